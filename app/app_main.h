@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+#include <QStringList>
+
+#include <optional>
+
+class QMainWindow;
+
+#if defined(KESTRAVA_APP_BUILD)
+#define KESTRAVA_APP_API Q_DECL_EXPORT
+#else
+#define KESTRAVA_APP_API Q_DECL_IMPORT
+#endif
+
+namespace kestrava {
+
+// The one entry of the application library. The host has created the main window,
+// still hidden; the application shows it. Returns the exit code when the process must
+// end at once, nothing when the host should run its event loop.
+KESTRAVA_APP_API std::optional<int> appMain(QMainWindow &window, const QStringList &arguments);
+
+}  // namespace kestrava

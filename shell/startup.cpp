@@ -1,0 +1,61 @@
+#include "shell/startup.h"
+
+#include "platform/single_instance.h"
+#include "shell/main_shell.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QRect>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace shell {
+
+QPoint centredOrigin(const QRect &available, const QSize &size)
+{
+    return {available.x() + (available.width() - size.width()) / 2,
+            available.y() + (available.height() - size.height()) / 2};
+}
+
+void prepareMainWindow(QWidget &window, const WindowOptions &options)
+{
+    Qt::WindowStates state = window.windowState();
+    state &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
+    window.setWindowState(state);
+
+    window.resize(options.size);
+    QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect frame = window.frameGeometry();
+        const QSize outer = frame.isValid() && frame.size().width() >= options.size.width() ? frame.size() : options.size;
+        window.move(centredOrigin(screen->availableGeometry(), outer));
+    }
+    window.setMinimumSize(options.minimumSize);
+    window.setWindowTitle(QString::fromLatin1(windowTitle));
+    window.show();
+    window.raise();
+    window.activateWindow();
+    window.setFocus(Qt::ActiveWindowFocusReason);
+}
+
+std::optional<int> startApplication(QMainWindow &window, const QStringList &arguments)
+{
+    Q_UNUSED(arguments);  // handed over by the host, read by nobody
+
+    const auto guard = platform::checkSingleInstance();
+    if (guard.result != platform::SingleInstanceResult::firstInstance) {
+        if (guard.result == platform::SingleInstanceResult::error)
+            std::fprintf(stderr, "kestrava: cannot take the single-instance guard (%s); exiting.\n",
+                         qUtf8Printable(guard.reason));
+        return 0;
+    }
+
+    window.setCentralWidget(new MainShell(&window));
+    // The window is prepared after the root has started, as the host lets it.
+    QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });
+    return std::nullopt;
+}
+
+}  // namespace shell

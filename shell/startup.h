@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QStringList>
+
+#include <optional>
+
+class QMainWindow;
+class QWidget;
+class QRect;
+
+namespace shell {
+
+struct WindowOptions {
+    QSize size{1280, 720};
+    QSize minimumSize{800, 600};
+};
+
+inline constexpr auto windowTitle = "kestrava";
+
+// Top-left corner that centres a window of the given size in the available area.
+QPoint centredOrigin(const QRect &available, const QSize &size);
+
+// Leaves full-screen, maximised or minimised state, sizes and centres the window,
+// sets its minimum size and title, then shows and focuses it.
+void prepareMainWindow(QWidget &window, const WindowOptions &options = {});
+
+// The application's entry: takes the single-instance guard, prepares the window and
+// starts the root application. Returns an exit code when the process must end now,
+// nothing when the event loop should run. The arguments are kept, never read.
+std::optional<int> startApplication(QMainWindow &window, const QStringList &arguments);
+
+}  // namespace shell
