@@ -11,10 +11,12 @@ packages=(
     liblo-tools xvfb xauth xdotool imagemagick iproute2 procps
     fonts-inter fonts-noto-core fonts-noto-cjk
 )
+# Only the tests need these: the mingw-w64 compiler and wine for the Windows check.
+test_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
 
 install_packages() {
     local missing=()
-    for package in "${packages[@]}"; do
+    for package in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
     done
     if [ ${#missing[@]} -gt 0 ]; then

@@ -1,0 +1,153 @@
+// Checks of the Windows-only code, built with mingw-w64 and run under wine.
+// Plain Win32 and the standard library only, like the code it checks.
+
+#include "platform/win/named_mutex.h"
+#include "platform/win/registry_blob.h"
+#include "platform/win/version_resource.h"
+#include "runner/win/command_line_win.h"
+#include "runner/win/dark_title_bar.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+int passed = 0;
+int failed = 0;
+
+void check(bool ok, const char *what)
+{
+    std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what);
+    (ok ? passed : failed)++;
+}
+
+std::wstring ownPath()
+{
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+    return std::wstring(buffer, length);
+}
+
+// Runs this program again with the given arguments; returns its exit code.
+DWORD runSelf(const std::wstring &arguments)
+{
+    std::wstring commandLine = L"\"" + ownPath() + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process))
+        return 0xFFFF;
+    ::WaitForSingleObject(process.hProcess, 30000);
+    DWORD code = 0xFFFF;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return code;
+}
+
+const std::wstring mutexName = L"Global\\kestrava.SingleInstance.Mutex";
+
+void singleInstance()
+{
+    const auto first = platform::win::takeNamedMutex(mutexName);
+    check(first.result == platform::win::NamedMutexResult::firstInstance, "first process takes the mutex");
+    // The child reports what it found as its exit code: 1 first, 2 already running (and
+    // the error code 183), 3 error.
+    check(runSelf(L"probe-mutex") == 2, "second process finds it running with error 183");
+}
+
+int probeMutex()
+{
+    const auto outcome = platform::win::takeNamedMutex(mutexName);
+    switch (outcome.result) {
+    case platform::win::NamedMutexResult::firstInstance:
+        return 1;
+    case platform::win::NamedMutexResult::alreadyRunning:
+        return outcome.lastError == ERROR_ALREADY_EXISTS ? 2 : 4;
+    case platform::win::NamedMutexResult::error:
+        break;
+    }
+    return 3;
+}
+
+void registry()
+{
+    const std::wstring key = platform::win::productRegistryKey;
+    const std::vector<unsigned char> blob{0, 1, 2, 0xff, 'k', 0, 'v'};
+    check(platform::win::writeRegistryBinary(key, L"wincheck_blob", blob), "registry value written under HKCU");
+    const auto back = platform::win::readRegistryBinary(key, L"wincheck_blob");
+    check(back && *back == blob, "registry value read back unchanged");
+    check(platform::win::deleteRegistryValue(key, L"wincheck_blob"), "registry value deleted");
+    check(!platform::win::readRegistryBinary(key, L"wincheck_blob"), "deleted value reads as nothing");
+    check(platform::win::writeRegistryBinary(key, L"wincheck_empty", {}), "empty value written");
+    check(!platform::win::readRegistryBinary(key, L"wincheck_empty"), "empty value reads as nothing");
+    platform::win::deleteRegistryValue(key, L"wincheck_empty");
+}
+
+void version()
+{
+    const std::wstring product = platform::win::readProductVersion();
+    check(product == KESTRAVA_EXPECTED_VERSION, "ProductVersion read from \\StringFileInfo\\040904E4");
+}
+
+void arguments()
+{
+    using List = std::vector<std::string>;
+    const List quoted = runner::win::splitCommandLineUtf8(L"kestrava.exe a \"b c\"");
+    check(quoted == List{"a", "b c"}, "a and quoted \"b c\" give two arguments, no program path");
+    const List none = runner::win::splitCommandLineUtf8(L"kestrava.exe");
+    check(none.empty(), "no arguments give an empty list");
+    const List escaped = runner::win::splitCommandLineUtf8(L"kestrava.exe \"say \\\"hi\\\"\"");
+    check(escaped == List{"say \"hi\""}, "escaped quotes survive");
+    const List chinese = runner::win::splitCommandLineUtf8(L"kestrava.exe C:\\\x6f14\x51fa\\\x9879\x76ee.brixo");
+    check(chinese == List{"C:\\\xe6\xbc\x94\xe5\x87\xba\\\xe9\xa1\xb9\xe7\x9b\xae.brixo"}, "Chinese path arrives as UTF-8");
+    const wchar_t broken[] = {L'k', L' ', L'a', L' ', 0xD800, L' ', L'b', 0};
+    const List surrogate = runner::win::splitCommandLineUtf8(broken);
+    check(surrogate == List{"a", "", "b"}, "an unpaired surrogate becomes an empty text in its place");
+    check(runner::win::toUtf8(nullptr).empty(), "an absent text gives the empty text");
+}
+
+int echoArguments()
+{
+    // The real process command line, as the program sees it.
+    const auto list = runner::win::commandLineArgumentsUtf8();
+    return list == std::vector<std::string>{"echo-args", "x y", "\xe4\xb8\xad"} ? 0 : 1;
+}
+
+void processArguments()
+{
+    check(runSelf(L"echo-args \"x y\" \x4e2d") == 0, "arguments of a real process arrive unread and in UTF-8");
+}
+
+void titleBar()
+{
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"kestrava", WS_OVERLAPPEDWINDOW, 10, 10, 100, 100, nullptr,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    check(window != nullptr, "a hidden top-level window exists");
+    runner::win::updateTitleBarTheme(window);  // must not fail whatever the theme setting
+    check(::IsWindow(window) && !::IsWindowVisible(window), "title bar theme applied, window still hidden");
+    ::DestroyWindow(window);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    if (argc > 1 && std::wstring(argv[1]) == L"probe-mutex")
+        return probeMutex();
+    if (argc > 1 && std::wstring(argv[1]) == L"echo-args")
+        return echoArguments();
+
+    singleInstance();
+    registry();
+    version();
+    arguments();
+    processArguments();
+    titleBar();
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
