@@ -1,0 +1,168 @@
+#include "core/secure_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace core {
+namespace {
+
+constexpr int minimumBlobLength = SecureStore::nonceLength + SecureStore::tagLength + 1;
+
+struct CipherContext {
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    CipherContext() = default;
+    CipherContext(const CipherContext &) = delete;
+    CipherContext &operator=(const CipherContext &) = delete;
+};
+
+const unsigned char *bytes(const QByteArray &data)
+{
+    return reinterpret_cast<const unsigned char *>(data.constData());
+}
+
+unsigned char *bytes(QByteArray &data)
+{
+    return reinterpret_cast<unsigned char *>(data.data());
+}
+
+std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain)
+{
+    CipherContext c;
+    QByteArray out(plain.size() + SecureStore::tagLength, Qt::Uninitialized);
+    int length = 0;
+    int tail = 0;
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, SecureStore::nonceLength, nullptr) != 1
+        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || EVP_EncryptUpdate(c.ctx, bytes(out), &length, bytes(plain), int(plain.size())) != 1
+        || EVP_EncryptFinal_ex(c.ctx, bytes(out) + length, &tail) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, SecureStore::tagLength, bytes(out) + plain.size()) != 1)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QByteArray> open(const QByteArray &key, const QByteArray &nonce, const QByteArray &cipher,
+                               QByteArray tag)
+{
+    CipherContext c;
+    QByteArray plain(cipher.size(), Qt::Uninitialized);
+    int length = 0;
+    int tail = 0;
+    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, SecureStore::nonceLength, nullptr) != 1
+        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || EVP_DecryptUpdate(c.ctx, bytes(plain), &length, bytes(cipher), int(cipher.size())) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, SecureStore::tagLength, bytes(tag)) != 1
+        || EVP_DecryptFinal_ex(c.ctx, bytes(plain) + length, &tail) != 1)
+        return std::nullopt;  // a failed tag check lands here
+    return plain;
+}
+
+QByteArray keyFromHex(const QByteArray &hex)
+{
+    const QByteArray key = QByteArray::fromHex(hex.trimmed());
+    return key.size() == SecureStore::keyLength && key.toHex() == hex.trimmed().toLower() ? key : QByteArray();
+}
+
+}  // namespace
+
+SecureStore::SecureStore(platform::Folders folders, std::shared_ptr<platform::RegistryBlobStore> registry,
+                         QByteArray key)
+    : m_folders(std::move(folders))
+    , m_registry(std::move(registry))
+    , m_key(std::move(key))
+{
+}
+
+QByteArray SecureStore::configuredKey()
+{
+    const QByteArray fromEnvironment = keyFromHex(qgetenv("KESTRAVA_SECURE_STORE_KEY"));
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return keyFromHex(QByteArrayLiteral(KESTRAVA_SECURE_STORE_KEY));
+}
+
+QString SecureStore::secureStoreFilePath(const QString &key) const
+{
+    return QDir(m_folders.appSupport).filePath(key + QStringLiteral(".dat"));
+}
+
+QByteArray SecureStore::encodeSecureBlob(const QJsonObject &record) const
+{
+    if (m_key.size() != keyLength)
+        return {};
+    const QByteArray plain = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    QByteArray nonce(nonceLength, Qt::Uninitialized);
+    if (RAND_bytes(bytes(nonce), nonceLength) != 1)
+        return {};
+    const auto sealed = seal(m_key, nonce, plain);
+    return sealed ? nonce + *sealed : QByteArray();
+}
+
+std::optional<QJsonObject> SecureStore::decodeSecureBlob(const QByteArray &blob) const
+{
+    if (blob.size() < minimumBlobLength || m_key.size() != keyLength)
+        return std::nullopt;
+    const QByteArray nonce = blob.first(nonceLength);
+    const QByteArray cipher = blob.sliced(nonceLength, blob.size() - nonceLength - tagLength);
+    const QByteArray tag = blob.last(tagLength);
+    const auto plain = open(m_key, nonce, cipher, tag);
+    if (!plain)
+        return std::nullopt;
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = strict.decode(*plain);
+    if (strict.hasError())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+void SecureStore::secureWrite(const QString &key, const QJsonObject &record) const
+{
+    if (!platform::isPlainValueName(key))
+        return;
+    const QByteArray blob = encodeSecureBlob(record);
+    if (blob.isEmpty())
+        return;
+    if (QDir().mkpath(m_folders.appSupport)) {
+        QSaveFile file(secureStoreFilePath(key));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(blob.toBase64());
+            file.commit();
+        }
+    }
+    if (m_registry)
+        m_registry->writeBinary(key, blob);
+}
+
+QList<QJsonObject> SecureStore::secureRead(const QString &key) const
+{
+    QList<QJsonObject> records;
+    if (!platform::isPlainValueName(key))
+        return records;
+    QFile file(secureStoreFilePath(key));
+    if (file.open(QIODevice::ReadOnly)) {
+        const auto decoded = QByteArray::fromBase64Encoding(file.readAll().trimmed(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            if (const auto record = decodeSecureBlob(*decoded))
+                records.append(*record);
+    }
+    if (m_registry)
+        if (const auto blob = m_registry->readBinary(key))
+            if (const auto record = decodeSecureBlob(*blob))
+                records.append(*record);
+    return records;
+}
+
+}  // namespace core

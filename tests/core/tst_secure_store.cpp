@@ -1,0 +1,152 @@
+#include "core/secure_store.h"
+#include "tests/support/temporary_folders.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+const QByteArray testKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+const QString lockKey = QStringLiteral("app_lock");
+
+QJsonObject lockRecord()
+{
+    return {{QStringLiteral("enabled"), true}, {QStringLiteral("pinHash"), QStringLiteral("ab12")},
+            {QStringLiteral("email"), QStringLiteral("tech@venue.example")}};
+}
+
+struct Fixture {
+    testing::TemporaryFolders temp;
+    std::shared_ptr<platform::RegistryBlobStore> registry = platform::createRegistryBlobStore(temp.folders());
+    core::SecureStore store{temp.folders(), registry, testKey};
+
+    QByteArray fileBlob() const
+    {
+        QFile file(store.secureStoreFilePath(lockKey));
+        file.open(QIODevice::ReadOnly);
+        return QByteArray::fromBase64(file.readAll());
+    }
+    void writeFileText(const QByteArray &text) const
+    {
+        QFile file(store.secureStoreFilePath(lockKey));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+};
+
+}  // namespace
+
+class TestSecureStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writeThenReadGivesBothCopiesFileFirst();
+    void eachCopyStandsAlone();
+    void damagedCopiesAreLeftOut_data();
+    void damagedCopiesAreLeftOut();
+    void fileTextIsTrimmedBeforeDecoding();
+    void everyWriteUsesAFreshNonce();
+    void anotherKeyOpensNothing();
+    void configuredKeyIsUsable();
+};
+
+void TestSecureStore::writeThenReadGivesBothCopiesFileFirst()
+{
+    Fixture f;
+    f.store.secureWrite(lockKey, lockRecord());
+    const auto records = f.store.secureRead(lockKey);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(0), lockRecord());
+    QCOMPARE(records.at(1), lockRecord());
+    // Nothing of the record is readable on disk.
+    QVERIFY(!f.fileBlob().contains("tech@venue"));
+    QVERIFY(!f.registry->readBinary(lockKey)->contains("tech@venue"));
+}
+
+void TestSecureStore::eachCopyStandsAlone()
+{
+    Fixture f;
+    f.store.secureWrite(lockKey, lockRecord());
+    QVERIFY(QFile::remove(f.store.secureStoreFilePath(lockKey)));
+    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject>{lockRecord()});
+
+    f.store.secureWrite(lockKey, lockRecord());
+    QVERIFY(f.registry->removeValue(lockKey));
+    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject>{lockRecord()});
+}
+
+void TestSecureStore::damagedCopiesAreLeftOut_data()
+{
+    QTest::addColumn<int>("flipAt");  // byte index into the blob; negative: counted from the end
+    QTest::addColumn<int>("truncateTo");
+    QTest::newRow("nonce byte") << 0 << -1;
+    QTest::newRow("ciphertext byte") << 14 << -1;
+    QTest::newRow("tag byte") << -1 << -1;
+    QTest::newRow("28 bytes") << 0 << 28;
+    QTest::newRow("empty") << 0 << 0;
+}
+
+void TestSecureStore::damagedCopiesAreLeftOut()
+{
+    QFETCH(int, flipAt);
+    QFETCH(int, truncateTo);
+    Fixture f;
+    f.store.secureWrite(lockKey, lockRecord());
+    QByteArray blob = *f.registry->readBinary(lockKey);
+    if (truncateTo >= 0) {
+        blob.truncate(truncateTo);
+    } else {
+        const int at = flipAt >= 0 ? flipAt : int(blob.size()) + flipAt;
+        blob[at] = char(blob[at] ^ 0x01);
+    }
+    f.registry->writeBinary(lockKey, blob);
+    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject>{lockRecord()});  // only the file copy
+    f.writeFileText(blob.toBase64());
+    QVERIFY(f.store.secureRead(lockKey).isEmpty());
+}
+
+void TestSecureStore::fileTextIsTrimmedBeforeDecoding()
+{
+    Fixture f;
+    f.store.secureWrite(lockKey, lockRecord());
+    f.registry->removeValue(lockKey);
+    f.writeFileText("\r\n\n" + f.fileBlob().toBase64() + "\r\n");
+    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject>{lockRecord()});
+    f.writeFileText("not base64 at all!");
+    QVERIFY(f.store.secureRead(lockKey).isEmpty());
+}
+
+void TestSecureStore::everyWriteUsesAFreshNonce()
+{
+    Fixture f;
+    const QByteArray first = f.store.encodeSecureBlob(lockRecord());
+    const QByteArray second = f.store.encodeSecureBlob(lockRecord());
+    QCOMPARE(first.size(), second.size());
+    QVERIFY(first.first(12) != second.first(12));
+    QVERIFY(first != second);
+}
+
+void TestSecureStore::anotherKeyOpensNothing()
+{
+    Fixture f;
+    const QByteArray blob = f.store.encodeSecureBlob(lockRecord());
+    QByteArray otherKey = testKey;
+    otherKey[31] = 'x';
+    const core::SecureStore other(f.temp.folders(), f.registry, otherKey);
+    QVERIFY(!other.decodeSecureBlob(blob));
+    QVERIFY(f.store.decodeSecureBlob(blob));
+    const core::SecureStore wrongLength(f.temp.folders(), f.registry, testKey.first(16));
+    QVERIFY(wrongLength.encodeSecureBlob(lockRecord()).isEmpty());
+}
+
+void TestSecureStore::configuredKeyIsUsable()
+{
+    QCOMPARE(core::SecureStore::configuredKey().size(), core::SecureStore::keyLength);
+    qputenv("KESTRAVA_SECURE_STORE_KEY", testKey.toHex());
+    QCOMPARE(core::SecureStore::configuredKey(), testKey);
+    qputenv("KESTRAVA_SECURE_STORE_KEY", "too short");  // an unusable override is ignored
+    QCOMPARE(core::SecureStore::configuredKey().size(), core::SecureStore::keyLength);
+    qunsetenv("KESTRAVA_SECURE_STORE_KEY");
+}
+
+QTEST_GUILESS_MAIN(TestSecureStore)
+#include "tst_secure_store.moc"
