@@ -16,6 +16,16 @@ function(kestrava_warnings target)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
+# With globbed sources, Ninja does not re-run moc when a new header with Q_OBJECT joins a
+# target on an incremental build. A file holding the source list, rewritten only when the
+# list changes, makes the target's autogen step depend on that list.
+function(kestrava_autogen_tracks_sources target)
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+    string(REPLACE ";" "\n" content "${ARGN}")
+    file(CONFIGURE OUTPUT "${list_file}" CONTENT "${content}")
+    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${list_file}")
+endfunction()
+
 # kestrava_subsystem(<target> [EXCLUDE <regex>...] [DEPS <targets>...])
 # Globs every .cpp/.h below the current folder. Files under win/ build on Windows only,
 # files under posix/ everywhere else.
@@ -33,6 +43,7 @@ function(kestrava_subsystem target)
     endif()
     if(sources)
         add_library(${target} STATIC ${sources})
+        kestrava_autogen_tracks_sources(${target} ${sources})
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
         target_link_libraries(${target} PUBLIC ${arg_DEPS})
         kestrava_warnings(${target})
