@@ -47,7 +47,7 @@ template<typename T> QString optionalText(const std::optional<T> &value)
         return *value;
 }
 
-}  // namespace
+} // namespace
 
 QCborMap computerToJson(const ComputerNode &computer)
 {
@@ -128,17 +128,11 @@ Expected<QList<ComputerGroup>> computerGroupsFromJson(const QCborArray &array)
 
 QString ComputerNode::toString() const
 {
-    const QStringList fields{field(u"id", id),
-                             field(u"name", name),
-                             field(u"ipAddress", ipAddress),
-                             field(u"macAddress", macAddress),
-                             field(u"notes", notes),
-                             field(u"isSelected", isSelected ? u"true"_s : u"false"_s),
-                             field(u"powerStatus", enumTextForm(powerStatus)),
-                             field(u"connectionStatus", enumTextForm(connectionStatus)),
-                             field(u"latencyMs", QString::number(latencyMs)),
-                             field(u"lastOnlineAt", optionalText(lastOnlineAt)),
-                             field(u"groupId", optionalText(groupId))};
+    const QStringList fields { field(u"id", id), field(u"name", name), field(u"ipAddress", ipAddress),
+        field(u"macAddress", macAddress), field(u"notes", notes),
+        field(u"isSelected", isSelected ? u"true"_s : u"false"_s), field(u"powerStatus", enumTextForm(powerStatus)),
+        field(u"connectionStatus", enumTextForm(connectionStatus)), field(u"latencyMs", QString::number(latencyMs)),
+        field(u"lastOnlineAt", optionalText(lastOnlineAt)), field(u"groupId", optionalText(groupId)) };
     return u"ComputerNode("_s + fields.join(u", "_s) + u')';
 }
 
@@ -151,9 +145,8 @@ QString ComputerGroup::toString() const
 size_t qHash(const ComputerNode &c, size_t seed) noexcept
 {
     return qHashMulti(seed, u"ComputerNode"_s, c.id, c.name, c.ipAddress, c.macAddress, c.notes, c.isSelected,
-                      c.powerStatus, c.connectionStatus, c.latencyMs,
-                      c.lastOnlineAt ? c.lastOnlineAt->toMSecsSinceEpoch() : -1, c.groupId.value_or(QString()),
-                      c.groupId.has_value());
+        c.powerStatus, c.connectionStatus, c.latencyMs, c.lastOnlineAt ? c.lastOnlineAt->toMSecsSinceEpoch() : -1,
+        c.groupId.value_or(QString()), c.groupId.has_value());
 }
 
 size_t qHash(const ComputerGroup &g, size_t seed) noexcept
@@ -175,4 +168,4 @@ QDebug operator<<(QDebug debug, const ComputerGroup &group)
     return debug;
 }
 
-}  // namespace core
+} // namespace core

@@ -20,10 +20,10 @@ QCborArray computerGroupsToJson(const QList<ComputerGroup> &groups);
 
 // A computer read from the file starts offline, not selected, power unknown, latency 0.
 Expected<ComputerNode> computerFromJson(const QCborValue &value, const QString &where = QStringLiteral("computer"));
-Expected<ComputerGroup> computerGroupFromJson(const QCborValue &value,
-                                              const QString &where = QStringLiteral("computerGroup"));
+Expected<ComputerGroup> computerGroupFromJson(
+    const QCborValue &value, const QString &where = QStringLiteral("computerGroup"));
 // The whole section; the first malformed element fails it.
 Expected<QList<ComputerNode>> computersFromJson(const QCborArray &array);
 Expected<QList<ComputerGroup>> computerGroupsFromJson(const QCborArray &array);
 
-}  // namespace core
+} // namespace core

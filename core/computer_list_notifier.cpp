@@ -10,7 +10,7 @@ bool sameDocumentFields(const ComputerNode &a, const ComputerNode &b)
         && a.notes == b.notes && a.groupId == b.groupId;
 }
 
-}  // namespace
+} // namespace
 
 bool computerListsDifferInDocument(const QList<ComputerNode> &previous, const QList<ComputerNode> &current)
 {
@@ -50,4 +50,4 @@ void ComputerListNotifier::setComputers(QList<ComputerNode> computers)
         Q_EMIT documentChanged();
 }
 
-}  // namespace core
+} // namespace core

@@ -38,4 +38,4 @@ private:
 // groups, order of appearance by id), ignoring selection and probe states.
 bool computerListsDifferInDocument(const QList<ComputerNode> &previous, const QList<ComputerNode> &current);
 
-}  // namespace core
+} // namespace core

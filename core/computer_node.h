@@ -18,15 +18,15 @@ enum class ProbeConnectionStatus { online, booting, offline };
 
 template<> struct EnumNames<ComputerConnectionStatus> {
     static constexpr const char *type = "ComputerConnectionStatus";
-    static constexpr std::array values{"online", "booting", "shuttingDown", "offline"};
+    static constexpr std::array values { "online", "booting", "shuttingDown", "offline" };
 };
 template<> struct EnumNames<ComputerPowerStatus> {
     static constexpr const char *type = "ComputerPowerStatus";
-    static constexpr std::array values{"on", "off", "unknown"};
+    static constexpr std::array values { "on", "off", "unknown" };
 };
 template<> struct EnumNames<ProbeConnectionStatus> {
     static constexpr const char *type = "ProbeConnectionStatus";
-    static constexpr std::array values{"online", "booting", "offline"};
+    static constexpr std::array values { "online", "booting", "offline" };
 };
 
 // One show computer. Only the identity fields reach the project file; the states are
@@ -90,4 +90,4 @@ size_t qHash(const ComputerGroup &group, size_t seed = 0) noexcept;
 QDebug operator<<(QDebug debug, const ComputerNode &computer);
 QDebug operator<<(QDebug debug, const ComputerGroup &group);
 
-}  // namespace core
+} // namespace core

@@ -48,8 +48,7 @@ std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &nonce, c
     return out;
 }
 
-std::optional<QByteArray> open(const QByteArray &key, const QByteArray &nonce, const QByteArray &cipher,
-                               QByteArray tag)
+std::optional<QByteArray> open(const QByteArray &key, const QByteArray &nonce, const QByteArray &cipher, QByteArray tag)
 {
     CipherContext c;
     QByteArray plain(cipher.size(), Qt::Uninitialized);
@@ -61,7 +60,7 @@ std::optional<QByteArray> open(const QByteArray &key, const QByteArray &nonce, c
         || EVP_DecryptUpdate(c.ctx, bytes(plain), &length, bytes(cipher), int(cipher.size())) != 1
         || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, SecureStore::tagLength, bytes(tag)) != 1
         || EVP_DecryptFinal_ex(c.ctx, bytes(plain) + length, &tail) != 1)
-        return std::nullopt;  // a failed tag check lands here
+        return std::nullopt; // a failed tag check lands here
     return plain;
 }
 
@@ -71,10 +70,10 @@ QByteArray keyFromHex(const QByteArray &hex)
     return key.size() == SecureStore::keyLength && key.toHex() == hex.trimmed().toLower() ? key : QByteArray();
 }
 
-}  // namespace
+} // namespace
 
-SecureStore::SecureStore(platform::Folders folders, std::shared_ptr<platform::RegistryBlobStore> registry,
-                         QByteArray key)
+SecureStore::SecureStore(
+    platform::Folders folders, std::shared_ptr<platform::RegistryBlobStore> registry, QByteArray key)
     : m_folders(std::move(folders))
     , m_registry(std::move(registry))
     , m_key(std::move(key))
@@ -152,8 +151,8 @@ QList<QJsonObject> SecureStore::secureRead(const QString &key) const
         return records;
     QFile file(secureStoreFilePath(key));
     if (file.open(QIODevice::ReadOnly)) {
-        const auto decoded = QByteArray::fromBase64Encoding(file.readAll().trimmed(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded
+            = QByteArray::fromBase64Encoding(file.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
         if (decoded)
             if (const auto record = decodeSecureBlob(*decoded))
                 records.append(*record);
@@ -165,4 +164,4 @@ QList<QJsonObject> SecureStore::secureRead(const QString &key) const
     return records;
 }
 
-}  // namespace core
+} // namespace core

@@ -45,4 +45,4 @@ private:
     QByteArray m_key;
 };
 
-}  // namespace core
+} // namespace core

@@ -432,6 +432,15 @@ void WorkspaceNotifier::setProjectors(QList<ProjectorNode> nodes)
     publish(std::move(nodes));
 }
 
+void WorkspaceNotifier::clearHistory()
+{
+    if (m_undoStack.isEmpty() && m_redoStack.isEmpty())
+        return;
+    m_undoStack.clear();
+    m_redoStack.clear();
+    Q_EMIT historyChanged();
+}
+
 void WorkspaceNotifier::setGroups(QList<ProjectorGroup> groups)
 {
     publish(m_nodes, std::move(groups));

@@ -128,6 +128,8 @@ public:
 
     // A project opened or a new one started; the history stays.
     void setProjectors(QList<ProjectorNode> nodes);
+    // A history belongs to one project: opening or starting another one forgets it.
+    void clearHistory();
     void setGroups(QList<ProjectorGroup> groups);
 
     // Status poll.

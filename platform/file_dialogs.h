@@ -16,4 +16,4 @@ public:
     virtual QCoro::Task<std::optional<QString>> pickOpenPath() = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -27,7 +27,7 @@ QString homeRelative(const char *xdgName, const char *fallback)
     return QDir(QDir::homePath()).filePath(QString::fromLatin1(fallback));
 }
 
-}  // namespace
+} // namespace
 
 Folders Folders::fromEnvironment()
 {
@@ -38,21 +38,21 @@ Folders Folders::fromEnvironment()
         roaming = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (local.isEmpty())
         local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return {joined(roaming), joined(roaming), joined(local)};
+    return { joined(roaming), joined(roaming), joined(local) };
 #else
     const QString config = roaming.isEmpty() ? homeRelative("XDG_CONFIG_HOME", ".config") : roaming;
     const QString data = roaming.isEmpty() ? homeRelative("XDG_DATA_HOME", ".local/share") : roaming;
     if (local.isEmpty())
         local = homeRelative("XDG_CACHE_HOME", ".cache");
-    return {joined(config), joined(data), joined(local)};
+    return { joined(config), joined(data), joined(local) };
 #endif
 }
 
 Folders Folders::under(const QString &root)
 {
     const QDir dir(root);
-    return {joined(dir.filePath(QStringLiteral("roaming"))), joined(dir.filePath(QStringLiteral("roaming"))),
-            joined(dir.filePath(QStringLiteral("local")))};
+    return { joined(dir.filePath(QStringLiteral("roaming"))), joined(dir.filePath(QStringLiteral("roaming"))),
+        joined(dir.filePath(QStringLiteral("local"))) };
 }
 
 QString Folders::updatesFolder() const
@@ -60,4 +60,4 @@ QString Folders::updatesFolder() const
     return QDir(localData).filePath(QStringLiteral("updates"));
 }
 
-}  // namespace platform
+} // namespace platform

@@ -9,4 +9,4 @@ namespace platform {
 // the same CMake project version.
 QString productVersion();
 
-}  // namespace platform
+} // namespace platform

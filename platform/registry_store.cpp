@@ -13,4 +13,4 @@ bool isPlainValueName(const QString &name)
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

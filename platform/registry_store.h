@@ -28,4 +28,4 @@ bool isPlainValueName(const QString &name);
 
 std::unique_ptr<RegistryBlobStore> createRegistryBlobStore(const Folders &folders);
 
-}  // namespace platform
+} // namespace platform

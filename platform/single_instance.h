@@ -8,7 +8,7 @@ enum class SingleInstanceResult { firstInstance, alreadyRunning, error };
 
 struct SingleInstanceCheck {
     SingleInstanceResult result = SingleInstanceResult::error;
-    QString reason;  // why the guard could not be taken; empty unless result is error
+    QString reason; // why the guard could not be taken; empty unless result is error
 };
 
 // The machine-wide name of the guard. On Windows it names the mutex; elsewhere it
@@ -23,4 +23,4 @@ SingleInstanceCheck checkSingleInstance();
 // several instances side by side), else a file in the system's temporary folder.
 QString singleInstanceLockPath();
 
-}  // namespace platform
+} // namespace platform

@@ -11,4 +11,4 @@ bool DesktopUrlOpener::open(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-}  // namespace platform
+} // namespace platform

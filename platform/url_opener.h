@@ -17,4 +17,4 @@ public:
     bool open(const QUrl &url) override;
 };
 
-}  // namespace platform
+} // namespace platform

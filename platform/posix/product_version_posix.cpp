@@ -7,4 +7,4 @@ QString productVersion()
     return QStringLiteral(KESTRAVA_VERSION);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -39,10 +39,7 @@ public:
         return bytes;
     }
 
-    bool removeValue(const QString &name) override
-    {
-        return isPlainValueName(name) && QFile::remove(pathOf(name));
-    }
+    bool removeValue(const QString &name) override { return isPlainValueName(name) && QFile::remove(pathOf(name)); }
 
 private:
     QString pathOf(const QString &name) const { return QDir(m_folder).filePath(name + QStringLiteral(".bin")); }
@@ -50,11 +47,11 @@ private:
     QString m_folder;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<RegistryBlobStore> createRegistryBlobStore(const Folders &folders)
 {
     return std::make_unique<FileRegistryBlobStore>(folders);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -31,19 +31,22 @@ SingleInstanceCheck checkSingleInstance()
         // Like ERROR_ACCESS_DENIED on the mutex: a guard we may not open belongs
         // to somebody else's running instance.
         if (error == EACCES || error == EPERM)
-            return {SingleInstanceResult::alreadyRunning, {}};
-        return {SingleInstanceResult::error,
-                QStringLiteral("cannot open %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)))};
+            return { SingleInstanceResult::alreadyRunning, {} };
+        return { SingleInstanceResult::error,
+            QStringLiteral("cannot open %1: %2")
+                .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error))) };
     }
     ::fchmod(fd, 0644);
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return {SingleInstanceResult::firstInstance, {}};  // fd stays open for the process's life
+        return { SingleInstanceResult::firstInstance, {} }; // fd stays open for the process's life
     const int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK)
-        return {SingleInstanceResult::alreadyRunning, {}};
-    return {SingleInstanceResult::error,
-            QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)))};
+        return { SingleInstanceResult::alreadyRunning, {} };
+    return {
+        SingleInstanceResult::error,
+        QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)))
+    };
 }
 
-}  // namespace platform
+} // namespace platform

@@ -9,4 +9,4 @@ QString productVersion()
     return fromResource.isEmpty() ? QStringLiteral(KESTRAVA_VERSION) : fromResource;
 }
 
-}  // namespace platform
+} // namespace platform

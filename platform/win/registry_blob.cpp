@@ -10,8 +10,8 @@ bool writeRegistryBinary(const std::wstring &subKey, const std::wstring &name, c
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return false;
-    const LSTATUS status = ::RegSetValueExW(key, name.c_str(), 0, REG_BINARY, blob.data(),
-                                            static_cast<DWORD>(blob.size()));
+    const LSTATUS status
+        = ::RegSetValueExW(key, name.c_str(), 0, REG_BINARY, blob.data(), static_cast<DWORD>(blob.size()));
     ::RegCloseKey(key);
     return status == ERROR_SUCCESS;
 }
@@ -46,4 +46,4 @@ bool deleteRegistryValue(const std::wstring &subKey, const std::wstring &name)
     return status == ERROR_SUCCESS;
 }
 
-}  // namespace platform::win
+} // namespace platform::win

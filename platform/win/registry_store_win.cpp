@@ -30,11 +30,11 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<RegistryBlobStore> createRegistryBlobStore(const Folders &)
 {
     return std::make_unique<Win32RegistryBlobStore>();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -34,4 +34,4 @@ std::wstring readProductVersion(const std::wstring &modulePath)
     return text;
 }
 
-}  // namespace platform::win
+} // namespace platform::win

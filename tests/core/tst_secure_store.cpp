@@ -11,14 +11,14 @@ const QString lockKey = QStringLiteral("app_lock");
 
 QJsonObject lockRecord()
 {
-    return {{QStringLiteral("enabled"), true}, {QStringLiteral("pinHash"), QStringLiteral("ab12")},
-            {QStringLiteral("email"), QStringLiteral("tech@venue.example")}};
+    return { { QStringLiteral("enabled"), true }, { QStringLiteral("pinHash"), QStringLiteral("ab12") },
+        { QStringLiteral("email"), QStringLiteral("tech@venue.example") } };
 }
 
 struct Fixture {
     testing::TemporaryFolders temp;
     std::shared_ptr<platform::RegistryBlobStore> registry = platform::createRegistryBlobStore(temp.folders());
-    core::SecureStore store{temp.folders(), registry, testKey};
+    core::SecureStore store { temp.folders(), registry, testKey };
 
     QByteArray fileBlob() const
     {
@@ -34,7 +34,7 @@ struct Fixture {
     }
 };
 
-}  // namespace
+} // namespace
 
 class TestSecureStore : public QObject {
     Q_OBJECT
@@ -67,16 +67,16 @@ void TestSecureStore::eachCopyStandsAlone()
     Fixture f;
     f.store.secureWrite(lockKey, lockRecord());
     QVERIFY(QFile::remove(f.store.secureStoreFilePath(lockKey)));
-    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject>{lockRecord()});
+    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject> { lockRecord() });
 
     f.store.secureWrite(lockKey, lockRecord());
     QVERIFY(f.registry->removeValue(lockKey));
-    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject>{lockRecord()});
+    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject> { lockRecord() });
 }
 
 void TestSecureStore::damagedCopiesAreLeftOut_data()
 {
-    QTest::addColumn<int>("flipAt");  // byte index into the blob; negative: counted from the end
+    QTest::addColumn<int>("flipAt"); // byte index into the blob; negative: counted from the end
     QTest::addColumn<int>("truncateTo");
     QTest::newRow("nonce byte") << 0 << -1;
     QTest::newRow("ciphertext byte") << 14 << -1;
@@ -99,7 +99,7 @@ void TestSecureStore::damagedCopiesAreLeftOut()
         blob[at] = char(blob[at] ^ 0x01);
     }
     f.registry->writeBinary(lockKey, blob);
-    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject>{lockRecord()});  // only the file copy
+    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject> { lockRecord() }); // only the file copy
     f.writeFileText(blob.toBase64());
     QVERIFY(f.store.secureRead(lockKey).isEmpty());
 }
@@ -110,7 +110,7 @@ void TestSecureStore::fileTextIsTrimmedBeforeDecoding()
     f.store.secureWrite(lockKey, lockRecord());
     f.registry->removeValue(lockKey);
     f.writeFileText("\r\n\n" + f.fileBlob().toBase64() + "\r\n");
-    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject>{lockRecord()});
+    QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject> { lockRecord() });
     f.writeFileText("not base64 at all!");
     QVERIFY(f.store.secureRead(lockKey).isEmpty());
 }
@@ -143,7 +143,7 @@ void TestSecureStore::configuredKeyIsUsable()
     QCOMPARE(core::SecureStore::configuredKey().size(), core::SecureStore::keyLength);
     qputenv("KESTRAVA_SECURE_STORE_KEY", testKey.toHex());
     QCOMPARE(core::SecureStore::configuredKey(), testKey);
-    qputenv("KESTRAVA_SECURE_STORE_KEY", "too short");  // an unusable override is ignored
+    qputenv("KESTRAVA_SECURE_STORE_KEY", "too short"); // an unusable override is ignored
     QCOMPARE(core::SecureStore::configuredKey().size(), core::SecureStore::keyLength);
     qunsetenv("KESTRAVA_SECURE_STORE_KEY");
 }

@@ -1,0 +1,316 @@
+#include "core/project_state_notifier.h"
+
+#include "core/computer_codec.h"
+#include "core/computer_list_notifier.h"
+#include "core/event_log_notifier.h"
+#include "core/json_text.h"
+#include "core/project_codec.h"
+#include "core/scheduled_tasks_notifier.h"
+#include "core/workspace_notifier.h"
+#include "platform/file_dialogs.h"
+
+#include <QCborArray>
+#include <QFileInfo>
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace core {
+namespace {
+
+// What the project file keeps of a projector; selection, states and display texts are
+// not part of the document.
+bool sameStoredProjector(const ProjectorNode &a, const ProjectorNode &b)
+{
+    return a.name == b.name && a.ipAddress == b.ipAddress && a.port == b.port && a.login == b.login
+        && a.password == b.password && a.x == b.x && a.y == b.y && a.groupId == b.groupId;
+}
+
+bool projectorListsDiffer(const QList<ProjectorNode> &previous, const QList<ProjectorNode> &current)
+{
+    if (previous.size() != current.size())
+        return true;
+    QHash<QString, const ProjectorNode *> byId;
+    for (const ProjectorNode &node : previous)
+        byId.insert(node.id, &node);
+    for (const ProjectorNode &node : current) {
+        const auto it = byId.constFind(node.id);
+        if (it == byId.cend() || !sameStoredProjector(**it, node))
+            return true;
+    }
+    return false;
+}
+
+bool taskListsDiffer(const QList<ScheduledTask> &previous, const QList<ScheduledTask> &current)
+{
+    if (previous.size() != current.size())
+        return true;
+    QHash<QString, const ScheduledTask *> byId;
+    for (const ScheduledTask &task : previous)
+        byId.insert(task.id, &task);
+    for (const ScheduledTask &task : current) {
+        const auto it = byId.constFind(task.id);
+        // Running a task only stamps lastRunAt; that is no change of the document.
+        if (it == byId.cend() || (*it)->withoutLastRunAt() != task.withoutLastRunAt())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString projectFileName(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
+QStringList pushRecentProject(const QString &path, const QStringList &list)
+{
+    QStringList result { path };
+    for (const QString &entry : list) {
+        if (result.size() >= maxRecentProjects)
+            break;
+        if (entry != path)
+            result.append(entry);
+    }
+    return result;
+}
+
+QStringList removeRecentProject(const QString &path, const QStringList &list)
+{
+    QStringList result;
+    for (const QString &entry : list)
+        if (entry != path)
+            result.append(entry);
+    return result;
+}
+
+QStringList loadRecentProjects(const QString &recentFilePath)
+{
+    if (!QFileInfo::exists(recentFilePath))
+        return {};
+    const auto document = json::readFile(recentFilePath);
+    if (!document || !document->isArray())
+        return {};
+    QStringList paths;
+    for (const QCborValue &value : document->toArray()) {
+        if (!value.isString())
+            return {};
+        if (QFileInfo::exists(value.toString()))
+            paths.append(value.toString());
+    }
+    return paths;
+}
+
+void saveRecentProjects(const QString &recentFilePath, const QStringList &list)
+{
+    json::writeFile(recentFilePath, QCborArray::fromStringList(list)); // a failure is ignored
+}
+
+ProjectStateNotifier::ProjectStateNotifier(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    m_state.recentProjects = loadRecentProjects(m_services.recentProjectsFilePath);
+    if (m_services.workspace) {
+        m_seenProjectors = m_services.workspace->state();
+        m_seenGroups = m_services.workspace->groups();
+        connect(m_services.workspace, &WorkspaceNotifier::changed, this, &ProjectStateNotifier::watchProjectors);
+    }
+    if (m_services.scheduledTasks)
+        connect(m_services.scheduledTasks, &ScheduledTasksNotifier::replaced, this, &ProjectStateNotifier::watchTasks);
+    if (m_services.computers)
+        connect(m_services.computers, &ComputerListNotifier::documentChanged, this, [this] {
+            if (!m_loadingProject)
+                markDirty();
+        });
+}
+
+void ProjectStateNotifier::setState(ProjectState state)
+{
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT changed();
+}
+
+void ProjectStateNotifier::markDirty()
+{
+    if (!m_state.isDirty)
+        setState(m_state.withIsDirty(true));
+}
+
+void ProjectStateNotifier::watchProjectors()
+{
+    const QList<ProjectorNode> &projectors = m_services.workspace->state();
+    const QList<ProjectorGroup> &groups = m_services.workspace->groups();
+    const bool differ = projectorListsDiffer(m_seenProjectors, projectors) || m_seenGroups != groups;
+    m_seenProjectors = projectors;
+    m_seenGroups = groups;
+    if (differ && !m_loadingProject)
+        markDirty();
+}
+
+void ProjectStateNotifier::watchTasks(const QList<ScheduledTask> &previous, const QList<ScheduledTask> &current)
+{
+    if (!m_loadingProject && taskListsDiffer(previous, current))
+        markDirty();
+}
+
+void ProjectStateNotifier::newProject()
+{
+    m_loadingProject = true;
+    if (m_services.workspace) {
+        m_services.workspace->setProjectors({});
+        m_services.workspace->setGroups({});
+        m_services.workspace->clearHistory();
+    }
+    if (m_services.scheduledTasks)
+        m_services.scheduledTasks->setTasks({});
+    m_loadingProject = false;
+    setState(m_state.withIsDirty(false).withoutFilePath());
+}
+
+QCoro::Task<bool> ProjectStateNotifier::saveProject()
+{
+    if (m_state.filePath)
+        co_return saveProjectTo(*m_state.filePath);
+    co_return co_await saveProjectAs();
+}
+
+QCoro::Task<bool> ProjectStateNotifier::saveProjectAs()
+{
+    if (!m_dialogs)
+        co_return false;
+    const QString extension = QString::fromLatin1(projectFileExtension);
+    QString proposed = QString::fromLatin1(untitledProjectFileName);
+    if (m_state.filePath)
+        proposed = projectFileName(*m_state.filePath);
+    if (!proposed.endsWith(extension))
+        proposed += extension;
+    // No temporaries inside the awaited expression: GCC 12 mis-destroys them.
+    QPointer self = this;
+    auto pending = m_dialogs->pickSavePath(proposed);
+    const std::optional<QString> chosen = co_await std::move(pending);
+    if (!self || !chosen)
+        co_return false;
+    QString path = *chosen;
+    if (!path.endsWith(extension))
+        path += extension;
+    co_return saveProjectTo(path);
+}
+
+bool ProjectStateNotifier::saveProjectTo(const QString &path)
+{
+    ProjectDocument document;
+    if (m_services.workspace) {
+        document.nodes = m_services.workspace->state();
+        document.groups = m_services.workspace->groups();
+    }
+    if (m_services.scheduledTasks)
+        document.scheduledTasks = m_services.scheduledTasks->state();
+    if (m_services.computers) {
+        document.computers = computersToJson(m_services.computers->state());
+        document.computerGroups = computerGroupsToJson(m_services.computers->groups());
+    }
+    const auto parsed = json::parse(encodeProjectDocument(document));
+    if (!parsed || !json::writeFile(path, *parsed))
+        return false;
+    const QStringList recent = pushRecentProject(path, m_state.recentProjects);
+    setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));
+    saveRecentProjects(m_services.recentProjectsFilePath, recent);
+    return true;
+}
+
+QCoro::Task<bool> ProjectStateNotifier::openProjectWithDialog()
+{
+    if (!m_dialogs)
+        co_return false;
+    QPointer self = this;
+    auto pending = m_dialogs->pickOpenPath();
+    const std::optional<QString> chosen = co_await std::move(pending);
+    if (!self || !chosen)
+        co_return false;
+    openProject(*chosen);
+    co_return true;
+}
+
+bool ProjectStateNotifier::openProject(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        const QStringList recent = removeRecentProject(path, m_state.recentProjects);
+        setState(m_state.withRecentProjects(recent));
+        saveRecentProjects(m_services.recentProjectsFilePath, recent);
+        return false;
+    }
+
+    // Every section is read and checked before anything changes.
+    const auto value = json::readFile(path);
+    if (!value) {
+        logOpenFailure(value.error());
+        return false;
+    }
+    if (!value->isMap()) {
+        logOpenFailure(u"the file does not hold a project object"_s);
+        return false;
+    }
+    const QCborMap project = value->toMap();
+    const auto nodes = projectNodesFromJson(project);
+    const auto groups = projectGroupsFromJson(project);
+    const auto tasks = scheduledTasksFromJson(project);
+    const auto computerSection = projectArraySection(project, "computers"_L1);
+    const auto computerGroupSection = projectArraySection(project, "computerGroups"_L1);
+    for (const QString &error :
+        { nodes.error(), groups.error(), tasks.error(), computerSection.error(), computerGroupSection.error() }) {
+        if (!error.isEmpty()) {
+            logOpenFailure(error);
+            return false;
+        }
+    }
+    // A file without computers opens without any: the previous project's computers do not
+    // belong to this one.
+    const auto computers = computersFromJson(computerSection->value_or(QCborArray()));
+    const auto computerGroups = computerGroupsFromJson(computerGroupSection->value_or(QCborArray()));
+    for (const QString &error : { computers.error(), computerGroups.error() }) {
+        if (!error.isEmpty()) {
+            logOpenFailure(error);
+            return false;
+        }
+    }
+
+    m_loadingProject = true;
+    if (m_services.workspace) {
+        m_services.workspace->setProjectors(*nodes);
+        m_services.workspace->setGroups(*groups);
+        m_services.workspace->clearHistory();
+    }
+    if (m_services.scheduledTasks)
+        m_services.scheduledTasks->setTasks(*tasks);
+    if (m_services.computers)
+        m_services.computers->replaceAll(*computers, *computerGroups);
+    m_loadingProject = false;
+
+    const QStringList recent = pushRecentProject(path, m_state.recentProjects);
+    setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));
+    saveRecentProjects(m_services.recentProjectsFilePath, recent);
+    if (m_services.workspace)
+        m_services.workspace->refreshAllStatus(); // runs on; its results arrive as they come
+    return true;
+}
+
+void ProjectStateNotifier::clearRecentProjects()
+{
+    setState(m_state.withRecentProjects({}));
+    saveRecentProjects(m_services.recentProjectsFilePath, {});
+}
+
+void ProjectStateNotifier::logOpenFailure(const QString &error)
+{
+    if (!m_services.eventLog)
+        return;
+    m_services.eventLog->log(LogSeverity::error, LogEventType::command,
+        LogMessage { u"logProjectOpenFailed"_s, { { u"error"_s, LogValue(error) } } });
+}
+
+} // namespace core

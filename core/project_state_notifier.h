@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/computer_node.h"
+#include "core/projector_group.h"
+#include "core/projector_node.h"
+#include "core/scheduled_task.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace platform {
+class FileDialogs;
+}
+
+namespace core {
+
+class ComputerListNotifier;
+class EventLogNotifier;
+class ScheduledTasksNotifier;
+class WorkspaceNotifier;
+
+// Which project file is open, whether it has unsaved changes, and the recent files.
+struct ProjectState {
+    std::optional<QString> filePath; // none while untitled
+    bool isDirty = false;
+    QStringList recentProjects; // newest first, at most maxRecentProjects
+
+    ProjectState withFilePath(QString v) const
+    {
+        auto c = *this;
+        c.filePath = std::move(v);
+        return c;
+    }
+    ProjectState withoutFilePath() const
+    {
+        auto c = *this;
+        c.filePath.reset();
+        return c;
+    }
+    ProjectState withIsDirty(bool v) const
+    {
+        auto c = *this;
+        c.isDirty = v;
+        return c;
+    }
+    ProjectState withRecentProjects(QStringList v) const
+    {
+        auto c = *this;
+        c.recentProjects = std::move(v);
+        return c;
+    }
+
+    bool operator==(const ProjectState &) const = default;
+};
+
+inline constexpr qsizetype maxRecentProjects = 10;
+inline constexpr auto projectFileExtension = ".brixo";
+inline constexpr auto untitledProjectFileName = "project.brixo";
+
+// The part after the last "/" or "\".
+QString projectFileName(const QString &path);
+// The path first, then the other entries that differ from it, at most maxRecentProjects.
+QStringList pushRecentProject(const QString &path, const QStringList &list);
+QStringList removeRecentProject(const QString &path, const QStringList &list);
+// The stored list, keeping only paths whose file exists; any problem gives an empty list.
+QStringList loadRecentProjects(const QString &recentFilePath);
+void saveRecentProjects(const QString &recentFilePath, const QStringList &list);
+
+class ProjectStateNotifier : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        WorkspaceNotifier *workspace = nullptr;
+        ScheduledTasksNotifier *scheduledTasks = nullptr;
+        ComputerListNotifier *computers = nullptr;
+        EventLogNotifier *eventLog = nullptr;
+        QString recentProjectsFilePath; // <user folder>/recent.json
+    };
+
+    explicit ProjectStateNotifier(Services services, QObject *parent = nullptr);
+
+    const ProjectState &state() const { return m_state; }
+    bool loadingProject() const { return m_loadingProject; }
+
+    // The dialogs belong to the window; until it sets them, Save As and Open do nothing.
+    void setFileDialogs(platform::FileDialogs *dialogs) { m_dialogs = dialogs; }
+
+    void newProject();
+    QCoro::Task<bool> saveProject();
+    QCoro::Task<bool> saveProjectAs();
+    // False when the file could not be written; the state is then left as it was.
+    bool saveProjectTo(const QString &path);
+    // True when the operator chose a file (also when opening it failed: the log says why).
+    QCoro::Task<bool> openProjectWithDialog();
+    // Reads and checks the whole file first; a file that fails any check changes nothing
+    // but the event log. Returns whether the project was replaced.
+    bool openProject(const QString &path);
+    void clearRecentProjects();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setState(ProjectState state);
+    void markDirty();
+    void watchProjectors();
+    void watchTasks(const QList<ScheduledTask> &previous, const QList<ScheduledTask> &current);
+    void logOpenFailure(const QString &error);
+
+    Services m_services;
+    platform::FileDialogs *m_dialogs = nullptr;
+    ProjectState m_state;
+    bool m_loadingProject = false;
+    QList<ProjectorNode> m_seenProjectors;
+    QList<ProjectorGroup> m_seenGroups;
+};
+
+} // namespace core

@@ -1,0 +1,393 @@
+#include "core/app_closing.h"
+#include "core/computer_list_notifier.h"
+#include "core/event_log_notifier.h"
+#include "core/project_state_notifier.h"
+#include "core/scheduled_tasks_notifier.h"
+#include "core/workspace_notifier.h"
+#include "platform/file_dialogs.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temporary_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers the file dialogs with a scripted path, or as cancelled; records what was proposed.
+class ScriptedDialogs final : public platform::FileDialogs {
+public:
+    std::optional<QString> answer;
+    QString proposed;
+
+    QCoro::Task<std::optional<QString>> pickSavePath(QString suggestedName) override
+    {
+        proposed = suggestedName;
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> pickOpenPath() override { co_return answer; }
+};
+
+core::ProjectorNode projector(const QString &id, double x = 40)
+{
+    core::ProjectorNode node;
+    node.id = id;
+    node.name = u"Projector "_s + id;
+    node.ipAddress = u"127.0.0.1"_s;
+    node.port = 1; // nothing listens there: status reads fail fast
+    node.x = x;
+    node.y = 40;
+    return node;
+}
+
+core::ScheduledTask task(const QString &id)
+{
+    core::ScheduledTask t;
+    t.id = id;
+    t.name = u"Doors"_s;
+    t.command = u"PON"_s;
+    t.commandLabel = u"Power On"_s;
+    t.timeOfDay = u"18:30"_s;
+    return t;
+}
+
+core::ComputerNode computer(const QString &id)
+{
+    core::ComputerNode c;
+    c.id = id;
+    c.name = u"Media server "_s + id;
+    c.ipAddress = u"127.0.0.20"_s;
+    c.macAddress = u"00:11:22:33:44:55"_s;
+    return c;
+}
+
+// The stores a project touches, wired as the application wires them.
+struct Project {
+    testing::TemporaryFolders temp;
+    testing::FakeClock clock;
+    core::AppClosing closing;
+    core::EventLogNotifier log { clock };
+    core::ScheduledTasksNotifier tasks;
+    core::ComputerListNotifier computers;
+    core::WorkspaceNotifier workspace { core::WorkspaceNotifier::Services {
+        .linkTimeouts = { std::chrono::milliseconds(200), std::chrono::milliseconds(200),
+            std::chrono::milliseconds(200), std::chrono::milliseconds(200) },
+        .timings = {},
+        .clock = &clock,
+        .logEvent = [this](core::LogEntry entry) { log.addLogEntry(std::move(entry)); },
+        .customCommands = [] { return QList<core::CustomCommand> {}; },
+        .appClosing = &closing,
+        .pollIntervalSeconds = 3600 } };
+    core::ProjectStateNotifier state { { &workspace, &tasks, &computers, &log, recentFile() } };
+    ScriptedDialogs dialogs;
+
+    Project() { state.setFileDialogs(&dialogs); }
+
+    QString recentFile() const { return QDir(temp.folders().user).filePath(u"recent.json"_s); }
+    QString path(const QString &name) const { return QDir(temp.root()).filePath(name); }
+
+    void fill()
+    {
+        workspace.setProjectors({ projector(u"a"_s), projector(u"b"_s, 180) });
+        core::ProjectorGroup group { u"g1"_s, u"Stage left"_s, 0xff4caf50, u"/group/stage-left"_s };
+        workspace.setGroups({ group });
+        tasks.setTasks({ task(u"t1"_s) });
+        computers.replaceAll({ computer(u"c1"_s) }, { core::ComputerGroup { u"cg"_s, u"Racks"_s } });
+    }
+
+    void write(const QString &name, const QByteArray &text) const
+    {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    bool lastLogIsOpenFailure(const QString &containing = {}) const
+    {
+        if (log.state().isEmpty())
+            return false;
+        const core::LogMessage &message = log.state().first().message;
+        return message.key == u"logProjectOpenFailed"_s && message.params.value(u"error"_s).text().contains(containing);
+    }
+};
+
+QByteArray nodesJson(int count)
+{
+    QByteArray nodes;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            nodes += ',';
+        nodes += R"({"id":"n)" + QByteArray::number(i)
+            + R"(","name":"P","ipAddress":"127.0.0.1","port":1024,"login":"","password":"","x":0.0,"y":0.0})";
+    }
+    return R"({"version":3,"groups":[],"nodes":[)" + nodes + R"(],"scheduledTasks":[]})";
+}
+
+} // namespace
+
+class TestProjectState : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void saveThenOpenRestoresEverySection();
+    void failedOpenChangesNothing_data();
+    void failedOpenChangesNothing();
+    void fileWithoutComputersOpensWithout();
+    void missingFileLeavesTheRecentList();
+    void dirtyTracking_data();
+    void dirtyTracking();
+    void failedSaveIsReportedAndKeepsTheProjectDirty();
+    void saveAsProposesAndCompletesTheName_data();
+    void saveAsProposesAndCompletesTheName();
+    void recentListRules();
+    void newProjectKeepsComputersAndForgetsHistory();
+};
+
+void TestProjectState::saveThenOpenRestoresEverySection()
+{
+    Project p;
+    p.fill();
+    const QString file = p.path(u"show.brixo"_s);
+    QVERIFY(p.state.saveProjectTo(file));
+    QCOMPARE(p.state.state().filePath, std::optional<QString>(file));
+    QVERIFY(!p.state.state().isDirty);
+    QCOMPARE(p.state.state().recentProjects, QStringList { file });
+
+    const auto projectors = p.workspace.state();
+    const auto groups = p.workspace.groups();
+    p.state.newProject();
+    p.computers.replaceAll({}, {});
+    QVERIFY(p.workspace.state().isEmpty());
+
+    QVERIFY(p.state.openProject(file));
+    QCOMPARE(p.workspace.state().size(), 2);
+    QCOMPARE(p.workspace.state().at(1).x, 180.0);
+    QCOMPARE(p.workspace.groups(), groups);
+    QCOMPARE(p.tasks.state(), QList<core::ScheduledTask> { task(u"t1"_s) });
+    QCOMPARE(p.computers.state(), QList<core::ComputerNode> { computer(u"c1"_s) });
+    QCOMPARE(p.computers.groups().first().color, core::ComputerGroup::defaultColor);
+    QVERIFY(!p.state.state().isDirty);
+    QVERIFY(!p.workspace.canUndo());
+    Q_UNUSED(projectors);
+}
+
+void TestProjectState::failedOpenChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("errorContains");
+    QTest::newRow("501 projectors") << nodesJson(501) << u"too many nodes (501)"_s;
+    QTest::newRow("not json") << QByteArray("{\"version\":3,") << QString();
+    QTest::newRow("top level array") << QByteArray("[]") << QString();
+    QTest::newRow("task without id") << QByteArray(
+        R"({"version":3,"groups":[],"nodes":[],"scheduledTasks":[{"name":"x"}]})")
+                                     << QString();
+    QTest::newRow("computers not a list")
+        << QByteArray(R"({"version":3,"groups":[],"nodes":[],"scheduledTasks":[],"computers":{}})") << QString();
+    QTest::newRow("computer without mac") << QByteArray(
+        R"({"version":3,"groups":[],"nodes":[],"scheduledTasks":[],"computers":[{"id":"c","name":"n","ipAddress":"1.2.3.4"}]})")
+                                          << u"macAddress"_s;
+    QTest::newRow("group colour not a number") << QByteArray(
+        R"({"version":3,"groups":[],"nodes":[],"scheduledTasks":[],"computerGroups":[{"id":"c","name":"n","color":"red"}]})")
+                                               << u"color"_s;
+}
+
+void TestProjectState::failedOpenChangesNothing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, errorContains);
+    Project p;
+    p.fill();
+    const QString current = p.path(u"current.brixo"_s);
+    QVERIFY(p.state.saveProjectTo(current));
+    p.workspace.setProjectors(p.workspace.state() + QList { projector(u"c"_s, 320) });
+    QVERIFY(p.state.state().isDirty);
+    const auto before = p.state.state();
+    const auto projectors = p.workspace.state();
+
+    p.write(u"broken.brixo"_s, text);
+    QVERIFY(!p.state.openProject(p.path(u"broken.brixo"_s)));
+
+    QVERIFY(p.lastLogIsOpenFailure(errorContains));
+    QCOMPARE(p.state.state(), before);
+    QCOMPARE(p.workspace.state(), projectors);
+    QCOMPARE(p.tasks.state().size(), 1);
+    QCOMPARE(p.computers.state().size(), 1);
+}
+
+void TestProjectState::fileWithoutComputersOpensWithout()
+{
+    Project p;
+    p.fill();
+    p.write(u"plain.brixo"_s, nodesJson(2));
+    QVERIFY(p.state.openProject(p.path(u"plain.brixo"_s)));
+    QCOMPARE(p.workspace.state().size(), 2);
+    QVERIFY(p.computers.state().isEmpty());
+    QVERIFY(p.computers.groups().isEmpty());
+    QVERIFY(!p.state.state().isDirty);
+}
+
+void TestProjectState::missingFileLeavesTheRecentList()
+{
+    Project p;
+    p.fill();
+    const QString kept = p.path(u"kept.brixo"_s);
+    const QString gone = p.path(u"gone.brixo"_s);
+    QVERIFY(p.state.saveProjectTo(gone));
+    QVERIFY(p.state.saveProjectTo(kept));
+    QVERIFY(QFile::remove(gone));
+    const auto projectors = p.workspace.state();
+
+    QVERIFY(!p.state.openProject(gone));
+    QCOMPARE(p.state.state().recentProjects, QStringList { kept });
+    QCOMPARE(core::loadRecentProjects(p.recentFile()), QStringList { kept });
+    QCOMPARE(p.workspace.state(), projectors);
+    QVERIFY(p.log.state().isEmpty());
+}
+
+void TestProjectState::dirtyTracking_data()
+{
+    QTest::addColumn<std::function<void(Project &)>>("change");
+    QTest::addColumn<bool>("dirty");
+    using Change = std::function<void(Project &)>;
+    QTest::newRow("move a projector") << Change([](Project &p) {
+        auto nodes = p.workspace.state();
+        nodes[0] = nodes[0].withX(60);
+        p.workspace.setProjectors(nodes);
+    }) << true;
+    QTest::newRow("select a projector") << Change([](Project &p) { p.workspace.selectAll(); }) << false;
+    QTest::newRow("status change") << Change([](Project &p) {
+        auto nodes = p.workspace.state();
+        nodes[0] = nodes[0].withPowerStatus(core::PowerStatus::on).withErrors(u"NO ERRORS"_s);
+        p.workspace.setProjectors(nodes);
+    }) << false;
+    QTest::newRow("rename a group") << Change([](Project &p) {
+        p.workspace.updateGroup(p.workspace.groups().first().withName(u"Stage right"_s));
+    }) << true;
+    QTest::newRow("task ran") << Change([](Project &p) {
+        p.tasks.setTasks({ task(u"t1"_s).withLastRunAt(p.clock.now()) });
+    }) << false;
+    QTest::newRow("task switched off") << Change([](Project &p) {
+        p.tasks.setTasks({ task(u"t1"_s).withEnabled(false) });
+    }) << true;
+    QTest::newRow("computer added") << Change([](Project &p) {
+        p.computers.setComputers(p.computers.state() + QList { computer(u"c2"_s) });
+    }) << true;
+    QTest::newRow("computer probed") << Change([](Project &p) {
+        p.computers.setComputers({ computer(u"c1"_s).withConnectionStatus(core::ComputerConnectionStatus::online) });
+    }) << false;
+}
+
+void TestProjectState::dirtyTracking()
+{
+    QFETCH(std::function<void(Project &)>, change);
+    QFETCH(bool, dirty);
+    Project p;
+    p.fill();
+    QVERIFY(p.state.saveProjectTo(p.path(u"show.brixo"_s)));
+    QVERIFY(!p.state.state().isDirty);
+    change(p);
+    QCOMPARE(p.state.state().isDirty, dirty);
+}
+
+void TestProjectState::failedSaveIsReportedAndKeepsTheProjectDirty()
+{
+    Project p;
+    p.fill();
+    QVERIFY(p.state.state().isDirty);
+    p.write(u"a-file"_s, "x");
+    // The folder cannot be made: a file stands where it would be.
+    QVERIFY(!p.state.saveProjectTo(p.path(u"a-file/show.brixo"_s)));
+    QVERIFY(p.state.state().isDirty);
+    QVERIFY(!p.state.state().filePath);
+    QVERIFY(p.state.state().recentProjects.isEmpty());
+}
+
+void TestProjectState::saveAsProposesAndCompletesTheName_data()
+{
+    QTest::addColumn<QString>("openedAs");
+    QTest::addColumn<std::optional<QString>>("chosen");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("savedAs");
+    QTest::newRow("untitled") << QString() << std::optional<QString>(u"show"_s) << u"project.brixo"_s
+                              << u"show.brixo"_s;
+    QTest::newRow("titled") << u"main.brixo"_s << std::optional<QString>(u"main.brixo"_s) << u"main.brixo"_s
+                            << u"main.brixo"_s;
+    QTest::newRow("upper-case extension")
+        << QString() << std::optional<QString>(u"show.BRIXO"_s) << u"project.brixo"_s << u"show.BRIXO.brixo"_s;
+    QTest::newRow("apostrophe") << u"O'Brien.brixo"_s << std::optional<QString>(u"O'Brien.brixo"_s)
+                                << u"O'Brien.brixo"_s << u"O'Brien.brixo"_s;
+    QTest::newRow("cancelled") << QString() << std::optional<QString>() << u"project.brixo"_s << QString();
+}
+
+void TestProjectState::saveAsProposesAndCompletesTheName()
+{
+    QFETCH(QString, openedAs);
+    QFETCH(std::optional<QString>, chosen);
+    QFETCH(QString, proposed);
+    QFETCH(QString, savedAs);
+    Project p;
+    p.fill();
+    if (!openedAs.isEmpty())
+        QVERIFY(p.state.saveProjectTo(p.path(openedAs)));
+    p.workspace.setProjectors({ projector(u"z"_s) });
+    p.dialogs.answer = chosen ? std::optional<QString>(p.path(*chosen)) : std::nullopt;
+
+    const bool saved = QCoro::waitFor(p.state.saveProjectAs());
+
+    QCOMPARE(p.dialogs.proposed, proposed);
+    QCOMPARE(saved, !savedAs.isEmpty());
+    if (saved) {
+        QCOMPARE(p.state.state().filePath, std::optional<QString>(p.path(savedAs)));
+        QVERIFY(QFile::exists(p.path(savedAs)));
+        QVERIFY(!p.state.state().isDirty);
+    } else {
+        QVERIFY(p.state.state().isDirty);
+    }
+}
+
+void TestProjectState::recentListRules()
+{
+    QStringList list;
+    for (int i = 0; i < 11; ++i)
+        list = core::pushRecentProject(u"/shows/%1.brixo"_s.arg(i), list);
+    QCOMPARE(list.size(), 10);
+    QCOMPARE(list.first(), u"/shows/10.brixo"_s);
+    QVERIFY(!list.contains(u"/shows/0.brixo"_s));
+    list = core::pushRecentProject(u"/shows/5.brixo"_s, list);
+    QCOMPARE(list.first(), u"/shows/5.brixo"_s);
+    QCOMPARE(list.count(u"/shows/5.brixo"_s), 1);
+    QCOMPARE(core::pushRecentProject(u"/Shows/5.brixo"_s, list).size(), 10); // case counts
+
+    testing::TemporaryFolders temp;
+    const QString recent = QDir(temp.root()).filePath(u"recent.json"_s);
+    QFile existing(QDir(temp.root()).filePath(u"here.brixo"_s));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    core::saveRecentProjects(recent, { u"/nowhere/x.brixo"_s, existing.fileName() });
+    QCOMPARE(core::loadRecentProjects(recent), QStringList { existing.fileName() });
+    QFile damaged(recent);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(R"(["ok", 3])");
+    damaged.close();
+    QVERIFY(core::loadRecentProjects(recent).isEmpty());
+}
+
+void TestProjectState::newProjectKeepsComputersAndForgetsHistory()
+{
+    Project p;
+    p.fill();
+    p.workspace.pushUndoSnapshot();
+    p.workspace.removeProjector(u"a"_s);
+    QVERIFY(p.workspace.canUndo());
+    p.state.newProject();
+    QVERIFY(p.workspace.state().isEmpty());
+    QVERIFY(p.workspace.groups().isEmpty());
+    QVERIFY(p.tasks.state().isEmpty());
+    QCOMPARE(p.computers.state().size(), 1);
+    QVERIFY(!p.workspace.canUndo());
+    QVERIFY(!p.state.state().isDirty);
+    QVERIFY(!p.state.state().filePath);
+}
+
+QTEST_GUILESS_MAIN(TestProjectState)
+#include "tst_project_state.moc"
