@@ -2,9 +2,14 @@
 
 #include "core/app_closing.h"
 #include "core/app_settings_notifier.h"
+#include "core/computer_list_notifier.h"
 #include "core/custom_commands_notifier.h"
 #include "core/event_log_notifier.h"
+#include "core/project_state_notifier.h"
 #include "core/scheduled_tasks_notifier.h"
+#include "core/secure_store.h"
+
+#include <QDir>
 
 namespace core {
 
@@ -67,6 +72,36 @@ WorkspaceNotifier &Providers::workspaceProvider()
     services.customCommands = [this] { return customCommandsProvider().state(); };
     m_workspace = std::make_unique<WorkspaceNotifier>(std::move(services));
     return *m_workspace;
+}
+
+ComputerListNotifier &Providers::computerListProvider()
+{
+    if (!m_computerList)
+        m_computerList = std::make_unique<ComputerListNotifier>();
+    return *m_computerList;
+}
+
+ProjectStateNotifier &Providers::projectStateProvider()
+{
+    if (!m_projectState) {
+        ProjectStateNotifier::Services services;
+        services.workspace = &workspaceProvider();
+        services.scheduledTasks = &scheduledTasksProvider();
+        services.computers = &computerListProvider();
+        services.eventLog = &eventLogProvider();
+        services.recentProjectsFilePath = QDir(m_environment.folders.user).filePath(QStringLiteral("recent.json"));
+        m_projectState = std::make_unique<ProjectStateNotifier>(std::move(services));
+    }
+    return *m_projectState;
+}
+
+SecureStore &Providers::secureStore()
+{
+    if (!m_secureStore)
+        m_secureStore = std::make_unique<SecureStore>(m_environment.folders,
+                                                      platform::createRegistryBlobStore(m_environment.folders),
+                                                      SecureStore::configuredKey());
+    return *m_secureStore;
 }
 
 } // namespace core

@@ -13,6 +13,9 @@ namespace core {
 
 class AppClosing;
 class AppSettingsNotifier;
+class ComputerListNotifier;
+class ProjectStateNotifier;
+class SecureStore;
 class CustomCommandsNotifier;
 class EventLogNotifier;
 class ScheduledTasksNotifier;
@@ -47,6 +50,13 @@ public:
     // go on.
     AppClosing &appClosing();
 
+    // The show computers and their groups, kept in the project file.
+    ComputerListNotifier &computerListProvider();
+    // The open project, its unsaved changes and the recent projects (recent.json).
+    ProjectStateNotifier &projectStateProvider();
+    // Sealed records (the application lock) in a file and the registry copy.
+    SecureStore &secureStore();
+
 private:
     Environment m_environment;
     std::unique_ptr<AppClosing> m_appClosing;
@@ -54,7 +64,11 @@ private:
     std::unique_ptr<EventLogNotifier> m_eventLog;
     std::unique_ptr<CustomCommandsNotifier> m_customCommands;
     std::unique_ptr<ScheduledTasksNotifier> m_scheduledTasks;
+    std::unique_ptr<ComputerListNotifier> m_computerList;
+    std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<WorkspaceNotifier> m_workspace;
+    // Last: it watches the workspace, the tasks and the computers.
+    std::unique_ptr<ProjectStateNotifier> m_projectState;
 };
 
 } // namespace core
