@@ -26,7 +26,7 @@ constexpr qreal statusDot = 8;
 constexpr qreal iconGap = 4;
 constexpr qreal groupBarHeight = 4;
 constexpr qreal headerRadius = 7;
-constexpr qreal contentInset = 2;  // border plus inner inset, the same selected or not
+constexpr qreal contentInset = 2; // border plus inner inset, the same selected or not
 constexpr qreal namePixelSize = 13;
 constexpr qreal addressPixelSize = 11;
 constexpr qreal groupLabelPixelSize = 9;
@@ -71,12 +71,12 @@ void paintShadow(QPainter &painter, const QRectF &box)
     for (int i = 4; i >= 1; --i) {
         const qreal grow = i * 0.75;
         painter.setBrush(QColor(0, 0, 0, 8));
-        painter.drawRoundedRect(shadow.adjusted(-grow, -grow, grow, grow), CardGeometry::radius + grow,
-            CardGeometry::radius + grow);
+        painter.drawRoundedRect(
+            shadow.adjusted(-grow, -grow, grow, grow), CardGeometry::radius + grow, CardGeometry::radius + grow);
     }
 }
 
-}  // namespace
+} // namespace
 
 bool hasProjectorErrors(const core::ProjectorNode &node)
 {
@@ -91,7 +91,7 @@ QRectF CardGeometry::paintedArea()
 
 CardColors CardColors::fromRoles(const widgets::ThemeRoles &roles)
 {
-    return {roles.surface, roles.surfaceContainerHigh, roles.line, roles.primary, roles.onSurface, roles.error};
+    return { roles.surface, roles.surfaceContainerHigh, roles.line, roles.primary, roles.onSurface, roles.error };
 }
 
 void ProjectorCard::setInputs(
@@ -104,7 +104,7 @@ void ProjectorCard::setInputs(
 
 const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseFont, qreal devicePixelRatio)
 {
-    Look look{m_node, m_group, m_zoom, colors, baseFont.key(), devicePixelRatio};
+    Look look { m_node, m_group, m_zoom, colors, baseFont.key(), devicePixelRatio };
     look.node.x = 0;
     look.node.y = 0;
     if (m_cachedLook && *m_cachedLook == look)
@@ -139,8 +139,8 @@ void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
     const qreal border = node.isSelected ? 2 : 1;
     painter.setBrush(colors.surface);
     painter.setPen(QPen(node.isSelected ? colors.primary : colors.line, border));
-    painter.drawRoundedRect(box.adjusted(border / 2, border / 2, -border / 2, -border / 2), CardGeometry::radius,
-        CardGeometry::radius);
+    painter.drawRoundedRect(
+        box.adjusted(border / 2, border / 2, -border / 2, -border / 2), CardGeometry::radius, CardGeometry::radius);
 
     const QRectF content = box.adjusted(contentInset, contentInset, -contentInset, -contentInset);
     const QRectF header(content.left(), content.top(), content.width(), CardGeometry::headerHeight);
@@ -149,8 +149,8 @@ void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
     painter.drawPath(topRoundedRect(header, headerRadius));
     if (group) {
         painter.setBrush(QColor::fromRgba(group->color));
-        painter.drawPath(topRoundedRect(QRectF(header.topLeft(), QSizeF(header.width(), groupBarHeight)),
-            qMin(headerRadius, groupBarHeight)));
+        painter.drawPath(topRoundedRect(
+            QRectF(header.topLeft(), QSizeF(header.width(), groupBarHeight)), qMin(headerRadius, groupBarHeight)));
     }
 
     // Header row: power, shutter, warning ... lock, connection dot.
@@ -165,8 +165,8 @@ void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
         node.shutterStatus == core::ShutterStatus::open ? green : red);
     left += headerIcon + iconGap;
     if (hasProjectorErrors(node)) {
-        widgets::paintIcon(painter, QRectF(left, iconTop, headerIcon, headerIcon), u"warning"_s,
-            statusColor(widgets::status::orange));
+        widgets::paintIcon(
+            painter, QRectF(left, iconTop, headerIcon, headerIcon), u"warning"_s, statusColor(widgets::status::orange));
     }
 
     const qreal centreY = header.top() + CardGeometry::headerHeight / 2;
@@ -192,13 +192,13 @@ void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
     const QFontMetricsF nameMetrics(nameFont);
     const qreal textLeft = content.left() + 8;
     const qreal textWidth = content.width() - 16;
-    const QRectF addressRect(textLeft, content.bottom() - 8 - addressMetrics.height(), textWidth,
-        addressMetrics.height());
+    const QRectF addressRect(
+        textLeft, content.bottom() - 8 - addressMetrics.height(), textWidth, addressMetrics.height());
     const QRectF nameRect(textLeft, addressRect.top() - 4 - nameMetrics.height(), textWidth, nameMetrics.height());
     painter.setFont(nameFont);
     painter.setPen(colors.text);
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-        nameMetrics.elidedText(node.name, Qt::ElideRight, textWidth));
+    painter.drawText(
+        nameRect, Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(node.name, Qt::ElideRight, textWidth));
     painter.setFont(addressFont);
     painter.setPen(widgets::withOpacity(colors.text, 0.7));
     painter.drawText(addressRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -208,8 +208,8 @@ void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
         QFont labelFont = baseFont;
         labelFont.setPixelSize(int(groupLabelPixelSize));
         const QFontMetricsF labelMetrics(labelFont);
-        const QRectF labelRect(0, CardGeometry::height + CardGeometry::groupLabelGap, CardGeometry::width,
-            CardGeometry::groupLabelHeight);
+        const QRectF labelRect(
+            0, CardGeometry::height + CardGeometry::groupLabelGap, CardGeometry::width, CardGeometry::groupLabelHeight);
         painter.setFont(labelFont);
         painter.setPen(QColor::fromRgba(group->color));
         painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignVCenter,
@@ -243,4 +243,4 @@ void ProjectorCard::fillMenu(QMenu &menu, const CardActions &actions, const Card
     QObject::connect(remove, &QAction::triggered, &menu, run(actions.onDelete));
 }
 
-}  // namespace shell
+} // namespace shell

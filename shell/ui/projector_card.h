@@ -32,7 +32,7 @@ struct CardGeometry {
     static constexpr qreal groupLabelHeight = 12;
     // Room around the box for the shadow, and below it for the group label.
     static constexpr qreal shadowMargin = 6;
-    static QRectF paintedArea();  // relative to the card's top-left corner
+    static QRectF paintedArea(); // relative to the card's top-left corner
 };
 
 // The colours the card takes from the theme.
@@ -51,11 +51,11 @@ struct CardColors {
 struct CardActions {
     std::function<void()> onTapDown;
     std::function<void()> onTap;
-    std::function<void(QPointF)> onDragUpdate;  // movement since the previous update, canvas units
+    std::function<void(QPointF)> onDragUpdate; // movement since the previous update, canvas units
     std::function<void()> onDragEnd;
     std::function<void()> onEditConnection;
     std::function<void()> onOpenInBrowser;
-    std::function<void()> onSelectGroup;  // none for an ungrouped projector
+    std::function<void()> onSelectGroup; // none for an ungrouped projector
     std::function<void(QMenu &)> groupMenuItems;
     std::function<void()> onDelete;
 };
@@ -71,7 +71,7 @@ public:
     const std::optional<core::ProjectorGroup> &group() const { return m_group; }
 
     // The card box in canvas units.
-    QRectF box() const { return {m_node.x, m_node.y, CardGeometry::width, CardGeometry::height}; }
+    QRectF box() const { return { m_node.x, m_node.y, CardGeometry::width, CardGeometry::height }; }
     // What painting covers in canvas units (shadow and group label included).
     QRectF paintedBox() const { return CardGeometry::paintedArea().translated(m_node.x, m_node.y); }
 
@@ -88,7 +88,7 @@ public:
 
 private:
     struct Look {
-        core::ProjectorNode node;  // with x and y zeroed: moving does not redraw
+        core::ProjectorNode node; // with x and y zeroed: moving does not redraw
         std::optional<core::ProjectorGroup> group;
         double zoom = 0;
         CardColors colors;
@@ -104,4 +104,4 @@ private:
     QPixmap m_image;
 };
 
-}  // namespace shell
+} // namespace shell
