@@ -1,5 +1,7 @@
 #include "shell/ui/projector_card.h"
 
+#include "core/status_display.h"
+
 #include "l10n/app_localizations.h"
 #include "shell/widgets/icons.h"
 
@@ -77,11 +79,6 @@ void paintShadow(QPainter &painter, const QRectF &box)
 }
 
 } // namespace
-
-bool hasProjectorErrors(const core::ProjectorNode &node)
-{
-    return node.errors != u"NO ERRORS"_s && node.errors != u"-"_s;
-}
 
 QRectF CardGeometry::paintedArea()
 {
@@ -164,7 +161,7 @@ void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
     widgets::paintIcon(painter, QRectF(left, iconTop, headerIcon, headerIcon), u"eye"_s,
         node.shutterStatus == core::ShutterStatus::open ? green : red);
     left += headerIcon + iconGap;
-    if (hasProjectorErrors(node)) {
+    if (core::hasProjectorErrors(node)) {
         widgets::paintIcon(
             painter, QRectF(left, iconTop, headerIcon, headerIcon), u"warning"_s, statusColor(widgets::status::orange));
     }

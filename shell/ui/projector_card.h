@@ -19,9 +19,6 @@ class QWidget;
 
 namespace shell {
 
-// A projector has errors unless its error text is "NO ERRORS" or "-".
-bool hasProjectorErrors(const core::ProjectorNode &node);
-
 // Card geometry in canvas units.
 struct CardGeometry {
     static constexpr qreal width = 120;
