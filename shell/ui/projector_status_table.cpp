@@ -388,6 +388,10 @@ void ProjectorStatusTable::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
         applyTheme();
+    if (event->type() == QEvent::LanguageChange) {
+        viewport()->update();
+        horizontalHeader()->viewport()->update();
+    }
     QTableView::changeEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "shell/widgets/theme_roles.h"
 
+#include <QEvent>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +46,13 @@ QStringList StatusSummaryBar::counterTexts() const
     const auto line = [](const QString &label, int count) { return label + u": "_s + QString::number(count); };
     return { line(texts.projectors(), m_counts.projectors), line(texts.onlineLabel(), m_counts.online),
         line(texts.offlineLabel(), m_counts.offline), line(texts.warnings(), m_counts.warnings) };
+}
+
+void StatusSummaryBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
 }
 
 void StatusSummaryBar::paintEvent(QPaintEvent *)
