@@ -130,6 +130,7 @@ public:
     void setProjectors(QList<ProjectorNode> nodes);
     // A history belongs to one project: opening or starting another one forgets it.
     void clearHistory();
+    // Each group keeps its address unless it is invalid or an earlier group uses it.
     void setGroups(QList<ProjectorGroup> groups);
 
     // Status poll.
