@@ -16,8 +16,10 @@ void addLensMotor(QList<OscCommand> &map, const QString &path, int item, int dir
 {
     const QString speeds[] = { u"slow"_s, u"normal"_s, u"fast"_s };
     for (int speed = 0; speed < 3; ++speed) {
-        map.append(
-            { path + u'/' + speeds[speed], u"VXX:LNSI%1=+00%20%3"_s.arg(item).arg(speed).arg(direction), family });
+        map.append({ path + u'/' + speeds[speed],
+            u"VXX:LNSI"_s + QString::number(item) + u"=+00"_s + QString::number(speed) + u'0'
+                + QString::number(direction),
+            family });
     }
 }
 
