@@ -458,11 +458,6 @@ ObjectReader::ObjectReader(const QCborValue &value, QString where)
         m_error = u"%1 must be an object, not %2"_s.arg(m_where, typeName(value));
 }
 
-bool ObjectReader::has(QLatin1StringView key) const
-{
-    return m_map.contains(key);
-}
-
 QCborValue ObjectReader::value(QLatin1StringView key) const
 {
     return m_map.value(key);
