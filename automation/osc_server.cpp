@@ -3,7 +3,6 @@
 #include "automation/diagnostics.h"
 #include "automation/osc_dispatch.h"
 
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <exception>
@@ -150,25 +149,24 @@ quint16 OscServer::boundPort() const
     return m_socket ? m_socket->localPort() : 0;
 }
 
+// Runs only on the socket's read signal. A slice that leaves datagrams behind needs no help:
+// its reads re-arm the socket's notifier, which fires again on the next turn of the loop. A
+// drain started from anywhere else could empty the socket under a pending notification, and
+// the socket would then stay silent for good.
 void OscServer::readPendingDatagrams()
 {
-    m_readScheduled = false;
-    for (int handled = 0; m_socket && m_socket->hasPendingDatagrams(); ++handled) {
-        if (handled == datagramsPerTurn) {
-            if (!m_readScheduled) {
-                m_readScheduled = true;
-                QMetaObject::invokeMethod(this, &OscServer::readPendingDatagrams, Qt::QueuedConnection);
-            }
+    if (m_buffer.size() < maxDatagramSize)
+        m_buffer.resize(maxDatagramSize);
+    for (int handled = 0; handled < datagramsPerTurn && m_socket && m_socket->hasPendingDatagrams(); ++handled) {
+        // Reading into one buffer saves asking for each datagram's size first.
+        const qint64 size = m_socket->readDatagram(m_buffer.data(), m_buffer.size());
+        if (size < 0)
             return;
-        }
-        const QNetworkDatagram datagram = m_socket->receiveDatagram();
-        if (!datagram.isValid())
-            return;
-        handleDatagram(datagram.data());
+        handleDatagram(QByteArrayView(m_buffer.constData(), size));
     }
 }
 
-void OscServer::handleDatagram(const QByteArray &bytes)
+void OscServer::handleDatagram(QByteArrayView bytes)
 {
     try {
         const OscDecoded decoded = decodeOscDatagram(bytes);

@@ -48,8 +48,10 @@ public:
     };
 
     // A flood of datagrams is handled in slices of this size, so the event loop (and with it
-    // the window) gets a turn between them.
+    // the window) gets a turn between them; every datagram is read in the end.
     static constexpr int datagramsPerTurn = 64;
+    // The largest payload a UDP datagram over IPv4 can carry.
+    static constexpr qsizetype maxDatagramSize = 65507;
 
     explicit OscServer(const core::Clock &clock, QObject *parent = nullptr);
     ~OscServer() override;
@@ -79,7 +81,7 @@ public:
 
 private:
     void readPendingDatagrams();
-    void handleDatagram(const QByteArray &bytes);
+    void handleDatagram(QByteArrayView bytes);
     void startCommand(QString command, std::optional<QString> groupId, bool all);
     bool statusGuardsPass() const;
     void sendCounts(const OscStatusCounts &counts, bool onlyChanged);
@@ -88,12 +90,12 @@ private:
     Callbacks m_callbacks;
     QUdpSocket *m_socket = nullptr;
     bool m_running = false;
-    bool m_readScheduled = false;
     QString m_sendTargetHost = QStringLiteral("127.0.0.1");
     int m_sendTargetPort = 9000;
     OscRepeatGuard m_repeatGuard;
     // online, offline, warning
     std::array<std::optional<int>, 3> m_lastSent;
+    QByteArray m_buffer;
 };
 
 } // namespace automation
