@@ -670,6 +670,18 @@ private Q_SLOTS:
         QCOMPARE(f->diagnostics(), QStringList());
     }
 
+    // Bursts larger than one slice, one after another: the socket keeps reporting new datagrams
+    // and none is left unread.
+    void burstsKeepBeingRead()
+    {
+        int sent = 0;
+        for (int burst = 0; burst < 40; ++burst) {
+            for (int i = 0; i < 2 * OscServer::datagramsPerTurn + 7; ++i)
+                f->sendAddress("/brixo/all/custom/" + QByteArray::number(sent++));
+            QTRY_COMPARE(f->diagnostics().size(), sent);
+        }
+    }
+
     void floodIsDrainedCompletely()
     {
         // Several slices, yet few enough to fit the receive buffer of a loopback socket.
