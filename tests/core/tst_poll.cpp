@@ -41,12 +41,9 @@ std::unique_ptr<FakeProjector> simulatedFake(int index = 0)
 
 ProjectorNode nodeFor(const FakeProjector &fake, const QString &id, ConnectionStatus status)
 {
-    ProjectorNode node = testing::projectorNode(id);
-    node.ipAddress = fake.ip();
-    node.port = fake.port();
+    ProjectorNode node = testing::projectorNodeFor(fake, id, status);
     node.login = login;
     node.password = password;
-    node.connectionStatus = status;
     return node;
 }
 
@@ -65,29 +62,20 @@ core::workspace::Timings quickPoll()
 
 QString field(const ProjectorNode &node, const QString &name)
 {
-    if (name == "name"_L1)
-        return node.name;
-    if (name == "serialNumber"_L1)
-        return node.serialNumber;
-    if (name == "powerStatus"_L1)
-        return core::enumName(node.powerStatus);
-    if (name == "shutterStatus"_L1)
-        return core::enumName(node.shutterStatus);
-    if (name == "input"_L1)
-        return node.input;
-    if (name == "signal"_L1)
-        return node.signal;
-    if (name == "runtime"_L1)
-        return node.runtime;
-    if (name == "intakeTemp"_L1)
-        return node.intakeTemp;
-    if (name == "exhaustTemp"_L1)
-        return node.exhaustTemp;
-    if (name == "acVoltage"_L1)
-        return node.acVoltage;
-    if (name == "errors"_L1)
-        return node.errors;
-    return u"?"_s;
+    const QHash<QString, QString> fields {
+        { u"name"_s, node.name },
+        { u"serialNumber"_s, node.serialNumber },
+        { u"powerStatus"_s, core::enumName(node.powerStatus) },
+        { u"shutterStatus"_s, core::enumName(node.shutterStatus) },
+        { u"input"_s, node.input },
+        { u"signal"_s, node.signal },
+        { u"runtime"_s, node.runtime },
+        { u"intakeTemp"_s, node.intakeTemp },
+        { u"exhaustTemp"_s, node.exhaustTemp },
+        { u"acVoltage"_s, node.acVoltage },
+        { u"errors"_s, node.errors },
+    };
+    return fields.value(name, u"?"_s);
 }
 
 } // namespace
