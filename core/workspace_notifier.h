@@ -87,6 +87,7 @@ public:
 
     // Installed by the OSC server while it runs; called after every change of projector state.
     void setOnStateChanged(std::function<void()> callback) { m_onStateChanged = std::move(callback); }
+    bool hasOnStateChanged() const { return bool(m_onStateChanged); }
     void notifyStateChanged();
 
     // Selection.
