@@ -130,7 +130,7 @@ QPalette schemePalette(const ColorScheme &s)
     set(QPalette::Window, s.surface, s.surface);
     set(QPalette::WindowText, s.onSurface, mutedText);
     set(QPalette::Base, s.surfaceContainerLow, s.surfaceContainerLow);
-    set(QPalette::AlternateBase, s.surfaceContainer, s.surfaceContainer);
+    set(QPalette::AlternateBase, s.surfaceContainerLow, s.surfaceContainerLow);
     set(QPalette::Text, s.onSurface, mutedText);
     set(QPalette::PlaceholderText, s.onSurfaceVariant, mutedText);
     set(QPalette::Button, s.surfaceContainerHigh, s.surfaceContainerLow);
@@ -145,7 +145,7 @@ QPalette schemePalette(const ColorScheme &s)
     set(QPalette::Light, s.surfaceContainerHighest, s.surfaceContainerHighest);
     set(QPalette::Midlight, s.surfaceContainerHigh, s.surfaceContainerHigh);
     set(QPalette::Mid, s.outline, s.outline);
-    set(QPalette::Dark, s.surfaceContainerLowest, s.surfaceContainerLowest);
+    set(QPalette::Dark, s.lineColor, s.lineColor);
     set(QPalette::Shadow, s.shadow, s.shadow);
     return p;
 }

@@ -26,17 +26,6 @@ struct ColorScheme {
     QColor pickerSwatch; // only the theme picker shows it
 };
 
-// Colours that tell a projector's state; they never follow the theme.
-namespace statusColors {
-inline const QColor green { 0x4C, 0xAF, 0x50 }; // on, open, reachable
-inline const QColor red { 0xF4, 0x43, 0x36 }; // standby, closed, offline
-inline const QColor amber { 0xFF, 0xC1, 0x07 }; // unauthorized
-inline const QColor orange { 0xFF, 0x98, 0x00 }; // errors, warnings
-inline const QColor blue { 0x21, 0x96, 0xF3 }; // unprotected
-inline const QColor grey { 0x9E, 0x9E, 0x9E }; // offline count
-inline const QColor blueGrey { 0x60, 0x7D, 0x8B }; // totals
-} // namespace statusColors
-
 // Indexed like AppThemeVariant: blue, teal, indigo, champagne, black.
 inline constexpr int themeVariantCount = 5;
 const ColorScheme &variantColorScheme(int variantIndex);
