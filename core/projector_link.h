@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/enums.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -11,11 +13,7 @@
 
 namespace core {
 
-enum class ProbeResult;
-
 namespace ntcontrol {
-
-inline constexpr int defaultPort = 1024;
 
 // A line longer than this without a carriage return is not a projector talking.
 inline constexpr qsizetype maxLineBytes = 4096;
@@ -101,8 +99,5 @@ public:
 private:
     ntcontrol::Timeouts m_timeouts;
 };
-
-// The reply texts that mean the command did not go through.
-bool isFailedReply(QStringView reply);
 
 } // namespace core
