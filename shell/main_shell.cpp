@@ -11,4 +11,4 @@ MainShell::MainShell(QWidget *parent)
     new QVBoxLayout(this);
 }
 
-}  // namespace shell
+} // namespace shell

@@ -11,4 +11,4 @@ public:
     explicit MainShell(QWidget *parent = nullptr);
 };
 
-}  // namespace shell
+} // namespace shell

@@ -15,8 +15,8 @@ namespace shell {
 
 QPoint centredOrigin(const QRect &available, const QSize &size)
 {
-    return {available.x() + (available.width() - size.width()) / 2,
-            available.y() + (available.height() - size.height()) / 2};
+    return { available.x() + (available.width() - size.width()) / 2,
+        available.y() + (available.height() - size.height()) / 2 };
 }
 
 void prepareMainWindow(QWidget &window, const WindowOptions &options)
@@ -29,7 +29,8 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
     QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect frame = window.frameGeometry();
-        const QSize outer = frame.isValid() && frame.size().width() >= options.size.width() ? frame.size() : options.size;
+        const QSize outer
+            = frame.isValid() && frame.size().width() >= options.size.width() ? frame.size() : options.size;
         window.move(centredOrigin(screen->availableGeometry(), outer));
     }
     window.setMinimumSize(options.minimumSize);
@@ -42,13 +43,13 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
 
 std::optional<int> startApplication(QMainWindow &window, const QStringList &arguments)
 {
-    Q_UNUSED(arguments);  // handed over by the host, read by nobody
+    Q_UNUSED(arguments); // handed over by the host, read by nobody
 
     const auto guard = platform::checkSingleInstance();
     if (guard.result != platform::SingleInstanceResult::firstInstance) {
         if (guard.result == platform::SingleInstanceResult::error)
             std::fprintf(stderr, "kestrava: cannot take the single-instance guard (%s); exiting.\n",
-                         qUtf8Printable(guard.reason));
+                qUtf8Printable(guard.reason));
         return 0;
     }
 
@@ -58,4 +59,4 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     return std::nullopt;
 }
 
-}  // namespace shell
+} // namespace shell
