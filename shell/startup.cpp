@@ -1,7 +1,10 @@
 #include "shell/startup.h"
 
+#include "core/providers.h"
+#include "platform/folders.h"
 #include "platform/single_instance.h"
-#include "shell/main_shell.h"
+#include "shell/app_root.h"
+#include "shell/untitled_project_store.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -53,7 +56,10 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         return 0;
     }
 
-    window.setCentralWidget(new MainShell(&window));
+    // The stores live as long as the window; the workspace starts its status poll when first read.
+    auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() }, &window);
+    auto *project = new UntitledProjectStore(&window);
+    window.setCentralWidget(new AppRoot(*providers, *project));
     // The window is prepared after the root has started, as the host lets it.
     QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });
     return std::nullopt;
