@@ -45,7 +45,8 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
     m_content = new WorkspaceContent(providers, views, this);
     column->addWidget(m_content, 1);
 
-    connect(m_actions, &ShellActions::destroyWindowRequested, this, &MainShell::destroyWindow);
+    // Queued: the request may come from inside the close event that it answers.
+    connect(m_actions, &ShellActions::destroyWindowRequested, this, &MainShell::destroyWindow, Qt::QueuedConnection);
     connect(m_actions, &ShellActions::saveFailed, this,
         [this] { widgets::showMessageBar(this, l10n::AppLocalizations::of(this).projectSaveFailed()); });
     connect(&m_project, &ProjectStore::changed, this, &MainShell::updateWindowTitle);
