@@ -4,6 +4,7 @@
 #include "core/app_settings_notifier.h"
 #include "core/event_log_notifier.h"
 #include "l10n/app_localizations.h"
+#include "l10n/log_message_text.h"
 #include "shell/widgets/compact_icon_button.h"
 #include "shell/widgets/hover_tooltip.h"
 #include "shell/widgets/icons.h"
@@ -156,7 +157,7 @@ void EventLogRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     const int rest = std::max(0, r.width() - x);
     const QColor messageColor
         = entry->severity == core::LogSeverity::error ? widgets::withOpacity(dot, 0.9) : roles.onSurface;
-    text(column(rest), plain, messageColor, translateLogMessage(messages, entry->message));
+    text(column(rest), plain, messageColor, l10n::translateLogMessage(messages, entry->message));
     painter->restore();
 }
 

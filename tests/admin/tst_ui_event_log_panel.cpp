@@ -157,7 +157,7 @@ void TestEventLogPanel::languageSwitchRerendersTexts()
     const auto chinese = l10n::AppLocale { u"zh"_s, u"Hans"_s, {} };
     t.localization.setLocale(chinese);
     const l10n::AppLocalizations expected = l10n::lookupAppLocalizations(chinese);
-    QCOMPARE(t.panel.chipText(EventLogFilter::errors), expected.errors() + u"  1"_s);
+    QTRY_COMPARE(t.panel.chipText(EventLogFilter::errors), expected.errors() + u"  1"_s);
     t.panel.searchField()->setText(expected.logWakeFailed().left(2));
     QCOMPARE(t.panel.visibleEntries().size(), 1);
 }

@@ -111,12 +111,13 @@ void TestAppRoot::languageSwitchRebuildsTexts()
     QCOMPARE(file->title(), u"File"_s);
     t.settings().setLocaleCode(u"ar"_s);
     const l10n::AppLocalizations arabic(l10n::CatalogueLocale::ar);
-    QCOMPARE(file->title(), QString(arabic.file()).replace(u'&', u"&&"_s));
+    QTRY_COMPARE(file->title(), QString(arabic.file()).replace(u'&', u"&&"_s));
     QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
     QCOMPARE(QApplication::font().families().value(1), u"Noto Sans Arabic"_s);
     t.settings().setLocaleCode(u"de"_s);
     QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
-    QCOMPARE(file->title(), QString(l10n::AppLocalizations(l10n::CatalogueLocale::de).file()).replace(u'&', u"&&"_s));
+    QTRY_COMPARE(
+        file->title(), QString(l10n::AppLocalizations(l10n::CatalogueLocale::de).file()).replace(u'&', u"&&"_s));
 }
 
 void TestAppRoot::fontFallbacksFollowTheLocale_data()
