@@ -15,12 +15,12 @@ ThemeRoles ThemeRoles::fromPalette(const QPalette &p)
     ThemeRoles r;
     r.surface = p.color(QPalette::Window);
     r.onSurface = p.color(QPalette::WindowText);
-    r.surfaceContainerLow = p.color(QPalette::AlternateBase);
+    r.surfaceContainerLow = p.color(QPalette::Base);
     r.surfaceContainerHigh = p.color(QPalette::Button);
     r.primary = p.color(QPalette::Highlight);
     r.onPrimary = p.color(QPalette::HighlightedText);
     r.outline = p.color(QPalette::Mid);
-    r.line = p.color(QPalette::Dark);
+    r.line = p.color(QPalette::Mid);
     r.inverseSurface = p.color(QPalette::ToolTipBase);
     r.onInverseSurface = p.color(QPalette::ToolTipText);
     r.secondaryText = p.color(QPalette::PlaceholderText);

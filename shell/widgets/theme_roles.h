@@ -10,9 +10,9 @@ namespace widgets {
 // The theme reaches the shared widgets through the palette, so this library never
 // depends on the shell that builds the theme. Which palette role carries which colour:
 //   Window          surface                 WindowText / Text   on surface
-//   AlternateBase   surface container low   Button              surface container high
+//   Base            surface container low   Button              surface container high
 //   Highlight       primary                 HighlightedText     on primary
-//   Mid             outline                 Dark                line colour
+//   Mid             outline, also used for the theme's line colour
 //   ToolTipBase     inverse surface         ToolTipText         on inverse surface
 //   PlaceholderText on surface variant (secondary text)
 struct ThemeRoles {

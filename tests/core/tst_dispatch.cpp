@@ -27,12 +27,7 @@ namespace {
 
 ProjectorNode nodeFor(const FakeProjector &fake, const QString &id, ConnectionStatus status, bool selected = true)
 {
-    ProjectorNode node = testing::projectorNode(id);
-    node.ipAddress = fake.ip();
-    node.port = fake.port();
-    node.connectionStatus = status;
-    node.isSelected = selected;
-    return node;
+    return testing::projectorNodeFor(fake, id, status, selected);
 }
 
 // Projectors that take "PON", "POF" and the shutter commands and answer the shutter query.

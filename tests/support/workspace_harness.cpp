@@ -1,5 +1,7 @@
 #include "tests/support/workspace_harness.h"
 
+#include "tests/support/fake_projector.h"
+
 using namespace std::chrono_literals;
 
 namespace testing {
@@ -22,6 +24,17 @@ core::ProjectorNode projectorNode(const QString &id, double x, double y)
     node.ipAddress = QStringLiteral("127.0.0.1");
     node.x = x;
     node.y = y;
+    return node;
+}
+
+core::ProjectorNode projectorNodeFor(
+    const FakeProjector &fake, const QString &id, core::ConnectionStatus status, bool selected)
+{
+    core::ProjectorNode node = projectorNode(id);
+    node.ipAddress = fake.ip();
+    node.port = fake.port();
+    node.connectionStatus = status;
+    node.isSelected = selected;
     return node;
 }
 

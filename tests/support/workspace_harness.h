@@ -14,8 +14,13 @@ namespace testing {
 core::ntcontrol::Timeouts quickLinkTimeouts();
 core::workspace::Timings quickWorkspaceTimings();
 
+class FakeProjector;
+
 // A projector record on the canvas; offline and unselected unless changed.
 core::ProjectorNode projectorNode(const QString &id, double x = 0, double y = 0);
+// A record that reaches the given fake projector, in the given state.
+core::ProjectorNode projectorNodeFor(
+    const FakeProjector &fake, const QString &id, core::ConnectionStatus status, bool selected = false);
 
 // A workspace store wired to an in-memory log, a settable custom-command list and its own
 // closing flag, counting the state-change callbacks it makes.
