@@ -78,9 +78,9 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
     connect(m_themePicker, &ThemePicker::variantChosen, &settings,
         [&settings](int variant) { settings.setThemeVariant(core::AppThemeVariant(variant)); });
     connect(&settings, &core::AppSettingsNotifier::changed, this, &MainMenuBar::rebuild);
-    connect(&m_actions.project(), &ProjectStore::changed, this, &MainMenuBar::rebuild);
-    connect(&m_actions.workspace(), &core::WorkspaceNotifier::changed, this, &MainMenuBar::rebuild);
-    connect(&m_actions.workspace(), &core::WorkspaceNotifier::historyChanged, this, &MainMenuBar::rebuild);
+    connect(&m_actions.project(), &ProjectStore::changed, this, &MainMenuBar::fillRecent);
+    // Only Undo and Redo depend on the workspace, through its history.
+    connect(&m_actions.workspace(), &core::WorkspaceNotifier::historyChanged, this, &MainMenuBar::fillEdit);
     applyMargins();
     rebuild();
 }
