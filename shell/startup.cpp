@@ -61,10 +61,12 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     // The stores live as long as the window; the workspace starts its status poll when first read.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() }, &window);
     auto *project = new UntitledProjectStore(&window);
-    static platform::DesktopUrlOpener urlOpener;
+    auto *urlOpener = new platform::DesktopUrlOpener;
+    // The window's children, which use it, are gone when the window reports its destruction.
+    QObject::connect(&window, &QObject::destroyed, [urlOpener] { delete urlOpener; });
     const ShellScreens screens;
     window.setCentralWidget(
-        new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, urlOpener, screens)));
+        new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
     // The window is prepared after the root has started, as the host lets it.
     QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });
     return std::nullopt;
