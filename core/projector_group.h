@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/copy_with.h"
+
+#include <QDebug>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace core {
+
+// A named group of projectors. Membership lives on the projectors (ProjectorNode::groupId).
+struct ProjectorGroup {
+    QString id;
+    QString name;
+    quint32 color = 0; // ARGB, alpha in the top byte
+    QString oscAddress; // "/group/<slug>", unique within the project
+
+    ProjectorGroup withId(QString v) const { return copyWith(*this, &ProjectorGroup::id, std::move(v)); }
+    ProjectorGroup withName(QString v) const { return copyWith(*this, &ProjectorGroup::name, std::move(v)); }
+    ProjectorGroup withColor(quint32 v) const { return copyWith(*this, &ProjectorGroup::color, v); }
+    ProjectorGroup withOscAddress(QString v) const
+    {
+        return copyWith(*this, &ProjectorGroup::oscAddress, std::move(v));
+    }
+
+    bool operator==(const ProjectorGroup &) const = default;
+
+    QString toString() const;
+};
+
+size_t qHash(const ProjectorGroup &group, size_t seed = 0) noexcept;
+QDebug operator<<(QDebug debug, const ProjectorGroup &group);
+
+// Lower-case a-z and digits joined by single hyphens; letters outside a-z count as separators.
+QString oscSlug(QStringView name);
+// Whether a stored or typed group address may be kept as it is.
+bool isValidGroupOscAddress(QStringView address);
+// "/group/<slug>" (or "-2", "-3", ... after it) that none of the taken addresses uses,
+// compared without regard to letter case.
+QString uniqueGroupOscAddress(QStringView name, const QStringList &taken);
+// The same groups in order; a later duplicate, empty or invalid address is replaced by a fresh
+// one made from the group's name.
+QList<ProjectorGroup> normalizeGroupOscAddresses(const QList<ProjectorGroup> &groups);
+
+} // namespace core
