@@ -1,0 +1,350 @@
+#include "core/projector_link.h"
+
+#include <QCryptographicHash>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <coroutine>
+
+using namespace Qt::StringLiterals;
+
+namespace core {
+
+std::optional<QString> StatusMap::value(QStringView key) const
+{
+    for (const auto &[k, v] : entries) {
+        if (k == key)
+            return v;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Qt's own read buffer is bounded too, so an endless sender cannot grow memory between two
+// looks at the line buffer.
+constexpr qint64 socketReadBufferBytes = 16 * 1024;
+
+constexpr QLatin1StringView protocolWord { "NTCONTROL" };
+constexpr QLatin1StringView commandPrefix { "00" };
+
+bool isFailure(QStringView reply)
+{
+    return reply == ntcontrol::timeoutText || reply == ntcontrol::invalidHandshakeText || reply.startsWith(u"ER"_s);
+}
+
+// The command as it goes on the wire, or none when it cannot: a byte above 127 cannot be
+// encoded, and a control character would end the line early or smuggle in a second command.
+std::optional<QByteArray> encodeCommand(const QString &command)
+{
+    const bool sendable = std::all_of(
+        command.cbegin(), command.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+    if (!sendable)
+        return std::nullopt;
+    return command.toLatin1();
+}
+
+// The prefix that goes before the command: the protected-mode answer, if the greeting carries a
+// challenge, then "00".
+QByteArray commandPrefixFor(const QString &greeting, bool protectedMode, const QString &login, const QString &password)
+{
+    QByteArray prefix;
+    if (protectedMode) {
+        static const QRegularExpression challengePattern(u"NTCONTROL\\s1\\s([0-9a-fA-F]{8})"_s);
+        const auto match = challengePattern.match(greeting);
+        if (match.hasMatch()) {
+            const QString proof = login + u':' + password + u':' + match.captured(1);
+            prefix = QCryptographicHash::hash(proof.toUtf8(), QCryptographicHash::Md5).toHex();
+        }
+    }
+    return prefix + QByteArray(commandPrefix.data(), commandPrefix.size());
+}
+
+QString cleanReply(const QByteArray &line)
+{
+    QString reply = QString::fromLatin1(line).trimmed();
+    if (reply.size() > commandPrefix.size() && reply.startsWith(commandPrefix))
+        reply.remove(0, commandPrefix.size());
+    return reply;
+}
+
+// One TCP connection and the single pending wait on it. The exchange may finish inside one of
+// the socket's own signals, so the socket is aborted at once (the connection is gone before the
+// result is handed on) but its object is freed by the event loop.
+class Connection {
+public:
+    Connection()
+        : m_socket(new QTcpSocket)
+        , m_timer(new QTimer(m_socket))
+    {
+        m_socket->setProxy(QNetworkProxy::NoProxy);
+        m_socket->setReadBufferSize(socketReadBufferBytes);
+        m_timer->setSingleShot(true);
+        // A coarse timer may fire early; a peer is promised the full wait.
+        m_timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_socket, &QAbstractSocket::connected, m_socket, [this] {
+            m_connected = true;
+            wake();
+        });
+        QObject::connect(m_socket, &QAbstractSocket::errorOccurred, m_socket, [this](auto error) {
+            // A peer that closes is not an error here: the pending wait simply runs out.
+            if (error == QAbstractSocket::RemoteHostClosedError)
+                return;
+            m_failed = true;
+            wake();
+        });
+        QObject::connect(m_socket, &QIODevice::readyRead, m_socket, [this] { receive(); });
+        QObject::connect(m_timer, &QTimer::timeout, m_socket, [this] {
+            m_expired = true;
+            wake();
+        });
+    }
+
+    ~Connection()
+    {
+        m_timer->stop();
+        m_timer->disconnect();
+        m_socket->disconnect();
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QCoro::Task<bool> open(const QString &ip, int port, milliseconds timeout)
+    {
+        if (port < 1 || port > 65535)
+            co_return false;
+        startWait(timeout);
+        m_socket->connectToHost(ip, static_cast<quint16>(port));
+        while (!m_connected) {
+            if (m_failed || m_expired)
+                co_return false;
+            co_await nextEvent();
+        }
+        m_timer->stop();
+        co_return true;
+    }
+
+    // The next line without its carriage return, or none when the wait ran out, the socket
+    // failed or the peer sent a line far longer than any reply.
+    QCoro::Task<std::optional<QByteArray>> readLine(milliseconds timeout)
+    {
+        startWait(timeout);
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\r');
+            if (end > ntcontrol::maxLineBytes || (end < 0 && m_buffer.size() > ntcontrol::maxLineBytes))
+                co_return std::nullopt;
+            if (end >= 0) {
+                m_timer->stop();
+                QByteArray line = m_buffer.left(end);
+                m_buffer.remove(0, end + 1);
+                co_return line;
+            }
+            if (m_failed || m_expired)
+                co_return std::nullopt;
+            co_await nextEvent();
+        }
+    }
+
+    void send(const QByteArray &line)
+    {
+        // After the peer has gone there is nothing to write to; the reply wait decides.
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        m_socket->write(line);
+        m_socket->flush();
+    }
+
+private:
+    struct EventAwaiter {
+        Connection &connection;
+        bool await_ready() const noexcept { return connection.m_woken; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { connection.m_waiter = handle; }
+        void await_resume() noexcept { connection.m_woken = false; }
+    };
+
+    EventAwaiter nextEvent() { return { *this }; }
+
+    void startWait(milliseconds timeout)
+    {
+        m_expired = false;
+        m_timer->start(timeout);
+    }
+
+    // Resumes the waiting coroutine, which may end the exchange and destroy this object: nothing
+    // of it may be touched after this call.
+    void wake()
+    {
+        m_woken = true;
+        if (auto waiter = std::exchange(m_waiter, {}))
+            waiter.resume();
+    }
+
+    void receive()
+    {
+        const QByteArray chunk = m_socket->readAll();
+        // A chunk that is not 7-bit text is dropped whole; reading goes on.
+        const bool ascii = std::none_of(chunk.cbegin(), chunk.cend(), [](char c) { return (c & 0x80) != 0; });
+        if (ascii)
+            m_buffer.append(chunk);
+        wake();
+    }
+
+    QTcpSocket *m_socket;
+    QTimer *m_timer;
+    QByteArray m_buffer;
+    std::coroutine_handle<> m_waiter;
+    bool m_woken = false;
+    bool m_connected = false;
+    bool m_failed = false;
+    bool m_expired = false;
+};
+
+QCoro::Task<NtcontrolReply> runExchange(
+    ntcontrol::Timeouts timeouts, QString ip, int port, QString login, QString password, QString command)
+{
+    try {
+        const auto encoded = encodeCommand(command);
+        if (!encoded)
+            co_return NtcontrolReply::timeout();
+
+        Connection connection;
+        if (!co_await connection.open(ip, port, timeouts.connect))
+            co_return NtcontrolReply::timeout();
+
+        const auto greetingLine = co_await connection.readLine(timeouts.greeting);
+        if (!greetingLine)
+            co_return NtcontrolReply::timeout();
+        const QString greeting = QString::fromLatin1(*greetingLine);
+        if (!greeting.startsWith(protocolWord))
+            co_return NtcontrolReply::invalidHandshake();
+
+        const bool protectedMode = greeting.contains(u" 1 "_s);
+        connection.send(commandPrefixFor(greeting, protectedMode, login, password) + *encoded + '\r');
+
+        // A reply that came in the same segment as the greeting is already in the buffer.
+        const auto replyLine = co_await connection.readLine(timeouts.reply);
+        if (!replyLine)
+            co_return NtcontrolReply::timeout();
+        co_return NtcontrolReply { cleanReply(*replyLine), protectedMode };
+    } catch (...) {
+        co_return NtcontrolReply::timeout();
+    }
+}
+
+QCoro::Task<bool> runReachability(milliseconds timeout, QString ip, int port)
+{
+    try {
+        Connection connection;
+        co_return co_await connection.open(ip, port, timeout);
+    } catch (...) {
+        co_return false;
+    }
+}
+
+ProbeResult classifyProbe(const NtcontrolReply &result)
+{
+    const QString &reply = result.reply;
+    if (reply == ntcontrol::timeoutText || reply.contains(u"Error"_s) || reply.isEmpty())
+        return ProbeResult::offline;
+    if (reply == u"ERRA"_s)
+        return ProbeResult::unauthorized;
+    if (reply.startsWith(u"ER"_s))
+        return ProbeResult::offline;
+    return result.protectedMode ? ProbeResult::online : ProbeResult::unprotected;
+}
+
+QCoro::Task<std::optional<QString>> runQueryValue(QCoro::Task<NtcontrolReply> exchange)
+{
+    auto result = co_await std::move(exchange);
+    if (isFailure(result.reply))
+        co_return std::nullopt;
+    co_return std::move(result.reply);
+}
+
+QCoro::Task<bool> runSendCommand(QCoro::Task<NtcontrolReply> exchange)
+{
+    const auto result = co_await std::move(exchange);
+    co_return !isFailure(result.reply);
+}
+
+QCoro::Task<QString> runSendRaw(QCoro::Task<NtcontrolReply> exchange)
+{
+    auto result = co_await std::move(exchange);
+    co_return std::move(result.reply);
+}
+
+QCoro::Task<ProbeResult> runProbe(QCoro::Task<NtcontrolReply> exchange)
+{
+    co_return classifyProbe(co_await std::move(exchange));
+}
+
+QCoro::Task<std::optional<StatusMap>> runQueryStatus(
+    ProjectorLink link, QString ip, int port, QString login, QString password)
+{
+    const auto identity = co_await link.exchange(ip, port, login, password, u"QID"_s);
+    const QString &model = identity.reply;
+    if (model == ntcontrol::timeoutText || model.contains(u"Error"_s) || model.contains(u"ERRA"_s))
+        co_return std::nullopt;
+
+    StatusMap status;
+    status.entries.reserve(qsizetype(ntcontrol::statusQueries.size()));
+    status.entries.append({ QString(ntcontrol::statusQueries.front().key), model });
+    for (auto query = ntcontrol::statusQueries.begin() + 1; query != ntcontrol::statusQueries.end(); ++query) {
+        const auto reply = co_await link.exchange(ip, port, login, password, QString(query->command));
+        status.entries.append({ QString(query->key), reply.reply });
+    }
+    co_return status;
+}
+
+} // namespace
+
+QCoro::Task<NtcontrolReply> ProjectorLink::exchange(
+    QString ip, int port, QString login, QString password, QString command) const
+{
+    return runExchange(m_timeouts, std::move(ip), port, std::move(login), std::move(password), std::move(command));
+}
+
+QCoro::Task<QString> ProjectorLink::sendRaw(
+    QString ip, int port, QString login, QString password, QString command) const
+{
+    return runSendRaw(exchange(std::move(ip), port, std::move(login), std::move(password), std::move(command)));
+}
+
+QCoro::Task<std::optional<QString>> ProjectorLink::queryValue(
+    QString ip, int port, QString login, QString password, QString command) const
+{
+    return runQueryValue(exchange(std::move(ip), port, std::move(login), std::move(password), std::move(command)));
+}
+
+QCoro::Task<bool> ProjectorLink::sendCommand(
+    QString ip, int port, QString login, QString password, QString command) const
+{
+    return runSendCommand(exchange(std::move(ip), port, std::move(login), std::move(password), std::move(command)));
+}
+
+QCoro::Task<ProbeResult> ProjectorLink::probe(QString ip, int port, QString login, QString password) const
+{
+    return runProbe(exchange(std::move(ip), port, std::move(login), std::move(password), u"QID"_s));
+}
+
+QCoro::Task<std::optional<StatusMap>> ProjectorLink::queryStatus(
+    QString ip, int port, QString login, QString password) const
+{
+    return runQueryStatus(*this, std::move(ip), port, std::move(login), std::move(password));
+}
+
+QCoro::Task<bool> ProjectorLink::isReachable(QString ip, int port) const
+{
+    return runReachability(m_timeouts.reachability, std::move(ip), port);
+}
+
+} // namespace core

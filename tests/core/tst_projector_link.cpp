@@ -1,0 +1,517 @@
+#include "core/projector_link.h"
+#include "tests/support/fake_projector.h"
+#include "tests/support/simulated_projector.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using core::NtcontrolReply;
+using core::ProbeResult;
+using testing::FakeProjector;
+
+namespace {
+
+const QString login = u"admin"_s;
+const QString password = u"secret"_s;
+
+// Short enough that failure cases are quick, long enough for a loaded machine to answer.
+constexpr core::ntcontrol::Timeouts quick { 3000ms, 400ms, 400ms, 400ms };
+
+enum class Behaviour {
+    normal,
+    silent,
+    closeAfterGreeting,
+    endlessData,
+    lateGreeting,
+    lateReply,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Behaviour)
+
+class TestProjectorLink : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void wireAndReply_data();
+    void wireAndReply();
+    void badGreetingSendsNothing_data();
+    void badGreetingSendsNothing();
+    void failuresEndAsTimeout_data();
+    void failuresEndAsTimeout();
+    void closeAfterGreetingWaitsForTheReply();
+    void nonAsciiChunkIsDroppedAndReadingGoesOn();
+    void unsendableCommandIsNotSent_data();
+    void unsendableCommandIsNotSent();
+    void connectionIsClosedOnEveryPath_data();
+    void connectionIsClosedOnEveryPath();
+    void refusedFailsAtOnce();
+    void derivedOperations_data();
+    void derivedOperations();
+    void probeClassifies_data();
+    void probeClassifies();
+    void credentials_data();
+    void credentials();
+    void queryStatus_data();
+    void queryStatus();
+    void isReachable_data();
+    void isReachable();
+    void exchangesInFlightKeepTheirReplies();
+    void operationOutlivesItsLink();
+
+private:
+    NtcontrolReply exchange(const QString &command, const core::ntcontrol::Timeouts &timeouts = quick);
+    void applyBehaviour(Behaviour behaviour);
+
+    std::unique_ptr<FakeProjector> m_fake;
+};
+
+void TestProjectorLink::init()
+{
+    m_fake = std::make_unique<FakeProjector>();
+    QVERIFY(m_fake->listen());
+}
+
+void TestProjectorLink::cleanup()
+{
+    m_fake.reset();
+}
+
+NtcontrolReply TestProjectorLink::exchange(const QString &command, const core::ntcontrol::Timeouts &timeouts)
+{
+    const core::ProjectorLink link(timeouts);
+    return QCoro::waitFor(link.exchange(m_fake->ip(), m_fake->port(), login, password, command));
+}
+
+void TestProjectorLink::applyBehaviour(Behaviour behaviour)
+{
+    switch (behaviour) {
+    case Behaviour::normal:
+        break;
+    case Behaviour::silent:
+        m_fake->setSilent(true);
+        break;
+    case Behaviour::closeAfterGreeting:
+        m_fake->setCloseAfterGreeting(true);
+        break;
+    case Behaviour::endlessData:
+        m_fake->setEndlessData(true);
+        break;
+    case Behaviour::lateGreeting:
+        m_fake->setDelay(FakeProjector::Step::greeting, 2 * quick.greeting);
+        break;
+    case Behaviour::lateReply:
+        m_fake->setDelay(FakeProjector::Step::reply, 2 * quick.reply);
+        break;
+    }
+}
+
+void TestProjectorLink::wireAndReply_data()
+{
+    QTest::addColumn<QByteArray>("greeting"); // empty: the fake's own
+    QTest::addColumn<QByteArray>("challenge"); // set: protected with this challenge
+    QTest::addColumn<QByteArray>("replyLine");
+    QTest::addColumn<QByteArray>("sentLine");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("protectedMode");
+
+    QTest::newRow("unprotected") << QByteArray() << QByteArray() << QByteArray("00001") << QByteArray("00QPW")
+                                 << u"001"_s << false;
+    QTest::newRow("reply exactly 00") << QByteArray() << QByteArray() << QByteArray("00") << QByteArray("00QPW")
+                                      << u"00"_s << false;
+    QTest::newRow("blanks around 00ER401")
+        << QByteArray() << QByteArray() << QByteArray("  00ER401 \t") << QByteArray("00QPW") << u"ER401"_s << false;
+    QTest::newRow("reply without prefix")
+        << QByteArray() << QByteArray() << QByteArray("ERRA") << QByteArray("00QPW") << u"ERRA"_s << false;
+    QTest::newRow("prefix dropped once") << QByteArray() << QByteArray() << QByteArray("0000") << QByteArray("00QPW")
+                                         << u"00"_s << false;
+    QTest::newRow("protected") << QByteArray() << QByteArray("1a2b3c4d") << QByteArray("00001")
+                               << QByteArray("656a3893af3b0aab98d2610ce4b8163e00QPW") << u"001"_s << true;
+    QTest::newRow("challenge case kept") << QByteArray() << QByteArray("ABCDEF12") << QByteArray("00001")
+                                         << QByteArray("06d31dc06c0fbc7530f552f85bb32fd000QPW") << u"001"_s << true;
+    QTest::newRow("first eight digits") << QByteArray("NTCONTROL 1 0123456789abcdef") << QByteArray()
+                                        << QByteArray("00001") << QByteArray("2138099c23483e0c93990438236a9d4600QPW")
+                                        << u"001"_s << true;
+    QTest::newRow("protected without digits") << QByteArray("NTCONTROL 1 zz") << QByteArray() << QByteArray("00001")
+                                              << QByteArray("00QPW") << u"001"_s << true;
+    QTest::newRow("protected, seven digits") << QByteArray("NTCONTROL 1 1a2b3c4") << QByteArray() << QByteArray("00001")
+                                             << QByteArray("00QPW") << u"001"_s << true;
+    QTest::newRow("tabs are not the mode") << QByteArray("NTCONTROL\t1\t1a2b3c4d") << QByteArray()
+                                           << QByteArray("00001") << QByteArray("00QPW") << u"001"_s << false;
+    QTest::newRow("mode word later") << QByteArray("NTCONTROL 0 x 1 y") << QByteArray() << QByteArray("00001")
+                                     << QByteArray("00QPW") << u"001"_s << true;
+}
+
+void TestProjectorLink::wireAndReply()
+{
+    QFETCH(QByteArray, greeting);
+    QFETCH(QByteArray, challenge);
+    QFETCH(QByteArray, replyLine);
+    QFETCH(QByteArray, sentLine);
+    QFETCH(QString, reply);
+    QFETCH(bool, protectedMode);
+
+    if (!challenge.isEmpty()) {
+        m_fake->setProtected(login, password);
+        m_fake->setChallenge(challenge);
+    }
+    if (!greeting.isEmpty())
+        m_fake->setGreeting(greeting);
+    m_fake->setReply(u"QPW"_s, replyLine);
+
+    const auto result = exchange(u"QPW"_s);
+    QCOMPARE(result.reply, reply);
+    QCOMPARE(result.protectedMode, protectedMode);
+    QCOMPARE(m_fake->lines(), QList<QByteArray> { sentLine });
+}
+
+void TestProjectorLink::badGreetingSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::newRow("lower case") << QByteArray("ntcontrol 0");
+    QTest::newRow("leading blank") << QByteArray(" NTCONTROL 0");
+    QTest::newRow("empty line") << QByteArray("");
+    QTest::newRow("other device") << QByteArray("SSH-2.0-OpenSSH_9.2");
+}
+
+void TestProjectorLink::badGreetingSendsNothing()
+{
+    QFETCH(QByteArray, greeting);
+    m_fake->setGreeting(greeting);
+
+    QCOMPARE(exchange(u"QPW"_s), NtcontrolReply::invalidHandshake());
+    QTRY_COMPARE(m_fake->openConnectionCount(), 0);
+    QVERIFY(m_fake->lines().isEmpty());
+}
+
+void TestProjectorLink::failuresEndAsTimeout_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<QByteArray>("greeting");
+
+    QTest::newRow("silent") << Behaviour::silent << QByteArray();
+    QTest::newRow("greeting too late") << Behaviour::lateGreeting << QByteArray();
+    QTest::newRow("reply too late") << Behaviour::lateReply << QByteArray();
+    QTest::newRow("non-ascii greeting") << Behaviour::normal << QByteArray("NTCONTROL 0 \xc3\xa9");
+    QTest::newRow("overlong greeting") << Behaviour::normal << QByteArray("NTCONTROL 0 ") + QByteArray(5000, 'x');
+}
+
+void TestProjectorLink::failuresEndAsTimeout()
+{
+    QFETCH(Behaviour, behaviour);
+    QFETCH(QByteArray, greeting);
+    applyBehaviour(behaviour);
+    if (!greeting.isEmpty())
+        m_fake->setGreeting(greeting);
+    m_fake->setReply(u"QPW"_s, "00001");
+
+    QCOMPARE(exchange(u"QPW"_s), NtcontrolReply::timeout());
+}
+
+void TestProjectorLink::closeAfterGreetingWaitsForTheReply()
+{
+    m_fake->setCloseAfterGreeting(true);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(exchange(u"QPW"_s), NtcontrolReply::timeout());
+    // The end of the stream is not a failure of its own: only the reply wait ends the exchange.
+    QVERIFY2(clock.elapsed() >= quick.reply.count(), qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestProjectorLink::nonAsciiChunkIsDroppedAndReadingGoesOn()
+{
+    // The garbage goes out on accept, the greeting well after it, so they arrive as two chunks.
+    m_fake->setSendBeforeGreeting("\xff\xfe junk\r");
+    m_fake->setDelay(FakeProjector::Step::greeting, 100ms);
+    m_fake->setReply(u"QPW"_s, "00001");
+    const core::ntcontrol::Timeouts patient { 3000ms, 2000ms, 2000ms, 400ms };
+
+    QCOMPARE(exchange(u"QPW"_s, patient), (NtcontrolReply { u"001"_s, false }));
+}
+
+void TestProjectorLink::unsendableCommandIsNotSent_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("carriage return") << u"QPW\r"_s;
+    QTest::newRow("second command after LF") << u"QPW\nPOF"_s;
+    QTest::newRow("second command after CR") << u"QPW\rPOF"_s;
+    QTest::newRow("NUL") << u"QPW\0"_s;
+    QTest::newRow("DEL") << u"QPW\x7f"_s;
+    QTest::newRow("above 127") << u"OSH:\u00e9"_s;
+}
+
+void TestProjectorLink::unsendableCommandIsNotSent()
+{
+    QFETCH(QString, command);
+    m_fake->setReply(u"QPW"_s, "00001");
+    m_fake->setReply(u"QID"_s, "00DZ21KE");
+
+    QCOMPARE(exchange(command), NtcontrolReply::timeout());
+    // A later exchange on the same projector is the only thing it ever saw.
+    QCOMPARE(exchange(u"QID"_s).reply, u"DZ21KE"_s);
+    QCOMPARE(m_fake->lines(), QList<QByteArray> { "00QID" });
+}
+
+void TestProjectorLink::connectionIsClosedOnEveryPath_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<QString>("reply");
+
+    QTest::newRow("reply") << Behaviour::normal << QByteArray() << u"001"_s;
+    QTest::newRow("bad greeting") << Behaviour::normal << QByteArray("HELLO") << u"Error: Invalid Handshake"_s;
+    QTest::newRow("greeting timeout") << Behaviour::silent << QByteArray() << u"Timeout"_s;
+    QTest::newRow("reply timeout") << Behaviour::lateReply << QByteArray() << u"Timeout"_s;
+    QTest::newRow("endless data") << Behaviour::endlessData << QByteArray() << u"Timeout"_s;
+}
+
+void TestProjectorLink::connectionIsClosedOnEveryPath()
+{
+    QFETCH(Behaviour, behaviour);
+    QFETCH(QByteArray, greeting);
+    QFETCH(QString, reply);
+    applyBehaviour(behaviour);
+    if (!greeting.isEmpty())
+        m_fake->setGreeting(greeting);
+    m_fake->setReply(u"QPW"_s, "00001");
+    // Waits longer than the case needs, so an exchange that did not end on its own shows.
+    const core::ntcontrol::Timeouts slow { 3000ms, 60000ms, 60000ms, 400ms };
+    const auto timeouts = behaviour == Behaviour::endlessData ? slow : quick;
+
+    QCOMPARE(exchange(u"QPW"_s, timeouts).reply, reply);
+    QCOMPARE(m_fake->connectionCount(), 1);
+    // The fake never hangs up by itself: only the client can have closed.
+    QTRY_COMPARE(m_fake->openConnectionCount(), 0);
+}
+
+void TestProjectorLink::refusedFailsAtOnce()
+{
+    const int port = m_fake->port();
+    m_fake->close();
+    const core::ntcontrol::Timeouts longConnect { 60000ms, 400ms, 400ms, 60000ms };
+    const core::ProjectorLink link(longConnect);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(QCoro::waitFor(link.exchange(u"127.0.0.1"_s, port, login, password, u"QPW"_s)), NtcontrolReply::timeout());
+    QVERIFY(!QCoro::waitFor(link.isReachable(u"127.0.0.1"_s, port)));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestProjectorLink::derivedOperations_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<QByteArray>("replyLine");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("value") << Behaviour::normal << QByteArray() << QByteArray("00LOPI2=+00750") << u"LOPI2=+00750"_s
+                           << true;
+    QTest::newRow("echo of a set") << Behaviour::normal << QByteArray() << QByteArray("00PON") << u"PON"_s << true;
+    QTest::newRow("bare 00") << Behaviour::normal << QByteArray() << QByteArray("00") << u"00"_s << true;
+    QTest::newRow("ERRA") << Behaviour::normal << QByteArray() << QByteArray("ERRA") << u"ERRA"_s << false;
+    QTest::newRow("ER401") << Behaviour::normal << QByteArray() << QByteArray("00ER401") << u"ER401"_s << false;
+    QTest::newRow("lower-case er") << Behaviour::normal << QByteArray() << QByteArray("00er401") << u"er401"_s << true;
+    QTest::newRow("timeout") << Behaviour::silent << QByteArray() << QByteArray() << u"Timeout"_s << false;
+    QTest::newRow("lower-case greeting") << Behaviour::normal << QByteArray("ntcontrol 0") << QByteArray("00001")
+                                         << u"Error: Invalid Handshake"_s << false;
+}
+
+void TestProjectorLink::derivedOperations()
+{
+    QFETCH(Behaviour, behaviour);
+    QFETCH(QByteArray, greeting);
+    QFETCH(QByteArray, replyLine);
+    QFETCH(QString, raw);
+    QFETCH(bool, accepted);
+    applyBehaviour(behaviour);
+    if (!greeting.isEmpty())
+        m_fake->setGreeting(greeting);
+    m_fake->setReply(u"CMD"_s, replyLine);
+    const core::ProjectorLink link(quick);
+    const QString ip = m_fake->ip();
+    const int port = m_fake->port();
+
+    QCOMPARE(QCoro::waitFor(link.sendRaw(ip, port, login, password, u"CMD"_s)), raw);
+    QCOMPARE(QCoro::waitFor(link.sendCommand(ip, port, login, password, u"CMD"_s)), accepted);
+    const auto value = QCoro::waitFor(link.queryValue(ip, port, login, password, u"CMD"_s));
+    QCOMPARE(value, accepted ? std::optional<QString>(raw) : std::nullopt);
+}
+
+void TestProjectorLink::probeClassifies_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<bool>("protectedProjector");
+    QTest::addColumn<QByteArray>("replyLine");
+    QTest::addColumn<int>("expected");
+
+    const auto row = [](const char *name, Behaviour behaviour, bool isProtected, QByteArray line, ProbeResult result) {
+        QTest::newRow(name) << behaviour << isProtected << line << int(result);
+    };
+    row("protected model", Behaviour::normal, true, "00DZ21KE", ProbeResult::online);
+    row("unprotected model", Behaviour::normal, false, "00DZ21KE", ProbeResult::unprotected);
+    row("unprotected bare 00", Behaviour::normal, false, "00", ProbeResult::unprotected);
+    row("ERRA", Behaviour::normal, false, "ERRA", ProbeResult::unauthorized);
+    row("longer than ERRA", Behaviour::normal, false, "ERRA2", ProbeResult::offline);
+    row("ER401", Behaviour::normal, true, "00ER401", ProbeResult::offline);
+    row("empty reply", Behaviour::normal, true, "  ", ProbeResult::offline);
+    row("reply holding Error", Behaviour::normal, true, "00Error 12", ProbeResult::offline);
+    row("silent", Behaviour::silent, true, "00DZ21KE", ProbeResult::offline);
+    row("hangs up after greeting", Behaviour::closeAfterGreeting, true, "00DZ21KE", ProbeResult::offline);
+}
+
+void TestProjectorLink::probeClassifies()
+{
+    QFETCH(Behaviour, behaviour);
+    QFETCH(bool, protectedProjector);
+    QFETCH(QByteArray, replyLine);
+    QFETCH(int, expected);
+    applyBehaviour(behaviour);
+    if (protectedProjector)
+        m_fake->setProtected(login, password);
+    m_fake->setReply(u"QID"_s, replyLine);
+
+    const core::ProjectorLink link(quick);
+    const auto result = QCoro::waitFor(link.probe(m_fake->ip(), m_fake->port(), login, password));
+    QCOMPARE(int(result), expected);
+}
+
+void TestProjectorLink::credentials_data()
+{
+    QTest::addColumn<QString>("clientLogin");
+    QTest::addColumn<QString>("clientPassword");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QByteArray>("sentLine");
+
+    QTest::newRow("right") << login << password << int(ProbeResult::online)
+                           << QByteArray("656a3893af3b0aab98d2610ce4b8163e00QID");
+    QTest::newRow("wrong password") << login << u"wrong"_s << int(ProbeResult::unauthorized)
+                                    << QByteArray("fd42e06236d7477a838753d9a2ca1c4d00QID");
+    QTest::newRow("utf-8 credentials") << u"\u00e4dmin"_s << u"p\u00e4ssword"_s << int(ProbeResult::online)
+                                       << QByteArray("20a4e7a87624c7ce1f16dfc4735f0c4100QID");
+}
+
+void TestProjectorLink::credentials()
+{
+    QFETCH(QString, clientLogin);
+    QFETCH(QString, clientPassword);
+    QFETCH(int, expected);
+    QFETCH(QByteArray, sentLine);
+    // The projector knows the right password; a wrong one shows only in its check.
+    m_fake->setProtected(clientLogin, expected == int(ProbeResult::online) ? clientPassword : password);
+    m_fake->setChallenge("1a2b3c4d");
+    m_fake->setReply(u"QID"_s, "00DZ21KE");
+
+    const core::ProjectorLink link(quick);
+    const auto result = QCoro::waitFor(link.probe(m_fake->ip(), m_fake->port(), clientLogin, clientPassword));
+    QCOMPARE(int(result), expected);
+    QCOMPARE(m_fake->lines(), QList<QByteArray> { sentLine });
+}
+
+void TestProjectorLink::queryStatus_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<QByteArray>("identity"); // empty: the simulated projector's own
+    QTest::addColumn<bool>("hasMap");
+    QTest::addColumn<int>("connections");
+
+    QTest::newRow("simulated projector") << Behaviour::normal << QByteArray() << true << 11;
+    QTest::newRow("ER401 still reads all") << Behaviour::normal << QByteArray("00ER401") << true << 11;
+    QTest::newRow("ERRA stops") << Behaviour::normal << QByteArray("ERRA") << false << 1;
+    QTest::newRow("Error stops") << Behaviour::normal << QByteArray("00Error 3") << false << 1;
+    QTest::newRow("timeout stops") << Behaviour::silent << QByteArray() << false << 1;
+}
+
+void TestProjectorLink::queryStatus()
+{
+    QFETCH(Behaviour, behaviour);
+    QFETCH(QByteArray, identity);
+    QFETCH(bool, hasMap);
+    QFETCH(int, connections);
+    applyBehaviour(behaviour);
+    m_fake->setProtected(login, password);
+    testing::SimulatedProjector simulated;
+    m_fake->setResponder([&simulated](const QString &command) { return simulated.reply(command); });
+    if (!identity.isEmpty())
+        m_fake->setReply(u"QID"_s, identity);
+
+    const core::ProjectorLink link(quick);
+    const auto status = QCoro::waitFor(link.queryStatus(m_fake->ip(), m_fake->port(), login, password));
+    QCOMPARE(status.has_value(), hasMap);
+    QCOMPARE(m_fake->connectionCount(), connections);
+    if (!hasMap)
+        return;
+
+    QStringList keys;
+    QStringList commands;
+    for (const auto &query : core::ntcontrol::statusQueries) {
+        keys.append(QString(query.key));
+        commands.append(QString(query.command));
+    }
+    QStringList readKeys;
+    for (const auto &entry : status->entries)
+        readKeys.append(entry.first);
+    QCOMPARE(readKeys, keys);
+    QCOMPARE(m_fake->commands(), commands);
+    const QString model = identity.isEmpty() ? simulated.model() : u"ER401"_s;
+    QCOMPARE(status->value(u"modelName"), model);
+    QCOMPARE(status->value(u"power"), u"000"_s);
+    QCOMPARE(status->value(u"intakeTemp"), u"+024/075"_s);
+    QCOMPARE(status->value(u"acVoltage"), u"VMOI2=+00230"_s);
+    QCOMPARE(status->value(u"errors"), u"NO ERRORS"_s);
+}
+
+void TestProjectorLink::isReachable_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::newRow("silent port") << Behaviour::silent;
+    QTest::newRow("hangs up at once") << Behaviour::closeAfterGreeting;
+}
+
+void TestProjectorLink::isReachable()
+{
+    QFETCH(Behaviour, behaviour);
+    applyBehaviour(behaviour);
+    const core::ProjectorLink link(quick);
+
+    QVERIFY(QCoro::waitFor(link.isReachable(m_fake->ip(), m_fake->port())));
+    QTRY_COMPARE(m_fake->openConnectionCount(), 0);
+    QVERIFY(m_fake->lines().isEmpty());
+    QVERIFY(!QCoro::waitFor(link.isReachable(m_fake->ip(), 0)));
+}
+
+void TestProjectorLink::exchangesInFlightKeepTheirReplies()
+{
+    m_fake->setResponder([](const QString &command) { return "00echo " + command.toLatin1(); });
+    const core::ProjectorLink link(core::ntcontrol::Timeouts { 5000ms, 5000ms, 5000ms, 400ms });
+    constexpr int inFlight = 50;
+
+    std::vector<QCoro::Task<NtcontrolReply>> tasks;
+    for (int i = 0; i < inFlight; ++i)
+        tasks.push_back(link.exchange(m_fake->ip(), m_fake->port(), login, password, u"Q%1"_s.arg(i)));
+    for (int i = 0; i < inFlight; ++i)
+        QCOMPARE(QCoro::waitFor(std::move(tasks[std::size_t(i)])).reply, u"echo Q%1"_s.arg(i));
+    QCOMPARE(m_fake->connectionCount(), inFlight);
+}
+
+void TestProjectorLink::operationOutlivesItsLink()
+{
+    m_fake->setReply(u"QPW"_s, "00001");
+    m_fake->setDelay(FakeProjector::Step::reply, 50ms);
+    auto link = std::make_unique<core::ProjectorLink>(core::ntcontrol::Timeouts { 3000ms, 3000ms, 3000ms, 400ms });
+    auto pending = link->sendRaw(m_fake->ip(), m_fake->port(), login, password, u"QPW"_s);
+    link.reset();
+    QCOMPARE(QCoro::waitFor(std::move(pending)), u"001"_s);
+}
+
+QTEST_GUILESS_MAIN(TestProjectorLink)
+#include "tst_projector_link.moc"
