@@ -1,0 +1,168 @@
+#include "core/clock.h"
+#include "core/command_label.h"
+#include "core/custom_command_slug.h"
+#include "core/workspace_notifier.h"
+
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace core {
+
+// --- Senders ---
+
+QCoro::Task<void> WorkspaceNotifier::sendToSelected(QString command)
+{
+    QList<ProjectorNode> targets;
+    for (const ProjectorNode &node : std::as_const(m_nodes)) {
+        if (node.isSelected)
+            targets << node;
+    }
+    return sendToTargets(std::move(targets), std::move(command));
+}
+
+QCoro::Task<void> WorkspaceNotifier::sendToGroup(QString groupId, QString command)
+{
+    QList<ProjectorNode> targets;
+    for (const ProjectorNode &node : std::as_const(m_nodes)) {
+        if (node.groupId == groupId)
+            targets << node;
+    }
+    return sendToTargets(std::move(targets), std::move(command));
+}
+
+QCoro::Task<void> WorkspaceNotifier::sendToAll(QString command)
+{
+    return sendToTargets(m_nodes, std::move(command));
+}
+
+// The targets are fixed when the call begins: later edits of the list do not change who is
+// contacted, nor with which address and credentials.
+QCoro::Task<void> WorkspaceNotifier::sendToTargets(QList<ProjectorNode> targets, QString command)
+{
+    QPointer self = this;
+    for (const ProjectorNode &target : std::as_const(targets)) {
+        // Dead and refused projectors would each cost a time-out for nothing.
+        if (target.connectionStatus != ConnectionStatus::connected
+            && target.connectionStatus != ConnectionStatus::unprotected)
+            continue;
+        const bool accepted
+            = co_await m_link.sendCommand(target.ipAddress, target.port, target.login, target.password, command);
+        if (!self)
+            co_return;
+        logDevice(accepted ? LogSeverity::info : LogSeverity::error, LogEventType::command,
+            { accepted ? u"logCommandSent"_s : u"logCommandFailed"_s, { { u"label"_s, commandLabel(command) } } },
+            target);
+        if (accepted)
+            applyCommandEffects(target.id, command);
+    }
+}
+
+QCoro::Task<void> WorkspaceNotifier::sendFromOsc(QString command, std::optional<QString> groupId, bool all)
+{
+    QString target = u"unknown"_s;
+    if (all) {
+        target = u"all projectors"_s;
+    } else if (groupId) {
+        target = u"group"_s;
+        for (const ProjectorGroup &group : std::as_const(m_groups)) {
+            if (group.id == *groupId) {
+                target = u"group: "_s + group.oscAddress;
+                break;
+            }
+        }
+    }
+    log(LogSeverity::info, LogEventType::osc,
+        { u"logOscSent"_s, { { u"label"_s, commandLabel(command) }, { u"target"_s, target } } });
+    if (all)
+        co_await sendToAll(std::move(command));
+    else if (groupId)
+        co_await sendToGroup(*groupId, std::move(command));
+}
+
+std::optional<QString> WorkspaceNotifier::findCustomCommand(QStringView key) const
+{
+    if (!m_services.customCommands)
+        return std::nullopt;
+    const QList<CustomCommand> commands = m_services.customCommands();
+    for (const CustomCommand &custom : commands) {
+        if (customCommandSlug(custom.name) == key)
+            return custom.command;
+    }
+    return std::nullopt;
+}
+
+// --- Expected state ---
+
+void WorkspaceNotifier::applyCommandEffects(const QString &id, const QString &command)
+{
+    const auto setPower = [&](PowerStatus power, std::chrono::milliseconds shutterReadDelay) {
+        updateProjector(id, [&](const ProjectorNode &n) { return n.withPowerStatus(power); });
+        notifyStateChanged();
+        // A projector that powers up or down moves its shutter on its own; read it once it settled.
+        if (const auto live = projector(id))
+            startShutterRead(*live, shutterReadDelay);
+    };
+    const auto setShutter = [&](ShutterStatus shutter) {
+        updateProjector(id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });
+        notifyStateChanged();
+    };
+    if (command == "PON"_L1)
+        setPower(PowerStatus::on, m_services.timings.shutterReadAfterPowerOn);
+    else if (command == "POF"_L1)
+        setPower(PowerStatus::standby, m_services.timings.shutterReadAfterPowerOff);
+    else if (command == "OSH:0"_L1)
+        setShutter(ShutterStatus::open);
+    else if (command == "OSH:1"_L1)
+        setShutter(ShutterStatus::closed);
+}
+
+void WorkspaceNotifier::startShutterRead(const ProjectorNode &record, std::chrono::milliseconds delay)
+{
+    // A child timer: destroying the store cancels every read still waiting.
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(delay);
+    connect(timer, &QTimer::timeout, this, [this, timer, record] {
+        m_rePollTimers.removeOne(timer);
+        timer->deleteLater();
+        queryShutter(record);
+    });
+    m_rePollTimers.append(timer);
+    timer->start();
+}
+
+QCoro::Task<void> WorkspaceNotifier::queryShutter(ProjectorNode record)
+{
+    const auto live = projector(record.id);
+    if (!live)
+        co_return;
+    QPointer self = this;
+    const auto reply = co_await m_link.queryValue(live->ipAddress, live->port, live->login, live->password, u"QSH"_s);
+    if (!self || !reply || *reply == ntcontrol::timeoutText || reply->contains("Error"_L1)
+        || reply->contains("ERRA"_L1))
+        co_return;
+    const ShutterStatus shutter = *reply == "1"_L1 ? ShutterStatus::closed : ShutterStatus::open;
+    updateProjector(record.id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });
+}
+
+// --- Event log ---
+
+void WorkspaceNotifier::log(LogSeverity severity, LogEventType type, LogMessage message,
+    std::optional<QString> deviceAddress, std::optional<QString> deviceName)
+{
+    if (!m_services.logEvent)
+        return;
+    const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
+    m_services.logEvent(
+        LogEntry(now, severity, type, std::move(message), std::move(deviceAddress), std::move(deviceName)));
+}
+
+void WorkspaceNotifier::logDevice(
+    LogSeverity severity, LogEventType type, LogMessage message, const ProjectorNode &node)
+{
+    log(severity, type, std::move(message), node.ipAddress, node.name);
+}
+
+} // namespace core

@@ -1,0 +1,438 @@
+#include "core/workspace_notifier.h"
+
+#include "core/app_closing.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace core {
+namespace {
+
+using namespace workspace;
+
+QPointF clampedPosition(double x, double y)
+{
+    return { std::clamp(x, 0.0, maxX), std::clamp(y, 0.0, maxY) };
+}
+
+// std::round takes halves away from zero, as the grid wants.
+double snapped(double value, double limit)
+{
+    return std::clamp(std::round(value / gridStep) * gridStep, 0.0, limit);
+}
+
+// The fields a project keeps; everything the poll learns starts over.
+ProjectorNode storedFieldsOnly(const ProjectorNode &node)
+{
+    ProjectorNode reset;
+    reset.id = node.id;
+    reset.name = node.name;
+    reset.ipAddress = node.ipAddress;
+    reset.port = node.port;
+    reset.login = node.login;
+    reset.password = node.password;
+    reset.x = node.x;
+    reset.y = node.y;
+    reset.groupId = node.groupId;
+    return reset;
+}
+
+bool hitByMarquee(const ProjectorNode &node, const QRectF &rect)
+{
+    // Strict overlap: a card that only touches an edge of the marquee is not covered.
+    return node.x < rect.right() && node.x + cardWidth > rect.left() && node.y < rect.bottom()
+        && node.y + cardHeight > rect.top();
+}
+
+} // namespace
+
+WorkspaceNotifier::WorkspaceNotifier(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_link(m_services.linkTimeouts)
+    , m_pollTimer(new QTimer(this))
+{
+    m_pollTimer->setSingleShot(true);
+    connect(m_pollTimer, &QTimer::timeout, this, [this] { pollTick(m_scheduledGeneration); });
+    if (m_services.appClosing) {
+        connect(
+            m_services.appClosing, &AppClosing::changed, this, &WorkspaceNotifier::resumePollingAfterCancelledClose);
+    }
+    restartPolling(m_services.pollIntervalSeconds);
+}
+
+// Timers are children and die with the store, so no poll tick or shutter re-read runs after
+// this; a pass still waiting on a projector notices the store is gone and stops.
+WorkspaceNotifier::~WorkspaceNotifier() = default;
+
+std::optional<ProjectorNode> WorkspaceNotifier::projector(QStringView id) const
+{
+    for (const ProjectorNode &node : m_nodes) {
+        if (node.id == id)
+            return node;
+    }
+    return std::nullopt;
+}
+
+void WorkspaceNotifier::notifyStateChanged()
+{
+    if (m_onStateChanged)
+        m_onStateChanged();
+}
+
+void WorkspaceNotifier::publish(QList<ProjectorNode> nodes)
+{
+    if (nodes == m_nodes)
+        return;
+    m_nodes = std::move(nodes);
+    Q_EMIT changed();
+}
+
+void WorkspaceNotifier::publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups)
+{
+    if (nodes == m_nodes && groups == m_groups)
+        return;
+    m_nodes = std::move(nodes);
+    m_groups = std::move(groups);
+    Q_EMIT changed();
+}
+
+// Every write goes by id into the live list, so an answer that arrives late changes only the
+// fields it concerns and keeps the operator's edits made meanwhile.
+void WorkspaceNotifier::updateProjector(
+    const QString &id, const std::function<ProjectorNode(const ProjectorNode &)> &change)
+{
+    QList<ProjectorNode> nodes = m_nodes;
+    for (ProjectorNode &node : nodes) {
+        if (node.id == id)
+            node = change(std::as_const(node));
+    }
+    publish(std::move(nodes));
+}
+
+void WorkspaceNotifier::setSelection(const std::function<bool(const ProjectorNode &)> &isSelected)
+{
+    QList<ProjectorNode> nodes = m_nodes;
+    for (ProjectorNode &node : nodes)
+        node.isSelected = isSelected(std::as_const(node));
+    publish(std::move(nodes));
+}
+
+// --- Selection ---
+
+void WorkspaceNotifier::selectOnTap(const QString &id, bool additive)
+{
+    const auto tapped = projector(id);
+    if (!tapped)
+        return;
+    if (additive) {
+        updateProjector(id, [](const ProjectorNode &n) { return n.withIsSelected(!n.isSelected); });
+        return;
+    }
+    // A tap on a card of the selection keeps it, so the selection can be dragged as a whole.
+    if (tapped->isSelected)
+        return;
+    setSelection([&](const ProjectorNode &n) { return n.id == id; });
+}
+
+void WorkspaceNotifier::applySelectionChange(const QString &id, bool additive)
+{
+    if (additive)
+        return;
+    setSelection([&](const ProjectorNode &n) { return n.id == id; });
+}
+
+void WorkspaceNotifier::selectAll()
+{
+    setSelection([](const ProjectorNode &) { return true; });
+}
+
+void WorkspaceNotifier::deselectAll()
+{
+    setSelection([](const ProjectorNode &) { return false; });
+}
+
+void WorkspaceNotifier::toggleSelectAll()
+{
+    if (m_nodes.isEmpty())
+        return;
+    const bool allSelected = std::all_of(m_nodes.cbegin(), m_nodes.cend(), [](const auto &n) { return n.isSelected; });
+    setSelection([&](const ProjectorNode &) { return !allSelected; });
+}
+
+void WorkspaceNotifier::selectGroupOfNode(const std::optional<QString> &groupId)
+{
+    setSelection([&](const ProjectorNode &n) { return n.groupId == groupId; });
+}
+
+void WorkspaceNotifier::toggleGroupSelection(const std::optional<QString> &groupId, bool keepOthers)
+{
+    const auto isMember = [&](const ProjectorNode &n) { return n.groupId == groupId; };
+    if (std::none_of(m_nodes.cbegin(), m_nodes.cend(), isMember))
+        return;
+    const bool allMembersSelected
+        = std::all_of(m_nodes.cbegin(), m_nodes.cend(), [&](const auto &n) { return !isMember(n) || n.isSelected; });
+    setSelection([&](const ProjectorNode &n) {
+        if (isMember(n))
+            return !allMembersSelected;
+        return keepOthers && n.isSelected;
+    });
+}
+
+// --- Marquee ---
+
+void WorkspaceNotifier::beginMarquee(bool additive)
+{
+    m_marqueeBase.clear();
+    if (additive) {
+        for (const ProjectorNode &node : std::as_const(m_nodes)) {
+            if (node.isSelected)
+                m_marqueeBase.insert(node.id);
+        }
+        return;
+    }
+    deselectAll();
+}
+
+void WorkspaceNotifier::updateMarquee(const QRectF &rect, bool additive)
+{
+    const QRectF area = rect.normalized();
+    setSelection([&](const ProjectorNode &n) {
+        const bool hit = hitByMarquee(n, area);
+        // Additive marquees toggle against the selection the gesture began with, so shrinking
+        // the marquee gives back what it no longer covers.
+        return additive ? m_marqueeBase.contains(n.id) != hit : hit;
+    });
+}
+
+void WorkspaceNotifier::endMarquee()
+{
+    m_marqueeBase.clear();
+}
+
+// --- Dragging ---
+
+void WorkspaceNotifier::beginNodeDrag()
+{
+    if (m_dragging)
+        return;
+    m_dragging = true;
+    pushUndoSnapshot();
+}
+
+void WorkspaceNotifier::moveDraggedNodes(
+    const QString &id, QPointF offset, const QHash<QString, QPointF> &startPositions)
+{
+    const auto dragged = projector(id);
+    if (!dragged)
+        return;
+    const bool moveSelection = dragged->isSelected;
+    QList<ProjectorNode> nodes = m_nodes;
+    for (ProjectorNode &node : nodes) {
+        const bool moves = moveSelection ? node.isSelected : node.id == id;
+        const auto start = startPositions.constFind(node.id);
+        if (!moves || start == startPositions.cend())
+            continue;
+        const QPointF position = clampedPosition(start->x() + offset.x(), start->y() + offset.y());
+        node.x = position.x();
+        node.y = position.y();
+    }
+    publish(std::move(nodes));
+}
+
+void WorkspaceNotifier::snapDraggedNodes(const QString &id)
+{
+    const auto dragged = projector(id);
+    if (!dragged)
+        return;
+    const bool snapSelection = dragged->isSelected;
+    QList<ProjectorNode> nodes = m_nodes;
+    for (ProjectorNode &node : nodes) {
+        if (snapSelection ? !node.isSelected : node.id != id)
+            continue;
+        node.x = snapped(node.x, maxX);
+        node.y = snapped(node.y, maxY);
+    }
+    publish(std::move(nodes));
+}
+
+void WorkspaceNotifier::endNodeDrag()
+{
+    m_dragging = false;
+}
+
+// --- List edits ---
+
+void WorkspaceNotifier::removeProjector(const QString &id)
+{
+    pushUndoSnapshot();
+    QList<ProjectorNode> nodes = m_nodes;
+    nodes.removeIf([&](const ProjectorNode &n) { return n.id == id; });
+    publish(std::move(nodes));
+    notifyStateChanged();
+}
+
+void WorkspaceNotifier::deleteSelectedProjectors()
+{
+    pushUndoSnapshot();
+    QList<ProjectorNode> nodes = m_nodes;
+    nodes.removeIf([](const ProjectorNode &n) { return n.isSelected; });
+    publish(std::move(nodes));
+    notifyStateChanged();
+}
+
+void WorkspaceNotifier::updateProjectorConnection(
+    const QString &id, const QString &ipAddress, const QString &login, const QString &password)
+{
+    pushUndoSnapshot();
+    const auto edited = projector(id);
+    if (!edited)
+        return;
+    updateProjector(id, [&](const ProjectorNode &n) {
+        return n.withIpAddress(ipAddress).withLogin(login).withPassword(password).withConnectionStatus(
+            ConnectionStatus::offline);
+    });
+    notifyStateChanged();
+    reconnectProjector(id, ipAddress, edited->port);
+}
+
+void WorkspaceNotifier::assignToGroup(const QStringList &ids, const std::optional<QString> &groupId)
+{
+    pushUndoSnapshot();
+    QList<ProjectorNode> nodes = m_nodes;
+    for (ProjectorNode &node : nodes) {
+        if (ids.contains(node.id))
+            node.groupId = groupId;
+    }
+    publish(std::move(nodes));
+}
+
+// --- Groups ---
+
+QString WorkspaceNotifier::groupOscAddressFor(const ProjectorGroup &group) const
+{
+    QStringList taken;
+    for (const ProjectorGroup &other : m_groups) {
+        if (other.id != group.id)
+            taken << other.oscAddress;
+    }
+    const bool clash = std::any_of(taken.cbegin(), taken.cend(),
+        [&](const QString &address) { return address.compare(group.oscAddress, Qt::CaseInsensitive) == 0; });
+    if (isValidGroupOscAddress(group.oscAddress) && !clash)
+        return group.oscAddress;
+    return uniqueGroupOscAddress(group.name, taken);
+}
+
+void WorkspaceNotifier::addGroup(const ProjectorGroup &group)
+{
+    pushUndoSnapshot();
+    QList<ProjectorGroup> groups = m_groups;
+    groups.append(group.withOscAddress(groupOscAddressFor(group)));
+    publish(m_nodes, std::move(groups));
+}
+
+void WorkspaceNotifier::updateGroup(const ProjectorGroup &group)
+{
+    pushUndoSnapshot();
+    QList<ProjectorGroup> groups = m_groups;
+    for (ProjectorGroup &existing : groups) {
+        if (existing.id == group.id)
+            existing = group.withOscAddress(groupOscAddressFor(group));
+    }
+    publish(m_nodes, std::move(groups));
+}
+
+void WorkspaceNotifier::removeGroup(const QString &groupId)
+{
+    pushUndoSnapshot();
+    QList<ProjectorGroup> groups = m_groups;
+    groups.removeIf([&](const ProjectorGroup &g) { return g.id == groupId; });
+    QList<ProjectorNode> nodes = m_nodes;
+    for (ProjectorNode &node : nodes) {
+        if (node.groupId == groupId)
+            node.groupId.reset();
+    }
+    publish(std::move(nodes), std::move(groups));
+}
+
+// --- History ---
+
+WorkspaceSnapshot WorkspaceNotifier::snapshot() const
+{
+    WorkspaceSnapshot shot;
+    shot.nodes.reserve(m_nodes.size());
+    for (const ProjectorNode &node : m_nodes)
+        shot.nodes.append(storedFieldsOnly(node));
+    shot.groups = m_groups;
+    return shot;
+}
+
+void WorkspaceNotifier::pushUndoSnapshot()
+{
+    m_undoStack.append(snapshot());
+    if (m_undoStack.size() > maxUndoSteps)
+        m_undoStack.removeFirst();
+    m_redoStack.clear();
+    Q_EMIT historyChanged();
+}
+
+void WorkspaceNotifier::undo()
+{
+    if (m_undoStack.isEmpty())
+        return;
+    m_redoStack.append(snapshot());
+    const WorkspaceSnapshot previous = m_undoStack.takeLast();
+    Q_EMIT historyChanged();
+    restore(previous);
+}
+
+void WorkspaceNotifier::redo()
+{
+    if (m_redoStack.isEmpty())
+        return;
+    m_undoStack.append(snapshot());
+    const WorkspaceSnapshot next = m_redoStack.takeLast();
+    Q_EMIT historyChanged();
+    restore(next);
+}
+
+// What the poll learned since the snapshot (name, power, shutter, connection, texts) survives;
+// a projector that is no longer live comes back with reset status for the next pass to fill.
+void WorkspaceNotifier::restore(const WorkspaceSnapshot &shot)
+{
+    QList<ProjectorNode> nodes;
+    nodes.reserve(shot.nodes.size());
+    for (const ProjectorNode &stored : shot.nodes) {
+        const auto live = projector(stored.id);
+        if (!live) {
+            nodes.append(stored);
+            continue;
+        }
+        ProjectorNode node = *live;
+        node.ipAddress = stored.ipAddress;
+        node.port = stored.port;
+        node.login = stored.login;
+        node.password = stored.password;
+        node.x = stored.x;
+        node.y = stored.y;
+        node.groupId = stored.groupId;
+        node.isSelected = false;
+        nodes.append(node);
+    }
+    publish(std::move(nodes), shot.groups);
+    notifyStateChanged();
+}
+
+void WorkspaceNotifier::setProjectors(QList<ProjectorNode> nodes)
+{
+    publish(std::move(nodes));
+}
+
+void WorkspaceNotifier::setGroups(QList<ProjectorGroup> groups)
+{
+    publish(m_nodes, std::move(groups));
+}
+
+} // namespace core
