@@ -1,0 +1,246 @@
+#include "shell/ui/projector_card.h"
+
+#include "l10n/app_localizations.h"
+#include "shell/widgets/icons.h"
+
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+using core::ConnectionStatus;
+
+namespace {
+
+constexpr qreal headerMarginX = 8;
+constexpr qreal headerMarginY = 6;
+constexpr qreal headerIcon = 14;
+constexpr qreal lockIcon = 12;
+constexpr qreal statusDot = 8;
+constexpr qreal iconGap = 4;
+constexpr qreal groupBarHeight = 4;
+constexpr qreal headerRadius = 7;
+constexpr qreal contentInset = 2; // border plus inner inset, the same selected or not
+constexpr qreal namePixelSize = 13;
+constexpr qreal addressPixelSize = 11;
+constexpr qreal groupLabelPixelSize = 9;
+
+QColor statusColor(QRgb rgb)
+{
+    return QColor::fromRgba(rgb);
+}
+
+QColor connectionDotColor(ConnectionStatus status)
+{
+    switch (status) {
+    case ConnectionStatus::connected:
+    case ConnectionStatus::unprotected:
+        return statusColor(widgets::status::green);
+    case ConnectionStatus::unauthorized:
+        return statusColor(widgets::status::amber);
+    case ConnectionStatus::offline:
+        break;
+    }
+    return statusColor(widgets::status::red);
+}
+
+QPainterPath topRoundedRect(const QRectF &r, qreal radius)
+{
+    QPainterPath path;
+    path.moveTo(r.left(), r.bottom());
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.right(), r.bottom());
+    path.closeSubpath();
+    return path;
+}
+
+void paintShadow(QPainter &painter, const QRectF &box)
+{
+    // A soft shadow: black at 10 % in total, 2 units down, spread over about 4 units.
+    painter.setPen(Qt::NoPen);
+    const QRectF shadow = box.translated(0, 2);
+    for (int i = 4; i >= 1; --i) {
+        const qreal grow = i * 0.75;
+        painter.setBrush(QColor(0, 0, 0, 8));
+        painter.drawRoundedRect(
+            shadow.adjusted(-grow, -grow, grow, grow), CardGeometry::radius + grow, CardGeometry::radius + grow);
+    }
+}
+
+} // namespace
+
+bool hasProjectorErrors(const core::ProjectorNode &node)
+{
+    return node.errors != u"NO ERRORS"_s && node.errors != u"-"_s;
+}
+
+QRectF CardGeometry::paintedArea()
+{
+    const qreal bottom = height + groupLabelGap + groupLabelHeight + 2;
+    return QRectF(-shadowMargin, -shadowMargin, width + 2 * shadowMargin, bottom + shadowMargin);
+}
+
+CardColors CardColors::fromRoles(const widgets::ThemeRoles &roles)
+{
+    return { roles.surface, roles.surfaceContainerHigh, roles.line, roles.primary, roles.onSurface, roles.error };
+}
+
+void ProjectorCard::setInputs(
+    const core::ProjectorNode &node, const std::optional<core::ProjectorGroup> &group, double zoom)
+{
+    m_node = node;
+    m_group = group;
+    m_zoom = zoom;
+}
+
+const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseFont, qreal devicePixelRatio)
+{
+    Look look { m_node, m_group, m_zoom, colors, baseFont.key(), devicePixelRatio };
+    look.node.x = 0;
+    look.node.y = 0;
+    if (m_cachedLook && *m_cachedLook == look)
+        return m_image;
+
+    const QRectF area = CardGeometry::paintedArea();
+    const qreal scale = m_zoom * devicePixelRatio;
+    QPixmap pixmap(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(m_zoom, m_zoom);
+        painter.translate(-area.topLeft());
+        paint(painter, m_node, m_group, colors, baseFont);
+    }
+    m_image = pixmap;
+    m_cachedLook = std::move(look);
+    return m_image;
+}
+
+void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
+    const std::optional<core::ProjectorGroup> &group, const CardColors &colors, const QFont &baseFont)
+{
+    const QRectF box(0, 0, CardGeometry::width, CardGeometry::height);
+    paintShadow(painter, box);
+
+    // Frame: a thicker primary border when selected; the content keeps its place.
+    const qreal border = node.isSelected ? 2 : 1;
+    painter.setBrush(colors.surface);
+    painter.setPen(QPen(node.isSelected ? colors.primary : colors.line, border));
+    painter.drawRoundedRect(
+        box.adjusted(border / 2, border / 2, -border / 2, -border / 2), CardGeometry::radius, CardGeometry::radius);
+
+    const QRectF content = box.adjusted(contentInset, contentInset, -contentInset, -contentInset);
+    const QRectF header(content.left(), content.top(), content.width(), CardGeometry::headerHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.header);
+    painter.drawPath(topRoundedRect(header, headerRadius));
+    if (group) {
+        painter.setBrush(QColor::fromRgba(group->color));
+        painter.drawPath(topRoundedRect(
+            QRectF(header.topLeft(), QSizeF(header.width(), groupBarHeight)), qMin(headerRadius, groupBarHeight)));
+    }
+
+    // Header row: power, shutter, warning ... lock, connection dot.
+    const qreal iconTop = header.top() + headerMarginY;
+    qreal left = header.left() + headerMarginX;
+    const auto green = statusColor(widgets::status::green);
+    const auto red = statusColor(widgets::status::red);
+    widgets::paintIcon(painter, QRectF(left, iconTop, headerIcon, headerIcon), u"power"_s,
+        node.powerStatus == core::PowerStatus::on ? green : red);
+    left += headerIcon + iconGap;
+    widgets::paintIcon(painter, QRectF(left, iconTop, headerIcon, headerIcon), u"eye"_s,
+        node.shutterStatus == core::ShutterStatus::open ? green : red);
+    left += headerIcon + iconGap;
+    if (hasProjectorErrors(node)) {
+        widgets::paintIcon(
+            painter, QRectF(left, iconTop, headerIcon, headerIcon), u"warning"_s, statusColor(widgets::status::orange));
+    }
+
+    const qreal centreY = header.top() + CardGeometry::headerHeight / 2;
+    qreal right = header.right() - headerMarginX;
+    painter.setBrush(connectionDotColor(node.connectionStatus));
+    painter.drawEllipse(QRectF(right - statusDot, centreY - statusDot / 2, statusDot, statusDot));
+    right -= statusDot + iconGap;
+    if (node.connectionStatus == ConnectionStatus::unauthorized) {
+        widgets::paintIcon(painter, QRectF(right - lockIcon, centreY - lockIcon / 2, lockIcon, lockIcon), u"lock"_s,
+            statusColor(widgets::status::amber));
+    } else if (node.connectionStatus == ConnectionStatus::unprotected) {
+        widgets::paintIcon(painter, QRectF(right - lockIcon, centreY - lockIcon / 2, lockIcon, lockIcon),
+            u"lock_open"_s, statusColor(widgets::status::blue));
+    }
+
+    // Body, from the bottom up: address, then name.
+    QFont addressFont = baseFont;
+    addressFont.setPixelSize(int(addressPixelSize));
+    QFont nameFont = baseFont;
+    nameFont.setPixelSize(int(namePixelSize));
+    nameFont.setWeight(QFont::Bold);
+    const QFontMetricsF addressMetrics(addressFont);
+    const QFontMetricsF nameMetrics(nameFont);
+    const qreal textLeft = content.left() + 8;
+    const qreal textWidth = content.width() - 16;
+    const QRectF addressRect(
+        textLeft, content.bottom() - 8 - addressMetrics.height(), textWidth, addressMetrics.height());
+    const QRectF nameRect(textLeft, addressRect.top() - 4 - nameMetrics.height(), textWidth, nameMetrics.height());
+    painter.setFont(nameFont);
+    painter.setPen(colors.text);
+    painter.drawText(
+        nameRect, Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(node.name, Qt::ElideRight, textWidth));
+    painter.setFont(addressFont);
+    painter.setPen(widgets::withOpacity(colors.text, 0.7));
+    painter.drawText(addressRect, Qt::AlignLeft | Qt::AlignVCenter,
+        addressMetrics.elidedText(node.ipAddress, Qt::ElideRight, textWidth));
+
+    if (group) {
+        QFont labelFont = baseFont;
+        labelFont.setPixelSize(int(groupLabelPixelSize));
+        const QFontMetricsF labelMetrics(labelFont);
+        const QRectF labelRect(
+            0, CardGeometry::height + CardGeometry::groupLabelGap, CardGeometry::width, CardGeometry::groupLabelHeight);
+        painter.setFont(labelFont);
+        painter.setPen(QColor::fromRgba(group->color));
+        painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignVCenter,
+            labelMetrics.elidedText(group->name, Qt::ElideRight, CardGeometry::width));
+    }
+}
+
+void ProjectorCard::fillMenu(QMenu &menu, const CardActions &actions, const CardColors &colors, const QWidget *context)
+{
+    const auto &texts = l10n::AppLocalizations::of(context);
+    const auto run = [](const std::function<void()> &action) {
+        return [action] {
+            if (action)
+                action();
+        };
+    };
+    QObject::connect(menu.addAction(widgets::tintedIcon(u"pencil"_s, colors.text), texts.editLabel()),
+        &QAction::triggered, &menu, run(actions.onEditConnection));
+    QObject::connect(menu.addAction(widgets::tintedIcon(u"open_in_browser"_s, colors.text), texts.openInBrowser()),
+        &QAction::triggered, &menu, run(actions.onOpenInBrowser));
+    menu.addSeparator();
+    QAction *selectGroup = menu.addAction(widgets::tintedIcon(u"select_all"_s, colors.text), texts.selectAllInGroup());
+    selectGroup->setEnabled(bool(actions.onSelectGroup));
+    QObject::connect(selectGroup, &QAction::triggered, &menu, run(actions.onSelectGroup));
+    QMenu *groups = menu.addMenu(widgets::tintedIcon(u"workspaces"_s, colors.text), texts.assignToGroupLabel());
+    if (actions.groupMenuItems)
+        actions.groupMenuItems(*groups);
+    menu.addSeparator();
+    QAction *remove = menu.addAction(widgets::tintedIcon(u"bin"_s, colors.error), texts.deleteLabel());
+    remove->setObjectName(u"deleteAction"_s);
+    QObject::connect(remove, &QAction::triggered, &menu, run(actions.onDelete));
+}
+
+} // namespace shell
