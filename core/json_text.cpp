@@ -289,38 +289,42 @@ private:
 
 void appendString(QByteArray &out, const QString &text)
 {
-    out += '"';
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += u'"';
     for (QChar c : text) {
         switch (c.unicode()) {
         case u'"':
-            out += "\\\"";
+            escaped += u"\\\""_s;
             break;
         case u'\\':
-            out += "\\\\";
+            escaped += u"\\\\"_s;
             break;
         case u'\b':
-            out += "\\b";
+            escaped += u"\\b"_s;
             break;
         case u'\f':
-            out += "\\f";
+            escaped += u"\\f"_s;
             break;
         case u'\n':
-            out += "\\n";
+            escaped += u"\\n"_s;
             break;
         case u'\r':
-            out += "\\r";
+            escaped += u"\\r"_s;
             break;
         case u'\t':
-            out += "\\t";
+            escaped += u"\\t"_s;
             break;
         default:
             if (c.unicode() < 0x20)
-                out += "\\u" + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+                escaped += u"\\u"_s + QString::number(c.unicode(), 16).rightJustified(4, u'0');
             else
-                out += QStringView(&c, 1).toUtf8();
+                escaped += c;
         }
     }
-    out += '"';
+    escaped += u'"';
+    // Converted whole, so a surrogate pair stays one character.
+    out += escaped.toUtf8();
 }
 
 void appendDouble(QByteArray &out, double d)
@@ -452,11 +456,6 @@ ObjectReader::ObjectReader(const QCborValue &value, QString where)
 {
     if (!value.isMap())
         m_error = u"%1 must be an object, not %2"_s.arg(m_where, typeName(value));
-}
-
-bool ObjectReader::has(QLatin1StringView key) const
-{
-    return m_map.contains(key);
 }
 
 QCborValue ObjectReader::value(QLatin1StringView key) const

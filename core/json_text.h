@@ -42,7 +42,6 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     const QString &error() const { return m_error; }
 
-    bool has(QLatin1StringView key) const;
     QCborValue value(QLatin1StringView key) const;
 
     // Present and of the type; null does not count.

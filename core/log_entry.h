@@ -18,6 +18,7 @@ struct LogMessage;
 // "label" holds the command's own label message).
 class LogValue {
 public:
+    LogValue() = default;  // an empty text
     LogValue(QString text)
         : m_value(std::move(text))
     {

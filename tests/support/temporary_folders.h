@@ -9,7 +9,10 @@ namespace testing {
 // A fresh per-user folder tree for one test; removed with the object.
 class TemporaryFolders {
 public:
-    TemporaryFolders() : m_folders(platform::Folders::under(m_root.path())) {}
+    TemporaryFolders()
+        : m_folders(platform::Folders::under(m_root.path()))
+    {
+    }
 
     const platform::Folders &folders() const { return m_folders; }
     QString root() const { return m_root.path(); }
@@ -23,4 +26,4 @@ private:
 // The build folder, as CTest hands it to every test.
 QString binaryDir();
 
-}  // namespace testing
+} // namespace testing
