@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +50,8 @@ private Q_SLOTS:
     void failuresEndAsTimeout_data();
     void failuresEndAsTimeout();
     void closeAfterGreetingWaitsForTheReply();
+    void replyInTheGreetingSegmentIsTaken();
+    void connectTimeout();
     void nonAsciiChunkIsDroppedAndReadingGoesOn();
     void unsendableCommandIsNotSent_data();
     void unsendableCommandIsNotSent();
@@ -224,6 +228,36 @@ void TestProjectorLink::closeAfterGreetingWaitsForTheReply()
     QCOMPARE(exchange(u"QPW"_s), NtcontrolReply::timeout());
     // The end of the stream is not a failure of its own: only the reply wait ends the exchange.
     QVERIFY2(clock.elapsed() >= quick.reply.count(), qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestProjectorLink::replyInTheGreetingSegmentIsTaken()
+{
+    m_fake->setReplyWithGreeting("00001");
+    m_fake->setReply(u"QPW"_s, "00999");
+    QCOMPARE(exchange(u"QPW"_s), (NtcontrolReply { u"001"_s, false }));
+    QTRY_COMPARE(m_fake->lines(), QList<QByteArray> { "00QPW" });
+}
+
+void TestProjectorLink::connectTimeout()
+{
+    // A server that accepts nothing and whose queue is full leaves further connection attempts unanswered.
+    QTcpServer full;
+    full.setListenBacklogSize(0);
+    QVERIFY(full.listen(QHostAddress::LocalHost));
+    full.pauseAccepting();
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (bool hanging = false; !hanging;) {
+        QVERIFY(fillers.size() < 16);
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, full.serverPort());
+        hanging = !fillers.back()->waitForConnected(300);
+    }
+    const core::ntcontrol::Timeouts shortConnect { 300ms, 60000ms, 60000ms, 300ms };
+    const core::ProjectorLink link(shortConnect);
+
+    QCOMPARE(QCoro::waitFor(link.exchange(u"127.0.0.1"_s, full.serverPort(), login, password, u"QPW"_s)),
+        NtcontrolReply::timeout());
+    QVERIFY(!QCoro::waitFor(link.isReachable(u"127.0.0.1"_s, full.serverPort())));
 }
 
 void TestProjectorLink::nonAsciiChunkIsDroppedAndReadingGoesOn()

@@ -1,0 +1,151 @@
+// The projector simulator program, driven through ProjectorLink as the application drives it.
+#include "core/projector_link.h"
+#include "tests/support/temporary_folders.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using core::ProbeResult;
+
+namespace {
+
+const QString login = u"admin"_s;
+const QString password = u"projector-pass"_s;
+constexpr core::ntcontrol::Timeouts patient { 3000ms, 3000ms, 3000ms, 1500ms };
+
+struct Projector {
+    QString ip;
+    int port = 0;
+    QString model;
+    QString mode;
+};
+
+} // namespace
+
+class TestProjectorLinkSimulator : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void identifiesAndReadsStatus();
+    void stateFollowsCommands_data();
+    void stateFollowsCommands();
+    void wrongPasswordIsUnauthorized();
+    void offlineProjectorRefuses();
+
+private:
+    QString query(const Projector &projector, const QString &command, const QString &pass = password);
+
+    QProcess m_simulator;
+    QList<Projector> m_projectors;
+    core::ProjectorLink m_link { patient };
+};
+
+void TestProjectorLinkSimulator::initTestCase()
+{
+    const QString program = QDir(testing::binaryDir()).filePath(u"tools/projector_sim/kestrava-projector-sim"_s);
+    QVERIFY2(QFileInfo::exists(program), qPrintable(program));
+    // A loopback /24 of its own, so that parallel runs never share an address.
+    const auto net = QRandomGenerator::global()->bounded(1, 250);
+    const QString first = u"127.%1.%2.10"_s.arg(100 + net % 100).arg(net);
+    m_simulator.start(program,
+        { u"--count"_s, u"3"_s, u"--first"_s, first, u"--port"_s, u"0"_s, u"--protected"_s, u"--login"_s, login,
+            u"--password"_s, password, u"--offline"_s, u"50%"_s });
+    QVERIFY(m_simulator.waitForStarted());
+
+    QByteArray output;
+    QSignalSpy outputSpy(&m_simulator, &QProcess::readyReadStandardOutput);
+    while (!output.contains("ready\n")) {
+        QVERIFY2(outputSpy.wait(10000), m_simulator.readAllStandardError().constData());
+        output += m_simulator.readAllStandardOutput();
+    }
+    for (const QByteArray &line : output.split('\n')) {
+        const auto fields = QString::fromLatin1(line).split(u' ');
+        if (fields.size() != 3)
+            continue;
+        const auto endpoint = fields.at(0).split(u':');
+        m_projectors.append({ endpoint.at(0), endpoint.at(1).toInt(), fields.at(1), fields.at(2) });
+    }
+    QCOMPARE(m_projectors.size(), 3);
+    QCOMPARE(m_projectors.at(0).mode, u"protected"_s);
+    QCOMPARE(m_projectors.at(1).mode, u"offline"_s);
+}
+
+void TestProjectorLinkSimulator::cleanupTestCase()
+{
+    m_simulator.kill();
+    m_simulator.waitForFinished();
+}
+
+QString TestProjectorLinkSimulator::query(const Projector &projector, const QString &command, const QString &pass)
+{
+    return QCoro::waitFor(m_link.sendRaw(projector.ip, projector.port, login, pass, command));
+}
+
+void TestProjectorLinkSimulator::identifiesAndReadsStatus()
+{
+    const Projector &projector = m_projectors.at(2);
+    QCOMPARE(
+        int(QCoro::waitFor(m_link.probe(projector.ip, projector.port, login, password))), int(ProbeResult::online));
+    const auto status = QCoro::waitFor(m_link.queryStatus(projector.ip, projector.port, login, password));
+    QVERIFY(status);
+    QCOMPARE(status->entries.size(), qsizetype(core::ntcontrol::statusQueries.size()));
+    QCOMPARE(status->value(u"modelName"), projector.model);
+    QCOMPARE(status->value(u"errors"), u"NO ERRORS"_s);
+    for (const auto &[key, value] : status->entries) {
+        QVERIFY2(value != core::ntcontrol::timeoutText && !value.startsWith(u"ER"_s), qPrintable(key + value));
+    }
+}
+
+void TestProjectorLinkSimulator::stateFollowsCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("power on") << u"PON"_s << u"QPW"_s << u"001"_s;
+    QTest::newRow("standby") << u"POF"_s << u"QPW"_s << u"000"_s;
+    QTest::newRow("shutter closed") << u"OSH:1"_s << u"QSH"_s << u"1"_s;
+    QTest::newRow("shutter open") << u"OSH:0"_s << u"QSH"_s << u"0"_s;
+    QTest::newRow("input") << u"IIS:SD2"_s << u"QIN"_s << u"SD2"_s;
+    QTest::newRow("light output") << u"VXX:LOPI2=+00750"_s << u"QVX:LOPI2"_s << u"LOPI2=+00750"_s;
+    QTest::newRow("colour gain") << u"VHR:200"_s << u"QHR"_s << u"200"_s;
+    QTest::newRow("colour temperature") << u"OTE:6500"_s << u"QTE"_s << u"6500"_s;
+}
+
+void TestProjectorLinkSimulator::stateFollowsCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, query);
+    QFETCH(QString, expected);
+    const Projector &projector = m_projectors.at(0);
+
+    QVERIFY(QCoro::waitFor(m_link.sendCommand(projector.ip, projector.port, login, password, command)));
+    QCOMPARE(this->query(projector, query), expected);
+}
+
+void TestProjectorLinkSimulator::wrongPasswordIsUnauthorized()
+{
+    const Projector &projector = m_projectors.at(0);
+    QCOMPARE(int(QCoro::waitFor(m_link.probe(projector.ip, projector.port, login, u"guess"_s))),
+        int(ProbeResult::unauthorized));
+    QCOMPARE(query(projector, u"PON"_s, u"guess"_s), u"ERRA"_s);
+}
+
+void TestProjectorLinkSimulator::offlineProjectorRefuses()
+{
+    const Projector &offline = m_projectors.at(1);
+    const Projector &online = m_projectors.at(0);
+    QVERIFY(QCoro::waitFor(m_link.isReachable(online.ip, online.port)));
+    // Nothing listens on the offline projector's address, whatever the port.
+    QVERIFY(!QCoro::waitFor(m_link.isReachable(offline.ip, online.port)));
+}
+
+QTEST_GUILESS_MAIN(TestProjectorLinkSimulator)
+#include "tst_projector_link_simulator.moc"

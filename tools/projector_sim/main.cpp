@@ -1,0 +1,161 @@
+// kestrava-projector-sim: N simulated NTCONTROL projectors on consecutive loopback addresses.
+#include "tests/support/fake_projector.h"
+#include "tests/support/simulated_projector.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTextStream>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint32 loopbackNet = 0x7f000000; // 127.0.0.0/8
+constexpr quint32 loopbackMask = 0xff000000;
+constexpr int maxCount = 1000;
+
+struct Options {
+    int count = 4;
+    quint32 first = loopbackNet | 10;
+    quint16 port = 1024;
+    bool isProtected = false;
+    QString login;
+    QString password;
+    double offlineShare = 0;
+    bool verbose = false;
+};
+
+bool isLoopback(quint32 address)
+{
+    return (address & loopbackMask) == loopbackNet;
+}
+
+// "0.25" or "25%".
+std::optional<double> parseShare(QString text)
+{
+    bool ok = false;
+    double share = 0;
+    if (text.endsWith(u'%')) {
+        text.chop(1);
+        share = text.toDouble(&ok) / 100;
+    } else {
+        share = text.toDouble(&ok);
+    }
+    if (!ok || share < 0 || share > 1)
+        return std::nullopt;
+    return share;
+}
+
+std::optional<Options> parseOptions(const QCoreApplication &application, QString &error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Simulated NTCONTROL projectors on loopback addresses."_s);
+    parser.addHelpOption();
+    const QCommandLineOption count({ u"n"_s, u"count"_s }, u"Number of projectors (default 4)."_s, u"count"_s, u"4"_s);
+    const QCommandLineOption first({ u"a"_s, u"first"_s }, u"First address, in 127.0.0.0/8 (default 127.0.0.10)."_s,
+        u"address"_s, u"127.0.0.10"_s);
+    const QCommandLineOption port(
+        { u"p"_s, u"port"_s }, u"Port of every projector (default 1024; 0 picks free ones)."_s, u"port"_s, u"1024"_s);
+    const QCommandLineOption protectedMode(u"protected"_s, u"Greet in protected mode and check the login."_s);
+    const QCommandLineOption login(
+        u"login"_s, u"Login of protected projectors (default admin)."_s, u"login"_s, u"admin"_s);
+    const QCommandLineOption password(
+        u"password"_s, u"Password of protected projectors (default secret)."_s, u"password"_s, u"secret"_s);
+    const QCommandLineOption offline(
+        u"offline"_s, u"Share of projectors that stay unreachable, as 0.25 or 25%."_s, u"share"_s, u"0"_s);
+    const QCommandLineOption verbose({ u"v"_s, u"verbose"_s }, u"Print every command received."_s);
+    parser.addOptions({ count, first, port, protectedMode, login, password, offline, verbose });
+    parser.process(application);
+
+    Options options;
+    bool ok = false;
+    options.count = parser.value(count).toInt(&ok);
+    if (!ok || options.count < 1 || options.count > maxCount) {
+        error = u"--count must be 1 to %1"_s.arg(maxCount);
+        return std::nullopt;
+    }
+    const QHostAddress firstAddress(parser.value(first));
+    bool isIpv4 = false;
+    options.first = firstAddress.toIPv4Address(&isIpv4);
+    if (!isIpv4 || !isLoopback(options.first) || !isLoopback(options.first + quint32(options.count) - 1)) {
+        error = u"--first and --count must keep every address within 127.0.0.0/8"_s;
+        return std::nullopt;
+    }
+    const uint portValue = parser.value(port).toUInt(&ok);
+    if (!ok || portValue > 65535) {
+        error = u"--port must be 0 to 65535"_s;
+        return std::nullopt;
+    }
+    options.port = quint16(portValue);
+    const auto share = parseShare(parser.value(offline));
+    if (!share) {
+        error = u"--offline must be a share from 0 to 1, or a percentage"_s;
+        return std::nullopt;
+    }
+    options.offlineShare = *share;
+    options.isProtected = parser.isSet(protectedMode);
+    options.login = parser.value(login);
+    options.password = parser.value(password);
+    options.verbose = parser.isSet(verbose);
+    return options;
+}
+
+// Spreads the offline projectors evenly over the range instead of bunching them at the end.
+bool isOffline(int index, double share)
+{
+    return std::floor((index + 1) * share) > std::floor(index * share);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    application.setApplicationName(u"kestrava-projector-sim"_s);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QString error;
+    const auto options = parseOptions(application, error);
+    if (!options) {
+        err << error << Qt::endl;
+        return 2;
+    }
+
+    std::vector<std::unique_ptr<testing::SimulatedProjector>> states;
+    std::vector<std::unique_ptr<testing::FakeProjector>> projectors;
+    for (int i = 0; i < options->count; ++i) {
+        const QHostAddress address(options->first + quint32(i));
+        auto state = std::make_unique<testing::SimulatedProjector>(i);
+        const QString mode = options->isProtected ? u"protected"_s : u"unprotected"_s;
+        if (isOffline(i, options->offlineShare)) {
+            out << address.toString() << ':' << options->port << ' ' << state->model() << " offline" << Qt::endl;
+            continue;
+        }
+        auto projector = std::make_unique<testing::FakeProjector>();
+        if (options->isProtected)
+            projector->setProtected(options->login, options->password);
+        // A projector hangs up once it has answered.
+        projector->setCloseAfterReply(true);
+        projector->setResponder([simulated = state.get(), address, verbose = options->verbose](const QString &command) {
+            const QByteArray reply = simulated->reply(command);
+            if (verbose)
+                QTextStream(stdout) << address.toString() << " <- " << command << " -> " << reply << Qt::endl;
+            return reply;
+        });
+        if (!projector->listen(address, options->port)) {
+            err << "cannot listen on " << address.toString() << ':' << options->port << Qt::endl;
+            return 1;
+        }
+        out << address.toString() << ':' << projector->port() << ' ' << state->model() << ' ' << mode << Qt::endl;
+        states.push_back(std::move(state));
+        projectors.push_back(std::move(projector));
+    }
+    out << "ready" << Qt::endl;
+    return application.exec();
+}
