@@ -380,22 +380,24 @@ void WorkspaceNotifier::pushUndoSnapshot()
 
 void WorkspaceNotifier::undo()
 {
-    if (m_undoStack.isEmpty())
-        return;
-    m_redoStack.append(snapshot());
-    const WorkspaceSnapshot previous = m_undoStack.takeLast();
-    Q_EMIT historyChanged();
-    restore(previous);
+    stepThroughHistory(m_undoStack, m_redoStack);
 }
 
 void WorkspaceNotifier::redo()
 {
-    if (m_redoStack.isEmpty())
+    stepThroughHistory(m_redoStack, m_undoStack);
+}
+
+// The present state goes onto the other stack without the undo limit, so a long redo run is
+// never cut short.
+void WorkspaceNotifier::stepThroughHistory(QList<WorkspaceSnapshot> &from, QList<WorkspaceSnapshot> &to)
+{
+    if (from.isEmpty())
         return;
-    m_undoStack.append(snapshot());
-    const WorkspaceSnapshot next = m_redoStack.takeLast();
+    to.append(snapshot());
+    const WorkspaceSnapshot target = from.takeLast();
     Q_EMIT historyChanged();
-    restore(next);
+    restore(target);
 }
 
 // What the poll learned since the snapshot (name, power, shutter, connection, texts) survives;

@@ -162,6 +162,7 @@ private:
     void setSelection(const std::function<bool(const ProjectorNode &)> &isSelected);
     WorkspaceSnapshot snapshot() const;
     void restore(const WorkspaceSnapshot &snapshot);
+    void stepThroughHistory(QList<WorkspaceSnapshot> &from, QList<WorkspaceSnapshot> &to);
     QString groupOscAddressFor(const ProjectorGroup &group) const;
 
     void schedulePoll(int generation);
