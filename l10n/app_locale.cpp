@@ -10,10 +10,18 @@ using namespace Qt::StringLiterals;
 namespace l10n {
 namespace {
 
+using Replacements = QList<std::pair<QString, QString>>;
+
+QString replaced(const Replacements &map, const QString &code)
+{
+    const auto it = std::find_if(map.begin(), map.end(), [&](const auto &e) { return e.first == code; });
+    return it == map.end() ? code : it->second;
+}
+
 // Deprecated language subtags with their preferred values (IANA language subtag registry).
 QString replaceDeprecatedLanguage(const QString &code)
 {
-    static const QList<std::pair<QString, QString>> map = {
+    static const Replacements map = {
         { u"in"_s, u"id"_s },
         { u"iw"_s, u"he"_s },
         { u"ji"_s, u"yi"_s },
@@ -93,13 +101,12 @@ QString replaceDeprecatedLanguage(const QString &code)
         { u"yos"_s, u"zom"_s },
         { u"yuu"_s, u"yug"_s },
     };
-    const auto it = std::find_if(map.begin(), map.end(), [&](const auto &e) { return e.first == code; });
-    return it == map.end() ? code : it->second;
+    return replaced(map, code);
 }
 
 QString replaceDeprecatedRegion(const QString &code)
 {
-    static const QList<std::pair<QString, QString>> map = {
+    static const Replacements map = {
         { u"BU"_s, u"MM"_s },
         { u"DD"_s, u"DE"_s },
         { u"FX"_s, u"FR"_s },
@@ -107,8 +114,7 @@ QString replaceDeprecatedRegion(const QString &code)
         { u"YD"_s, u"YE"_s },
         { u"ZR"_s, u"CD"_s },
     };
-    const auto it = std::find_if(map.begin(), map.end(), [&](const auto &e) { return e.first == code; });
-    return it == map.end() ? code : it->second;
+    return replaced(map, code);
 }
 
 bool isTraditionalRegion(const QString &region)

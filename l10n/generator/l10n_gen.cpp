@@ -5,9 +5,7 @@
 // inconsistency fails the build, so a translation can never ship with a missing message or with a
 // placeholder that the code does not supply.
 //
-// Usage: kestrava_l10n_gen <schema.json> <locales folder> <output folder> [pending locales, comma-separated]
-// A pending locale is one whose translation has not been delivered yet: its missing keys are reported
-// and filled with the English text instead of failing. Everything else is checked for it as usual.
+// Usage: kestrava_l10n_gen <schema.json> <locales folder> <output folder>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,7 +147,6 @@ struct Piece {
 };
 
 QStringList errors;
-QStringList warnings;
 
 QString identifierFor(const QString &key)
 {
@@ -527,12 +524,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: kestrava_l10n_gen <schema.json> <locales folder> <output folder> [pending]\n");
+        std::fprintf(stderr, "usage: kestrava_l10n_gen <schema.json> <locales folder> <output folder>\n");
         return 2;
     }
     const QDir localesDir(args.at(2));
     const QDir outDir(args.at(3));
-    const QStringList pending = args.size() > 4 ? args.at(4).split(u',', Qt::SkipEmptyParts) : QStringList();
 
     const std::optional<QJsonObject> schemaObject = readObject(args.at(1));
     if (!schemaObject) {
@@ -543,21 +539,13 @@ int main(int argc, char *argv[])
 
     // Locale -> key -> text, for the keys with texts of their own.
     std::map<QString, std::map<QString, QString>> catalogue;
-    std::map<QString, QString> english;
-    // English first: a pending locale borrows its texts.
-    QList<std::pair<QString, QString>> order = localeFiles;
-    std::stable_partition(order.begin(), order.end(), [](const auto &l) { return l.first == u"en"_s; });
-    for (const auto &[locale, suffix] : std::as_const(order)) {
+    for (const auto &[locale, suffix] : localeFiles) {
         Q_UNUSED(suffix);
-        const bool isPending = pending.contains(locale);
         const QString path = localesDir.filePath(locale + u".json"_s);
-        std::optional<QJsonObject> object = readObject(path);
+        const std::optional<QJsonObject> object = readObject(path);
         if (!object) {
-            if (!isPending) {
-                errors << u"%1: locale file %2 is missing"_s.arg(locale, path);
-                continue;
-            }
-            object = QJsonObject();
+            errors << u"%1: locale file %2 is missing"_s.arg(locale, path);
+            continue;
         }
         std::map<QString, QString> &texts = catalogue[locale];
         QStringList missing;
@@ -570,8 +558,6 @@ int main(int argc, char *argv[])
             }
             if (value.isUndefined()) {
                 missing << m.key;
-                if (isPending && english.count(m.key))
-                    texts[m.key] = english.at(m.key);
                 continue;
             }
             if (!value.isString()) {
@@ -585,20 +571,13 @@ int main(int argc, char *argv[])
             if (std::none_of(messages.begin(), messages.end(), [&](const Message &m) { return m.key == it.key(); }))
                 errors << u"%1: \"%2\" is not a key of the schema"_s.arg(locale, it.key());
         }
-        if (!missing.isEmpty()) {
-            const QString line = u"%1: %2 of %3 keys missing: "_s.arg(locale).arg(missing.size()).arg(messages.size());
-            if (isPending && locale != u"en"_s)
-                warnings << line + missing.mid(0, 8).join(u", "_s) + (missing.size() > 8 ? u", …"_s : QString())
-                        + u" (translation pending: English texts used)"_s;
-            else
-                errors << line + missing.join(u", "_s);
-        }
-        if (locale == u"en"_s)
-            english = texts;
+        if (!missing.isEmpty())
+            errors << u"%1: %2 of %3 keys missing: %4"_s.arg(locale)
+                          .arg(missing.size())
+                          .arg(messages.size())
+                          .arg(missing.join(u", "_s));
     }
 
-    for (const QString &w : std::as_const(warnings))
-        std::fprintf(stderr, "l10n warning: %s\n", qPrintable(w));
     if (!errors.isEmpty()) {
         for (const QString &e : std::as_const(errors))
             std::fprintf(stderr, "l10n error: %s\n", qPrintable(e));
