@@ -71,6 +71,14 @@ QHBoxLayout *pairRow(QWidget *left, QWidget *right, int leftStretch = 1, int rig
     return row;
 }
 
+FormField *makePortField(const l10n::AppLocalizations &texts, QWidget *parent)
+{
+    auto *field = new FormField(u"port"_s, texts.port(), parent);
+    field->setDigitsOnly();
+    field->edit()->setText(QString::number(core::ProjectorNode::defaultPort));
+    return field;
+}
+
 } // namespace
 
 QString validateProjectorIp(const QString &text, const l10n::AppLocalizations &texts)
@@ -136,37 +144,23 @@ ManualAddForm::ManualAddForm(QSet<QString> existingIps, std::function<void(const
     column->addLayout(segments);
     connect(m_mode, &QButtonGroup::idClicked, this, [this](int id) { setRange(id == 1); });
 
-    m_single = new FormField(content);
-    m_single->setObjectName(u"ipAddress"_s);
-    m_single->setLabel(texts.ipAddress());
+    m_single = new FormField(u"ipAddress"_s, texts.ipAddress(), content);
     column->addWidget(m_single);
 
     m_rangeRow = new QWidget(content);
-    m_start = new FormField(m_rangeRow);
-    m_start->setObjectName(u"startIp"_s);
-    m_start->setLabel(texts.startIp());
-    m_end = new FormField(m_rangeRow);
-    m_end->setObjectName(u"endIp"_s);
-    m_end->setLabel(texts.endIp());
+    m_start = new FormField(u"startIp"_s, texts.startIp(), m_rangeRow);
+    m_end = new FormField(u"endIp"_s, texts.endIp(), m_rangeRow);
     auto *range = pairRow(m_start, m_end);
     range->setContentsMargins(0, 0, 0, 0);
     m_rangeRow->setLayout(range);
     m_rangeRow->hide();
     column->addWidget(m_rangeRow);
 
-    m_port = new FormField(content);
-    m_port->setObjectName(u"port"_s);
-    m_port->setLabel(texts.port());
-    m_port->setDigitsOnly();
-    m_port->edit()->setText(QString::number(core::ProjectorNode::defaultPort));
+    m_port = makePortField(texts, content);
     column->addWidget(m_port);
 
-    m_login = new FormField(content);
-    m_login->setObjectName(u"username"_s);
-    m_login->setLabel(texts.username());
-    m_password = new FormField(content);
-    m_password->setObjectName(u"password"_s);
-    m_password->setLabel(texts.password());
+    m_login = new FormField(u"username"_s, texts.username(), content);
+    m_password = new FormField(u"password"_s, texts.password(), content);
     m_password->setPassword(true);
     column->addWidget(m_login);
     column->addWidget(m_password);
@@ -297,11 +291,7 @@ ProjectorScanTab::ProjectorScanTab(
             [this](int index) { selectAddress(m_adapters->itemData(index).toString()); });
         adapterColumn->addWidget(m_adapters);
         adapterColumn->addStretch(1);
-        m_port = new FormField(this);
-        m_port->setObjectName(u"port"_s);
-        m_port->setLabel(texts.port());
-        m_port->setDigitsOnly();
-        m_port->edit()->setText(QString::number(core::ProjectorNode::defaultPort));
+        m_port = makePortField(texts, this);
         column->addLayout(pairRow(adapterBox, m_port, 2, 1));
     } else {
         auto *warning = new QWidget(this);
@@ -316,12 +306,8 @@ ProjectorScanTab::ProjectorScanTab(
         column->addWidget(warning);
     }
 
-    m_login = new FormField(this);
-    m_login->setObjectName(u"username"_s);
-    m_login->setLabel(texts.username());
-    m_password = new FormField(this);
-    m_password->setObjectName(u"password"_s);
-    m_password->setLabel(texts.password());
+    m_login = new FormField(u"username"_s, texts.username(), this);
+    m_password = new FormField(u"password"_s, texts.password(), this);
     m_password->setPassword(true);
     column->addLayout(pairRow(m_login, m_password));
     column->addWidget(makeInfoLine(texts.projectorsUnprotectedModeNotRequire(), this));

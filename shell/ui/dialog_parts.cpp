@@ -121,6 +121,13 @@ FormField::FormField(QWidget *parent)
     m_error->hide();
 }
 
+FormField::FormField(const QString &objectName, const QString &label, QWidget *parent)
+    : FormField(parent)
+{
+    setObjectName(objectName);
+    setLabel(label);
+}
+
 QString FormField::text() const
 {
     return m_edit->text();

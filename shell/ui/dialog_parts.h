@@ -33,6 +33,7 @@ class FormField : public QWidget {
     Q_OBJECT
 public:
     explicit FormField(QWidget *parent = nullptr);
+    FormField(const QString &objectName, const QString &label, QWidget *parent);
 
     QLineEdit *edit() const { return m_edit; }
     QString text() const;
