@@ -27,9 +27,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Qt's own read buffer is bounded too, so an endless sender cannot grow memory between two
-// looks at the line buffer.
-constexpr qint64 socketReadBufferBytes = 16 * 1024;
+// At most this much is taken from the socket per look at the line buffer, so an endless sender
+// cannot grow memory or hold the loop.
+constexpr qint64 readChunkBytes = 16 * 1024;
 
 constexpr QLatin1StringView protocolWord { "NTCONTROL" };
 constexpr QLatin1StringView commandPrefix { "00" };
@@ -84,7 +84,6 @@ public:
         , m_timer(new QTimer(m_socket))
     {
         m_socket->setProxy(QNetworkProxy::NoProxy);
-        m_socket->setReadBufferSize(socketReadBufferBytes);
         m_timer->setSingleShot(true);
         // A coarse timer may fire early; a peer is promised the full wait.
         m_timer->setTimerType(Qt::PreciseTimer);
@@ -123,7 +122,8 @@ public:
         if (port < 1 || port > 65535)
             co_return false;
         startWait(timeout);
-        m_socket->connectToHost(ip, static_cast<quint16>(port));
+        // Unbuffered: the few bytes of an exchange need no second buffer and no extra copies.
+        m_socket->connectToHost(ip, static_cast<quint16>(port), QIODevice::ReadWrite | QIODevice::Unbuffered);
         while (!m_connected) {
             if (m_failed || m_expired)
                 co_return false;
@@ -160,7 +160,6 @@ public:
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return;
         m_socket->write(line);
-        m_socket->flush();
     }
 
 private:
@@ -190,7 +189,7 @@ private:
 
     void receive()
     {
-        const QByteArray chunk = m_socket->readAll();
+        const QByteArray chunk = m_socket->read(readChunkBytes);
         // A chunk that is not 7-bit text is dropped whole; reading goes on.
         const bool ascii = std::none_of(chunk.cbegin(), chunk.cend(), [](char c) { return (c & 0x80) != 0; });
         if (ascii)

@@ -1,0 +1,174 @@
+// ProjectorLink::exchange on loopback against the floor of a bare blocking client, both talking to
+// the same minimal server, in interleaved rounds. Prints latencies, rates and their ratios, the
+// lateness of a 1 ms UI-loop timer while exchanges run, and the TIME_WAIT sockets left behind.
+#include "bench/link/minimal_server.h"
+#include "core/projector_link.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int rounds = 8;
+constexpr int sequentialPerRound = 300;
+constexpr int inFlight = 50;
+constexpr int parallelPerRound = 2000;
+constexpr int timeWaitExchanges = 6000;
+
+const QString host = u"127.0.0.1"_s;
+const QString command = u"QPW"_s;
+
+struct Samples {
+    std::vector<double> micros; // per exchange
+    double seconds = 0; // wall time of the phases
+    int failures = 0;
+
+    void add(Clock::duration d) { micros.push_back(std::chrono::duration<double, std::micro>(d).count()); }
+    double percentile(double p)
+    {
+        if (micros.empty())
+            return 0;
+        std::sort(micros.begin(), micros.end());
+        return micros[std::min(micros.size() - 1, std::size_t(p * double(micros.size())))];
+    }
+    double rate() const { return double(micros.size()) / seconds; }
+};
+
+// Records how late a 1 ms timer fires while the UI loop is busy with exchanges.
+class LatenessProbe {
+public:
+    LatenessProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1ms);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            m_lateness.add(now - m_last - 1ms);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_last = Clock::now();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    Samples &samples() { return m_lateness; }
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last;
+    Samples m_lateness;
+};
+
+void runBare(std::uint16_t port, int count, Samples &samples)
+{
+    const auto begin = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        if (!bench::bareExchange(port))
+            ++samples.failures;
+        samples.add(Clock::now() - start);
+    }
+    samples.seconds += std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+QCoro::Task<void> worker(const core::ProjectorLink &link, int port, int count, Samples &samples)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        const auto result = co_await link.exchange(host, port, QString(), QString(), command);
+        if (result.reply != u"001"_s)
+            ++samples.failures;
+        samples.add(Clock::now() - start);
+    }
+}
+
+QCoro::Task<void> runLink(const core::ProjectorLink &link, int port, int workers, int count, Samples &samples)
+{
+    const auto begin = Clock::now();
+    std::vector<QCoro::Task<void>> running;
+    for (int w = 0; w < workers; ++w)
+        running.push_back(worker(link, port, count / workers, samples));
+    for (auto &task : running)
+        co_await task;
+    samples.seconds += std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+int timeWaitCount(std::uint16_t port, const char *side)
+{
+    QProcess ss;
+    ss.start(
+        u"ss"_s, { u"-tanH"_s, u"state"_s, u"time-wait"_s, u"( %1 = :%2 )"_s.arg(QLatin1StringView(side)).arg(port) });
+    ss.waitForFinished();
+    return int(ss.readAllStandardOutput().count('\n'));
+}
+
+void print(const char *name, Samples &s)
+{
+    std::printf("  %-26s median %8.1f us   p99 %8.1f us   %9.0f exchanges/s   failures %d\n", name, s.percentile(0.5),
+        s.percentile(0.99), s.rate(), s.failures);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const core::ProjectorLink link;
+
+    Samples bare;
+    Samples sequential;
+    Samples parallel;
+    LatenessProbe lateness;
+    {
+        bench::MinimalServer server(bench::MinimalServer::Closes::server);
+        const std::uint16_t port = server.port();
+        // Warm up both paths before measuring.
+        Samples warmUp;
+        runBare(port, 200, warmUp);
+        QCoro::waitFor(runLink(link, port, 1, 200, warmUp));
+        for (int round = 0; round < rounds; ++round) {
+            runBare(port, sequentialPerRound, bare);
+            lateness.start();
+            QCoro::waitFor(runLink(link, port, 1, sequentialPerRound, sequential));
+            QCoro::waitFor(runLink(link, port, inFlight, parallelPerRound, parallel));
+            lateness.stop();
+        }
+    }
+
+    std::printf(
+        "ProjectorLink::exchange on loopback, %d interleaved rounds (server hangs up after its reply)\n", rounds);
+    print("bare blocking client", bare);
+    print("ProjectorLink, sequential", sequential);
+    print("ProjectorLink, 50 in flight", parallel);
+    std::printf("  one exchange / floor (median):          %.2fx  (target <= 1.3x)\n",
+        sequential.percentile(0.5) / bare.percentile(0.5));
+    std::printf("  50 in flight rate / floor's rate:       %.2fx  (target >= 1x)\n", parallel.rate() / bare.rate());
+    std::printf(
+        "  UI loop lateness of a 1 ms timer:       median %.2f ms, p99 %.2f ms, max %.2f ms  (target max <= 8 ms)\n",
+        lateness.samples().percentile(0.5) / 1000, lateness.samples().percentile(0.99) / 1000,
+        lateness.samples().percentile(1.0) / 1000);
+
+    std::printf("TIME_WAIT sockets after %d exchanges of ProjectorLink, 50 in flight\n", timeWaitExchanges);
+    for (const auto closes : { bench::MinimalServer::Closes::server, bench::MinimalServer::Closes::client }) {
+        bench::MinimalServer server(closes);
+        Samples samples;
+        QCoro::waitFor(runLink(link, server.port(), inFlight, timeWaitExchanges, samples));
+        std::printf("  %-28s client side %5d   server side %5d   failures %d\n",
+            closes == bench::MinimalServer::Closes::server ? "server hangs up first:" : "client hangs up first:",
+            timeWaitCount(server.port(), "dport"), timeWaitCount(server.port(), "sport"), samples.failures);
+    }
+    return 0;
+}

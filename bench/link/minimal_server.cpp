@@ -1,0 +1,134 @@
+#include "bench/link/minimal_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace bench {
+
+namespace {
+
+constexpr char greeting[] = "NTCONTROL 0\r";
+constexpr char reply[] = "00001\r";
+constexpr char command[] = "00QPW\r";
+
+sockaddr_in loopback(std::uint16_t port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Reads until a carriage return; false on end of stream or error.
+bool readLine(int fd)
+{
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        if (std::memchr(buffer, '\r', std::size_t(n)))
+            return true;
+    }
+}
+
+} // namespace
+
+MinimalServer::MinimalServer(Closes closes)
+    : m_closes(closes)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = loopback(0);
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_listener, 1024) != 0)
+        throw std::runtime_error("cannot listen on loopback");
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+    m_port = ntohs(address.sin_port);
+
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.fd = m_listener;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listener, &event);
+    event.data.fd = m_wake;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &event);
+    m_thread = std::thread([this] { run(); });
+}
+
+MinimalServer::~MinimalServer()
+{
+    m_stop = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+    m_thread.join();
+    ::close(m_wake);
+    ::close(m_epoll);
+    ::close(m_listener);
+}
+
+void MinimalServer::run()
+{
+    // Per connection: whether its reply has gone out.
+    std::unordered_map<int, bool> answered;
+    epoll_event events[64];
+    while (!m_stop) {
+        const int count = ::epoll_wait(m_epoll, events, 64, -1);
+        for (int i = 0; i < count; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == m_wake)
+                continue;
+            if (fd == m_listener) {
+                for (int client;
+                     (client = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+                    [[maybe_unused]] const auto sent = ::write(client, greeting, sizeof greeting - 1);
+                    epoll_event event {};
+                    event.events = EPOLLIN;
+                    event.data.fd = client;
+                    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, client, &event);
+                    answered[client] = false;
+                }
+                continue;
+            }
+            char buffer[512];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const bool gone = n == 0 || (n < 0 && errno != EAGAIN);
+            if (!gone && !answered[fd] && std::memchr(buffer, '\r', std::size_t(n))) {
+                [[maybe_unused]] const auto sent = ::write(fd, reply, sizeof reply - 1);
+                answered[fd] = true;
+            }
+            if (gone || (answered[fd] && m_closes == Closes::server)) {
+                ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+                ::close(fd);
+                answered.erase(fd);
+            }
+        }
+    }
+    for (const auto &[fd, done] : answered)
+        ::close(fd);
+}
+
+bool bareExchange(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = loopback(port);
+    bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 && readLine(fd);
+    ok = ok && ::write(fd, command, sizeof command - 1) == ssize_t(sizeof command - 1) && readLine(fd);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace bench
