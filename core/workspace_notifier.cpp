@@ -100,16 +100,23 @@ void WorkspaceNotifier::publish(QList<ProjectorNode> nodes, QList<ProjectorGroup
 }
 
 // Every write goes by id into the live list, so an answer that arrives late changes only the
-// fields it concerns and keeps the operator's edits made meanwhile.
+// fields it concerns and keeps the operator's edits made meanwhile. Watchers that kept the old
+// list keep it unchanged (the list detaches from them); only the one record is copied.
 void WorkspaceNotifier::updateProjector(
     const QString &id, const std::function<ProjectorNode(const ProjectorNode &)> &change)
 {
-    QList<ProjectorNode> nodes = m_nodes;
-    for (ProjectorNode &node : nodes) {
-        if (node.id == id)
-            node = change(std::as_const(node));
+    bool differs = false;
+    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+        if (m_nodes.at(i).id != id)
+            continue;
+        ProjectorNode next = change(m_nodes.at(i));
+        if (next == m_nodes.at(i))
+            continue;
+        m_nodes[i] = std::move(next);
+        differs = true;
     }
-    publish(std::move(nodes));
+    if (differs)
+        Q_EMIT changed();
 }
 
 void WorkspaceNotifier::setSelection(const std::function<bool(const ProjectorNode &)> &isSelected)

@@ -1,0 +1,393 @@
+#include "core/app_closing.h"
+#include "core/app_settings_notifier.h"
+#include "core/event_log_notifier.h"
+#include "core/providers.h"
+#include "core/status_display.h"
+#include "core/workspace_notifier.h"
+#include "tests/support/fake_projector.h"
+#include "tests/support/simulated_projector.h"
+#include "tests/support/temporary_folders.h"
+#include "tests/support/workspace_harness.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using core::ConnectionStatus;
+using core::PowerStatus;
+using core::ProjectorNode;
+using core::ShutterStatus;
+using testing::FakeProjector;
+using testing::WorkspaceHarness;
+
+namespace {
+
+const QString login = u"admin"_s;
+const QString password = u"secret"_s;
+
+// A projector that answers like the real thing, in its reply formats.
+std::unique_ptr<FakeProjector> simulatedFake(int index = 0)
+{
+    auto fake = std::make_unique<FakeProjector>();
+    fake->listen();
+    auto simulated = std::make_shared<testing::SimulatedProjector>(index);
+    fake->setResponder([simulated](const QString &command) { return simulated->reply(command); });
+    return fake;
+}
+
+ProjectorNode nodeFor(const FakeProjector &fake, const QString &id, ConnectionStatus status)
+{
+    ProjectorNode node = testing::projectorNodeFor(fake, id, status);
+    node.login = login;
+    node.password = password;
+    return node;
+}
+
+void run(QCoro::Task<void> task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+// Poll seconds of 20 ms, so that a chain ticks within a test.
+core::workspace::Timings quickPoll()
+{
+    auto timings = testing::quickWorkspaceTimings();
+    timings.pollSecond = 20ms;
+    return timings;
+}
+
+QString field(const ProjectorNode &node, const QString &name)
+{
+    const QHash<QString, QString> fields {
+        { u"name"_s, node.name },
+        { u"serialNumber"_s, node.serialNumber },
+        { u"powerStatus"_s, core::enumName(node.powerStatus) },
+        { u"shutterStatus"_s, core::enumName(node.shutterStatus) },
+        { u"input"_s, node.input },
+        { u"signal"_s, node.signal },
+        { u"runtime"_s, node.runtime },
+        { u"intakeTemp"_s, node.intakeTemp },
+        { u"exhaustTemp"_s, node.exhaustTemp },
+        { u"acVoltage"_s, node.acVoltage },
+        { u"errors"_s, node.errors },
+    };
+    return fields.value(name, u"?"_s);
+}
+
+} // namespace
+
+class TestPoll : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void displayValues_data();
+    void displayValues();
+    void statusReadFillsTheRecord();
+    void transitionsAreLoggedOnce();
+    void portThatIsNoProjectorStaysOffline();
+    void hardwareErrorIsLoggedWhenItChanges();
+    void requestDuringPassJoinsIt();
+    void chainReArmsAfterEachPass();
+    void restartEndsTheOldChain();
+    void closingEndsTheChainAndCancelResumesIt();
+    void closingDuringPassSchedulesNothing();
+    void disposalDuringPassIsSafe();
+    void providersStartThePollWithTheStoredInterval();
+};
+
+void TestPoll::displayValues_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("expected");
+
+    // The record before the read holds "old" texts, power on and shutter open.
+    QTest::newRow("model name") << u"modelName"_s << u"DZ21KE"_s << u"name"_s << u"DZ21KE"_s;
+    QTest::newRow("power on") << u"power"_s << u"001"_s << u"powerStatus"_s << u"on"_s;
+    QTest::newRow("power warming") << u"power"_s << u"002"_s << u"powerStatus"_s << u"standby"_s;
+    QTest::newRow("shutter closed") << u"shutter"_s << u"1"_s << u"shutterStatus"_s << u"closed"_s;
+    QTest::newRow("shutter other") << u"shutter"_s << u"0"_s << u"shutterStatus"_s << u"open"_s;
+    QTest::newRow("input HD1") << u"input"_s << u"HD1"_s << u"input"_s << u"HDMI 1"_s;
+    QTest::newRow("input DL1") << u"input"_s << u"DL1"_s << u"input"_s << u"DIGITAL LINK"_s;
+    QTest::newRow("input DP1") << u"input"_s << u"DP1"_s << u"input"_s << u"DISPLAY PORT"_s;
+    QTest::newRow("input unknown") << u"input"_s << u"RG1"_s << u"input"_s << u"RG1"_s;
+    QTest::newRow("signal") << u"signal"_s << u"NSGS1=1080/60p"_s << u"signal"_s << u"1080/60p"_s;
+    QTest::newRow("signal none") << u"signal"_s << u"NSGS1=NO SIGNAL"_s << u"signal"_s << u"NO SIGNAL"_s;
+    QTest::newRow("signal ER401") << u"signal"_s << u"ER401"_s << u"signal"_s << u"NO SIGNAL"_s;
+    QTest::newRow("signal empty") << u"signal"_s << u"NSGS1= "_s << u"signal"_s << u"NO SIGNAL"_s;
+    QTest::newRow("runtime") << u"runtime"_s << u"RTMS1=1234"_s << u"runtime"_s << u"1234H"_s;
+    QTest::newRow("runtime ER401") << u"runtime"_s << u"ER401"_s << u"runtime"_s << u"-"_s;
+    QTest::newRow("temperature") << u"intakeTemp"_s << u"+034/093"_s << u"intakeTemp"_s << u"34°C"_s;
+    QTest::newRow("temperature, two before slash") << u"exhaustTemp"_s << u"+0/32"_s << u"exhaustTemp"_s << u"°C"_s;
+    QTest::newRow("temperature, one before slash") << u"exhaustTemp"_s << u"0/32"_s << u"exhaustTemp"_s << u"-"_s;
+    QTest::newRow("temperature ER401") << u"intakeTemp"_s << u"ER401"_s << u"intakeTemp"_s << u"-"_s;
+    QTest::newRow("temperature without slash") << u"intakeTemp"_s << u"+034"_s << u"intakeTemp"_s << u"+034"_s;
+    QTest::newRow("voltage") << u"acVoltage"_s << u"VMOI2=+00230"_s << u"acVoltage"_s << u"230V"_s;
+    QTest::newRow("voltage, three") << u"acVoltage"_s << u"VMOI2=230"_s << u"acVoltage"_s << u"230V"_s;
+    QTest::newRow("voltage, two") << u"acVoltage"_s << u"VMOI2=23"_s << u"acVoltage"_s << u"-"_s;
+    QTest::newRow("voltage ER401") << u"acVoltage"_s << u"ER401"_s << u"acVoltage"_s << u"-"_s;
+    QTest::newRow("no errors") << u"errors"_s << u"ERRS2="_s << u"errors"_s << u"NO ERRORS"_s;
+    QTest::newRow("error code") << u"errors"_s << u"ERRS2=U12"_s << u"errors"_s << u"U12"_s;
+    QTest::newRow("serial ER401 as it is") << u"serialNumber"_s << u"ER401"_s << u"serialNumber"_s << u"ER401"_s;
+    // One value lost to the network keeps what the last read found.
+    QTest::newRow("timed out value") << u"serialNumber"_s << u"Timeout"_s << u"serialNumber"_s << u"old"_s;
+    QTest::newRow("timed out runtime") << u"runtime"_s << u"Timeout"_s << u"runtime"_s << u"77H"_s;
+    QTest::newRow("timed out power") << u"power"_s << u"Timeout"_s << u"powerStatus"_s << u"on"_s;
+    QTest::newRow("bad handshake value") << u"acVoltage"_s << u"Error: Invalid Handshake"_s << u"acVoltage"_s
+                                         << u"230V"_s;
+    QTest::newRow("missing key") << u"other"_s << u"x"_s << u"intakeTemp"_s << u"30°C"_s;
+}
+
+void TestPoll::displayValues()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reply);
+    QFETCH(QString, fieldName);
+    QFETCH(QString, expected);
+
+    ProjectorNode before = testing::projectorNode(u"p"_s);
+    before.name = u"old"_s;
+    before.serialNumber = u"old"_s;
+    before.powerStatus = PowerStatus::on;
+    before.shutterStatus = ShutterStatus::open;
+    before.runtime = u"77H"_s;
+    before.intakeTemp = u"30°C"_s;
+    before.acVoltage = u"230V"_s;
+
+    const core::StatusMap status { { { key, reply } } };
+    const ProjectorNode after = core::withStatusReadings(before, status, ConnectionStatus::unprotected);
+    QCOMPARE(field(after, fieldName), expected);
+    QCOMPARE(after.connectionStatus, ConnectionStatus::unprotected);
+    QCOMPARE(after.id, before.id);
+}
+
+void TestPoll::statusReadFillsTheRecord()
+{
+    auto fake = simulatedFake(1);
+    fake->setProtected(login, password);
+    WorkspaceHarness ws;
+    ProjectorNode node = nodeFor(*fake, u"a"_s, ConnectionStatus::connected);
+    node.isSelected = true;
+    node.groupId = u"g"_s;
+    ws->setProjectors({ node });
+    run(ws->refreshAllStatus());
+
+    const ProjectorNode read = ws->state().constFirst();
+    QCOMPARE(read.connectionStatus, ConnectionStatus::connected);
+    QVERIFY(read.name != u"a"_s);
+    QVERIFY(read.serialNumber != u"-"_s);
+    QVERIFY(read.runtime.endsWith(u'H'));
+    QVERIFY(read.intakeTemp.endsWith(u"°C"_s));
+    QCOMPARE(read.acVoltage, u"230V"_s);
+    QCOMPARE(read.errors, u"NO ERRORS"_s);
+    QCOMPARE(read.input, u"HDMI 1"_s);
+    // What the operator set is untouched.
+    QVERIFY(read.isSelected);
+    QCOMPARE(read.groupId, std::optional(u"g"_s));
+    QCOMPARE(read.password, password);
+    QVERIFY(ws.log().isEmpty());
+    QCOMPARE(fake->commands().size(), 12);
+}
+
+void TestPoll::transitionsAreLoggedOnce()
+{
+    auto refusing = simulatedFake();
+    refusing->setProtected(login, u"other password"_s);
+    auto flaky = simulatedFake();
+    WorkspaceHarness ws;
+    ws->setProjectors({ nodeFor(*refusing, u"r"_s, ConnectionStatus::connected),
+        nodeFor(*flaky, u"f"_s, ConnectionStatus::offline) });
+
+    run(ws->refreshAllStatus());
+    QCOMPARE(ws->state().at(0).connectionStatus, ConnectionStatus::unauthorized);
+    QCOMPARE(ws->state().at(1).connectionStatus, ConnectionStatus::unprotected);
+    QCOMPARE(ws.logKeys(), QStringList({ u"logAuthFailed"_s, u"logDeviceOnline"_s }));
+    QCOMPARE(ws.log().at(0).severity, core::LogSeverity::error);
+    QCOMPARE(ws.log().at(1).severity, core::LogSeverity::success);
+    QCOMPARE(ws.log().at(1).deviceName, std::optional(u"f"_s));
+
+    ws.resetCounts();
+    run(ws->refreshAllStatus());
+    QVERIFY(ws.log().isEmpty());
+
+    // It stops answering: logged once, then only the reachability test.
+    const int port = flaky->port();
+    flaky->close();
+    run(ws->refreshAllStatus());
+    QCOMPARE(ws.logKeys(), QStringList({ u"logDeviceOffline"_s }));
+    QCOMPARE(ws->state().at(1).connectionStatus, ConnectionStatus::offline);
+    QCOMPARE(ws->state().at(1).powerStatus, PowerStatus::standby);
+    ws.resetCounts();
+    run(ws->refreshAllStatus());
+    QVERIFY(ws.log().isEmpty());
+
+    // Back again: connected at once, then read.
+    QVERIFY(flaky->listen(QHostAddress::LocalHost, quint16(port)));
+    QList<ConnectionStatus> seen;
+    ws->setOnStateChanged([&] { seen << ws->state().at(1).connectionStatus; });
+    run(ws->refreshAllStatus());
+    QVERIFY(seen.contains(ConnectionStatus::connected));
+    QCOMPARE(ws->state().at(1).connectionStatus, ConnectionStatus::unprotected);
+    QCOMPARE(ws.logKeys(), QStringList({ u"logDeviceOnline"_s }));
+}
+
+void TestPoll::portThatIsNoProjectorStaysOffline()
+{
+    FakeProjector stranger;
+    QVERIFY(stranger.listen());
+    stranger.setGreeting("SSH-2.0-OpenSSH_9.2");
+    WorkspaceHarness ws;
+    ws->setProjectors({ nodeFor(stranger, u"s"_s, ConnectionStatus::offline) });
+    QList<ConnectionStatus> seen;
+    ws->setOnStateChanged([&] { seen << ws->state().constFirst().connectionStatus; });
+    run(ws->refreshAllStatus());
+    QCOMPARE(seen, QList<ConnectionStatus>({ ConnectionStatus::connected, ConnectionStatus::offline }));
+    QVERIFY(ws.log().isEmpty());
+}
+
+void TestPoll::hardwareErrorIsLoggedWhenItChanges()
+{
+    auto fake = simulatedFake();
+    QByteArray errors = "00ERRS2=U12";
+    fake->setReply(u"QVX:ERRS2"_s, errors);
+    WorkspaceHarness ws;
+    ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
+    run(ws->refreshAllStatus());
+    run(ws->refreshAllStatus());
+    QCOMPARE(ws.logKeys(), QStringList({ u"logHardwareError"_s }));
+    QCOMPARE(ws.log().constFirst().type, core::LogEventType::hardware);
+    QCOMPARE(ws.log().constFirst().message.params.value(u"error"_s, QString()).text(), u"U12"_s);
+
+    fake->setReply(u"QVX:ERRS2"_s, "00ERRS2=");
+    run(ws->refreshAllStatus());
+    QCOMPARE(ws.log().size(), 1);
+    QCOMPARE(ws->state().constFirst().errors, u"NO ERRORS"_s);
+}
+
+void TestPoll::requestDuringPassJoinsIt()
+{
+    auto fake = simulatedFake();
+    fake->setDelay(FakeProjector::Step::reply, 20ms);
+    WorkspaceHarness ws;
+    ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
+    auto first = ws->refreshAllStatus();
+    QVERIFY(ws->isPolling());
+    auto second = ws->refreshAllStatus();
+    run(std::move(second));
+    QVERIFY(first.isReady());
+    QVERIFY(!ws->isPolling());
+    QCOMPARE(fake->connectionCount(), 12);
+}
+
+void TestPoll::chainReArmsAfterEachPass()
+{
+    auto fake = simulatedFake();
+    WorkspaceHarness ws(quickPoll(), 2);
+    ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
+    // Every tick reads the projector (12 connections) and then tells the watchers.
+    QTRY_VERIFY_WITH_TIMEOUT(ws.stateChanges() >= 6, 10000);
+    QVERIFY(fake->connectionCount() >= 36);
+    QCOMPARE(ws->pollIntervalSeconds(), 2);
+}
+
+void TestPoll::restartEndsTheOldChain()
+{
+    auto fake = simulatedFake();
+    fake->setDelay(FakeProjector::Step::reply, 30ms);
+    WorkspaceHarness ws(quickPoll(), 1);
+    ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
+    QSignalSpy accepted(fake.get(), &FakeProjector::connectionAccepted);
+    QVERIFY(accepted.wait(5000));
+    QVERIFY(ws->isPolling());
+
+    // The running tick finishes its pass but arms nothing; the new chain waits 1000 x 20 ms.
+    ws->restartPolling(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ws->isPolling(), 10000);
+    const int connections = fake->connectionCount();
+    QVERIFY(!accepted.wait(500));
+    QCOMPARE(fake->connectionCount(), connections);
+    QCOMPARE(ws->pollIntervalSeconds(), 1000);
+}
+
+void TestPoll::closingEndsTheChainAndCancelResumesIt()
+{
+    auto fake = simulatedFake();
+    WorkspaceHarness ws(quickPoll(), 2);
+    ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
+    ws.appClosing.set(true);
+    QSignalSpy accepted(fake.get(), &FakeProjector::connectionAccepted);
+    QVERIFY(!accepted.wait(300));
+    QCOMPARE(ws.stateChanges(), 0);
+
+    // The operator cancelled the close: the window stays, and so do its status updates.
+    ws.appClosing.set(false);
+    QVERIFY(accepted.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(ws.stateChanges() >= 4, 10000);
+}
+
+void TestPoll::closingDuringPassSchedulesNothing()
+{
+    auto fake = simulatedFake();
+    fake->setDelay(FakeProjector::Step::reply, 30ms);
+    WorkspaceHarness ws(quickPoll(), 1);
+    ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
+    QSignalSpy accepted(fake.get(), &FakeProjector::connectionAccepted);
+    QVERIFY(accepted.wait(5000));
+    ws.appClosing.set(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!ws->isPolling(), 10000);
+    const int changes = ws.stateChanges();
+    const int connections = fake->connectionCount();
+    QVERIFY(!accepted.wait(300));
+    QCOMPARE(fake->connectionCount(), connections);
+    // The pass's own updates were told, the end of the pass was not.
+    QCOMPARE(ws.stateChanges(), changes);
+
+    ws.appClosing.set(false);
+    QVERIFY(accepted.wait(5000));
+}
+
+void TestPoll::disposalDuringPassIsSafe()
+{
+    auto fake = simulatedFake();
+    fake->setDelay(FakeProjector::Step::reply, 30ms);
+    WorkspaceHarness ws;
+    ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
+    auto pass = ws->refreshAllStatus();
+    QSignalSpy accepted(fake.get(), &FakeProjector::connectionAccepted);
+    QVERIFY(accepted.wait(5000));
+    ws.dispose();
+    // The waiter is released although the store is gone.
+    run(std::move(pass));
+    QTRY_COMPARE(fake->openConnectionCount(), 0);
+    QVERIFY(fake->connectionCount() < 12);
+}
+
+void TestPoll::providersStartThePollWithTheStoredInterval()
+{
+    testing::TemporaryFolders folders;
+    core::saveAppSettings(folders.folders(), core::AppSettings {}.withPollingIntervalSeconds(7));
+    core::Environment environment;
+    environment.folders = folders.folders();
+    environment.workspaceTimings = quickPoll();
+    core::Providers providers(environment);
+    core::WorkspaceNotifier &workspace = providers.workspaceProvider();
+    QCOMPARE(workspace.pollIntervalSeconds(), 7);
+    QCOMPARE(&providers.workspaceProvider(), &workspace);
+
+    // A later settings change does not reach the running chain by itself.
+    providers.appSettingsProvider().setPollingIntervalSeconds(9);
+    QCOMPARE(workspace.pollIntervalSeconds(), 7);
+
+    auto fake = simulatedFake();
+    workspace.setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::offline) });
+    run(workspace.refreshAllStatus());
+    QCOMPARE(providers.eventLogProvider().state().size(), 1);
+    QCOMPARE(providers.eventLogProvider().state().constFirst().message.key, u"logDeviceOnline"_s);
+}
+
+QTEST_GUILESS_MAIN(TestPoll)
+#include "tst_poll.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/app_closing.h"
+#include "core/workspace_notifier.h"
+#include "tests/support/fake_clock.h"
+
+#include <QList>
+
+#include <memory>
+
+namespace testing {
+
+// Time-outs and timers cut down so that a test never waits for a real projector's patience.
+core::ntcontrol::Timeouts quickLinkTimeouts();
+core::workspace::Timings quickWorkspaceTimings();
+
+class FakeProjector;
+
+// A projector record on the canvas; offline and unselected unless changed.
+core::ProjectorNode projectorNode(const QString &id, double x = 0, double y = 0);
+// A record that reaches the given fake projector, in the given state.
+core::ProjectorNode projectorNodeFor(
+    const FakeProjector &fake, const QString &id, core::ConnectionStatus status, bool selected = false);
+
+// A workspace store wired to an in-memory log, a settable custom-command list and its own
+// closing flag, counting the state-change callbacks it makes.
+class WorkspaceHarness {
+public:
+    explicit WorkspaceHarness(core::workspace::Timings timings = quickWorkspaceTimings(),
+        int pollIntervalSeconds = core::workspace::defaultPollIntervalSeconds);
+
+    core::WorkspaceNotifier &store() { return *m_store; }
+    core::WorkspaceNotifier *operator->() { return m_store.get(); }
+    // Destroys the store as the container does at shut-down.
+    void dispose() { m_store.reset(); }
+
+    // Oldest first.
+    const QList<core::LogEntry> &log() const { return m_log; }
+    QStringList logKeys() const;
+    int stateChanges() const { return m_stateChanges; }
+    void resetCounts()
+    {
+        m_log.clear();
+        m_stateChanges = 0;
+    }
+
+    FakeClock clock;
+    core::AppClosing appClosing;
+    QList<core::CustomCommand> customCommands;
+
+private:
+    QList<core::LogEntry> m_log;
+    int m_stateChanges = 0;
+    std::unique_ptr<core::WorkspaceNotifier> m_store;
+};
+
+} // namespace testing
