@@ -184,20 +184,22 @@ void ProjectorCanvas::rebuild()
     for (const auto &group : m_store.groups())
         groups.insert(group.id, group);
 
-    QHash<QString, ProjectorCard> cards;
-    cards.reserve(m_nodes.size());
+    // Cards are updated in place and keep their cached image: a card only redraws when
+    // what it shows changed, so a drag of many cards costs no drawing of cards.
     for (const auto &node : std::as_const(m_nodes)) {
-        // Keep each card's cached image: a card only redraws when what it shows changed.
-        ProjectorCard card = m_cards.take(node.id);
         std::optional<core::ProjectorGroup> group;
         if (node.groupId) {
             if (const auto it = groups.constFind(*node.groupId); it != groups.constEnd())
                 group = *it;
         }
-        card.setInputs(node, group, m_zoom);
-        cards.insert(node.id, std::move(card));
+        m_cards[node.id].setInputs(node, group, m_zoom);
     }
-    m_cards = std::move(cards);
+    if (m_cards.size() != m_nodes.size()) {
+        QSet<QString> live;
+        for (const auto &node : std::as_const(m_nodes))
+            live.insert(node.id);
+        m_cards.removeIf([&live](const auto &entry) { return !live.contains(entry.key()); });
+    }
     viewport()->update();
 }
 

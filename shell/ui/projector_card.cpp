@@ -1,5 +1,7 @@
 #include "shell/ui/projector_card.h"
 
+#include "core/status_display.h"
+
 #include "l10n/app_localizations.h"
 #include "shell/widgets/icons.h"
 
@@ -78,11 +80,6 @@ void paintShadow(QPainter &painter, const QRectF &box)
 
 } // namespace
 
-bool hasProjectorErrors(const core::ProjectorNode &node)
-{
-    return node.errors != u"NO ERRORS"_s && node.errors != u"-"_s;
-}
-
 QRectF CardGeometry::paintedArea()
 {
     const qreal bottom = height + groupLabelGap + groupLabelHeight + 2;
@@ -102,6 +99,40 @@ void ProjectorCard::setInputs(
     m_zoom = zoom;
 }
 
+const QPixmap &ProjectorCard::frameImage(const QSize &deviceSize, bool selected, const std::optional<QRgb> &groupColor,
+    const CardColors &colors, double zoom, qreal devicePixelRatio)
+{
+    struct Entry {
+        QSize size;
+        bool selected;
+        std::optional<QRgb> group;
+        CardColors colors;
+        double zoom;
+        qreal ratio;
+        QPixmap image;
+    };
+    static QList<Entry> frames;
+    for (const auto &entry : std::as_const(frames)) {
+        if (entry.size == deviceSize && entry.selected == selected && entry.group == groupColor
+            && entry.colors == colors && entry.zoom == zoom && entry.ratio == devicePixelRatio)
+            return entry.image;
+    }
+    if (frames.size() > 64) // zoom steps and themes come and go; keep the recent looks
+        frames.removeFirst();
+    QPixmap image(deviceSize);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(zoom, zoom);
+        painter.translate(-CardGeometry::paintedArea().topLeft());
+        paintFrame(painter, selected, groupColor, colors);
+    }
+    frames.append({ deviceSize, selected, groupColor, colors, zoom, devicePixelRatio, image });
+    return frames.last().image;
+}
+
 const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseFont, qreal devicePixelRatio)
 {
     Look look { m_node, m_group, m_zoom, colors, baseFont.key(), devicePixelRatio };
@@ -114,31 +145,35 @@ const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseF
     const qreal scale = m_zoom * devicePixelRatio;
     QPixmap pixmap(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    // The shadow, frame and header are the same on many cards: drawn once per look, then copied.
+    const std::optional<QRgb> groupColor = m_group ? std::optional<QRgb>(m_group->color) : std::nullopt;
+    const QPixmap &frame = frameImage(pixmap.size(), m_node.isSelected, groupColor, colors, m_zoom, devicePixelRatio);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
+        painter.drawPixmap(0, 0, frame);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.scale(m_zoom, m_zoom);
         painter.translate(-area.topLeft());
-        paint(painter, m_node, m_group, colors, baseFont);
+        paintContent(painter, m_node, m_group, colors, baseFont);
     }
     m_image = pixmap;
     m_cachedLook = std::move(look);
     return m_image;
 }
 
-void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
-    const std::optional<core::ProjectorGroup> &group, const CardColors &colors, const QFont &baseFont)
+void ProjectorCard::paintFrame(
+    QPainter &painter, bool selected, const std::optional<QRgb> &groupColor, const CardColors &colors)
 {
     const QRectF box(0, 0, CardGeometry::width, CardGeometry::height);
     paintShadow(painter, box);
 
     // Frame: a thicker primary border when selected; the content keeps its place.
-    const qreal border = node.isSelected ? 2 : 1;
+    const qreal border = selected ? 2 : 1;
     painter.setBrush(colors.surface);
-    painter.setPen(QPen(node.isSelected ? colors.primary : colors.line, border));
+    painter.setPen(QPen(selected ? colors.primary : colors.line, border));
     painter.drawRoundedRect(
         box.adjusted(border / 2, border / 2, -border / 2, -border / 2), CardGeometry::radius, CardGeometry::radius);
 
@@ -147,11 +182,27 @@ void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.header);
     painter.drawPath(topRoundedRect(header, headerRadius));
-    if (group) {
-        painter.setBrush(QColor::fromRgba(group->color));
+    if (groupColor) {
+        painter.setBrush(QColor::fromRgba(*groupColor));
         painter.drawPath(topRoundedRect(
             QRectF(header.topLeft(), QSizeF(header.width(), groupBarHeight)), qMin(headerRadius, groupBarHeight)));
     }
+}
+
+void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
+    const std::optional<core::ProjectorGroup> &group, const CardColors &colors, const QFont &baseFont)
+{
+    paintFrame(painter, node.isSelected, group ? std::optional<QRgb>(group->color) : std::nullopt, colors);
+    paintContent(painter, node, group, colors, baseFont);
+}
+
+void ProjectorCard::paintContent(QPainter &painter, const core::ProjectorNode &node,
+    const std::optional<core::ProjectorGroup> &group, const CardColors &colors, const QFont &baseFont)
+{
+    const QRectF box(0, 0, CardGeometry::width, CardGeometry::height);
+    const QRectF content = box.adjusted(contentInset, contentInset, -contentInset, -contentInset);
+    const QRectF header(content.left(), content.top(), content.width(), CardGeometry::headerHeight);
+    painter.setPen(Qt::NoPen);
 
     // Header row: power, shutter, warning ... lock, connection dot.
     const qreal iconTop = header.top() + headerMarginY;
@@ -164,7 +215,7 @@ void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,
     widgets::paintIcon(painter, QRectF(left, iconTop, headerIcon, headerIcon), u"eye"_s,
         node.shutterStatus == core::ShutterStatus::open ? green : red);
     left += headerIcon + iconGap;
-    if (hasProjectorErrors(node)) {
+    if (core::hasProjectorErrors(node)) {
         widgets::paintIcon(
             painter, QRectF(left, iconTop, headerIcon, headerIcon), u"warning"_s, statusColor(widgets::status::orange));
     }

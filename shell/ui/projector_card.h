@@ -19,9 +19,6 @@ class QWidget;
 
 namespace shell {
 
-// A projector has errors unless its error text is "NO ERRORS" or "-".
-bool hasProjectorErrors(const core::ProjectorNode &node);
-
 // Card geometry in canvas units.
 struct CardGeometry {
     static constexpr qreal width = 120;
@@ -83,10 +80,18 @@ public:
     static void paint(QPainter &painter, const core::ProjectorNode &node,
         const std::optional<core::ProjectorGroup> &group, const CardColors &colors, const QFont &baseFont);
 
+    static void paintFrame(
+        QPainter &painter, bool selected, const std::optional<QRgb> &groupColor, const CardColors &colors);
+    static void paintContent(QPainter &painter, const core::ProjectorNode &node,
+        const std::optional<core::ProjectorGroup> &group, const CardColors &colors, const QFont &baseFont);
+
     // The context menu: Edit, Open in Browser, Select All in Group, Assign to Group, Delete.
     static void fillMenu(QMenu &menu, const CardActions &actions, const CardColors &colors, const QWidget *context);
 
 private:
+    static const QPixmap &frameImage(const QSize &deviceSize, bool selected, const std::optional<QRgb> &groupColor,
+        const CardColors &colors, double zoom, qreal devicePixelRatio);
+
     struct Look {
         core::ProjectorNode node; // with x and y zeroed: moving does not redraw
         std::optional<core::ProjectorGroup> group;

@@ -172,9 +172,13 @@ public:
             x += 16 + 4;
         }
         painter->setPen(cell->textColor);
-        const int textWidth = qMin(metrics.horizontalAdvance(cell->text), area.right() - x);
-        painter->drawText(QRect(x, area.top(), textWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(cell->text, Qt::ElideRight, textWidth));
+        const int available = area.right() - x - (cell->trailingIcon.isEmpty() ? 0 : 16);
+        const int natural = metrics.horizontalAdvance(cell->text);
+        // Cut only what does not fit; eliding at exactly the natural width may drop a letter.
+        const QString shown
+            = natural <= available ? cell->text : metrics.elidedText(cell->text, Qt::ElideRight, available);
+        const int textWidth = qMin(natural, available);
+        painter->drawText(QRect(x, area.top(), textWidth + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         x += textWidth;
         if (!cell->trailingIcon.isEmpty())
             widgets::paintIcon(*painter, QRectF(x + 4, centre - 6, 12, 12), cell->trailingIcon, cell->trailingColor);
@@ -384,6 +388,10 @@ void ProjectorStatusTable::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
         applyTheme();
+    if (event->type() == QEvent::LanguageChange) {
+        viewport()->update();
+        horizontalHeader()->viewport()->update();
+    }
     QTableView::changeEvent(event);
 }
 
