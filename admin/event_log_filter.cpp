@@ -1,6 +1,7 @@
 #include "admin/event_log_filter.h"
 
 #include "admin/event_log_text.h"
+#include "l10n/log_message_text.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ bool passesFilter(EventLogFilter filter, const core::LogEntry &entry)
     return false;
 }
 
-bool passesSearch(const QString &searchText, const core::LogEntry &entry, const l10n::Messages &messages)
+bool passesSearch(const QString &searchText, const core::LogEntry &entry, const l10n::AppLocalizations &messages)
 {
     if (searchText.isEmpty())
         return true;
@@ -37,11 +38,11 @@ bool passesSearch(const QString &searchText, const core::LogEntry &entry, const 
     const auto contains
         = [&needle](const std::optional<QString> &text) { return text && text->toLower().contains(needle); };
     return contains(entry.deviceAddress) || contains(entry.deviceName)
-        || translateLogMessage(messages, entry.message).toLower().contains(needle);
+        || l10n::translateLogMessage(messages, entry.message).toLower().contains(needle);
 }
 
-QList<core::LogEntry> visibleLogEntries(
-    const QList<core::LogEntry> &log, EventLogFilter filter, const QString &searchText, const l10n::Messages &messages)
+QList<core::LogEntry> visibleLogEntries(const QList<core::LogEntry> &log, EventLogFilter filter,
+    const QString &searchText, const l10n::AppLocalizations &messages)
 {
     QList<core::LogEntry> visible;
     for (const core::LogEntry &entry : log) {
@@ -57,17 +58,17 @@ int filterCount(const QList<core::LogEntry> &log, EventLogFilter filter)
         log.begin(), log.end(), [filter](const core::LogEntry &entry) { return passesFilter(filter, entry); }));
 }
 
-QString eventLogCopyLine(const core::LogEntry &entry, const l10n::Messages &messages)
+QString eventLogCopyLine(const core::LogEntry &entry, const l10n::AppLocalizations &messages)
 {
     QString line = u"["_s + formatLogTime(entry.time) + u"] ["_s + core::enumName(entry.severity).toUpper() + u"] ["_s
         + entry.deviceAddress.value_or(enDash) + u"]"_s;
     if (entry.deviceName)
         line += u" ("_s + *entry.deviceName + u")"_s;
-    line += u" "_s + translateLogKey(messages, entry.message.key, entry.message.params) + u"\n"_s;
+    line += u" "_s + l10n::translateLogKey(messages, entry.message.key, entry.message.params) + u"\n"_s;
     return line;
 }
 
-QString eventLogCopyText(const QList<core::LogEntry> &entries, const l10n::Messages &messages)
+QString eventLogCopyText(const QList<core::LogEntry> &entries, const l10n::AppLocalizations &messages)
 {
     QString text;
     for (const core::LogEntry &entry : entries)

@@ -1,7 +1,10 @@
 #include "shell/startup.h"
 
+#include "core/providers.h"
+#include "platform/folders.h"
 #include "platform/single_instance.h"
-#include "shell/main_shell.h"
+#include "shell/app_root.h"
+#include "shell/untitled_project_store.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -15,8 +18,8 @@ namespace shell {
 
 QPoint centredOrigin(const QRect &available, const QSize &size)
 {
-    return {available.x() + (available.width() - size.width()) / 2,
-            available.y() + (available.height() - size.height()) / 2};
+    return { available.x() + (available.width() - size.width()) / 2,
+        available.y() + (available.height() - size.height()) / 2 };
 }
 
 void prepareMainWindow(QWidget &window, const WindowOptions &options)
@@ -29,7 +32,8 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
     QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect frame = window.frameGeometry();
-        const QSize outer = frame.isValid() && frame.size().width() >= options.size.width() ? frame.size() : options.size;
+        const QSize outer
+            = frame.isValid() && frame.size().width() >= options.size.width() ? frame.size() : options.size;
         window.move(centredOrigin(screen->availableGeometry(), outer));
     }
     window.setMinimumSize(options.minimumSize);
@@ -42,20 +46,23 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
 
 std::optional<int> startApplication(QMainWindow &window, const QStringList &arguments)
 {
-    Q_UNUSED(arguments);  // handed over by the host, read by nobody
+    Q_UNUSED(arguments); // handed over by the host, read by nobody
 
     const auto guard = platform::checkSingleInstance();
     if (guard.result != platform::SingleInstanceResult::firstInstance) {
         if (guard.result == platform::SingleInstanceResult::error)
             std::fprintf(stderr, "kestrava: cannot take the single-instance guard (%s); exiting.\n",
-                         qUtf8Printable(guard.reason));
+                qUtf8Printable(guard.reason));
         return 0;
     }
 
-    window.setCentralWidget(new MainShell(&window));
+    // The stores live as long as the window; the workspace starts its status poll when first read.
+    auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() }, &window);
+    auto *project = new UntitledProjectStore(&window);
+    window.setCentralWidget(new AppRoot(*providers, *project));
     // The window is prepared after the root has started, as the host lets it.
     QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });
     return std::nullopt;
 }
 
-}  // namespace shell
+} // namespace shell

@@ -13,7 +13,6 @@ using core::LogSeverity;
 namespace {
 
 const l10n::AppLocalizations english(l10n::CatalogueLocale::en);
-const l10n::AppLocalizations chinese(l10n::CatalogueLocale::zhHans);
 
 LogMessage message(const QString &key, QMap<QString, core::LogValue> params = {})
 {
@@ -24,11 +23,6 @@ LogMessage label(const QString &key)
 {
     return message(key);
 }
-LogMessage raw(const QString &text)
-{
-    return message(u"raw"_s, { { u"text"_s, text } });
-}
-
 LogEntry entry(LogSeverity severity, LogEventType type, LogMessage msg, std::optional<QString> address = {},
     std::optional<QString> name = {}, QTime time = QTime(14, 3, 27))
 {
@@ -38,12 +32,9 @@ LogEntry entry(LogSeverity severity, LogEventType type, LogMessage msg, std::opt
 
 } // namespace
 
-class TestEventLogText : public QObject {
+class TestEventLogFilter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void rendersStoredMessages_data();
-    void rendersStoredMessages();
-    void sameEntryRendersInTheCurrentLanguage();
     void formatsTime_data();
     void formatsTime();
     void filterChips_data();
@@ -53,47 +44,7 @@ private Q_SLOTS:
     void copyLines();
 };
 
-void TestEventLogText::rendersStoredMessages_data()
-{
-    QTest::addColumn<LogMessage>("message");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("nested command label")
-        << message(u"logCommandSent"_s, { { u"label"_s, label(u"cmdLabelPowerOn"_s) } }) << u"Sent: Power On"_s;
-    QTest::newRow("raw label") << message(u"logCommandFailed"_s, { { u"label"_s, raw(u"XYZ"_s) } }) << u"Failed: XYZ"_s;
-    QTest::newRow("label with its own value")
-        << message(u"logCommandSent"_s, { { u"label"_s, message(u"cmdLabelInput"_s, { { u"name"_s, u"HDMI1"_s } }) } })
-        << u"Sent: Input HDMI1"_s;
-    QTest::newRow("osc: label first, target in parentheses") << message(u"logOscSent"_s,
-        { { u"label"_s, label(u"cmdLabelShutterClose"_s) }, { u"target"_s, u"/brixo/all/power/on"_s } })
-                                                             << u"OSC → Shutter Close (/brixo/all/power/on)"_s;
-    QTest::newRow("integers in their placeholders")
-        << message(u"logRefreshDone"_s, { { u"online"_s, 3 }, { u"booting"_s, 0 }, { u"offline"_s, 2 } })
-        << u"Refresh complete: 3 online, 0 starting, 2 offline"_s;
-    QTest::newRow("scheduler quotes the name")
-        << message(u"logSchedulerRan"_s, { { u"name"_s, u"Doors"_s } }) << u"[Scheduler] \"Doors\""_s;
-    QTest::newRow("a value is never searched for placeholders")
-        << message(u"logHardwareError"_s, { { u"error"_s, u"{error} %1"_s } }) << u"Hardware error: {error} %1"_s;
-    QTest::newRow("unknown key shows itself") << message(u"somethingNew"_s) << u"somethingNew"_s;
-    QTest::newRow("catalogue key outside the log") << message(u"cancel"_s) << u"cancel"_s;
-    QTest::newRow("missing value shows the bare key") << message(u"logComputerAdded"_s) << u"logComputerAdded"_s;
-}
-
-void TestEventLogText::rendersStoredMessages()
-{
-    QFETCH(LogMessage, message);
-    QFETCH(QString, expected);
-    QCOMPARE(admin::translateLogMessage(english, message), expected);
-}
-
-void TestEventLogText::sameEntryRendersInTheCurrentLanguage()
-{
-    const LogMessage stored
-        = message(u"logRefreshDone"_s, { { u"online"_s, 3 }, { u"booting"_s, 1 }, { u"offline"_s, 2 } });
-    QCOMPARE(admin::translateLogMessage(english, stored), u"Refresh complete: 3 online, 1 starting, 2 offline"_s);
-    QCOMPARE(admin::translateLogMessage(chinese, stored), u"刷新状态完成：在线 3 台，启动中 1 台，离线 2 台"_s);
-}
-
-void TestEventLogText::formatsTime_data()
+void TestEventLogFilter::formatsTime_data()
 {
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("expected");
@@ -102,14 +53,14 @@ void TestEventLogText::formatsTime_data()
     QTest::newRow("midnight") << QTime(0, 0) << u"00:00:00"_s;
 }
 
-void TestEventLogText::formatsTime()
+void TestEventLogFilter::formatsTime()
 {
     QFETCH(QTime, time);
     QFETCH(QString, expected);
     QCOMPARE(admin::formatLogTime(QDateTime(QDate(2026, 1, 2), time)), expected);
 }
 
-void TestEventLogText::filterChips_data()
+void TestEventLogFilter::filterChips_data()
 {
     QTest::addColumn<LogSeverity>("severity");
     QTest::addColumn<LogEventType>("type");
@@ -127,7 +78,7 @@ void TestEventLogText::filterChips_data()
     QTest::newRow("hardware info") << LogSeverity::info << LogEventType::hardware << QList { F::all };
 }
 
-void TestEventLogText::filterChips()
+void TestEventLogFilter::filterChips()
 {
     QFETCH(LogSeverity, severity);
     QFETCH(LogEventType, type);
@@ -137,7 +88,7 @@ void TestEventLogText::filterChips()
         QCOMPARE(admin::passesFilter(filter, e), passes.contains(filter));
 }
 
-void TestEventLogText::searchMatchesAddressNameOrRenderedMessage_data()
+void TestEventLogFilter::searchMatchesAddressNameOrRenderedMessage_data()
 {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QList<int>>("matches"); // indices into the log below
@@ -150,7 +101,7 @@ void TestEventLogText::searchMatchesAddressNameOrRenderedMessage_data()
     QTest::newRow("nothing") << u"zzz"_s << QList<int> {};
 }
 
-void TestEventLogText::searchMatchesAddressNameOrRenderedMessage()
+void TestEventLogFilter::searchMatchesAddressNameOrRenderedMessage()
 {
     QFETCH(QString, search);
     QFETCH(QList<int>, matches);
@@ -172,7 +123,7 @@ void TestEventLogText::searchMatchesAddressNameOrRenderedMessage()
     QCOMPARE(admin::visibleLogEntries(log, admin::EventLogFilter::all, search, english).size(), matches.size());
 }
 
-void TestEventLogText::copyLines()
+void TestEventLogFilter::copyLines()
 {
     const QList<LogEntry> log {
         entry(LogSeverity::error, LogEventType::command,
@@ -187,5 +138,5 @@ void TestEventLogText::copyLines()
     QCOMPARE(admin::eventLogCopyText({}, english), QString());
 }
 
-QTEST_GUILESS_MAIN(TestEventLogText)
-#include "tst_event_log_text.moc"
+QTEST_GUILESS_MAIN(TestEventLogFilter)
+#include "tst_event_log_filter.moc"
