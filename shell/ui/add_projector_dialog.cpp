@@ -114,9 +114,7 @@ ManualAddForm::ManualAddForm(QSet<QString> existingIps, std::function<void(const
     const auto &texts = l10n::AppLocalizations::of(parent ? static_cast<QObject *>(parent) : this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = makeScrollArea(this);
     auto *content = new QWidget(scroll);
     scroll->setWidget(content);
     outer->addWidget(scroll);
@@ -348,9 +346,7 @@ ProjectorScanTab::ProjectorScanTab(
     m_emptyText->setObjectName(u"emptyText"_s);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_resultBox->addWidget(m_emptyText);
-    auto *scroll = new QScrollArea(m_resultBox);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = makeScrollArea(m_resultBox);
     auto *list = new QWidget(scroll);
     list->setObjectName(u"resultList"_s);
     m_rows = new QVBoxLayout(list);

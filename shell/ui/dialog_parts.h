@@ -8,6 +8,7 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace shell {
 
@@ -20,6 +21,9 @@ QPushButton *makeButton(const QString &text, ButtonVariant variant, QWidget *par
 void setButtonText(QPushButton *button, const QString &text);
 
 QFrame *makeDivider(QWidget *parent);
+// A frameless, resizable scroll area that lets the dialog's own background show through.
+QScrollArea *makeScrollArea(QWidget *parent);
+
 // A dialog heading (semi-bold, 18 px).
 QLabel *makeHeading(const QString &text, QWidget *parent);
 // A label showing text as it is (names, addresses): never rich text.

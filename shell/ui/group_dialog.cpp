@@ -276,9 +276,7 @@ GroupsManagerDialog::GroupsManagerDialog(
     m_empty->setObjectName(u"noGroups"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty, 1);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = makeScrollArea(this);
     m_list = new QWidget(scroll);
     m_list->setObjectName(u"groupList"_s);
     m_rows = new QVBoxLayout(m_list);

@@ -150,9 +150,7 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget *parent)
     column->addLayout(header);
     column->addWidget(makeDivider(this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = makeScrollArea(this);
     auto *body = new QWidget(scroll);
     auto *sections = new QVBoxLayout(body);
     sections->setContentsMargins(24, 8, 24, 8);

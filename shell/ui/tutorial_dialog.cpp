@@ -123,10 +123,7 @@ TutorialDialog::TutorialDialog(QWidget *parent)
     m_steps->setSpacing(4);
     listScroll->setWidget(m_stepList);
     middle->addWidget(listScroll);
-    m_body = new QScrollArea(this);
-    m_body->setWidgetResizable(true);
-    m_body->setFrameShape(QFrame::NoFrame);
-    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = new TutorialPageScroller(this);
     middle->addWidget(m_body, 1);
     column->addLayout(middle, 1);
     column->addWidget(makeDivider(this));
@@ -195,8 +192,7 @@ void TutorialDialog::rebuild()
     m_steps->addWidget(m_stepCounter);
     m_steps->addStretch(1);
 
-    delete m_body->takeWidget();
-    m_body->setWidget(makeTutorialPageView(m_pages.at(m_current), texts.clickToZoom(), m_body));
+    m_body->setPage(makeTutorialPageView(m_pages.at(m_current), texts.clickToZoom(), m_body));
 
     m_back->setVisible(m_current > 0);
     m_back->setEnabled(m_current > 0);

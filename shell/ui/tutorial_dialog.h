@@ -7,7 +7,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace l10n {
@@ -66,7 +65,7 @@ private:
     QWidget *m_stepList;
     QVBoxLayout *m_steps;
     QLabel *m_stepCounter;
-    QScrollArea *m_body;
+    class TutorialPageScroller *m_body;
     QPushButton *m_back;
     QPushButton *m_next;
 };

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,6 +62,45 @@ QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *p
 }
 
 } // namespace
+
+TutorialPageScroller::TutorialPageScroller(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(false);
+    viewport()->setAutoFillBackground(false);
+}
+
+void TutorialPageScroller::setPage(QWidget *page)
+{
+    delete takeWidget();
+    page->setAutoFillBackground(false);
+    setWidget(page);
+    fit();
+}
+
+void TutorialPageScroller::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    fit();
+}
+
+void TutorialPageScroller::fit()
+{
+    QWidget *page = widget();
+    if (!page)
+        return;
+    const auto heightAt = [page](int width) {
+        const int h = page->heightForWidth(width);
+        return h > 0 ? h : page->sizeHint().height();
+    };
+    int width = maximumViewportSize().width();
+    if (heightAt(width) > maximumViewportSize().height())
+        width -= verticalScrollBar()->sizeHint().width();
+    page->resize(width, std::max(heightAt(width), maximumViewportSize().height()));
+}
 
 QWidget *makeTutorialHeader(
     const QString &title, const QString &subtitle, std::function<void()> onClose, QWidget *parent)

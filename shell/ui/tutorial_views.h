@@ -5,11 +5,27 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
 
 namespace shell {
+
+// A vertical scroller whose page takes the viewport's width and the height it needs at that
+// width (its images grow with the width).
+class TutorialPageScroller : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TutorialPageScroller(QWidget *parent = nullptr);
+    void setPage(QWidget *page);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fit();
+};
 
 // The guide's title row: book icon, title and subtitle, close button.
 QWidget *makeTutorialHeader(
