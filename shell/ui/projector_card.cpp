@@ -94,6 +94,13 @@ CardColors CardColors::fromRoles(const widgets::ThemeRoles &roles)
 void ProjectorCard::setInputs(
     const core::ProjectorNode &node, const std::optional<core::ProjectorGroup> &group, double zoom)
 {
+    // Only what the card shows decides whether its image is drawn again; a move does not.
+    const bool sameLook = m_node.name == node.name && m_node.ipAddress == node.ipAddress
+        && m_node.isSelected == node.isSelected && m_node.powerStatus == node.powerStatus
+        && m_node.shutterStatus == node.shutterStatus && m_node.connectionStatus == node.connectionStatus
+        && m_node.errors == node.errors && m_group == group && m_zoom == zoom;
+    if (!sameLook)
+        m_drawnWith.reset();
     m_node = node;
     m_group = group;
     m_zoom = zoom;
@@ -135,10 +142,8 @@ const QPixmap &ProjectorCard::frameImage(const QSize &deviceSize, bool selected,
 
 const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseFont, qreal devicePixelRatio)
 {
-    Look look { m_node, m_group, m_zoom, colors, baseFont.key(), devicePixelRatio };
-    look.node.x = 0;
-    look.node.y = 0;
-    if (m_cachedLook && *m_cachedLook == look)
+    if (m_drawnWith && m_drawnWith->colors == colors && m_drawnWith->font == baseFont
+        && m_drawnWith->devicePixelRatio == devicePixelRatio)
         return m_image;
 
     const QRectF area = CardGeometry::paintedArea();
@@ -160,7 +165,7 @@ const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseF
         paintContent(painter, m_node, m_group, colors, baseFont);
     }
     m_image = pixmap;
-    m_cachedLook = std::move(look);
+    m_drawnWith = Surroundings { colors, baseFont, devicePixelRatio };
     return m_image;
 }
 

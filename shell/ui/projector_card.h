@@ -92,20 +92,17 @@ private:
     static const QPixmap &frameImage(const QSize &deviceSize, bool selected, const std::optional<QRgb> &groupColor,
         const CardColors &colors, double zoom, qreal devicePixelRatio);
 
-    struct Look {
-        core::ProjectorNode node; // with x and y zeroed: moving does not redraw
-        std::optional<core::ProjectorGroup> group;
-        double zoom = 0;
+    // What the image was drawn with besides the card's own inputs.
+    struct Surroundings {
         CardColors colors;
-        QString font;
+        QFont font;
         qreal devicePixelRatio = 0;
-        bool operator==(const Look &) const = default;
     };
 
     core::ProjectorNode m_node;
     std::optional<core::ProjectorGroup> m_group;
     double m_zoom = 1.0;
-    std::optional<Look> m_cachedLook;
+    std::optional<Surroundings> m_drawnWith; // none: the image must be drawn again
     QPixmap m_image;
 };
 
