@@ -3,7 +3,9 @@
 #include "core/providers.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
+#include "platform/url_opener.h"
 #include "shell/app_root.h"
+#include "shell/standard_views.h"
 #include "shell/untitled_project_store.h"
 
 #include <QGuiApplication>
@@ -59,7 +61,12 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     // The stores live as long as the window; the workspace starts its status poll when first read.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() }, &window);
     auto *project = new UntitledProjectStore(&window);
-    window.setCentralWidget(new AppRoot(*providers, *project));
+    auto *urlOpener = new platform::DesktopUrlOpener;
+    // The window's children, which use it, are gone when the window reports its destruction.
+    QObject::connect(&window, &QObject::destroyed, [urlOpener] { delete urlOpener; });
+    const ShellScreens screens;
+    window.setCentralWidget(
+        new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
     // The window is prepared after the root has started, as the host lets it.
     QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });
     return std::nullopt;

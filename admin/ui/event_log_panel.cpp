@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -214,10 +215,23 @@ EventLogPanel::EventLogPanel(
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
+    m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row->addWidget(m_title);
     row->addSpacing(8);
+    // In a narrow window the chips scroll under the search field instead of running into it.
+    auto *chipArea = new QScrollArea(header);
+    chipArea->setFrameShape(QFrame::NoFrame);
+    chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipArea->setWidgetResizable(true);
+    chipArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    chipArea->viewport()->setAutoFillBackground(false);
+    auto *chipRow = new QWidget;
+    auto *chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(0);
     for (std::size_t i = 0; i < eventLogFilters.size(); ++i) {
-        auto *chip = new QToolButton(header);
+        auto *chip = new QToolButton(chipRow);
         chip->setProperty("chip", true);
         chip->setCheckable(true);
         chip->setAutoExclusive(true);
@@ -225,9 +239,12 @@ EventLogPanel::EventLogPanel(
         chip->setChecked(i == 0);
         connect(chip, &QToolButton::clicked, this, [this, i] { setFilter(eventLogFilters[i]); });
         m_chips[i] = chip;
-        row->addWidget(chip);
+        chips->addWidget(chip);
     }
-    row->addStretch(1);
+    chips->addStretch(1);
+    chipArea->setWidget(chipRow);
+    chipRow->setAutoFillBackground(false); // the scroll area turned it on
+    row->addWidget(chipArea, 1);
     m_search = new QLineEdit(header);
     m_search->setFixedSize(160, 22);
     m_search->setClearButtonEnabled(false);
@@ -400,7 +417,7 @@ void EventLogPanel::applyChipStyle()
     };
     setStyleSheet(
         u"QToolButton[chip=\"true\"] { background: transparent; border: none; border-radius: 10px;"
-        " padding: 2px 8px; color: %1; font-weight: 400; }"
+        " padding: 2px 6px; color: %1; font-size: 12px; font-weight: 400; }"
         "QToolButton[chip=\"true\"]:hover { background: %2; }"
         "QToolButton[chip=\"true\"]:checked { background: %3; color: %4; font-weight: 600; }"_s.arg(
             css(widgets::withOpacity(roles.onSurface, 0.55)), css(widgets::withOpacity(roles.onSurface, 0.06)),

@@ -52,12 +52,13 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(barHeight);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 10, 1);
     row->setSpacing(0);
 
     m_bar = new QMenuBar(this);
     m_bar->setNativeMenuBar(false);
-    m_bar->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    // The bar takes the free width itself: a menu bar sized to its hint loses its items in a
+    // right-to-left window.
+    m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_file = m_bar->addMenu(QString());
     m_recent = new QMenu(m_file);
     m_edit = m_bar->addMenu(QString());
@@ -69,8 +70,7 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
     }
     for (QMenu *menu : { m_file, m_recent, m_edit, m_view, m_help })
         menu->setMinimumWidth(hintedMenuWidth);
-    row->addWidget(m_bar, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    row->addWidget(m_bar, 1, Qt::AlignVCenter);
     m_themePicker = new ThemePicker(this);
     row->addWidget(m_themePicker, 0, Qt::AlignVCenter);
 
@@ -78,10 +78,18 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
     connect(m_themePicker, &ThemePicker::variantChosen, &settings,
         [&settings](int variant) { settings.setThemeVariant(core::AppThemeVariant(variant)); });
     connect(&settings, &core::AppSettingsNotifier::changed, this, &MainMenuBar::rebuild);
-    connect(&m_actions.project(), &ProjectStore::changed, this, &MainMenuBar::rebuild);
-    connect(&m_actions.workspace(), &core::WorkspaceNotifier::changed, this, &MainMenuBar::rebuild);
-    connect(&m_actions.workspace(), &core::WorkspaceNotifier::historyChanged, this, &MainMenuBar::rebuild);
+    connect(&m_actions.project(), &ProjectStore::changed, this, &MainMenuBar::fillRecent);
+    // Only Undo and Redo depend on the workspace, through its history.
+    connect(&m_actions.workspace(), &core::WorkspaceNotifier::historyChanged, this, &MainMenuBar::fillEdit);
+    applyMargins();
     rebuild();
+}
+
+void MainMenuBar::applyMargins()
+{
+    // 8 px before the menus and 10 px after the theme picker, whichever way the row runs.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    layout()->setContentsMargins(rtl ? 10 : 8, 0, rtl ? 8 : 10, 1);
 }
 
 void MainMenuBar::rebuild()
@@ -200,6 +208,8 @@ void MainMenuBar::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         rebuild();
+    else if (event->type() == QEvent::LayoutDirectionChange)
+        applyMargins();
     QWidget::changeEvent(event);
 }
 

@@ -35,6 +35,7 @@ protected:
 
 private:
     void rebuild();
+    void applyMargins();
     void fillFile();
     void fillRecent();
     void fillEdit();

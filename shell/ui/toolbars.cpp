@@ -30,7 +30,7 @@ QString buttonText(QString text)
 QHBoxLayout *toolbarRow(QWidget *toolbar)
 {
     auto *row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(12, 0, 0, 0);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(buttonGap);
     return row;
 }

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -32,7 +33,7 @@ WorkspaceHeader::WorkspaceHeader(ShellActions &actions, ShellScreens screens, QW
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(barHeight);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 12, 1);
+    row->setContentsMargins(12, 0, 12, 1);
     row->setSpacing(0);
 
     m_area = new QScrollArea(this);
@@ -42,6 +43,8 @@ WorkspaceHeader::WorkspaceHeader(ShellActions &actions, ShellScreens screens, QW
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->viewport()->setAutoFillBackground(false);
     m_area->horizontalScrollBar()->setFixedHeight(6);
+    // The toolbar gives way to the view switch, which always stays whole.
+    m_area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_area, 1);
     row->addSpacing(8);
 
@@ -87,7 +90,13 @@ void WorkspaceHeader::retranslate()
     const auto &messages = l10n::AppLocalizations::of(this);
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
     const std::array texts { messages.controls(), messages.monitoring(), messages.computerManagement() };
+    // The rounded ends belong to the outer segments whichever way the row runs.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (std::size_t i = 0; i < m_viewButtons.size(); ++i) {
+        const std::size_t end = rtl ? m_viewButtons.size() - 1 - i : i;
+        m_viewButtons[i]->setProperty("segment", QString::fromLatin1(segmentNames[end]));
+        m_viewButtons[i]->style()->unpolish(m_viewButtons[i]);
+        m_viewButtons[i]->style()->polish(m_viewButtons[i]);
         m_viewButtons[i]->setText(QString(texts[i]).replace(u'&', u"&&"_s));
         m_viewButtons[i]->setIcon(widgets::tintedIcon(QString::fromLatin1(viewIcons[i]), roles.onSurface, 16));
     }
@@ -95,7 +104,8 @@ void WorkspaceHeader::retranslate()
 
 void WorkspaceHeader::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::LayoutDirectionChange)
         retranslate();
     QWidget::changeEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "core/workspace_notifier.h"
 #include "shell/main_shell.h"
 #include "shell/ui/main_menu_bar.h"
+#include "shell/ui/toolbar_refresh_button.h"
 #include "shell/ui/workspace_header.h"
 #include "shell/widgets/message_bar.h"
 #include "shell/window_title.h"
@@ -83,6 +84,9 @@ private Q_SLOTS:
     void titleFollowsTheProject();
     void viewSwitchMovesFocus();
     void windowActiveFollowsMinimising();
+    void refreshButtonRunsOneRefreshAtATime();
+    void shutDownAsksAboutUnsavedChangesFirst_data();
+    void shutDownAsksAboutUnsavedChangesFirst();
     void logPanelHeightRule_data();
     void logPanelHeightRule();
     void logPanelFollowsTheContentHeight();
@@ -420,6 +424,55 @@ void TestMainShell::windowActiveFollowsMinimising()
     QTRY_VERIFY(!t.windowActive.state());
     t.shell.setWindowState(Qt::WindowNoState);
     QTRY_VERIFY(t.windowActive.state());
+}
+
+void TestMainShell::refreshButtonRunsOneRefreshAtATime()
+{
+    testing::StoresFixture stores;
+    QTimer done;
+    done.setSingleShot(true);
+    int refreshes = 0;
+    shell::ToolbarRefreshButton button([&]() -> QCoro::Task<void> {
+        ++refreshes;
+        co_await qCoro(&done, &QTimer::timeout);
+    });
+    button.show();
+    button.click();
+    QVERIFY(button.isBusy());
+    QVERIFY(!button.isEnabled());
+    button.press();
+    QCOMPARE(refreshes, 1);
+    done.start(0);
+    QTRY_VERIFY(!button.isBusy());
+    QVERIFY(button.isEnabled());
+    QCOMPARE(button.text(), u"Refresh Status"_s);
+}
+
+void TestMainShell::shutDownAsksAboutUnsavedChangesFirst_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<std::optional<UnsavedChoice>>("choice");
+    QTest::addColumn<bool>("shutsDown");
+    QTest::newRow("clean") << false << std::optional<UnsavedChoice>() << true;
+    QTest::newRow("discard") << true << std::optional(UnsavedChoice::discard) << true;
+    QTest::newRow("cancel") << true << std::optional(UnsavedChoice::cancel) << false;
+}
+
+void TestMainShell::shutDownAsksAboutUnsavedChangesFirst()
+{
+    QFETCH(bool, dirty);
+    QFETCH(std::optional<UnsavedChoice>, choice);
+    QFETCH(bool, shutsDown);
+    ShellUnderTest t;
+    t.project.setState(std::nullopt, dirty);
+    t.question.answerWith(choice);
+    int shutdowns = 0;
+    QCoro::waitFor(t.shell.actions().shutDownThisPcAction([&shutdowns]() -> QCoro::Task<void> {
+        ++shutdowns;
+        co_return;
+    }));
+    QCOMPARE(t.question.asked, dirty ? 1 : 0);
+    QCOMPARE(shutdowns, shutsDown ? 1 : 0);
 }
 
 void TestMainShell::logPanelHeightRule_data()
