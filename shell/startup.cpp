@@ -1,13 +1,15 @@
 #include "shell/startup.h"
 
+#include "automation/automation_providers.h"
+#include "automation/scheduler.h"
+#include "core/project_state_notifier.h"
 #include "core/providers.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "platform/url_opener.h"
 #include "shell/app_root.h"
-#include "shell/standard_views.h"
-#include "core/project_state_notifier.h"
 #include "shell/core_project_store.h"
+#include "shell/standard_views.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -59,15 +61,22 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         return 0;
     }
 
-    // The stores live as long as the window; the workspace starts its status poll when first read.
-    auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() }, &window);
+    // The stores live as long as the window. They are handed to it after its content, so
+    // that the content, which uses them, is destroyed first; the automation services go
+    // before the core stores they stand on.
+    auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
+    auto *automation = new automation::AutomationProviders(*providers);
+    automation->scheduler(); // scheduled tasks run from the start
     auto *project = new CoreProjectStore(providers->projectStateProvider(), &window);
     auto *urlOpener = new platform::DesktopUrlOpener;
-    // The window's children, which use it, are gone when the window reports its destruction.
-    QObject::connect(&window, &QObject::destroyed, [urlOpener] { delete urlOpener; });
-    const ShellScreens screens;
+    // The window reports its destruction before its children go, so the opener is kept until
+    // the stores go (last).
+    QObject::connect(providers, &QObject::destroyed, [urlOpener] { delete urlOpener; });
+    const ShellScreens screens = standardScreens(*providers, *urlOpener);
     window.setCentralWidget(
         new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
+    automation->setParent(&window);
+    providers->setParent(&window);
     // The window is prepared after the root has started, as the host lets it.
     QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });
     return std::nullopt;
