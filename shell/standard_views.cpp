@@ -1,6 +1,8 @@
 #include "shell/standard_views.h"
 
 #include "core/providers.h"
+#include "panels/test_pattern_favorites.h"
+#include "panels/ui/projector_control_panel.h"
 #include "shell/ui/group_bar.h"
 #include "shell/ui/projector_canvas.h"
 #include "shell/ui/projector_status_table.h"
@@ -22,6 +24,10 @@ WorkspaceViews standardWorkspaceViews(
     };
     views.canvas
         = [&workspace, &urlOpener](QWidget *parent) { return new ProjectorCanvas(workspace, urlOpener, {}, parent); };
+    views.controlPanel = [&workspace, &providers](QWidget *parent) {
+        return new panels::ProjectorControlPanel(
+            workspace, panels::testPatternFavoritesPath(providers.environment().folders), parent);
+    };
     views.statusTable = [&workspace](QWidget *parent) { return new ProjectorStatusTable(workspace, parent); };
     return views;
 }
