@@ -106,11 +106,25 @@ QLabel *headerTitle(QWidget *parent)
     return title;
 }
 
+// The application's style sheet sets label colours, so a palette alone does not show.
+void paintText(QLabel *label, const QColor &color)
+{
+    label->setStyleSheet(u"color: %1;"_s.arg(color.name(QColor::HexArgb)));
+}
+
 void paintAccent(QLabel *label)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, widgets::ThemeRoles::of(label).primary);
-    label->setPalette(palette);
+    paintText(label, widgets::ThemeRoles::of(label).primary);
+}
+
+// Arrows are icons only, so they must look disabled themselves.
+QIcon arrowIcon(const QString &name, const QWidget *widget, int size)
+{
+    const QColor color = widgets::ThemeRoles::of(widget).onSurface;
+    QIcon icon = widgets::tintedIcon(name, color, size);
+    icon.addPixmap(widgets::iconPixmap(name, widgets::withOpacity(color, 0.38), size, 1.0), QIcon::Disabled);
+    icon.addPixmap(widgets::iconPixmap(name, widgets::withOpacity(color, 0.38), size, 2.0), QIcon::Disabled);
+    return icon;
 }
 
 QVBoxLayout *column(QWidget *widget, int spacing = 0)
@@ -377,9 +391,7 @@ QWidget *ProjectorControlPanel::lensArrow(
     button->setStyleSheet(u"QPushButton { padding: 0px; }"_s);
     button->setObjectName(u"command:"_s + command);
     const QString icon = assetIconName(lensArrowAsset(iconDirection, speed));
-    m_texts << [button, icon](const Messages &) {
-        button->setIcon(widgets::tintedIcon(icon, widgets::ThemeRoles::of(button).onSurface, Metrics::arrowIconSize));
-    };
+    m_texts << [button, icon](const Messages &) { button->setIcon(arrowIcon(icon, button, Metrics::arrowIconSize)); };
     connect(button, &QPushButton::clicked, this, [this, command = std::move(command)] {
         // Nobody waits for the guarded send; the guard itself drops presses while one is out.
         m_state->sendWithBusyGuard(command);
@@ -449,9 +461,7 @@ QWidget *ProjectorControlPanel::dropdownRow(const QString &name, Text label,
         layout->addWidget(caption);
         m_texts << [caption, label = std::move(label)](const Messages &m) {
             caption->setText(label(m));
-            QPalette palette = caption->palette();
-            palette.setColor(QPalette::WindowText, widgets::ThemeRoles::of(caption).secondaryText);
-            caption->setPalette(palette);
+            paintText(caption, widgets::ThemeRoles::of(caption).secondaryText);
         };
     }
     auto *row = new QHBoxLayout;

@@ -27,9 +27,10 @@ TestPatternFavoriteSlot::TestPatternFavoriteSlot(std::function<bool()> controlKe
     , m_button(new QPushButton)
     , m_tooltip(new widgets::HoverTooltip(QString(), m_button, widgets::TooltipPlacement::top, this))
 {
-    m_button->setMinimumHeight(slotMinimumHeight);
     m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_button->setStyleSheet(u"QPushButton { padding: 0px; }"_s);
+    // The application's style sheet sets a smaller minimum height, which would win over a
+    // minimum set on the widget; the border is outside the style sheet's height.
+    m_button->setStyleSheet(u"QPushButton { padding: 0px; min-height: %1px; }"_s.arg(slotMinimumHeight - 2));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tooltip);
