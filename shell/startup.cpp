@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "automation/ui/scheduled_tasks_panel.h"
 #include "core/providers.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
@@ -64,7 +65,9 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     auto *urlOpener = new platform::DesktopUrlOpener;
     // The window's children, which use it, are gone when the window reports its destruction.
     QObject::connect(&window, &QObject::destroyed, [urlOpener] { delete urlOpener; });
-    const ShellScreens screens;
+    ShellScreens screens;
+    screens.scheduledTasks
+        = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
     window.setCentralWidget(
         new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
     // The window is prepared after the root has started, as the host lets it.
