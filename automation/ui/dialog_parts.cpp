@@ -25,6 +25,8 @@ QFrame *divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
+    // A plain line is drawn in the text colour; the theme's line colour is quieter.
+    line->setStyleSheet(u"color: %1;"_s.arg(widgets::ThemeRoles::of(parent).line.name()));
     return line;
 }
 

@@ -212,6 +212,9 @@ void ScheduleEditorDialog::build()
     sections->setContentsMargins(20, 4, 20, 4);
     sections->setSpacing(14);
     scroll->setWidget(body);
+    // The sections lie on the dialog's own surface.
+    body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     const auto section = [&](QWidget *control) {
@@ -393,7 +396,7 @@ void ScheduleEditorDialog::build()
 
     fillActionPicker();
     fillGroupPicker();
-    resize(maximumWidth, 620);
+    resize(maximumWidth, 520);
 }
 
 void ScheduleEditorDialog::fillActionPicker()
@@ -669,7 +672,7 @@ void ScheduleEditorDialog::refresh()
     for (QPushButton *b : m_typeButtons)
         b->setStyleSheet(chipStyle);
     for (QPushButton *b : m_dayChips)
-        b->setStyleSheet(chipStyle);
+        b->setStyleSheet(chipStyle + u" QPushButton { padding: 0; }"_s);
     m_allChip->setStyleSheet(chipStyle);
     m_groupChip->setStyleSheet(chipStyle);
 }

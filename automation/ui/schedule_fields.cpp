@@ -198,6 +198,7 @@ TwoDigitField::TwoDigitField(int value, int maximum, const QString &hint, QWidge
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_text->setFixedWidth(68);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setPlaceholderText(hint);

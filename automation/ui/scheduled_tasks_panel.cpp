@@ -172,6 +172,8 @@ void ScheduledTasksPanel::rebuild()
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
 }
 
 void ScheduledTasksPanel::openEditor(const std::optional<core::ScheduledTask> &task)
