@@ -3,6 +3,7 @@
 #include "core/custom_commands_notifier.h"
 #include "shell/widgets/compact_icon_button.h"
 #include "shell/widgets/confirm_dialog.h"
+#include "tests/automation/automation_rig.h"
 #include "tests/automation/schedule_ui_fixture.h"
 
 #include <QLabel>
@@ -49,6 +50,19 @@ private Q_SLOTS:
         panel.setCommandsEnabled(true);
         for (const auto *row : panel.rows())
             QVERIFY(row->runButton()->isEnabled());
+    }
+
+    void runSendsToTheSelectedProjectors()
+    {
+        testing::AutomationRig rig;
+        l10n::LocalizationScope english(l10n::AppLocale { u"en"_s, {}, {} });
+        rig.workspace().selectOnTap(u"p2"_s, false);
+        rig.core->customCommandsProvider().setCommands({ { u"1"_s, u"Lamp"_s, u"LPM:1"_s } });
+        CustomCommandsPanel panel(*rig.core);
+        panel.setCommandsEnabled(true);
+        panel.rows()[0]->runButton()->click();
+        QTRY_VERIFY(rig.fleet.at(1).commands().contains(u"LPM:1"_s));
+        QVERIFY(!rig.fleet.at(0).commands().contains(u"LPM:1"_s));
     }
 
     void reorderGivesTheStoreTheRightPlace_data()
