@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -76,6 +77,43 @@ QIcon colourDot(quint32 argb)
 QStringList weekdayNames(const l10n::AppLocalizations &m)
 {
     return { m.mon(), m.tue(), m.wed(), m.thu(), m.fri(), m.sat(), m.sun() };
+}
+
+// Grows or shrinks an optional part of the form over a moment, so the rows below do not jump;
+// before the dialog is on screen the part simply shows or hides.
+void revealOrHide(QWidget *part, bool shown)
+{
+    constexpr int durationMs = 200;
+    // A change of mind halfway starts again from the part's full size.
+    for (auto *running : part->findChildren<QPropertyAnimation *>(Qt::FindDirectChildrenOnly))
+        running->stop();
+    part->setMaximumHeight(QWIDGETSIZE_MAX);
+    const bool wasShown = !part->isHidden();
+    if (shown == wasShown)
+        return;
+    if (!part->window()->isVisible()) {
+        part->setVisible(shown);
+        return;
+    }
+    auto *grow = new QPropertyAnimation(part, "maximumHeight", part);
+    grow->setDuration(durationMs);
+    grow->setEasingCurve(QEasingCurve::OutCubic);
+    if (shown) {
+        part->setMaximumHeight(0);
+        part->show();
+        grow->setStartValue(0);
+        grow->setEndValue(part->sizeHint().height());
+        QObject::connect(
+            grow, &QPropertyAnimation::finished, part, [part] { part->setMaximumHeight(QWIDGETSIZE_MAX); });
+    } else {
+        grow->setStartValue(part->height());
+        grow->setEndValue(0);
+        QObject::connect(grow, &QPropertyAnimation::finished, part, [part] {
+            part->hide();
+            part->setMaximumHeight(QWIDGETSIZE_MAX);
+        });
+    }
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QString newTaskId(const core::Clock &clock, const QList<core::ScheduledTask> &tasks)
@@ -620,7 +658,7 @@ void ScheduleEditorDialog::refresh()
     m_actionPicker->setStyleSheet(m_actionError ? u"QComboBox { %1 padding: 3px 6px; }"_s.arg(errorBorder) : QString());
     showError(m_actionErrorLabel, m_actionError, m.pleaseSelectACommand());
 
-    m_freeText->setVisible(m_useFreeText);
+    revealOrHide(m_freeText, m_useFreeText);
     m_name->setPlaceholderText(m.commandName());
     m_command->setPlaceholderText(m.commandString());
     showError(m_nameErrorLabel, m_nameError, m.nameCannotBeEmpty());
@@ -634,7 +672,7 @@ void ScheduleEditorDialog::refresh()
     m_groupChip->setChecked(m_selectedTarget == core::ScheduleTarget::group);
     m_groupChip->setEnabled(hasGroups);
     m_groupChip->setToolTip(hasGroups ? QString() : m.thereNoGroupsProject());
-    m_groupArea->setVisible(m_selectedTarget == core::ScheduleTarget::group);
+    revealOrHide(m_groupArea, m_selectedTarget == core::ScheduleTarget::group);
     m_groupPicker->setPlaceholderText(m.selectAGroup());
     m_groupPicker->setCurrentIndex(m_selectedGroupId ? m_groupPicker->findData(*m_selectedGroupId) : -1);
     m_groupPicker->setStyleSheet(m_groupError ? u"QComboBox { %1 padding: 3px 6px; }"_s.arg(errorBorder) : QString());

@@ -117,6 +117,21 @@ private Q_SLOTS:
         QVERIFY(!dialog.freeTextArea()->isHidden());
     }
 
+    void optionalPartsFoldOnScreen()
+    {
+        testing::ScheduleUiFixture f;
+        ScheduleEditorDialog dialog(f.providers, std::nullopt);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(choose(dialog, ScheduleEditorDialog::customInlineValue));
+        QVERIFY(choose(dialog, u"PON"_s));
+        QVERIFY(choose(dialog, ScheduleEditorDialog::customInlineValue));
+        QTRY_COMPARE(dialog.freeTextArea()->height(), dialog.freeTextArea()->sizeHint().height());
+        QVERIFY(!dialog.freeTextArea()->isHidden());
+        QVERIFY(choose(dialog, u"PON"_s));
+        QTRY_VERIFY(dialog.freeTextArea()->isHidden());
+    }
+
     void producesTheTask_data()
     {
         QTest::addColumn<QString>("action"); // picker value
