@@ -7,7 +7,8 @@
 #include "platform/url_opener.h"
 #include "shell/app_root.h"
 #include "shell/standard_views.h"
-#include "shell/untitled_project_store.h"
+#include "core/project_state_notifier.h"
+#include "shell/core_project_store.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -61,7 +62,7 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
 
     // The stores live as long as the window; the workspace starts its status poll when first read.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() }, &window);
-    auto *project = new UntitledProjectStore(&window);
+    auto *project = new CoreProjectStore(providers->projectStateProvider(), &window);
     auto *urlOpener = new platform::DesktopUrlOpener;
     // The window's children, which use it, are gone when the window reports its destruction.
     QObject::connect(&window, &QObject::destroyed, [urlOpener] { delete urlOpener; });
