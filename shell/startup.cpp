@@ -1,14 +1,14 @@
 #include "shell/startup.h"
 
 #include "automation/ui/scheduled_tasks_panel.h"
+#include "core/project_state_notifier.h"
 #include "core/providers.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "platform/url_opener.h"
 #include "shell/app_root.h"
-#include "shell/standard_views.h"
-#include "core/project_state_notifier.h"
 #include "shell/core_project_store.h"
+#include "shell/standard_views.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
