@@ -2,6 +2,7 @@
 
 #include "automation/automation_providers.h"
 #include "automation/scheduler.h"
+#include "automation/ui/scheduled_tasks_panel.h"
 #include "core/project_state_notifier.h"
 #include "core/providers.h"
 #include "platform/folders.h"
@@ -72,7 +73,9 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     // The window reports its destruction before its children go, so the opener is kept until
     // the stores go (last).
     QObject::connect(providers, &QObject::destroyed, [urlOpener] { delete urlOpener; });
-    const ShellScreens screens = standardScreens(*providers, *urlOpener);
+    ShellScreens screens = standardScreens(*providers, *urlOpener);
+    screens.scheduledTasks
+        = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
     window.setCentralWidget(
         new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
     automation->setParent(&window);
