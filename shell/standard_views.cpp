@@ -1,6 +1,7 @@
 #include "shell/standard_views.h"
 
 #include "automation/osc_reference.h"
+#include "automation/ui/custom_commands_panel.h"
 #include "core/providers.h"
 #include "panels/test_pattern_favorites.h"
 #include "panels/ui/projector_control_panel.h"
@@ -13,6 +14,10 @@
 #include "shell/ui/projector_status_table.h"
 #include "shell/ui/status_summary_bar.h"
 #include "shell/ui/tutorial_dialog.h"
+
+#include <QLayout>
+
+#include <algorithm>
 
 namespace shell {
 
@@ -54,8 +59,17 @@ WorkspaceViews standardWorkspaceViews(
         return new ProjectorCanvas(workspace, urlOpener, dialogs, parent);
     };
     views.controlPanel = [&workspace, &providers](QWidget *parent) {
-        return new panels::ProjectorControlPanel(
+        auto *panel = new panels::ProjectorControlPanel(
             workspace, panels::testPatternFavoritesPath(providers.environment().folders), parent);
+        // The custom commands live with the automation; the panel only gives them their tab.
+        auto *custom = new automation::CustomCommandsPanel(providers, panel->customTab());
+        panel->customTab()->layout()->addWidget(custom);
+        const auto &nodes = workspace.state();
+        custom->setCommandsEnabled(
+            std::any_of(nodes.cbegin(), nodes.cend(), [](const core::ProjectorNode &node) { return node.isSelected; }));
+        QObject::connect(panel, &panels::ProjectorControlPanel::commandsEnabledChanged, custom,
+            &automation::CustomCommandsPanel::setCommandsEnabled);
+        return panel;
     };
     views.statusTable = [&workspace](QWidget *parent) { return new ProjectorStatusTable(workspace, parent); };
     return views;
