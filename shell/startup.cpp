@@ -1,5 +1,8 @@
 #include "shell/startup.h"
 
+#include "admin/ui/about_panel.h"
+#include "admin/ui/settings_dialog.h"
+#include "automation/automation_providers.h"
 #include "core/providers.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
@@ -58,13 +61,21 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         return 0;
     }
 
+    // Children are deleted in the order they were added: this holder goes first, so the automation
+    // services end while the core stores they hold on to still exist.
+    auto *automationOwner = new QObject(&window);
     // The stores live as long as the window; the workspace starts its status poll when first read.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() }, &window);
+    auto *automation = new automation::AutomationProviders(*providers, automationOwner);
     auto *project = new UntitledProjectStore(&window);
     auto *urlOpener = new platform::DesktopUrlOpener;
     // The window's children, which use it, are gone when the window reports its destruction.
     QObject::connect(&window, &QObject::destroyed, [urlOpener] { delete urlOpener; });
-    const ShellScreens screens;
+    ShellScreens screens;
+    screens.preferences = [providers, automation](QWidget *parent) {
+        admin::SettingsDialog::openPreferences(parent, *providers, *automation);
+    };
+    screens.about = [](QWidget *parent) { admin::AboutPanel::openAbout(parent); };
     window.setCentralWidget(
         new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
     // The window is prepared after the root has started, as the host lets it.
