@@ -44,7 +44,8 @@ AboutPanel::AboutPanel(QWidget *parent)
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Inside the one-pixel border that paintEvent draws.
+    column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
@@ -63,8 +64,11 @@ AboutPanel::AboutPanel(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget(scroll);
-    body->setAutoFillBackground(false);
+    body->setObjectName(u"aboutBody"_s);
+    body->setStyleSheet(u"#aboutBody { background: transparent; }"_s);
     auto *content = new QVBoxLayout(body);
     content->setContentsMargins(20, 16, 20, 20);
     content->setSpacing(14);
@@ -109,8 +113,9 @@ AboutPanel::AboutPanel(QWidget *parent)
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen)
         setMaximumHeight(int(screen->availableGeometry().height() * maxHeightShare));
-    adjustSize();
-    setFixedHeight(qMin(maximumHeight(), column->sizeHint().height() + body->sizeHint().height()));
+    // Header, divider, body and the border; the body scrolls only when the screen is shorter.
+    const int natural = header->sizeHint().height() + 1 + body->sizeHint().height() + 2;
+    setFixedHeight(qMin(maximumHeight(), natural));
 }
 
 void AboutPanel::openAbout(QWidget *parent)

@@ -9,7 +9,6 @@
 #include "l10n/app_localizations.h"
 #include "shell/widgets/theme_roles.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -188,7 +187,7 @@ QWidget *SettingsDialog::buildOscPage()
 
     auto *switchRow = new QHBoxLayout;
     m_oscLabel = fieldLabel(u"oscLabel"_s, page);
-    m_oscSwitch = new QCheckBox(page);
+    m_oscSwitch = new ToggleSwitch(page);
     m_oscSwitch->setObjectName(u"oscSwitch"_s);
     m_oscSwitch->setChecked(settings.oscActive);
     switchRow->addWidget(m_oscLabel);

@@ -5,7 +5,6 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,6 +23,8 @@ class OscServerNotifier;
 } // namespace automation
 
 namespace admin {
+
+class ToggleSwitch;
 
 // The preferences: status-poll interval, language and the OSC server. Edits a working copy taken
 // when the dialog opens; nothing reaches the settings before Save.
@@ -80,7 +81,7 @@ private:
     QLabel *m_languageLabel = nullptr;
     QComboBox *m_language = nullptr;
     QLabel *m_oscLabel = nullptr;
-    QCheckBox *m_oscSwitch = nullptr;
+    ToggleSwitch *m_oscSwitch = nullptr;
     QLabel *m_deviceLabel = nullptr;
     QComboBox *m_device = nullptr;
     QLabel *m_receivePortLabel = nullptr;

@@ -1,4 +1,5 @@
 #include "admin/network_adapters.h"
+#include "admin/ui/dialog_parts.h"
 #include "admin/ui/about_panel.h"
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
@@ -12,7 +13,6 @@
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,7 +206,7 @@ void TestSettingsDialog::cancelAppliesNothing()
     auto dialog = rig.open();
     choose(child<QComboBox>(*dialog, u"language"_s), 4);
     field(*dialog, u"interval"_s)->setText(u"5"_s);
-    child<QCheckBox>(*dialog, u"oscSwitch"_s)->setChecked(true);
+    child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(true);
     QTest::mouseClick(child<QPushButton>(*dialog, u"cancel"_s), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(rig.settings().state(), core::AppSettings {});
@@ -222,7 +222,7 @@ void TestSettingsDialog::oscSwitchStartsAndStopsTheServer()
 
     auto dialog = rig.open();
     field(*dialog, u"receivePort"_s)->setText(QString::number(port));
-    child<QCheckBox>(*dialog, u"oscSwitch"_s)->setChecked(true);
+    child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(true);
     QTest::mouseClick(child<QPushButton>(*dialog, u"save"_s), Qt::LeftButton);
     QTRY_VERIFY(osc.state());
     QVERIFY(rig.settings().state().oscActive);
@@ -233,13 +233,13 @@ void TestSettingsDialog::oscSwitchStartsAndStopsTheServer()
 
     // Switch left on while the stored flag is on: nothing is started twice.
     dialog = rig.open();
-    QVERIFY(child<QCheckBox>(*dialog, u"oscSwitch"_s)->isChecked());
+    QVERIFY(child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->isChecked());
     QSignalSpy oscChanges(&osc, &automation::OscServerNotifier::changed);
     QVERIFY(dialog->save());
     QCOMPARE(oscChanges.count(), 0);
 
     dialog = rig.open();
-    child<QCheckBox>(*dialog, u"oscSwitch"_s)->setChecked(false);
+    child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(false);
     QVERIFY(dialog->save());
     QTRY_VERIFY(!osc.state());
     QVERIFY(!rig.settings().state().oscActive);
