@@ -1,6 +1,6 @@
 #include "admin/network_adapters.h"
-#include "admin/ui/dialog_parts.h"
 #include "admin/ui/about_panel.h"
+#include "admin/ui/dialog_parts.h"
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
 #include "automation/osc_server_notifier.h"
@@ -84,6 +84,7 @@ private Q_SLOTS:
     void oscSwitchStartsAndStopsTheServer();
     void adapterChoicesKeepAStoredAdapterThatIsGone();
     void usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal();
+    void systemAdaptersArriveOffTheUiThread();
     void aboutShowsTheRunningVersion();
 };
 
@@ -287,6 +288,18 @@ void TestSettingsDialog::usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal()
     const QList<NetworkAdapter> expected { { u"Ethernet"_s, u"192.0.2.10"_s }, { u"Ethernet"_s, u"198.51.100.7"_s },
         { u"Wi-Fi"_s, u"203.0.113.9"_s } };
     QCOMPARE(admin::usableIpv4Adapters(interfaces), expected);
+}
+
+void TestSettingsDialog::systemAdaptersArriveOffTheUiThread()
+{
+    // Reads this machine's adapters only; nothing is sent anywhere.
+    const QList<NetworkAdapter> adapters = QCoro::waitFor(admin::systemNetworkAdapters()());
+    for (const NetworkAdapter &adapter : adapters) {
+        const QHostAddress address(adapter.address);
+        QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
+        QVERIFY(!address.isLoopback());
+        QVERIFY(!adapter.name.isEmpty());
+    }
 }
 
 void TestSettingsDialog::aboutShowsTheRunningVersion()
