@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/project_state_notifier.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -9,9 +11,7 @@
 
 namespace shell {
 
-// What became of a save: the shell tells a failed write apart from a cancelled file choice,
-// because only the first one is news to the operator.
-enum class SaveOutcome { saved, cancelled, failed };
+using SaveOutcome = core::SaveOutcome;
 
 // The open project as the shell sees it: the document side (path, unsaved changes, recent
 // files) and the operations behind the File menu. The shell decides when they run.
@@ -36,7 +36,6 @@ Q_SIGNALS:
     void changed();
 };
 
-// The last segment of a path, for "/" and "\" alike.
-QString projectFileName(const QString &path);
+using core::projectFileName;
 
 } // namespace shell

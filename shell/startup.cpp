@@ -3,13 +3,14 @@
 #include "admin/ui/about_panel.h"
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
+#include "core/project_state_notifier.h"
 #include "core/providers.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "platform/url_opener.h"
 #include "shell/app_root.h"
+#include "shell/core_project_store.h"
 #include "shell/standard_views.h"
-#include "shell/untitled_project_store.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -67,7 +68,7 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     // The stores live as long as the window; the workspace starts its status poll when first read.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() }, &window);
     auto *automation = new automation::AutomationProviders(*providers, automationOwner);
-    auto *project = new UntitledProjectStore(&window);
+    auto *project = new CoreProjectStore(providers->projectStateProvider(), &window);
     auto *urlOpener = new platform::DesktopUrlOpener;
     // The window's children, which use it, are gone when the window reports its destruction.
     QObject::connect(&window, &QObject::destroyed, [urlOpener] { delete urlOpener; });

@@ -366,7 +366,9 @@ void TestProjectState::saveAsProposesAndCompletesTheName()
     p.workspace.setProjectors({ projector(u"z"_s) });
     p.dialogs.answer = chosen ? std::optional<QString>(p.path(*chosen)) : std::nullopt;
 
-    const bool saved = QCoro::waitFor(p.state.saveProjectAs());
+    const core::SaveOutcome outcome = QCoro::waitFor(p.state.saveProjectAs());
+    const bool saved = outcome == core::SaveOutcome::saved;
+    QCOMPARE(outcome, saved ? core::SaveOutcome::saved : core::SaveOutcome::cancelled);
 
     QCOMPARE(p.dialogs.proposed, proposed);
     QCOMPARE(saved, !savedAs.isEmpty());

@@ -6,7 +6,7 @@
 #include "shell/theme.h"
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/theme_picker.h"
-#include "shell/untitled_project_store.h"
+#include "tests/shell/untitled_project_store.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
 

@@ -7,7 +7,6 @@ namespace shell {
 // Until projects can be opened and saved, the window works on one untitled project: nothing
 // to lose, nothing that can be written.
 class UntitledProjectStore : public ProjectStore {
-    Q_OBJECT
 public:
     using ProjectStore::ProjectStore;
 
