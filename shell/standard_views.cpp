@@ -1,12 +1,31 @@
 #include "shell/standard_views.h"
 
+#include "automation/osc_reference.h"
 #include "core/providers.h"
+#include "shell/ui/add_projector_dialog.h"
+#include "shell/ui/edit_projector_dialog.h"
 #include "shell/ui/group_bar.h"
+#include "shell/ui/group_dialog.h"
+#include "shell/ui/keyboard_shortcuts_dialog.h"
 #include "shell/ui/projector_canvas.h"
 #include "shell/ui/projector_status_table.h"
 #include "shell/ui/status_summary_bar.h"
+#include "shell/ui/tutorial_dialog.h"
 
 namespace shell {
+
+ShellScreens standardScreens(core::Providers &providers, platform::UrlOpener &urlOpener)
+{
+    ShellScreens screens;
+    screens.addProjector = [&providers](QWidget *parent) { AddProjectorDialog::open(parent, providers); };
+    screens.manageGroups = [&providers](QWidget *parent) { GroupsManagerDialog::open(parent, providers); };
+    screens.keyboardShortcuts = [](QWidget *parent) { KeyboardShortcutsDialog::open(parent); };
+    screens.userGuide = [](QWidget *parent) { TutorialDialog::open(parent); };
+    screens.oscReference = [&providers, &urlOpener](QWidget *) {
+        automation::DocsService(providers.environment().folders, urlOpener).openOscReference();
+    };
+    return screens;
+}
 
 WorkspaceViews standardWorkspaceViews(
     core::Providers &providers, platform::UrlOpener &urlOpener, const ShellScreens &screens)
@@ -20,8 +39,18 @@ WorkspaceViews standardWorkspaceViews(
             open = [manageGroups, parent] { manageGroups(parent->window()); };
         return new GroupBar(workspace, open, parent);
     };
-    views.canvas
-        = [&workspace, &urlOpener](QWidget *parent) { return new ProjectorCanvas(workspace, urlOpener, {}, parent); };
+    views.canvas = [&providers, &workspace, &urlOpener](QWidget *parent) {
+        CanvasDialogs dialogs;
+        dialogs.editConnection = [parent](const core::ProjectorNode &node,
+                                     const QSet<QString> &otherIps) -> std::optional<CanvasDialogs::Connection> {
+            const auto edited = EditProjectorDialog::ask(parent->window(), node, otherIps);
+            if (!edited)
+                return std::nullopt;
+            return CanvasDialogs::Connection { edited->ipAddress, edited->login, edited->password };
+        };
+        dialogs.newGroup = [parent, &providers] { return showGroupDialog(parent->window(), providers); };
+        return new ProjectorCanvas(workspace, urlOpener, dialogs, parent);
+    };
     views.statusTable = [&workspace](QWidget *parent) { return new ProjectorStatusTable(workspace, parent); };
     return views;
 }

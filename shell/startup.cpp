@@ -3,6 +3,7 @@
 #include "admin/ui/about_panel.h"
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
+#include "automation/scheduler.h"
 #include "core/project_state_notifier.h"
 #include "core/providers.h"
 #include "platform/folders.h"
@@ -62,23 +63,26 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         return 0;
     }
 
-    // Children are deleted in the order they were added: this holder goes first, so the automation
-    // services end while the core stores they hold on to still exist.
-    auto *automationOwner = new QObject(&window);
-    // The stores live as long as the window; the workspace starts its status poll when first read.
-    auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() }, &window);
-    auto *automation = new automation::AutomationProviders(*providers, automationOwner);
+    // The stores live as long as the window. They are handed to it after its content, so
+    // that the content, which uses them, is destroyed first; the automation services go
+    // before the core stores they stand on.
+    auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
+    auto *automation = new automation::AutomationProviders(*providers);
+    automation->scheduler(); // scheduled tasks run from the start
     auto *project = new CoreProjectStore(providers->projectStateProvider(), &window);
     auto *urlOpener = new platform::DesktopUrlOpener;
-    // The window's children, which use it, are gone when the window reports its destruction.
-    QObject::connect(&window, &QObject::destroyed, [urlOpener] { delete urlOpener; });
-    ShellScreens screens;
+    // The window reports its destruction before its children go, so the opener is kept until
+    // the stores go (last).
+    QObject::connect(providers, &QObject::destroyed, [urlOpener] { delete urlOpener; });
+    ShellScreens screens = standardScreens(*providers, *urlOpener);
     screens.preferences = [providers, automation](QWidget *parent) {
         admin::SettingsDialog::openPreferences(parent, *providers, *automation);
     };
     screens.about = [](QWidget *parent) { admin::AboutPanel::openAbout(parent); };
     window.setCentralWidget(
         new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
+    automation->setParent(&window);
+    providers->setParent(&window);
     // The window is prepared after the root has started, as the host lets it.
     QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });
     return std::nullopt;

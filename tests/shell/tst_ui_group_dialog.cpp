@@ -238,7 +238,8 @@ void TestGroupDialog::managerRows()
         return manager.findChild<QWidget *>(u"group:"_s + id)->findChild<QLabel *>(u"detail"_s)->text();
     };
     QCOMPARE(detail(u"g1"_s), texts().projectorCount(2) + u"  ·  /group/stage"_s);
-    QCOMPARE(detail(u"g2"_s), texts().projectorCount(0));
+    // A group stored without an address gets one when it is set, so its row shows it too.
+    QCOMPARE(detail(u"g2"_s), texts().projectorCount(0) + u"  ·  /group/loose"_s);
 }
 
 void TestGroupDialog::managerDelete_data()
