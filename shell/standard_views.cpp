@@ -2,6 +2,8 @@
 
 #include "automation/osc_reference.h"
 #include "core/providers.h"
+#include "panels/test_pattern_favorites.h"
+#include "panels/ui/projector_control_panel.h"
 #include "shell/ui/add_projector_dialog.h"
 #include "shell/ui/edit_projector_dialog.h"
 #include "shell/ui/group_bar.h"
@@ -50,6 +52,10 @@ WorkspaceViews standardWorkspaceViews(
         };
         dialogs.newGroup = [parent, &providers] { return showGroupDialog(parent->window(), providers); };
         return new ProjectorCanvas(workspace, urlOpener, dialogs, parent);
+    };
+    views.controlPanel = [&workspace, &providers](QWidget *parent) {
+        return new panels::ProjectorControlPanel(
+            workspace, panels::testPatternFavoritesPath(providers.environment().folders), parent);
     };
     views.statusTable = [&workspace](QWidget *parent) { return new ProjectorStatusTable(workspace, parent); };
     return views;

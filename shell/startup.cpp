@@ -4,6 +4,7 @@
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
 #include "automation/scheduler.h"
+#include "automation/ui/scheduled_tasks_panel.h"
 #include "core/project_state_notifier.h"
 #include "core/providers.h"
 #include "platform/folders.h"
@@ -75,6 +76,8 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     // the stores go (last).
     QObject::connect(providers, &QObject::destroyed, [urlOpener] { delete urlOpener; });
     ShellScreens screens = standardScreens(*providers, *urlOpener);
+    screens.scheduledTasks
+        = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
     screens.preferences = [providers, automation](QWidget *parent) {
         admin::SettingsDialog::openPreferences(parent, *providers, *automation);
     };

@@ -114,7 +114,7 @@ QWidget *HoverTooltip::bubble() const
 
 void HoverTooltip::showHoverTooltip()
 {
-    if (m_bubble || !isVisible() || width() <= 0 || height() <= 0)
+    if (m_bubble || m_message.isEmpty() || !isVisible() || width() <= 0 || height() <= 0)
         return;
     QWidget *overlay = window();
     auto *bubble = new TooltipBubble(m_message.split(u'\n'), overlay);

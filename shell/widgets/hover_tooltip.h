@@ -25,6 +25,7 @@ public:
         QWidget *parent = nullptr);
     ~HoverTooltip() override;
 
+    // An empty message shows no bubble.
     void setMessage(const QString &message);
     QString message() const { return m_message; }
     QWidget *child() const { return m_child; }
