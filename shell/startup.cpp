@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "admin/ui/about_panel.h"
+#include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
 #include "automation/scheduler.h"
 #include "automation/ui/scheduled_tasks_panel.h"
@@ -76,6 +78,10 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     ShellScreens screens = standardScreens(*providers, *urlOpener);
     screens.scheduledTasks
         = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
+    screens.preferences = [providers, automation](QWidget *parent) {
+        admin::SettingsDialog::openPreferences(parent, *providers, *automation);
+    };
+    screens.about = [](QWidget *parent) { admin::AboutPanel::openAbout(parent); };
     window.setCentralWidget(
         new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
     automation->setParent(&window);
