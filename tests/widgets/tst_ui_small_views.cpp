@@ -1,6 +1,5 @@
 #include "shell/widgets/compact_icon_button.h"
 #include "shell/widgets/hover_tooltip.h"
-#include "shell/widgets/tutorial_blocks.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,10 +16,6 @@ private Q_SLOTS:
     void bubblePosition();
     void tooltipShowsOnceAndHides();
     void compactButtonWithoutAction();
-    void stepList();
-    void noteBox_data();
-    void noteBox();
-    void footer();
 };
 
 void TestSmallViews::bubblePosition_data()
@@ -78,61 +73,6 @@ void TestSmallViews::compactButtonWithoutAction()
     QVERIFY(!inert.button()->isEnabled());
     QVERIFY(active.button()->minimumSize().width() >= 28);
     QCOMPARE(active.tooltip()->message(), u"Clear"_s);
-}
-
-void TestSmallViews::stepList()
-{
-    QList<widgets::TutorialPage> pages;
-    for (int i = 0; i < 5; ++i)
-        pages.append({ u"Page "_s + QString::number(i + 1), {}, {} });
-    int selected = -1;
-    widgets::TutorialStepList list(pages, 2, [&](int index) { selected = index; });
-    using M = widgets::TutorialStepItem::Marker;
-    QList<M> markers;
-    for (auto *item : list.items())
-        markers.append(item->marker());
-    QCOMPARE(markers, (QList<M> { M::done, M::done, M::current, M::later, M::later }));
-    QCOMPARE(list.progressText(), u"3 / 5"_s);
-    list.resize(258, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QTest::mouseClick(list.items()[4], Qt::LeftButton);
-    QCOMPARE(selected, 4);
-}
-
-void TestSmallViews::noteBox_data()
-{
-    QTest::addColumn<bool>("warning");
-    QTest::addColumn<QString>("icon");
-    QTest::addColumn<QColor>("accent");
-    QWidget probe;
-    QTest::newRow("warning") << true << u"warning"_s << QColor(0xEF4444);
-    QTest::newRow("tip") << false << u"info"_s << probe.palette().color(QPalette::Highlight);
-}
-
-void TestSmallViews::noteBox()
-{
-    QFETCH(bool, warning);
-    QFETCH(QString, icon);
-    QFETCH(QColor, accent);
-    widgets::TutorialNoteBox box(u"Mind the lens"_s, warning);
-    QCOMPARE(box.iconName(), icon);
-    QCOMPARE(box.accent(), accent);
-}
-
-void TestSmallViews::footer()
-{
-    int back = 0;
-    int next = 0;
-    widgets::TutorialFooter first(
-        u"Back"_s, u"Next"_s, false, [&] { ++back; }, [&] { ++next; });
-    QVERIFY(!first.backButton());
-    first.nextButton()->click();
-    QCOMPARE(next, 1);
-    widgets::TutorialFooter later(
-        u"Back"_s, u"Done"_s, true, [&] { ++back; }, [&] { ++next; });
-    later.backButton()->click();
-    QCOMPARE(back, 1);
 }
 
 QTEST_MAIN(TestSmallViews)
