@@ -1,0 +1,80 @@
+// The connection under the projector link, against a bare loopback peer.
+#include "core/line_connection.h"
+
+#include <QCoro/QCoroTask>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class TestLineConnection : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void hostNameIsLookedUp();
+    void lineLongerThanTheSocketBuffersGoesOutWhole();
+
+private:
+    QTcpSocket *acceptPeer();
+
+    std::unique_ptr<QTcpServer> m_server;
+};
+
+void TestLineConnection::init()
+{
+    m_server = std::make_unique<QTcpServer>();
+    QVERIFY(m_server->listen(QHostAddress::LocalHost));
+}
+
+void TestLineConnection::cleanup()
+{
+    m_server.reset();
+}
+
+QTcpSocket *TestLineConnection::acceptPeer()
+{
+    if (!m_server->hasPendingConnections() && !m_server->waitForNewConnection(5000))
+        return nullptr;
+    return m_server->nextPendingConnection();
+}
+
+void TestLineConnection::hostNameIsLookedUp()
+{
+    core::LineConnection connection;
+    QVERIFY(QCoro::waitFor(connection.open(u"localhost"_s, m_server->serverPort(), 3000ms)));
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    peer->write("NTCONTROL 0\r");
+
+    QCOMPARE(QCoro::waitFor(connection.readLine(3000ms)), std::optional<QByteArray>("NTCONTROL 0"));
+}
+
+void TestLineConnection::lineLongerThanTheSocketBuffersGoesOutWhole()
+{
+    core::LineConnection connection;
+    QVERIFY(QCoro::waitFor(connection.open(u"127.0.0.1"_s, m_server->serverPort(), 3000ms)));
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+
+    // Far more than the kernel takes at once, so the rest has to wait for the peer to read.
+    QByteArray line(32 * 1024 * 1024, 'x');
+    for (qsizetype i = 0; i < line.size(); i += 4096)
+        line[i] = char('a' + (i / 4096) % 26);
+    line.append('\r');
+    connection.send(line);
+
+    QByteArray received;
+    const QObject scope; // ends the reading with this function
+    QObject::connect(peer, &QTcpSocket::readyRead, &scope, [&received, peer] { received += peer->readAll(); });
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), line.size(), 30000);
+    QVERIFY(received == line);
+}
+
+QTEST_GUILESS_MAIN(TestLineConnection)
+#include "tst_line_connection.moc"
