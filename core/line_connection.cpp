@@ -90,7 +90,7 @@ LineConnection::~LineConnection()
     dropSocket();
 }
 
-QCoro::Task<bool> LineConnection::open(const QString &host, int port, std::chrono::milliseconds timeout)
+QCoro::Task<bool> LineConnection::open(QString host, int port, std::chrono::milliseconds timeout)
 {
     if (port < 1 || port > 65535)
         co_return false;

@@ -33,7 +33,7 @@ public:
     LineConnection &operator=(const LineConnection &) = delete;
 
     // False when the host cannot be resolved, every address refuses or fails, or time runs out.
-    QCoro::Task<bool> open(const QString &host, int port, std::chrono::milliseconds timeout);
+    QCoro::Task<bool> open(QString host, int port, std::chrono::milliseconds timeout);
     // The next line without its carriage return, or none when the wait ran out, the socket
     // failed or the peer sent a line far longer than any reply.
     QCoro::Task<std::optional<QByteArray>> readLine(std::chrono::milliseconds timeout);

@@ -76,7 +76,8 @@ QCoro::Task<NtcontrolReply> runExchange(
             co_return NtcontrolReply::timeout();
 
         LineConnection connection;
-        if (!co_await connection.open(ip, port, timeouts.connect))
+        auto opening = connection.open(ip, port, timeouts.connect);
+        if (!co_await std::move(opening))
             co_return NtcontrolReply::timeout();
 
         const auto greetingLine = co_await connection.readLine(timeouts.greeting);
@@ -103,7 +104,8 @@ QCoro::Task<bool> runReachability(milliseconds timeout, QString ip, int port)
 {
     try {
         LineConnection connection;
-        co_return co_await connection.open(ip, port, timeout);
+        auto opening = connection.open(ip, port, timeout);
+        co_return co_await std::move(opening);
     } catch (...) {
         co_return false;
     }

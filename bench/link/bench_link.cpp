@@ -1,11 +1,13 @@
 // ProjectorLink::exchange on loopback against the floor of a bare blocking client, both talking to
-// the same minimal server, in interleaved rounds. Prints latencies, rates and their ratios, the
-// lateness of a 1 ms UI-loop timer while exchanges run, and the TIME_WAIT sockets left behind.
+// the same minimal server, in interleaved rounds. Prints latencies, rates, CPU time and their ratios,
+// the lateness of a 1 ms UI-loop timer while exchanges run (and on an idle loop, for comparison),
+// and the TIME_WAIT sockets left behind.
 #include "bench/link/minimal_server.h"
 #include "core/projector_link.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
@@ -26,6 +28,7 @@ constexpr int sequentialPerRound = 300;
 constexpr int inFlight = 50;
 constexpr int parallelPerRound = 2000;
 constexpr int timeWaitExchanges = 6000;
+constexpr auto idleProbe = 2s;
 
 const QString host = u"127.0.0.1"_s;
 const QString command = u"QPW"_s;
@@ -147,6 +150,15 @@ int main(int argc, char *argv[])
     Samples sequential;
     Samples parallel;
     LatenessProbe lateness;
+    // The same timer on an idle loop: what the machine itself adds, to tell it from the exchanges' share.
+    LatenessProbe idleLateness;
+    {
+        QEventLoop idle;
+        idleLateness.start();
+        QTimer::singleShot(idleProbe, &idle, &QEventLoop::quit);
+        idle.exec();
+        idleLateness.stop();
+    }
     {
         bench::MinimalServer server(bench::MinimalServer::Closes::server);
         const std::uint16_t port = server.port();
@@ -177,6 +189,9 @@ int main(int argc, char *argv[])
         "  UI loop lateness of a 1 ms timer:       median %.2f ms, p99 %.2f ms, max %.2f ms  (target max <= 8 ms)\n",
         lateness.samples().percentile(0.5) / 1000, lateness.samples().percentile(0.99) / 1000,
         lateness.samples().percentile(1.0) / 1000);
+    std::printf("  the same timer on an idle loop:         median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        idleLateness.samples().percentile(0.5) / 1000, idleLateness.samples().percentile(0.99) / 1000,
+        idleLateness.samples().percentile(1.0) / 1000);
 
     std::printf("TIME_WAIT sockets after %d exchanges of ProjectorLink, 50 in flight\n", timeWaitExchanges);
     for (const auto closes : { bench::MinimalServer::Closes::server, bench::MinimalServer::Closes::client }) {

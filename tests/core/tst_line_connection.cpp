@@ -18,6 +18,7 @@ private Q_SLOTS:
     void cleanup();
 
     void hostNameIsLookedUp();
+    void connectionThatTakesAWhileIsWaitedFor();
     void lineLongerThanTheSocketBuffersGoesOutWhole();
 
 private:
@@ -53,6 +54,35 @@ void TestLineConnection::hostNameIsLookedUp()
     peer->write("NTCONTROL 0\r");
 
     QCOMPARE(QCoro::waitFor(connection.readLine(3000ms)), std::optional<QByteArray>("NTCONTROL 0"));
+}
+
+void TestLineConnection::connectionThatTakesAWhileIsWaitedFor()
+{
+    // A listener whose queue is full drops new attempts; they get through on a retry once it has
+    // room again, so the connection is not complete when the attempt starts.
+    QTcpServer full;
+    full.setListenBacklogSize(0);
+    QVERIFY(full.listen(QHostAddress::LocalHost));
+    full.pauseAccepting();
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (bool hanging = false; !hanging;) {
+        QVERIFY(fillers.size() < 16);
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, full.serverPort());
+        hanging = !fillers.back()->waitForConnected(300);
+    }
+
+    // Every connection the listener takes is greeted, the one under test among them.
+    QObject::connect(&full, &QTcpServer::newConnection, &full, [&full] {
+        while (QTcpSocket *peer = full.nextPendingConnection())
+            peer->write("NTCONTROL 0\r");
+    });
+
+    core::LineConnection connection;
+    auto opening = connection.open(u"127.0.0.1"_s, full.serverPort(), 20000ms);
+    full.resumeAccepting();
+    QVERIFY(QCoro::waitFor(std::move(opening)));
+    QCOMPARE(QCoro::waitFor(connection.readLine(5000ms)), std::optional<QByteArray>("NTCONTROL 0"));
 }
 
 void TestLineConnection::lineLongerThanTheSocketBuffersGoesOutWhole()
