@@ -55,7 +55,9 @@ Opened startConnect(const Endpoint &endpoint)
         return {};
     sockaddr_storage storage;
     const int length = fillAddress(endpoint, storage);
-    const SOCKET socket = ::socket(storage.ss_family, SOCK_STREAM, IPPROTO_TCP);
+    // Not inherited: a child process holding it would keep the connection open after it is closed here.
+    const SOCKET socket = ::WSASocketW(
+        storage.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == INVALID_SOCKET)
         return {};
     u_long nonBlocking = 1;
