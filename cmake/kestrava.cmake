@@ -17,13 +17,20 @@ function(kestrava_warnings target)
 endfunction()
 
 # With globbed sources, Ninja does not re-run moc when a new header with Q_OBJECT joins a
-# target on an incremental build. A file holding the source list, rewritten only when the
-# list changes, makes the target's autogen step depend on that list.
+# target on an incremental build (the autogen step only depends on files it has already
+# seen). When the source list differs from the last configure, its timestamp is removed,
+# which makes Ninja run the step again.
 function(kestrava_autogen_tracks_sources target)
     set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
     string(REPLACE ";" "\n" content "${ARGN}")
-    file(CONFIGURE OUTPUT "${list_file}" CONTENT "${content}")
-    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${list_file}")
+    set(previous "")
+    if(EXISTS "${list_file}")
+        file(READ "${list_file}" previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+        file(WRITE "${list_file}" "${content}")
+    endif()
 endfunction()
 
 # kestrava_subsystem(<target> [EXCLUDE <regex>...] [DEPS <targets>...])

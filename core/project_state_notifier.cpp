@@ -172,17 +172,18 @@ void ProjectStateNotifier::newProject()
     setState(m_state.withIsDirty(false).withoutFilePath());
 }
 
-QCoro::Task<bool> ProjectStateNotifier::saveProject()
+QCoro::Task<SaveOutcome> ProjectStateNotifier::saveProject()
 {
     if (m_state.filePath)
-        co_return saveProjectTo(*m_state.filePath);
-    co_return co_await saveProjectAs();
+        co_return saveProjectTo(*m_state.filePath) ? SaveOutcome::saved : SaveOutcome::failed;
+    auto pending = saveProjectAs();
+    co_return co_await std::move(pending);
 }
 
-QCoro::Task<bool> ProjectStateNotifier::saveProjectAs()
+QCoro::Task<SaveOutcome> ProjectStateNotifier::saveProjectAs()
 {
     if (!m_dialogs)
-        co_return false;
+        co_return SaveOutcome::failed;
     const QString extension = QString::fromLatin1(projectFileExtension);
     QString proposed = QString::fromLatin1(untitledProjectFileName);
     if (m_state.filePath)
@@ -193,12 +194,14 @@ QCoro::Task<bool> ProjectStateNotifier::saveProjectAs()
     QPointer self = this;
     auto pending = m_dialogs->pickSavePath(proposed);
     const std::optional<QString> chosen = co_await std::move(pending);
-    if (!self || !chosen)
-        co_return false;
+    if (!self)
+        co_return SaveOutcome::failed;
+    if (!chosen)
+        co_return SaveOutcome::cancelled;
     QString path = *chosen;
     if (!path.endsWith(extension))
         path += extension;
-    co_return saveProjectTo(path);
+    co_return saveProjectTo(path) ? SaveOutcome::saved : SaveOutcome::failed;
 }
 
 bool ProjectStateNotifier::saveProjectTo(const QString &path)

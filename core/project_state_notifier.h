@@ -56,6 +56,9 @@ struct ProjectState {
     bool operator==(const ProjectState &) const = default;
 };
 
+// What became of a save: a failed write is news to the operator, a cancelled file choice is not.
+enum class SaveOutcome { saved, cancelled, failed };
+
 inline constexpr qsizetype maxRecentProjects = 10;
 inline constexpr auto projectFileExtension = ".brixo";
 inline constexpr auto untitledProjectFileName = "project.brixo";
@@ -85,12 +88,12 @@ public:
     const ProjectState &state() const { return m_state; }
     bool loadingProject() const { return m_loadingProject; }
 
-    // The dialogs belong to the window; until it sets them, Save As and Open do nothing.
+    // The dialogs belong to the window; until it sets them, Save As fails and Open does nothing.
     void setFileDialogs(platform::FileDialogs *dialogs) { m_dialogs = dialogs; }
 
     void newProject();
-    QCoro::Task<bool> saveProject();
-    QCoro::Task<bool> saveProjectAs();
+    QCoro::Task<SaveOutcome> saveProject();
+    QCoro::Task<SaveOutcome> saveProjectAs();
     // False when the file could not be written; the state is then left as it was.
     bool saveProjectTo(const QString &path);
     // True when the operator chose a file (also when opening it failed: the log says why).

@@ -448,9 +448,11 @@ void WorkspaceNotifier::clearHistory()
     Q_EMIT historyChanged();
 }
 
+// Groups from a file may lack an address or share one; OSC can only reach a group by an
+// address of its own.
 void WorkspaceNotifier::setGroups(QList<ProjectorGroup> groups)
 {
-    publish(m_nodes, std::move(groups));
+    publish(m_nodes, normalizeGroupOscAddresses(groups));
 }
 
 } // namespace core

@@ -87,6 +87,7 @@ public:
 
     // Installed by the OSC server while it runs; called after every change of projector state.
     void setOnStateChanged(std::function<void()> callback) { m_onStateChanged = std::move(callback); }
+    bool hasOnStateChanged() const { return bool(m_onStateChanged); }
     void notifyStateChanged();
 
     // Selection.
@@ -130,6 +131,7 @@ public:
     void setProjectors(QList<ProjectorNode> nodes);
     // A history belongs to one project: opening or starting another one forgets it.
     void clearHistory();
+    // Each group keeps its address unless it is invalid or an earlier group uses it.
     void setGroups(QList<ProjectorGroup> groups);
 
     // Status poll.

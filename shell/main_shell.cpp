@@ -1,14 +1,143 @@
 #include "shell/main_shell.h"
 
+#include "core/app_closing.h"
+#include "core/app_settings_notifier.h"
+#include "core/providers.h"
+#include "core/window_active_notifier.h"
+#include "l10n/app_localizations.h"
+#include "shell/ui/main_menu_bar.h"
+#include "shell/ui/workspace_header.h"
+#include "shell/widgets/message_bar.h"
+#include "shell/window_title.h"
+
+#include <QCloseEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+using namespace Qt::StringLiterals;
 
 namespace shell {
 
-MainShell::MainShell(QWidget *parent)
+MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::WindowActiveNotifier &windowActive,
+    ShellScreens screens, const WorkspaceViews &views, ShellActions::AskUnsavedChanges askUnsavedChanges,
+    QWidget *parent)
     : QWidget(parent)
+    , m_providers(providers)
+    , m_project(project)
+    , m_windowActive(windowActive)
 {
-    setObjectName(QStringLiteral("MainShell"));
-    new QVBoxLayout(this);
+    setObjectName(u"MainShell"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    if (!askUnsavedChanges)
+        askUnsavedChanges = [this] { return UnsavedChangesDialog::ask(this); };
+    m_actions = new ShellActions(project, providers.workspaceProvider(), providers.appSettingsProvider(),
+        providers.appClosing(), std::move(askUnsavedChanges), this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_menuBar = new MainMenuBar(*m_actions, screens, this);
+    column->addWidget(m_menuBar);
+    // The update banner goes here, between the menu bar and the header, once it exists.
+    m_header = new WorkspaceHeader(*m_actions, screens, this);
+    column->addWidget(m_header);
+    m_content = new WorkspaceContent(providers, views, this);
+    column->addWidget(m_content, 1);
+
+    // Queued: the request may come from inside the close event that it answers.
+    connect(m_actions, &ShellActions::destroyWindowRequested, this, &MainShell::destroyWindow, Qt::QueuedConnection);
+    connect(m_actions, &ShellActions::saveFailed, this,
+        [this] { widgets::showMessageBar(this, l10n::AppLocalizations::of(this).projectSaveFailed()); });
+    connect(&m_project, &ProjectStore::changed, this, &MainShell::updateWindowTitle);
+    bindShortcuts();
+    attachToWindow();
+    m_content->focusScope(m_providers.appSettingsProvider().state().workspaceView)->setFocus();
 }
 
-}  // namespace shell
+MainShell::~MainShell()
+{
+    if (m_window && m_window != this)
+        m_window->removeEventFilter(this);
+}
+
+void MainShell::bindShortcuts()
+{
+    ShellActions &a = *m_actions;
+    const auto bind = [this](const QKeySequence &keys, std::function<void()> run) {
+        auto *shortcut = new QShortcut(keys, this);
+        // Only while the keyboard focus is inside the shell: an open dialog keeps its keys.
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [run = std::move(run)] { run(); });
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_N), [&a] { a.newProjectAction(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_O), [&a] { a.openProjectAction(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [&a] { a.save(); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [&a] { a.saveAs(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Q), [&a] { a.quitAction(); });
+    bind(QKeySequence(Qt::Key_F5), [&a] { a.refreshStatus(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_1), [&a] { a.showView(core::WorkspaceView::controls); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_2), [&a] { a.showView(core::WorkspaceView::monitoring); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_3), [&a] { a.showView(core::WorkspaceView::computerManager); });
+}
+
+void MainShell::updateWindowTitle()
+{
+    if (!m_window)
+        return;
+    m_window->setWindowTitle(projectWindowTitle(
+        m_project.filePath(), m_project.isDirty(), l10n::AppLocalizations::of(this).newProjectLabel()));
+}
+
+void MainShell::attachToWindow()
+{
+    QWidget *window = this->window();
+    if (window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    m_window->installEventFilter(this);
+}
+
+void MainShell::showEvent(QShowEvent *event)
+{
+    // The host may put the shell into its window after building it.
+    attachToWindow();
+    QWidget::showEvent(event);
+}
+
+void MainShell::destroyWindow()
+{
+    m_closeConfirmed = true;
+    if (m_window)
+        m_window->close();
+}
+
+bool MainShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Close:
+        if (m_closeConfirmed)
+            break;
+        event->ignore();
+        m_actions->handleWindowClose();
+        return true;
+    case QEvent::ActivationChange:
+        m_windowActive.setWindowActive(m_window->isActiveWindow());
+        break;
+    case QEvent::WindowStateChange:
+        if (m_window->windowState() & Qt::WindowMinimized)
+            m_windowActive.setWindowActive(false);
+        else if (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized)
+            m_windowActive.setWindowActive(true);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace shell

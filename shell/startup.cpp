@@ -1,7 +1,18 @@
 #include "shell/startup.h"
 
+#include "admin/ui/about_panel.h"
+#include "admin/ui/settings_dialog.h"
+#include "automation/automation_providers.h"
+#include "automation/scheduler.h"
+#include "automation/ui/scheduled_tasks_panel.h"
+#include "core/project_state_notifier.h"
+#include "core/providers.h"
+#include "platform/folders.h"
 #include "platform/single_instance.h"
-#include "shell/main_shell.h"
+#include "platform/url_opener.h"
+#include "shell/app_root.h"
+#include "shell/core_project_store.h"
+#include "shell/standard_views.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -15,8 +26,8 @@ namespace shell {
 
 QPoint centredOrigin(const QRect &available, const QSize &size)
 {
-    return {available.x() + (available.width() - size.width()) / 2,
-            available.y() + (available.height() - size.height()) / 2};
+    return { available.x() + (available.width() - size.width()) / 2,
+        available.y() + (available.height() - size.height()) / 2 };
 }
 
 void prepareMainWindow(QWidget &window, const WindowOptions &options)
@@ -29,7 +40,8 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
     QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect frame = window.frameGeometry();
-        const QSize outer = frame.isValid() && frame.size().width() >= options.size.width() ? frame.size() : options.size;
+        const QSize outer
+            = frame.isValid() && frame.size().width() >= options.size.width() ? frame.size() : options.size;
         window.move(centredOrigin(screen->availableGeometry(), outer));
     }
     window.setMinimumSize(options.minimumSize);
@@ -42,20 +54,41 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
 
 std::optional<int> startApplication(QMainWindow &window, const QStringList &arguments)
 {
-    Q_UNUSED(arguments);  // handed over by the host, read by nobody
+    Q_UNUSED(arguments); // handed over by the host, read by nobody
 
     const auto guard = platform::checkSingleInstance();
     if (guard.result != platform::SingleInstanceResult::firstInstance) {
         if (guard.result == platform::SingleInstanceResult::error)
             std::fprintf(stderr, "kestrava: cannot take the single-instance guard (%s); exiting.\n",
-                         qUtf8Printable(guard.reason));
+                qUtf8Printable(guard.reason));
         return 0;
     }
 
-    window.setCentralWidget(new MainShell(&window));
+    // The stores live as long as the window. They are handed to it after its content, so
+    // that the content, which uses them, is destroyed first; the automation services go
+    // before the core stores they stand on.
+    auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
+    auto *automation = new automation::AutomationProviders(*providers);
+    automation->scheduler(); // scheduled tasks run from the start
+    auto *project = new CoreProjectStore(providers->projectStateProvider(), &window);
+    auto *urlOpener = new platform::DesktopUrlOpener;
+    // The window reports its destruction before its children go, so the opener is kept until
+    // the stores go (last).
+    QObject::connect(providers, &QObject::destroyed, [urlOpener] { delete urlOpener; });
+    ShellScreens screens = standardScreens(*providers, *urlOpener);
+    screens.scheduledTasks
+        = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
+    screens.preferences = [providers, automation](QWidget *parent) {
+        admin::SettingsDialog::openPreferences(parent, *providers, *automation);
+    };
+    screens.about = [](QWidget *parent) { admin::AboutPanel::openAbout(parent); };
+    window.setCentralWidget(
+        new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
+    automation->setParent(&window);
+    providers->setParent(&window);
     // The window is prepared after the root has started, as the host lets it.
     QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });
     return std::nullopt;
 }
 
-}  // namespace shell
+} // namespace shell

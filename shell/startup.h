@@ -13,8 +13,8 @@ class QRect;
 namespace shell {
 
 struct WindowOptions {
-    QSize size{1280, 720};
-    QSize minimumSize{800, 600};
+    QSize size { 1280, 720 };
+    QSize minimumSize { 800, 600 };
 };
 
 inline constexpr auto windowTitle = "kestrava";
@@ -31,4 +31,4 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options = {});
 // nothing when the event loop should run. The arguments are kept, never read.
 std::optional<int> startApplication(QMainWindow &window, const QStringList &arguments);
 
-}  // namespace shell
+} // namespace shell

@@ -134,6 +134,8 @@ private Q_SLOTS:
     void failedOpenChangesNothing_data();
     void failedOpenChangesNothing();
     void fileWithoutComputersOpensWithout();
+    void openedGroupsGetAddressesOfTheirOwn_data();
+    void openedGroupsGetAddressesOfTheirOwn();
     void missingFileLeavesTheRecentList();
     void dirtyTracking_data();
     void dirtyTracking();
@@ -224,6 +226,37 @@ void TestProjectState::fileWithoutComputersOpensWithout()
     QCOMPARE(p.workspace.state().size(), 2);
     QVERIFY(p.computers.state().isEmpty());
     QVERIFY(p.computers.groups().isEmpty());
+    QVERIFY(!p.state.state().isDirty);
+}
+
+void TestProjectState::openedGroupsGetAddressesOfTheirOwn_data()
+{
+    QTest::addColumn<QByteArray>("groups");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::newRow("no address") << QByteArray(R"([{"id":"g1","name":"Stage","color":1}])")
+                                << QStringList { u"/group/stage"_s };
+    QTest::newRow("null address") << QByteArray(R"([{"id":"g1","name":"Left Wing","color":1,"oscAddress":null}])")
+                                  << QStringList { u"/group/left-wing"_s };
+    QTest::newRow("invalid address") << QByteArray(
+        R"([{"id":"g1","name":"Stage","color":1,"oscAddress":"/groups/stage"}])")
+                                     << QStringList { u"/group/stage"_s };
+    QTest::newRow("same address in another case")
+        << QByteArray(R"([{"id":"g1","name":"A","color":1,"oscAddress":"/group/x"},)"
+                      R"({"id":"g2","name":"B","color":1,"oscAddress":"/GROUP/X"}])")
+        << QStringList { u"/group/x"_s, u"/group/b"_s };
+}
+
+void TestProjectState::openedGroupsGetAddressesOfTheirOwn()
+{
+    QFETCH(QByteArray, groups);
+    QFETCH(QStringList, addresses);
+    Project p;
+    p.write(u"groups.brixo"_s, R"({"version":3,"groups":)" + groups + R"(,"nodes":[]})");
+    QVERIFY(p.state.openProject(p.path(u"groups.brixo"_s)));
+    QStringList opened;
+    for (const core::ProjectorGroup &group : p.workspace.groups())
+        opened << group.oscAddress;
+    QCOMPARE(opened, addresses);
     QVERIFY(!p.state.state().isDirty);
 }
 
@@ -333,7 +366,9 @@ void TestProjectState::saveAsProposesAndCompletesTheName()
     p.workspace.setProjectors({ projector(u"z"_s) });
     p.dialogs.answer = chosen ? std::optional<QString>(p.path(*chosen)) : std::nullopt;
 
-    const bool saved = QCoro::waitFor(p.state.saveProjectAs());
+    const core::SaveOutcome outcome = QCoro::waitFor(p.state.saveProjectAs());
+    const bool saved = outcome == core::SaveOutcome::saved;
+    QCOMPARE(outcome, saved ? core::SaveOutcome::saved : core::SaveOutcome::cancelled);
 
     QCOMPARE(p.dialogs.proposed, proposed);
     QCOMPARE(saved, !savedAs.isEmpty());

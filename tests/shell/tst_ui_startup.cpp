@@ -23,7 +23,8 @@ void TestStartup::centredOrigin_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("expected");
     QTest::newRow("full hd") << QRect(0, 0, 1920, 1080) << QSize(1280, 720) << QPoint(320, 180);
-    QTest::newRow("second screen with task bar") << QRect(1920, 40, 1920, 1040) << QSize(1280, 720) << QPoint(2240, 200);
+    QTest::newRow("second screen with task bar")
+        << QRect(1920, 40, 1920, 1040) << QSize(1280, 720) << QPoint(2240, 200);
     QTest::newRow("screen smaller than window") << QRect(0, 0, 1024, 600) << QSize(1280, 720) << QPoint(-128, -60);
 }
 
@@ -54,7 +55,8 @@ void TestStartup::windowIsPreparedFromAnyState()
     shell::prepareMainWindow(window);
 
     QVERIFY(window.isVisible());
-    QCOMPARE(window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen), Qt::WindowStates());
+    QCOMPARE(
+        window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen), Qt::WindowStates());
     QCOMPARE(window.size(), QSize(1280, 720));
     QCOMPARE(window.minimumSize(), QSize(800, 600));
     QCOMPARE(window.windowTitle(), QStringLiteral("kestrava"));
@@ -79,7 +81,8 @@ int main(int argc, char *argv[])
     // One Full HD screen, as on the operator's desk.
     QTemporaryFile screens;
     screens.open();
-    screens.write(R"({"screens":[{"name":"desk","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    screens.write(
+        R"({"screens":[{"name":"desk","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
     screens.flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
     QApplication app(argc, argv);

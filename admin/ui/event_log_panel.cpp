@@ -1,0 +1,438 @@
+#include "admin/ui/event_log_panel.h"
+
+#include "admin/event_log_text.h"
+#include "core/app_settings_notifier.h"
+#include "core/event_log_notifier.h"
+#include "l10n/app_localizations.h"
+#include "l10n/log_message_text.h"
+#include "shell/widgets/compact_icon_button.h"
+#include "shell/widgets/hover_tooltip.h"
+#include "shell/widgets/icons.h"
+#include "shell/widgets/message_bar.h"
+#include "shell/widgets/theme_roles.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace admin {
+
+namespace {
+
+const QString enDash = u"\u2013"_s;
+
+struct RowMetrics {
+    static constexpr int inset = 12;
+    static constexpr int timeWidth = 60;
+    static constexpr int dot = 6;
+    static constexpr int addressWidth = 106;
+    static constexpr int nameWidth = 110;
+    static constexpr int pixelSize = 11;
+};
+
+QFont rowFont(const QFont &base, bool monospace)
+{
+    QFont font = monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : base;
+    font.setPixelSize(RowMetrics::pixelSize);
+    return font;
+}
+
+// The strip above the header: drag it to resize the panel.
+class ResizeHandle : public QWidget {
+public:
+    explicit ResizeHandle(EventLogPanel *panel)
+        : QWidget(panel)
+        , m_panel(panel)
+    {
+        setFixedHeight(EventLogPanelMetrics::handleHeight);
+        setCursor(Qt::SizeVerCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(widgets::withOpacity(palette().color(QPalette::WindowText), 0.3));
+        p.drawRoundedRect(QRectF((width() - 32) / 2.0, (height() - 3) / 2.0, 32, 3), 1.5, 1.5);
+    }
+    void mousePressEvent(QMouseEvent *event) override { m_lastY = event->globalPosition().y(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton))
+            return;
+        const qreal y = event->globalPosition().y();
+        m_panel->dragHandleBy(y - m_lastY);
+        m_lastY = y;
+    }
+
+private:
+    EventLogPanel *m_panel;
+    qreal m_lastY = 0;
+};
+
+} // namespace
+
+QColor EventLogRow::dotColor(const core::LogEntry &entry)
+{
+    if (entry.message.key == u"logDeviceOffline"_s)
+        return QColor::fromRgba(0xFFEF5350);
+    if (entry.message.key == u"logDeviceOnline"_s)
+        return QColor::fromRgba(0xFF66BB6A);
+    switch (entry.severity) {
+    case core::LogSeverity::error:
+        return QColor::fromRgba(0xFFEF5350);
+    case core::LogSeverity::warning:
+        return QColor::fromRgba(0xFFFFB300);
+    case core::LogSeverity::info:
+        return QColor::fromRgba(0xFF42A5F5);
+    case core::LogSeverity::success:
+        return QColor::fromRgba(0xFF66BB6A);
+    }
+    return QColor::fromRgba(0xFF42A5F5);
+}
+
+void EventLogRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const EventLogModel *>(index.model());
+    if (!model || index.row() >= model->entries().size())
+        return;
+    const core::LogEntry *entry = &model->entries().at(index.row());
+    const QWidget *view = option.widget;
+    const auto &messages = l10n::AppLocalizations::of(view);
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::fromPalette(option.palette);
+    const bool rtl = option.direction == Qt::RightToLeft;
+
+    painter->save();
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(option.rect, widgets::withOpacity(roles.onSurface, 0.04));
+
+    QRect r = option.rect.adjusted(RowMetrics::inset, 0, -RowMetrics::inset, 0);
+    int x = 0; // distance from the leading edge
+    // Lays one column out from the leading edge, mirrored for right-to-left languages.
+    const auto column = [&](int width) {
+        const QRect c = rtl ? QRect(r.right() - x - width + 1, r.top(), width, r.height())
+                            : QRect(r.left() + x, r.top(), width, r.height());
+        x += width;
+        return c;
+    };
+    const auto text = [&](const QRect &c, const QFont &font, const QColor &color, const QString &s) {
+        painter->setFont(font);
+        painter->setPen(color);
+        const QString elided = QFontMetrics(font).elidedText(s, Qt::ElideRight, c.width());
+        painter->drawText(c, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)), elided);
+    };
+
+    const QFont mono = rowFont(option.font, true);
+    const QFont plain = rowFont(option.font, false);
+    const QColor dot = dotColor(*entry);
+
+    text(column(RowMetrics::timeWidth), mono, widgets::withOpacity(roles.onSurface, 0.45), formatLogTime(entry->time));
+    column(8);
+    const QRect dotRect = column(RowMetrics::dot);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(dot);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->drawEllipse(
+        QRectF(dotRect.left(), dotRect.center().y() - RowMetrics::dot / 2.0 + 0.5, RowMetrics::dot, RowMetrics::dot));
+    column(8);
+    text(column(RowMetrics::addressWidth), mono, roles.onSurface, entry->deviceAddress.value_or(enDash));
+    column(6);
+    text(column(RowMetrics::nameWidth), plain, roles.secondaryText, entry->deviceName.value_or(enDash));
+    column(8);
+    const int rest = std::max(0, r.width() - x);
+    const QColor messageColor
+        = entry->severity == core::LogSeverity::error ? widgets::withOpacity(dot, 0.9) : roles.onSurface;
+    text(column(rest), plain, messageColor, l10n::translateLogMessage(messages, entry->message));
+    painter->restore();
+}
+
+QSize EventLogRow::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return { 0, EventLogPanelMetrics::rowHeight };
+}
+
+void EventLogModel::setEntries(QList<core::LogEntry> entries)
+{
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+int EventLogModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant EventLogModel::data(const QModelIndex &index, int role) const
+{
+    // The row delegate paints from entries() directly; the text serves accessibility.
+    if (!index.isValid() || index.row() >= m_entries.size() || role != Qt::AccessibleTextRole)
+        return {};
+    return m_entries.at(index.row()).message.key;
+}
+
+EventLogPanel::EventLogPanel(
+    core::EventLogNotifier &log, core::AppSettingsNotifier &settings, qreal maxHeight, QWidget *parent)
+    : QWidget(parent)
+    , m_log(log)
+    , m_settings(settings)
+    , m_maxHeight(std::max(maxHeight, EventLogPanelMetrics::minimumHeight))
+    , m_height(std::clamp(EventLogPanelMetrics::initialHeight, EventLogPanelMetrics::minimumHeight, m_maxHeight))
+    , m_model(new EventLogModel(this))
+{
+    setObjectName(u"EventLogPanel"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(qRound(m_height));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_handle = new ResizeHandle(this);
+    column->addWidget(m_handle);
+
+    auto *header = new QWidget(this);
+    header->setFixedHeight(EventLogPanelMetrics::headerHeight);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 0, 8, 0);
+    row->setSpacing(4);
+    m_title = new QLabel(header);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    row->addWidget(m_title);
+    row->addSpacing(8);
+    // In a narrow window the chips scroll under the search field instead of running into it.
+    auto *chipArea = new QScrollArea(header);
+    chipArea->setFrameShape(QFrame::NoFrame);
+    chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipArea->setWidgetResizable(true);
+    chipArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    chipArea->viewport()->setAutoFillBackground(false);
+    auto *chipRow = new QWidget;
+    auto *chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(0);
+    for (std::size_t i = 0; i < eventLogFilters.size(); ++i) {
+        auto *chip = new QToolButton(chipRow);
+        chip->setProperty("chip", true);
+        chip->setCheckable(true);
+        chip->setAutoExclusive(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setChecked(i == 0);
+        connect(chip, &QToolButton::clicked, this, [this, i] { setFilter(eventLogFilters[i]); });
+        m_chips[i] = chip;
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    chipArea->setWidget(chipRow);
+    chipRow->setAutoFillBackground(false); // the scroll area turned it on
+    row->addWidget(chipArea, 1);
+    m_search = new QLineEdit(header);
+    m_search->setFixedSize(160, 22);
+    m_search->setClearButtonEnabled(false);
+    m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, &EventLogPanel::rebuild);
+    row->addWidget(m_search);
+    row->addSpacing(4);
+    m_copy = new widgets::CompactIconButton(
+        u"content_copy"_s, QString(), [this] { copyVisible(); }, header);
+    m_clear = new widgets::CompactIconButton(
+        u"bin"_s, QString(), [this] { clearAll(); }, header);
+    m_close = new widgets::CompactIconButton(
+        u"close"_s, QString(), [this] { hidePanel(); }, header);
+    row->addWidget(m_copy);
+    row->addWidget(m_clear);
+    row->addWidget(m_close);
+    column->addWidget(header);
+
+    m_body = new QStackedWidget(this);
+    m_list = new QListView(m_body);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new EventLogRow(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setStyleSheet(u"QListView { background: transparent; }"_s);
+    m_empty = new QLabel(m_body);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setTextFormat(Qt::PlainText);
+    m_body->addWidget(m_list);
+    m_body->addWidget(m_empty);
+    column->addWidget(m_body, 1);
+
+    connect(&m_log, &core::EventLogNotifier::changed, this, &EventLogPanel::rebuild);
+    applyChipStyle();
+    retranslate();
+}
+
+void EventLogPanel::setMaxHeight(qreal maxHeight)
+{
+    m_maxHeight = std::max(maxHeight, EventLogPanelMetrics::minimumHeight);
+    if (m_height > m_maxHeight) {
+        m_height = m_maxHeight;
+        setFixedHeight(qRound(m_height));
+    }
+}
+
+void EventLogPanel::dragHandleBy(qreal dy)
+{
+    const qreal next = std::clamp(m_height - dy, EventLogPanelMetrics::minimumHeight, m_maxHeight);
+    if (next == m_height)
+        return;
+    m_height = next;
+    setFixedHeight(qRound(m_height));
+}
+
+void EventLogPanel::setFilter(EventLogFilter filter)
+{
+    m_filter = filter;
+    for (std::size_t i = 0; i < eventLogFilters.size(); ++i)
+        m_chips[i]->setChecked(eventLogFilters[i] == filter);
+    rebuild();
+}
+
+QString EventLogPanel::searchText() const
+{
+    return m_search->text();
+}
+
+QString EventLogPanel::chipText(EventLogFilter filter) const
+{
+    return m_chips[std::size_t(filter)]->text();
+}
+
+QString EventLogPanel::emptyText() const
+{
+    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
+}
+
+bool EventLogPanel::isCopyEnabled() const
+{
+    return m_copy->button()->isEnabled();
+}
+
+bool EventLogPanel::isClearEnabled() const
+{
+    return m_clear->button()->isEnabled();
+}
+
+void EventLogPanel::copyVisible()
+{
+    const auto &messages = l10n::AppLocalizations::of(this);
+    const QList<core::LogEntry> entries = m_model->entries();
+    QGuiApplication::clipboard()->setText(eventLogCopyText(entries, messages));
+    if (isVisible())
+        widgets::showMessageBar(
+            this, messages.eventsCopiedToClipboard(int(entries.size())), widgets::MessageBarTimes::brief);
+}
+
+void EventLogPanel::clearAll()
+{
+    m_log.clearEventLog();
+}
+
+void EventLogPanel::hidePanel()
+{
+    m_settings.setShowLogs(false);
+}
+
+void EventLogPanel::rebuild()
+{
+    const auto &messages = l10n::AppLocalizations::of(this);
+    const QList<core::LogEntry> &log = m_log.state();
+    for (std::size_t i = 0; i < eventLogFilters.size(); ++i) {
+        const EventLogFilter filter = eventLogFilters[i];
+        QString label;
+        switch (filter) {
+        case EventLogFilter::all:
+            label = messages.all();
+            break;
+        case EventLogFilter::errors:
+            label = messages.errors();
+            break;
+        case EventLogFilter::commands:
+            label = messages.commands();
+            break;
+        case EventLogFilter::connectivity:
+            label = messages.connectivity();
+            break;
+        case EventLogFilter::osc:
+            label = u"OSC"_s;
+            break;
+        }
+        if (const int count = filterCount(log, filter); count > 0)
+            label += u"  "_s + QString::number(count);
+        m_chips[i]->setText(label);
+    }
+
+    m_model->setEntries(visibleLogEntries(log, m_filter, m_search->text(), messages));
+    const bool anyVisible = !m_model->entries().isEmpty();
+    m_empty->setText(log.isEmpty() ? messages.noEvents() : messages.noEventsMatchCurrentFilter());
+    m_body->setCurrentWidget(anyVisible ? static_cast<QWidget *>(m_list) : m_empty);
+    m_copy->button()->setEnabled(anyVisible);
+    m_clear->button()->setEnabled(!log.isEmpty());
+}
+
+void EventLogPanel::retranslate()
+{
+    const auto &messages = l10n::AppLocalizations::of(this);
+    m_title->setText(messages.eventLog());
+    m_search->setPlaceholderText(messages.search());
+    m_copy->tooltip()->setMessage(messages.copyVisibleEventsClipboard());
+    m_clear->tooltip()->setMessage(messages.clearAllEvents());
+    m_close->tooltip()->setMessage(messages.hideLogPanel());
+    rebuild();
+}
+
+void EventLogPanel::applyChipStyle()
+{
+    if (m_styling)
+        return; // setting a style sheet reports a palette change of its own
+    const QScopedValueRollback guard(m_styling, true);
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+    const auto css = [](const QColor &c) {
+        return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    setStyleSheet(
+        u"QToolButton[chip=\"true\"] { background: transparent; border: none; border-radius: 10px;"
+        " padding: 2px 6px; color: %1; font-size: 12px; font-weight: 400; }"
+        "QToolButton[chip=\"true\"]:hover { background: %2; }"
+        "QToolButton[chip=\"true\"]:checked { background: %3; color: %4; font-weight: 600; }"_s.arg(
+            css(widgets::withOpacity(roles.onSurface, 0.55)), css(widgets::withOpacity(roles.onSurface, 0.06)),
+            css(widgets::withOpacity(roles.primary, 0.12)), css(roles.primary)));
+    m_empty->setStyleSheet(u"color: %1;"_s.arg(css(roles.secondaryText)));
+    m_searchIcon->setIcon(widgets::tintedIcon(u"search"_s, roles.secondaryText, 14));
+}
+
+void EventLogPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        applyChipStyle();
+    QWidget::changeEvent(event);
+}
+
+} // namespace admin

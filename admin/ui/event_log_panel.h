@@ -1,0 +1,123 @@
+#pragma once
+
+#include "admin/event_log_filter.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <array>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+
+namespace core {
+class AppSettingsNotifier;
+class EventLogNotifier;
+} // namespace core
+
+namespace widgets {
+class CompactIconButton;
+}
+
+namespace admin {
+
+struct EventLogPanelMetrics {
+    static constexpr qreal minimumHeight = 100;
+    static constexpr qreal initialHeight = 240;
+    static constexpr int handleHeight = 6;
+    static constexpr int headerHeight = 34;
+    static constexpr int rowHeight = 26;
+};
+
+// One log line: time, level dot, address, device name and the message in the current language.
+class EventLogRow : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QColor dotColor(const core::LogEntry &entry);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The visible entries of the panel.
+class EventLogModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setEntries(QList<core::LogEntry> entries);
+    const QList<core::LogEntry> &entries() const { return m_entries; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<core::LogEntry> m_entries;
+};
+
+// The strip under the workspace views that lists, filters, searches, copies and clears the log.
+class EventLogPanel : public QWidget {
+    Q_OBJECT
+public:
+    EventLogPanel(
+        core::EventLogNotifier &log, core::AppSettingsNotifier &settings, qreal maxHeight, QWidget *parent = nullptr);
+
+    // A smaller bound shrinks the panel to it; a larger one leaves the height alone.
+    void setMaxHeight(qreal maxHeight);
+    qreal maxHeight() const { return m_maxHeight; }
+    qreal panelHeight() const { return m_height; }
+    // Dragging the handle by `dy` (positive downwards) resizes the panel the other way.
+    void dragHandleBy(qreal dy);
+
+    EventLogFilter filter() const { return m_filter; }
+    void setFilter(EventLogFilter filter);
+    QString searchText() const;
+    QString chipText(EventLogFilter filter) const;
+    const QList<core::LogEntry> &visibleEntries() const { return m_model->entries(); }
+    QString emptyText() const;
+    bool isCopyEnabled() const;
+    bool isClearEnabled() const;
+
+    QLineEdit *searchField() const { return m_search; }
+    QListView *listView() const { return m_list; }
+
+public Q_SLOTS:
+    void copyVisible();
+    void clearAll();
+    void hidePanel();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void retranslate();
+    void applyChipStyle();
+
+    core::EventLogNotifier &m_log;
+    core::AppSettingsNotifier &m_settings;
+    qreal m_maxHeight;
+    qreal m_height;
+    EventLogFilter m_filter = EventLogFilter::all;
+    bool m_styling = false;
+
+    QWidget *m_handle = nullptr;
+    QLabel *m_title = nullptr;
+    std::array<QToolButton *, eventLogFilters.size()> m_chips {};
+    QLineEdit *m_search = nullptr;
+    QAction *m_searchIcon = nullptr;
+    widgets::CompactIconButton *m_copy = nullptr;
+    widgets::CompactIconButton *m_clear = nullptr;
+    widgets::CompactIconButton *m_close = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QListView *m_list = nullptr;
+    QLabel *m_empty = nullptr;
+    EventLogModel *m_model = nullptr;
+};
+
+} // namespace admin

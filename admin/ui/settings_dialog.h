@@ -1,0 +1,99 @@
+#pragma once
+
+#include "admin/network_adapters.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace core {
+class AppSettingsNotifier;
+class Providers;
+class WorkspaceNotifier;
+} // namespace core
+
+namespace automation {
+class AutomationProviders;
+class OscServerNotifier;
+} // namespace automation
+
+namespace admin {
+
+class ToggleSwitch;
+
+// The preferences: status-poll interval, language and the OSC server. Edits a working copy taken
+// when the dialog opens; nothing reaches the settings before Save.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Stores {
+        core::AppSettingsNotifier &settings;
+        core::WorkspaceNotifier &workspace;
+        automation::OscServerNotifier &osc;
+        NetworkAdapterLister listAdapters;
+    };
+
+    static constexpr int dialogSide = 560;
+    static constexpr int intervalFieldWidth = 120;
+    static constexpr int minPort = 1;
+    static constexpr int maxPort = 65535;
+
+    explicit SettingsDialog(Stores stores, QWidget *parent = nullptr);
+
+    // The menu bar's Edit > Preferences entry.
+    static void openPreferences(QWidget *parent, core::Providers &core, automation::AutomationProviders &automation);
+
+    // The language choices in their order: "system", then the catalogue's languages.
+    static QStringList languageCodes();
+
+    // Applies the working copy and closes; false (dialog stays open) while a port field is out of range.
+    bool save();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildGeneralPage();
+    QWidget *buildOscPage();
+    void retranslate();
+    void rebuildDeviceChoices();
+    bool checkPortField(QLineEdit *field, QLabel *error);
+    QCoro::Task<void> loadNetworkAdapters();
+
+    core::AppSettingsNotifier &m_settings;
+    core::WorkspaceNotifier &m_workspace;
+    automation::OscServerNotifier &m_osc;
+    NetworkAdapterLister m_listAdapters;
+
+    QString m_languageCode;
+    QString m_networkDevice;
+    QList<NetworkAdapter> m_adapters;
+
+    QLabel *m_title = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_intervalLabel = nullptr;
+    QLineEdit *m_interval = nullptr;
+    QLabel *m_languageLabel = nullptr;
+    QComboBox *m_language = nullptr;
+    QLabel *m_oscLabel = nullptr;
+    ToggleSwitch *m_oscSwitch = nullptr;
+    QLabel *m_deviceLabel = nullptr;
+    QComboBox *m_device = nullptr;
+    QLabel *m_receivePortLabel = nullptr;
+    QLineEdit *m_receivePort = nullptr;
+    QLabel *m_receivePortError = nullptr;
+    QLabel *m_sendIpLabel = nullptr;
+    QLineEdit *m_sendIp = nullptr;
+    QLabel *m_sendPortLabel = nullptr;
+    QLineEdit *m_sendPort = nullptr;
+    QLabel *m_sendPortError = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+} // namespace admin

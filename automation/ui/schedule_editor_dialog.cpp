@@ -1,0 +1,730 @@
+#include "automation/ui/schedule_editor_dialog.h"
+
+#include "automation/scheduler.h"
+#include "automation/ui/dialog_parts.h"
+#include "automation/ui/schedule_fields.h"
+#include "core/custom_commands_notifier.h"
+#include "core/providers.h"
+#include "core/scheduled_tasks_notifier.h"
+#include "core/workspace_notifier.h"
+#include "l10n/app_localizations.h"
+#include "shell/widgets/theme_roles.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace automation {
+
+namespace {
+
+const QString headingPrefix = u"__grp_"_s;
+const QString customHeadingValue = u"__grp_custom_header__"_s;
+constexpr int labelWidth = 100;
+
+QString twoDigits(int n)
+{
+    return u"%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QLabel *errorLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setVisible(false);
+    return label;
+}
+
+QPushButton *chip(QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QIcon colourDot(quint32 argb)
+{
+    QPixmap dot(10, 10);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(argb));
+    painter.drawEllipse(QRectF(0, 0, 10, 10));
+    return QIcon(dot);
+}
+
+// The weekday names of the catalogue, Monday first.
+QStringList weekdayNames(const l10n::AppLocalizations &m)
+{
+    return { m.mon(), m.tue(), m.wed(), m.thu(), m.fri(), m.sat(), m.sun() };
+}
+
+// Grows or shrinks an optional part of the form over a moment, so the rows below do not jump;
+// before the dialog is on screen the part simply shows or hides.
+void revealOrHide(QWidget *part, bool shown)
+{
+    constexpr int durationMs = 200;
+    // A change of mind halfway starts again from the part's full size.
+    for (auto *running : part->findChildren<QPropertyAnimation *>(Qt::FindDirectChildrenOnly))
+        running->stop();
+    part->setMaximumHeight(QWIDGETSIZE_MAX);
+    const bool wasShown = !part->isHidden();
+    if (shown == wasShown)
+        return;
+    if (!part->window()->isVisible()) {
+        part->setVisible(shown);
+        return;
+    }
+    auto *grow = new QPropertyAnimation(part, "maximumHeight", part);
+    grow->setDuration(durationMs);
+    grow->setEasingCurve(QEasingCurve::OutCubic);
+    if (shown) {
+        part->setMaximumHeight(0);
+        part->show();
+        grow->setStartValue(0);
+        grow->setEndValue(part->sizeHint().height());
+        QObject::connect(
+            grow, &QPropertyAnimation::finished, part, [part] { part->setMaximumHeight(QWIDGETSIZE_MAX); });
+    } else {
+        grow->setStartValue(part->height());
+        grow->setEndValue(0);
+        QObject::connect(grow, &QPropertyAnimation::finished, part, [part] {
+            part->hide();
+            part->setMaximumHeight(QWIDGETSIZE_MAX);
+        });
+    }
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QString newTaskId(const core::Clock &clock, const QList<core::ScheduledTask> &tasks)
+{
+    // Two tasks saved within the same millisecond must not share an id: edits and deletes
+    // work by id.
+    qint64 id = clock.now().toMSecsSinceEpoch() * 1000;
+    const auto taken = [&](qint64 candidate) {
+        const QString text = QString::number(candidate);
+        return std::any_of(tasks.cbegin(), tasks.cend(), [&](const core::ScheduledTask &t) { return t.id == text; });
+    };
+    while (taken(id))
+        ++id;
+    return QString::number(id);
+}
+
+} // namespace
+
+QList<ScheduleActionGroup> presetScheduleActions(const l10n::AppLocalizations &m)
+{
+    return {
+        { m.powerAlt(), { { m.powerOnAction(), u"PON"_s }, { m.standby(), u"POF"_s } } },
+        { m.shutter(), { { m.shutterOpen(), u"OSH:0"_s }, { m.shutterClose(), u"OSH:1"_s } } },
+        { m.input(),
+            { { u"HDMI 1"_s, u"IIS:HD1"_s }, { u"HDMI 2"_s, u"IIS:HD2"_s }, { u"SDI 1"_s, u"IIS:SD1"_s },
+                { u"SDI 2"_s, u"IIS:SD2"_s }, { u"Digital Link"_s, u"IIS:DL1"_s }, { u"DVI-D"_s, u"IIS:DVI"_s },
+                { u"DisplayPort"_s, u"IIS:DP1"_s } } },
+    };
+}
+
+QList<ScheduleActionGroup> scheduleActionGroups(
+    const l10n::AppLocalizations &messages, const QList<core::CustomCommand> &customCommands)
+{
+    QList<ScheduleActionGroup> groups = presetScheduleActions(messages);
+    if (!customCommands.isEmpty()) {
+        ScheduleActionGroup custom { messages.custom(), {} };
+        for (const core::CustomCommand &c : customCommands)
+            custom.actions.append({ c.name, c.command });
+        groups.append(custom);
+    }
+    return groups;
+}
+
+QString formatTimeOfDay(int hour, int minute)
+{
+    return twoDigits(hour) + u':' + twoDigits(minute);
+}
+
+QString formatIsoDate(const QDate &date)
+{
+    return u"%1-%2-%3"_s.arg(QString::number(date.year()), twoDigits(date.month()), twoDigits(date.day()));
+}
+
+QString targetGroupName(const QList<core::ProjectorGroup> &groups, const std::optional<QString> &groupId,
+    const l10n::AppLocalizations &messages)
+{
+    if (groupId) {
+        for (const core::ProjectorGroup &g : groups)
+            if (g.id == *groupId)
+                return g.name;
+    }
+    return messages.groupAlt();
+}
+
+ScheduleEditorDialog::ScheduleEditorDialog(
+    core::Providers &providers, std::optional<core::ScheduledTask> task, QWidget *parent)
+    : QDialog(parent)
+    , m_providers(providers)
+    , m_task(std::move(task))
+{
+    const auto &messages = l10n::AppLocalizations::of(this);
+    m_groupsOfActions = scheduleActionGroups(messages, providers.customCommandsProvider().state());
+    if (m_task) {
+        const core::ScheduledTask &t = *m_task;
+        QSet<QString> known;
+        for (const ScheduleActionGroup &g : m_groupsOfActions)
+            for (const ScheduleAction &a : g.actions)
+                known.insert(a.command);
+        if (known.contains(t.command)) {
+            m_selectedAction = ScheduleAction { t.commandLabel, t.command };
+        } else {
+            m_useFreeText = true;
+        }
+        m_selectedTarget = t.target;
+        m_selectedGroupId = t.targetGroupId;
+        m_selectedType = t.scheduleType;
+        m_selectedDate = t.oneTimeAt;
+        if (t.weekdays)
+            m_selectedWeekdays = QSet<int>(t.weekdays->cbegin(), t.weekdays->cend());
+        if (t.timeOfDay) {
+            const QStringList parts = t.timeOfDay->split(u':');
+            bool ok = false;
+            const int h = parts.value(0).toInt(&ok);
+            m_selectedHour = ok ? h : 8;
+            const int min = parts.value(1).toInt(&ok);
+            m_selectedMinute = ok ? min : 0;
+        } else if (t.oneTimeAt) {
+            m_selectedHour = t.oneTimeAt->time().hour();
+            m_selectedMinute = t.oneTimeAt->time().minute();
+        }
+    }
+    build();
+    if (m_task && m_useFreeText) {
+        m_name->setText(m_task->commandLabel);
+        m_command->setText(m_task->command);
+    }
+    connect(&providers.workspaceProvider(), &core::WorkspaceNotifier::changed, this, [this] {
+        fillGroupPicker();
+        refresh();
+    });
+    refresh();
+}
+
+void ScheduleEditorDialog::build()
+{
+    setModal(true);
+    setMaximumWidth(maximumWidth);
+    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        setMaximumHeight(int(screen->availableGeometry().height() * 0.88));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 12);
+    column->setSpacing(10);
+    m_title = dialogTitle(this);
+    m_title->setContentsMargins(20, 0, 20, 0);
+    column->addWidget(m_title);
+    column->addWidget(divider(this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *sections = new QVBoxLayout(body);
+    sections->setContentsMargins(20, 4, 20, 4);
+    sections->setSpacing(14);
+    scroll->setWidget(body);
+    // The sections lie on the dialog's own surface.
+    body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    const auto section = [&](QWidget *control) {
+        auto *row = new QHBoxLayout;
+        auto *label = new QLabel(body);
+        label->setFixedWidth(labelWidth);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setContentsMargins(0, 6, 0, 0);
+        m_sectionLabels.append(label);
+        row->addWidget(label);
+        row->addWidget(control, 1);
+        sections->addLayout(row);
+        return label;
+    };
+    const auto stacked = [&](std::initializer_list<QWidget *> parts) {
+        auto *box = new QWidget(body);
+        auto *boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(0, 0, 0, 0);
+        boxColumn->setSpacing(4);
+        for (QWidget *w : parts) {
+            w->setParent(box);
+            boxColumn->addWidget(w);
+        }
+        return box;
+    };
+
+    // Command
+    m_actionPicker = new QComboBox(body);
+    m_actionErrorLabel = errorLabel(body);
+    section(stacked({ m_actionPicker, m_actionErrorLabel }));
+    connect(m_actionPicker, &QComboBox::activated, this,
+        [this](int index) { chooseAction(m_actionPicker->itemData(index, valueRole).toString()); });
+
+    // Free-text name and command
+    m_name = new QLineEdit(body);
+    m_nameErrorLabel = errorLabel(body);
+    m_command = new QLineEdit(body);
+    m_commandErrorLabel = errorLabel(body);
+    m_freeText = new QWidget(body);
+    {
+        auto *free = new QVBoxLayout(m_freeText);
+        free->setContentsMargins(0, 0, 0, 0);
+        section(stacked({ m_name, m_nameErrorLabel }));
+        section(stacked({ m_command, m_commandErrorLabel }));
+        // Both rows go into the free-text area so they hide together.
+        QLayout *commandRow = sections->takeAt(sections->count() - 1)->layout();
+        QLayout *nameRow = sections->takeAt(sections->count() - 1)->layout();
+        free->addLayout(nameRow);
+        free->addLayout(commandRow);
+        sections->addWidget(m_freeText);
+    }
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
+        if (m_nameError) {
+            m_nameError = false;
+            refresh();
+        }
+    });
+    connect(m_command, &QLineEdit::textEdited, this, [this] {
+        if (m_commandError) {
+            m_commandError = false;
+            refresh();
+        }
+    });
+
+    // Target
+    m_allChip = chip(body);
+    m_groupChip = chip(body);
+    m_groupPicker = new QComboBox(body);
+    m_groupErrorLabel = errorLabel(body);
+    m_groupArea = stacked({ m_groupPicker, m_groupErrorLabel });
+    auto *targetBox = new QWidget(body);
+    {
+        auto *targetColumn = new QVBoxLayout(targetBox);
+        targetColumn->setContentsMargins(0, 0, 0, 0);
+        auto *chips = new QHBoxLayout;
+        chips->addWidget(m_allChip);
+        chips->addWidget(m_groupChip);
+        chips->addStretch();
+        targetColumn->addLayout(chips);
+        m_groupArea->setParent(targetBox);
+        targetColumn->addWidget(m_groupArea);
+    }
+    section(targetBox);
+    connect(m_allChip, &QPushButton::clicked, this, [this] { chooseTarget(core::ScheduleTarget::all); });
+    connect(m_groupChip, &QPushButton::clicked, this, [this] { chooseTarget(core::ScheduleTarget::group); });
+    connect(m_groupPicker, &QComboBox::activated, this, [this](int index) {
+        m_selectedGroupId = m_groupPicker->itemData(index).toString();
+        m_groupError = false;
+        refresh();
+    });
+
+    // Schedule
+    auto *typeBox = new QWidget(body);
+    {
+        auto *typeRow = new QHBoxLayout(typeBox);
+        typeRow->setContentsMargins(0, 0, 0, 0);
+        typeRow->setSpacing(0);
+        for (core::ScheduleType type :
+            { core::ScheduleType::once, core::ScheduleType::daily, core::ScheduleType::weekly }) {
+            QPushButton *button = chip(typeBox);
+            m_typeButtons.append(button);
+            typeRow->addWidget(button);
+            connect(button, &QPushButton::clicked, this, [this, type] { chooseType(type); });
+        }
+        typeRow->addStretch();
+    }
+    section(typeBox);
+
+    // Time
+    auto *timeBox = new QWidget(body);
+    {
+        auto *timeRow = new QHBoxLayout(timeBox);
+        timeRow->setContentsMargins(0, 0, 0, 0);
+        m_hour = new TwoDigitField(m_selectedHour, 23, u"HH"_s, timeBox);
+        m_minute = new TwoDigitField(m_selectedMinute, 59, u"MM"_s, timeBox);
+        timeRow->addWidget(m_hour);
+        timeRow->addWidget(new QLabel(u":"_s, timeBox));
+        timeRow->addWidget(m_minute);
+        timeRow->addStretch();
+    }
+    section(timeBox);
+    connect(m_hour, &TwoDigitField::valueChanged, this, [this](int h) { m_selectedHour = h; });
+    connect(m_minute, &TwoDigitField::valueChanged, this, [this](int m) { m_selectedMinute = m; });
+
+    // Date: a date for once, weekday chips for weekly, nothing for daily.
+    m_dateArea = new QStackedWidget(body);
+    m_dateArea->setMinimumHeight(80);
+    m_dateArea->addWidget(new QWidget(m_dateArea));
+    m_dateField = new ScheduleDateField(*m_providers.environment().clock, m_selectedDate, m_dateArea);
+    auto *dateHolder = new QWidget(m_dateArea);
+    {
+        auto *holder = new QVBoxLayout(dateHolder);
+        holder->setContentsMargins(0, 0, 0, 0);
+        holder->addWidget(m_dateField);
+        holder->addStretch();
+    }
+    m_dateArea->addWidget(dateHolder);
+    connect(m_dateField, &ScheduleDateField::dateChanged, this, [this](const QDateTime &date) {
+        m_selectedDate = date;
+        m_dateError = false;
+        refresh();
+    });
+    m_weekdayArea = new QWidget(m_dateArea);
+    {
+        auto *weekColumn = new QVBoxLayout(m_weekdayArea);
+        weekColumn->setContentsMargins(0, 0, 0, 0);
+        auto *days = new QHBoxLayout;
+        days->setSpacing(4);
+        for (int day = 1; day <= 7; ++day) {
+            QPushButton *dayChip = chip(m_weekdayArea);
+            dayChip->setFixedSize(40, 40);
+            m_dayChips.append(dayChip);
+            days->addWidget(dayChip);
+            connect(dayChip, &QPushButton::clicked, this, [this, day] { toggleWeekday(day); });
+        }
+        days->addStretch();
+        weekColumn->addLayout(days);
+        m_weekdayErrorLabel = errorLabel(m_weekdayArea);
+        weekColumn->addWidget(m_weekdayErrorLabel);
+        weekColumn->addStretch();
+    }
+    m_dateArea->addWidget(m_weekdayArea);
+    section(m_dateArea);
+    sections->addStretch();
+
+    column->addWidget(divider(this));
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 0, 20, 0);
+    buttons->addStretch();
+    m_cancel = new QPushButton(this);
+    m_save = new QPushButton(this);
+    m_cancel->setAutoDefault(false);
+    m_save->setAutoDefault(false);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { saveScheduledTask(); });
+
+    fillActionPicker();
+    fillGroupPicker();
+    resize(maximumWidth, 520);
+}
+
+void ScheduleEditorDialog::fillActionPicker()
+{
+    const auto &m = l10n::AppLocalizations::of(this);
+    auto *model = new QStandardItemModel(m_actionPicker);
+    const auto heading = [&](const QString &text, const QString &value) {
+        auto *item = new QStandardItem(text.toUpper());
+        item->setFlags(Qt::NoItemFlags);
+        QFont font = m_actionPicker->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        item->setFont(font);
+        item->setData(value, valueRole);
+        model->appendRow(item);
+    };
+    const auto entry = [&](const QString &text, const QString &value) {
+        auto *item = new QStandardItem(text);
+        item->setData(value, valueRole);
+        model->appendRow(item);
+    };
+    for (const ScheduleActionGroup &group : m_groupsOfActions) {
+        heading(group.heading, headingPrefix + group.heading);
+        for (const ScheduleAction &action : group.actions)
+            entry(action.label, action.command);
+    }
+    heading(m.custom(), customHeadingValue);
+    entry(m.customCommand(), customInlineValue);
+    m_actionPicker->setModel(model);
+}
+
+void ScheduleEditorDialog::fillGroupPicker()
+{
+    const auto &groups = m_providers.workspaceProvider().groups();
+    m_groupPicker->clear();
+    for (const core::ProjectorGroup &g : groups)
+        m_groupPicker->addItem(colourDot(g.color), g.name, g.id);
+}
+
+void ScheduleEditorDialog::chooseAction(const QString &value)
+{
+    if (value.startsWith(headingPrefix))
+        return;
+    if (value == customInlineValue) {
+        m_useFreeText = true;
+        m_selectedAction.reset();
+        m_actionError = false;
+    } else {
+        for (const ScheduleActionGroup &group : m_groupsOfActions) {
+            const auto found = std::find_if(group.actions.cbegin(), group.actions.cend(),
+                [&](const ScheduleAction &a) { return a.command == value; });
+            if (found != group.actions.cend()) {
+                m_selectedAction = *found;
+                break;
+            }
+        }
+        m_useFreeText = false;
+        m_name->clear();
+        m_command->clear();
+        m_nameError = m_commandError = m_actionError = false;
+    }
+    refresh();
+}
+
+void ScheduleEditorDialog::chooseTarget(core::ScheduleTarget target)
+{
+    m_selectedTarget = target;
+    m_groupError = false;
+    refresh();
+}
+
+void ScheduleEditorDialog::chooseType(core::ScheduleType type)
+{
+    m_selectedType = type;
+    m_dateError = m_weekdayError = false;
+    refresh();
+}
+
+void ScheduleEditorDialog::toggleWeekday(int weekday)
+{
+    if (!m_selectedWeekdays.remove(weekday))
+        m_selectedWeekdays.insert(weekday);
+    m_weekdayError = m_selectedWeekdays.isEmpty();
+    refresh();
+}
+
+QPushButton *ScheduleEditorDialog::typeButton(core::ScheduleType type) const
+{
+    return m_typeButtons.value(int(type));
+}
+
+QString ScheduleEditorDialog::actionLabel() const
+{
+    return m_useFreeText ? m_name->text().trimmed() : (m_selectedAction ? m_selectedAction->label : QString());
+}
+
+QString ScheduleEditorDialog::whenText() const
+{
+    const auto &m = l10n::AppLocalizations::of(this);
+    const QString time = formatTimeOfDay(m_selectedHour, m_selectedMinute);
+    switch (m_selectedType) {
+    case core::ScheduleType::weekly: {
+        QList<int> days(m_selectedWeekdays.cbegin(), m_selectedWeekdays.cend());
+        std::sort(days.begin(), days.end());
+        const QStringList names = weekdayNames(m);
+        QStringList shown;
+        for (int day : days)
+            shown << names.value(day - 1);
+        return shown.join(u", "_s) + u' ' + time;
+    }
+    case core::ScheduleType::daily:
+        return m.daily() + u' ' + time;
+    case core::ScheduleType::once:
+        return m.once() + u' ' + (m_selectedDate ? formatIsoDate(m_selectedDate->date()) : QString()) + u' ' + time;
+    }
+    return time;
+}
+
+QString ScheduleEditorDialog::scheduleTaskName() const
+{
+    const auto &m = l10n::AppLocalizations::of(this);
+    const QString target = m_selectedTarget == core::ScheduleTarget::all
+        ? m.allProjectors()
+        : targetGroupName(m_providers.workspaceProvider().groups(), m_selectedGroupId, m);
+    return actionLabel() + u" - "_s + target + u" - "_s + whenText();
+}
+
+bool ScheduleEditorDialog::saveScheduledTask()
+{
+    if (!m_useFreeText) {
+        m_actionError = !m_selectedAction;
+    } else {
+        m_nameError = m_name->text().trimmed().isEmpty();
+        m_commandError = m_command->text().trimmed().isEmpty();
+        m_actionError = false;
+    }
+    m_groupError = m_selectedTarget == core::ScheduleTarget::group && !m_selectedGroupId;
+    m_dateError = m_selectedType == core::ScheduleType::once && !m_selectedDate;
+    m_weekdayError = m_selectedType == core::ScheduleType::weekly && m_selectedWeekdays.isEmpty();
+    refresh();
+    if (m_actionError || m_nameError || m_commandError || m_groupError || m_dateError || m_weekdayError)
+        return false;
+
+    core::ScheduledTasksNotifier &store = m_providers.scheduledTasksProvider();
+    core::ScheduledTask task;
+    task.id = m_task ? m_task->id : newTaskId(*m_providers.environment().clock, store.state());
+    task.name = scheduleTaskName();
+    task.command = m_useFreeText ? m_command->text().trimmed() : m_selectedAction->command;
+    task.commandLabel = actionLabel();
+    task.target = m_selectedTarget;
+    if (m_selectedTarget == core::ScheduleTarget::group)
+        task.targetGroupId = m_selectedGroupId;
+    task.scheduleType = m_selectedType;
+    if (m_selectedType == core::ScheduleType::once)
+        task.oneTimeAt = QDateTime(m_selectedDate->date(), QTime(m_selectedHour, m_selectedMinute));
+    else
+        task.timeOfDay = formatTimeOfDay(m_selectedHour, m_selectedMinute);
+    if (m_selectedType == core::ScheduleType::weekly) {
+        QList<int> days(m_selectedWeekdays.cbegin(), m_selectedWeekdays.cend());
+        std::sort(days.begin(), days.end());
+        task.weekdays = days;
+    }
+    if (!m_task) {
+        task.enabled = true;
+    } else if (m_selectedType == core::ScheduleType::once) {
+        // Saving a once-task that already ran lets it run again.
+        task.enabled = m_task->lastRunAt ? true : m_task->enabled;
+    } else {
+        task.enabled = m_task->enabled;
+        task.lastRunAt = m_task->lastRunAt;
+    }
+
+    if (m_task)
+        updateScheduledTask(store, task);
+    else
+        addScheduledTask(store, std::move(task));
+    accept();
+    return true;
+}
+
+QStringList ScheduleEditorDialog::shownErrors() const
+{
+    QStringList shown;
+    for (const QLabel *label : { m_actionErrorLabel, m_nameErrorLabel, m_commandErrorLabel, m_groupErrorLabel })
+        if (!label->isHidden())
+            shown << label->text();
+    if (m_selectedType == core::ScheduleType::once && !m_dateField->errorText().isEmpty())
+        shown << m_dateField->errorText();
+    if (!m_weekdayErrorLabel->isHidden())
+        shown << m_weekdayErrorLabel->text();
+    return shown;
+}
+
+void ScheduleEditorDialog::refresh()
+{
+    const auto &m = l10n::AppLocalizations::of(this);
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+    setWindowTitle(m_task ? m.editTask() : m.newScheduledTask());
+    m_title->setText(windowTitle());
+    const QStringList sectionTexts { m.commandAlt(), m.name(), m.string(), m.target(), m.schedule(), m.time(),
+        m.date() };
+    for (int i = 0; i < m_sectionLabels.size(); ++i)
+        m_sectionLabels[i]->setText(sectionTexts.value(i));
+
+    const QString errorStyle = errorTextStyle(roles);
+    const QString errorBorder = u"border: 1px solid %1; border-radius: 4px;"_s.arg(roles.error.name());
+    const auto showError = [&](QLabel *label, bool on, const QString &text) {
+        label->setText(text);
+        label->setStyleSheet(errorStyle);
+        label->setVisible(on);
+    };
+
+    // Command picker
+    m_actionPicker->setPlaceholderText(m.selectACommand());
+    int pickerIndex = -1;
+    const QString pickerValue
+        = m_useFreeText ? customInlineValue : (m_selectedAction ? m_selectedAction->command : QString());
+    if (!pickerValue.isEmpty())
+        pickerIndex = m_actionPicker->findData(pickerValue, valueRole);
+    m_actionPicker->setCurrentIndex(pickerIndex);
+    m_actionPicker->setStyleSheet(m_actionError ? u"QComboBox { %1 padding: 3px 6px; }"_s.arg(errorBorder) : QString());
+    showError(m_actionErrorLabel, m_actionError, m.pleaseSelectACommand());
+
+    revealOrHide(m_freeText, m_useFreeText);
+    m_name->setPlaceholderText(m.commandName());
+    m_command->setPlaceholderText(m.commandString());
+    showError(m_nameErrorLabel, m_nameError, m.nameCannotBeEmpty());
+    showError(m_commandErrorLabel, m_commandError, m.commandCannotBeEmpty());
+
+    // Target
+    const bool hasGroups = !m_providers.workspaceProvider().groups().isEmpty();
+    m_allChip->setText(m.allProjectors());
+    m_groupChip->setText(m.specificGroup());
+    m_allChip->setChecked(m_selectedTarget == core::ScheduleTarget::all);
+    m_groupChip->setChecked(m_selectedTarget == core::ScheduleTarget::group);
+    m_groupChip->setEnabled(hasGroups);
+    m_groupChip->setToolTip(hasGroups ? QString() : m.thereNoGroupsProject());
+    revealOrHide(m_groupArea, m_selectedTarget == core::ScheduleTarget::group);
+    m_groupPicker->setPlaceholderText(m.selectAGroup());
+    m_groupPicker->setCurrentIndex(m_selectedGroupId ? m_groupPicker->findData(*m_selectedGroupId) : -1);
+    m_groupPicker->setStyleSheet(m_groupError ? u"QComboBox { %1 padding: 3px 6px; }"_s.arg(errorBorder) : QString());
+    showError(m_groupErrorLabel, m_groupError, m.pleaseSelectAGroup());
+
+    // Schedule and date
+    const QStringList typeTexts { m.once(), m.daily(), m.weekly() };
+    for (int i = 0; i < m_typeButtons.size(); ++i) {
+        m_typeButtons[i]->setText(typeTexts.value(i));
+        m_typeButtons[i]->setChecked(i == int(m_selectedType));
+    }
+    m_hour->setValue(m_selectedHour);
+    m_minute->setValue(m_selectedMinute);
+    m_dateArea->setCurrentIndex(m_selectedType == core::ScheduleType::once ? 1
+            : m_selectedType == core::ScheduleType::weekly                 ? 2
+                                                                           : 0);
+    m_sectionLabels.last()->setVisible(m_selectedType != core::ScheduleType::daily);
+    m_dateField->setValue(m_selectedDate);
+    m_dateField->setShowError(m_dateError);
+    const QStringList days = weekdayNames(m);
+    for (int i = 0; i < m_dayChips.size(); ++i) {
+        m_dayChips[i]->setText(days.value(i));
+        m_dayChips[i]->setChecked(m_selectedWeekdays.contains(i + 1));
+    }
+    showError(m_weekdayErrorLabel, m_weekdayError, m.selectLeastOneDay());
+
+    m_cancel->setText(m.cancel());
+    m_save->setText(m_task ? m.saveChanges() : m.saveTask());
+    m_save->setStyleSheet(filledButtonStyle(roles));
+    const QString chipStyle
+        = u"QPushButton { border: 1px solid %1; border-radius: 6px; padding: 5px 12px; }"
+          " QPushButton:checked { background: %2; color: %3; border-color: %2; }"
+          " QPushButton:disabled { color: %4; }"_s.arg(roles.outline.name(), roles.primary.name(),
+              roles.onPrimary.name(), widgets::withOpacity(roles.onSurface, 0.38).name(QColor::HexArgb));
+    for (QPushButton *b : m_typeButtons)
+        b->setStyleSheet(chipStyle);
+    for (QPushButton *b : m_dayChips)
+        b->setStyleSheet(chipStyle + u" QPushButton { padding: 0; }"_s);
+    m_allChip->setStyleSheet(chipStyle);
+    m_groupChip->setStyleSheet(chipStyle);
+}
+
+void ScheduleEditorDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        // Preset labels follow the language; a chosen one keeps the label it was chosen with.
+        m_groupsOfActions
+            = scheduleActionGroups(l10n::AppLocalizations::of(this), m_providers.customCommandsProvider().state());
+        fillActionPicker();
+        refresh();
+    }
+}
+
+} // namespace automation

@@ -1,0 +1,232 @@
+#include "automation/ui/schedule_fields.h"
+
+#include "automation/ui/dialog_parts.h"
+#include "core/clock.h"
+#include "core/date_text.h"
+#include "l10n/app_localizations.h"
+#include "shell/widgets/icons.h"
+#include "shell/widgets/theme_roles.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace automation {
+
+namespace {
+QString twoDigits(int n)
+{
+    return u"%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+QString formatDayMonthYear(const QDate &date)
+{
+    return u"%1/%2/%3"_s.arg(twoDigits(date.day()), twoDigits(date.month()), QString::number(date.year()));
+}
+
+ScheduleDateField::ScheduleDateField(const core::Clock &clock, std::optional<QDateTime> value, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(clock)
+    , m_value(std::move(value))
+    , m_text(new QLineEdit(this))
+    , m_button(new QToolButton(m_text))
+    , m_error(new QLabel(this))
+    , m_popup(new QFrame(this, Qt::Popup))
+    , m_calendar(new QCalendarWidget(m_popup))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_text->setPlaceholderText(u"DD/MM/YYYY"_s);
+    m_text->setTextMargins(0, 0, 26, 0);
+    if (m_value)
+        m_text->setText(formatDayMonthYear(m_value->date()));
+    column->addWidget(m_text);
+    m_error->setTextFormat(Qt::PlainText);
+    column->addWidget(m_error);
+
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setAutoRaise(true);
+    m_button->setIconSize({ 18, 18 });
+    auto *inside = new QHBoxLayout(m_text);
+    inside->setContentsMargins(0, 0, 4, 0);
+    inside->addStretch();
+    inside->addWidget(m_button);
+
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    m_popup->setFixedWidth(calendarWidth);
+    auto *popupColumn = new QVBoxLayout(m_popup);
+    popupColumn->setContentsMargins(6, 6, 6, 6);
+    popupColumn->addWidget(m_calendar);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+
+    connect(m_text, &QLineEdit::textEdited, this, &ScheduleDateField::onEdited);
+    connect(m_button, &QToolButton::clicked, this, &ScheduleDateField::toggleCalendar);
+    connect(m_calendar, &QCalendarWidget::clicked, this, &ScheduleDateField::pick);
+    connect(m_calendar, &QCalendarWidget::activated, this, &ScheduleDateField::pick);
+    m_popup->installEventFilter(this);
+    refreshLook();
+}
+
+QDate ScheduleDateField::today() const
+{
+    return m_clock.now().date();
+}
+
+bool ScheduleDateField::isCalendarOpen() const
+{
+    return m_popup->isVisible();
+}
+
+QString ScheduleDateField::errorText() const
+{
+    return m_error->text();
+}
+
+void ScheduleDateField::setValue(const std::optional<QDateTime> &value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    if (!m_text->hasFocus() && value) {
+        m_text->setText(formatDayMonthYear(value->date()));
+        m_ownError.reset();
+    }
+    refreshLook();
+}
+
+void ScheduleDateField::setShowError(bool show)
+{
+    m_showError = show;
+    refreshLook();
+}
+
+void ScheduleDateField::onEdited(const QString &text)
+{
+    const QString formatted = core::DateTextFormatter::format(text);
+    if (formatted != text)
+        m_text->setText(formatted); // setText leaves the caret at the end
+    const std::optional<QDate> date = core::parseDayMonthYear(formatted);
+    if (!date) {
+        m_ownError.reset();
+    } else if (*date < today()) {
+        m_ownError = l10n::AppLocalizations::of(this).dateCannotPast();
+    } else {
+        m_ownError.reset();
+        m_value = date->startOfDay();
+        Q_EMIT dateChanged(*m_value);
+    }
+    refreshLook();
+}
+
+void ScheduleDateField::toggleCalendar()
+{
+    if (m_popup->isVisible()) {
+        m_popup->hide();
+        refreshLook();
+        return;
+    }
+    const QDate first = today();
+    const QDate last = m_clock.now().addDays(lastDayOffset).date();
+    m_calendar->setDateRange(first, last);
+    const QDate shown = m_value ? std::clamp(m_value->date(), first, last) : first;
+    m_calendar->setSelectedDate(shown);
+    m_calendar->setCurrentPage(shown.year(), shown.month());
+
+    const QPoint bottomLeft = m_text->mapToGlobal(QPoint(0, m_text->height()));
+    QScreen *screen = m_text->screen() ? m_text->screen() : QGuiApplication::primaryScreen();
+    const int screenBottom = screen ? screen->geometry().bottom() + 1 : bottomLeft.y() + roomNeededBelow;
+    m_showAbove = screenBottom - bottomLeft.y() < roomNeededBelow;
+    m_popup->adjustSize();
+    const QPoint at = m_showAbove ? m_text->mapToGlobal(QPoint(0, -4 - m_popup->height())) : bottomLeft + QPoint(0, 4);
+    m_popup->move(at);
+    m_popup->show();
+    refreshLook();
+}
+
+void ScheduleDateField::pick(const QDate &day)
+{
+    m_value = day.startOfDay();
+    m_text->setText(formatDayMonthYear(day));
+    m_ownError.reset();
+    m_popup->hide();
+    Q_EMIT dateChanged(*m_value);
+    refreshLook();
+}
+
+void ScheduleDateField::refreshLook()
+{
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+    const QColor iconColour = m_popup->isVisible() ? roles.primary : widgets::withOpacity(QColor(Qt::gray), 0.5);
+    m_button->setIcon(widgets::tintedIcon(u"schedule"_s, iconColour, 18));
+    QString error;
+    if (m_ownError)
+        error = *m_ownError;
+    else if (m_showError)
+        error = l10n::AppLocalizations::of(this).pleaseEnterADate();
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+    m_error->setStyleSheet(errorTextStyle(roles));
+    m_text->setStyleSheet(
+        error.isEmpty() ? QString() : u"QLineEdit { border: 1px solid %1; }"_s.arg(roles.error.name()));
+}
+
+void ScheduleDateField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        refreshLook();
+}
+
+TwoDigitField::TwoDigitField(int value, int maximum, const QString &hint, QWidget *parent)
+    : QWidget(parent)
+    , m_value(value)
+    , m_maximum(maximum)
+    , m_text(new QLineEdit(this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_text->setFixedWidth(68);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setPlaceholderText(hint);
+    m_text->setMaxLength(2);
+    m_text->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,2}"_s), m_text));
+    m_text->setText(twoDigits(value));
+    connect(m_text, &QLineEdit::editingFinished, this, &TwoDigitField::commit);
+}
+
+void TwoDigitField::setValue(int value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    if (!m_text->hasFocus())
+        m_text->setText(twoDigits(value));
+}
+
+void TwoDigitField::commit()
+{
+    bool ok = false;
+    int n = m_text->text().trimmed().toInt(&ok);
+    if (!ok)
+        n = 0;
+    n = std::clamp(n, 0, m_maximum);
+    m_value = n;
+    m_text->setText(twoDigits(n));
+    Q_EMIT valueChanged(n);
+}
+
+} // namespace automation

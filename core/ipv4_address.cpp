@@ -1,0 +1,37 @@
+#include "core/ipv4_address.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace core {
+
+const QRegularExpression &ipv4Pattern()
+{
+    static const QRegularExpression pattern(
+        u"^(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$"_s);
+    return pattern;
+}
+
+bool matchesIpv4Pattern(const QString &text)
+{
+    // `$` would also match before a final line feed.
+    return !text.endsWith(u'\n') && ipv4Pattern().match(text).hasMatch();
+}
+
+std::optional<QString> canonicalIpv4(const QString &text)
+{
+    if (!matchesIpv4Pattern(text))
+        return std::nullopt;
+    QStringList octets = text.split(u'.');
+    for (QString &octet : octets)
+        octet = QString::number(octet.toInt(nullptr, 10));
+    return octets.join(u'.');
+}
+
+QString comparableIpv4(const QString &text)
+{
+    return canonicalIpv4(text).value_or(text);
+}
+
+} // namespace core

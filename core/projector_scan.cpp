@@ -1,0 +1,161 @@
+#include "core/projector_scan.h"
+
+#include "core/ipv4_address.h"
+#include "core/record_ids.h"
+#include "core/workspace_notifier.h"
+
+#include <QRandomGenerator>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace core {
+
+namespace {
+
+constexpr quint32 idRandomBound = 100000; // 0 to 99999
+constexpr QLatin1StringView refusedLogin { "ERRA" };
+
+} // namespace
+
+QLatin1StringView discoveryStatusName(DiscoveryStatus status)
+{
+    switch (status) {
+    case DiscoveryStatus::online:
+        return "online"_L1;
+    case DiscoveryStatus::unprotected:
+        return "unprotected"_L1;
+    case DiscoveryStatus::authError:
+        return "auth_error"_L1;
+    case DiscoveryStatus::offline:
+        break;
+    }
+    return "offline"_L1;
+}
+
+ConnectionStatus connectionStatusFor(DiscoveryStatus status)
+{
+    switch (status) {
+    case DiscoveryStatus::online:
+        return ConnectionStatus::connected;
+    case DiscoveryStatus::unprotected:
+        return ConnectionStatus::unprotected;
+    case DiscoveryStatus::authError:
+        return ConnectionStatus::unauthorized;
+    case DiscoveryStatus::offline:
+        break;
+    }
+    return ConnectionStatus::offline;
+}
+
+QCoro::Task<std::optional<ScanResult>> probeScanHost(
+    const ProjectorLink &link, QString ip, int port, QString login, QString password)
+{
+    const NtcontrolReply answer = co_await link.exchange(ip, port, login, password, QString(scan::identifyCommand));
+    const QString &reply = answer.reply;
+    if (reply == ntcontrol::timeoutText || reply.contains(u"Error"_s) || reply.isEmpty())
+        co_return std::nullopt;
+    if (reply == refusedLogin)
+        co_return ScanResult { ip, ip, DiscoveryStatus::authError };
+    if (reply.startsWith(u"ER"_s))
+        co_return std::nullopt;
+    co_return ScanResult { ip, reply, answer.protectedMode ? DiscoveryStatus::online : DiscoveryStatus::unprotected };
+}
+
+ProjectorScan::~ProjectorScan() = default;
+
+void ProjectorScan::cancel()
+{
+    m_running = false;
+}
+
+QCoro::Task<void> ProjectorScan::run(
+    QPointer<ProjectorScan> scan, ProjectorLink link, QString prefix, int port, QString login, QString password)
+{
+    try {
+        for (int first = scan::firstHost; first <= scan::lastHost; first += scan::batchSize) {
+            const int last = std::min(first + scan::batchSize - 1, scan::lastHost);
+            // All probes of the batch are in flight before the first is awaited.
+            std::vector<QCoro::Task<std::optional<ScanResult>>> probes;
+            probes.reserve(std::size_t(last - first + 1));
+            for (int host = first; host <= last; ++host)
+                probes.push_back(probeScanHost(link, prefix + u'.' + QString::number(host), port, login, password));
+            QList<ScanResult> results;
+            for (auto &probe : probes) {
+                auto result = co_await probe;
+                if (!scan || !scan->m_running)
+                    co_return;
+                if (result)
+                    results.append(std::move(*result));
+            }
+            Q_EMIT scan->batchDelivered(results);
+            if (!scan || !scan->m_running)
+                co_return;
+        }
+        scan->m_running = false;
+        Q_EMIT scan->finished();
+    } catch (...) {
+        // A scan never fails; whatever went wrong ends it like a finished one.
+        if (scan && scan->m_running) {
+            scan->m_running = false;
+            Q_EMIT scan->finished();
+        }
+    }
+}
+
+std::unique_ptr<ProjectorScan> scanSubnet(ProjectorLink link, QString prefix, int port, QString login, QString password)
+{
+    std::unique_ptr<ProjectorScan> scan(new ProjectorScan);
+    ProjectorScan::run(scan.get(), std::move(link), std::move(prefix), port, std::move(login), std::move(password));
+    return scan;
+}
+
+ProjectorNode projectorFromScanResult(
+    const ProjectorEntry &entry, int index, QRandomGenerator &random, qsizetype projectorsBefore, const Clock &clock)
+{
+    ProjectorNode node;
+    node.id = u"%1_%2_%3"_s.arg(epochMicroseconds(clock)).arg(random.bounded(idRandomBound)).arg(index + 1);
+    node.name = entry.name.value_or(u"Projector %1"_s.arg(projectorsBefore + index + 1));
+    node.ipAddress = comparableIpv4(entry.ip);
+    node.port = entry.port.value_or(ProjectorNode::defaultPort);
+    node.login = entry.login.value_or(QString());
+    node.password = entry.password.value_or(QString());
+    node.x = (index % scan::gridColumns) * scan::gridPitch + scan::gridOrigin;
+    node.y = (index / scan::gridColumns) * scan::gridPitch + scan::gridOrigin;
+    node.connectionStatus = connectionStatusFor(entry.status);
+    return node;
+}
+
+void importScanResults(WorkspaceNotifier &store, const Clock &clock, const QList<ProjectorEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const qsizetype before = store.state().size();
+    QList<ProjectorNode> added;
+    added.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        added.append(projectorFromScanResult(entries.at(i), i, random, before, clock));
+
+    store.pushUndoSnapshot();
+    store.setProjectors(store.state() + added);
+    store.notifyStateChanged();
+
+    // Started, not awaited: each read writes its answer into the live list when it comes.
+    for (const ProjectorNode &node : std::as_const(added)) {
+        switch (node.connectionStatus) {
+        case ConnectionStatus::offline:
+            store.reconnectProjector(node.id, node.ipAddress, node.port);
+            break;
+        case ConnectionStatus::unauthorized:
+            break; // the next poll pass reads it
+        case ConnectionStatus::connected:
+        case ConnectionStatus::unprotected:
+            store.pollProjector(node);
+            break;
+        }
+    }
+}
+
+} // namespace core

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "panels/option_tables.h"
+#include "panels/test_pattern_favorites.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace panels {
+
+// What the control panel remembers while the program runs; only the favourites are stored.
+struct ProjectorControlPanelState {
+    QString lensTypeCommand = QString::fromUtf16(initial::lensType);
+    QString selectedTestPattern = QString::fromUtf16(initial::testPattern);
+    bool isBusy = false;
+    QString pictureModeCommand = QString::fromUtf16(initial::pictureMode);
+    QString backColorCommand = QString::fromUtf16(initial::backColor);
+    QString startupLogoCommand = QString::fromUtf16(initial::startupLogo);
+    QString projectionMethodCommand = QString::fromUtf16(initial::projectionMethod);
+    QString shutterFadeInCommand = QString::fromUtf16(initial::shutterFadeIn);
+    QString shutterFadeOutCommand = QString::fromUtf16(initial::shutterFadeOut);
+    TestPatternFavorites testPatternFavorites;
+    bool shutterExpanded = false;
+    bool osdExpanded = false;
+    bool inputExpanded = false;
+    bool lensShiftExpanded = false;
+    bool focusExpanded = false;
+    bool zoomExpanded = false;
+    bool testPatternExpanded = false;
+
+    bool operator==(const ProjectorControlPanelState &) const = default;
+};
+
+// The panel's state and its operations, apart from the widgets.
+class ProjectorControlPanelNotifier : public QObject {
+    Q_OBJECT
+public:
+    // Sends one command to the selected projectors; completes when every exchange has ended.
+    using Dispatch = std::function<QCoro::Task<void>(QString command)>;
+    using CommandField = QString ProjectorControlPanelState::*;
+    using SectionFlag = bool ProjectorControlPanelState::*;
+
+    // Reads the favourites from `favoritesPath` before anything can show them.
+    ProjectorControlPanelNotifier(Dispatch dispatch, QString favoritesPath, QObject *parent = nullptr);
+
+    const ProjectorControlPanelState &state() const { return m_state; }
+
+    // A drop-down choice: replaces the field and sends nothing.
+    void choose(CommandField field, const QString &command);
+    void toggleSection(SectionFlag section);
+
+    void storeFavorite(std::size_t index);
+    void clearFavorite(std::size_t index);
+
+    // Hands the command over without waiting for it.
+    void send(const QString &command);
+    // For the lens, focus and zoom arrows: while one of them is on its way, every further arrow
+    // press is dropped, so a held or hammered arrow cannot queue up lens movement.
+    QCoro::Task<void> sendWithBusyGuard(QString command);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void publish(ProjectorControlPanelState state);
+
+    Dispatch m_dispatch;
+    QString m_favoritesPath;
+    ProjectorControlPanelState m_state;
+};
+
+} // namespace panels

@@ -1,0 +1,128 @@
+#include "shell/app_root.h"
+
+#include "core/app_settings_notifier.h"
+#include "core/providers.h"
+#include "l10n/app_localizations.h"
+#include "shell/main_shell.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPropertyAnimation>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+
+// The locale whose fonts come first: the fixed one, or the system's first preferred locale
+// as it is, not resolved against the catalogue.
+l10n::AppLocale fontLocale(const QString &localeCode)
+{
+    if (const auto fixed = l10n::parseLocaleCode(localeCode))
+        return *fixed;
+    const QList<l10n::AppLocale> preferred = l10n::systemPreferredLocales();
+    return preferred.isEmpty() ? l10n::AppLocale { u"en"_s, {}, {} } : preferred.first();
+}
+
+l10n::AppLocale resolvedLocale(const QString &localeCode)
+{
+    return l10n::resolveLocaleSetting(localeCode, l10n::systemPreferredLocales());
+}
+
+} // namespace
+
+AppRoot::AppRoot(core::Providers &providers, ProjectStore &project, ShellScreens screens, const WorkspaceViews &views,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+{
+    setObjectName(u"AppRoot"_s);
+    const core::AppSettings &settings = providers.appSettingsProvider().state();
+    // One scope for the whole application, so dialogs opened above the window find it too.
+    m_localization = std::make_unique<l10n::LocalizationScope>(resolvedLocale(settings.localeCode));
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    applyLocale();
+    applyTheme();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The application lock's gate wraps the shell here once it exists.
+    m_shell = new MainShell(providers, project, m_windowActive, std::move(screens), views, {}, this);
+    column->addWidget(m_shell);
+
+    connect(&providers.appSettingsProvider(), &core::AppSettingsNotifier::themeVariantChanged, this, [this] {
+        fadeFromCurrentLook();
+        applyTheme();
+    });
+    connect(&providers.appSettingsProvider(), &core::AppSettingsNotifier::localeCodeChanged, this, [this] {
+        applyLocale();
+        applyTheme();
+    });
+    // The system's own language list counts while the setting follows the system.
+    qApp->installEventFilter(this);
+}
+
+AppRoot::~AppRoot()
+{
+    qApp->removeEventFilter(this);
+}
+
+void AppRoot::applyTheme()
+{
+    const core::AppSettings &settings = m_providers.appSettingsProvider().state();
+    m_theme = buildAppTheme(int(settings.themeVariant), l10n::localeFontFallbacks(fontLocale(settings.localeCode)));
+    QApplication::setPalette(m_theme.palette);
+    QApplication::setFont(m_theme.font);
+    qApp->setStyleSheet(m_theme.styleSheet);
+}
+
+void AppRoot::applyLocale()
+{
+    const l10n::AppLocale locale = resolvedLocale(m_providers.appSettingsProvider().state().localeCode);
+    QApplication::removeTranslator(&m_qtTranslator);
+    // Qt's own dialogs and context menus follow when their translation is installed.
+    if (m_qtTranslator.load(u"qtbase_"_s + locale.languageCode, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&m_qtTranslator);
+    m_localization->setLocale(locale);
+    QApplication::setLayoutDirection(
+        m_localization->localizations().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void AppRoot::fadeFromCurrentLook()
+{
+    QWidget *top = window();
+    if (!top->isVisible())
+        return;
+    // The old look lies over the new one and fades away.
+    auto *overlay = new QLabel(top);
+    overlay->setPixmap(top->grab());
+    overlay->setGeometry(top->rect());
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *opacity = new QGraphicsOpacityEffect(overlay);
+    overlay->setGraphicsEffect(opacity);
+    overlay->show();
+    overlay->raise();
+    auto *fade = new QPropertyAnimation(opacity, "opacity", overlay);
+    fade->setDuration(themeFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
+    fade->start();
+}
+
+bool AppRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::LocaleChange) {
+        applyLocale();
+        applyTheme();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace shell

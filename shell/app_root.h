@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/window_active_notifier.h"
+#include "shell/shell_screens.h"
+#include "shell/theme.h"
+#include "shell/ui/workspace_content.h"
+
+#include <QTranslator>
+#include <QWidget>
+
+#include <memory>
+
+namespace core {
+class Providers;
+}
+namespace l10n {
+class LocalizationScope;
+}
+
+namespace shell {
+
+class MainShell;
+class ProjectStore;
+
+// The root of the application: turns the theme and language settings into the look and the
+// catalogue of every screen, and holds the main shell.
+class AppRoot : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int themeFadeMs = 200;
+
+    AppRoot(core::Providers &providers, ProjectStore &project, ShellScreens screens = {},
+        const WorkspaceViews &views = {}, QWidget *parent = nullptr);
+    ~AppRoot() override;
+
+    MainShell *mainShell() const { return m_shell; }
+    l10n::LocalizationScope &localization() const { return *m_localization; }
+    core::WindowActiveNotifier &windowActive() { return m_windowActive; }
+    const AppTheme &theme() const { return m_theme; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyTheme();
+    void applyLocale();
+    void fadeFromCurrentLook();
+
+    core::Providers &m_providers;
+    std::unique_ptr<l10n::LocalizationScope> m_localization;
+    core::WindowActiveNotifier m_windowActive;
+    AppTheme m_theme;
+    QTranslator m_qtTranslator;
+    MainShell *m_shell = nullptr;
+};
+
+} // namespace shell

@@ -1,0 +1,25 @@
+#include "shell/core_project_store.h"
+
+namespace shell {
+
+CoreProjectStore::CoreProjectStore(core::ProjectStateNotifier &state, QWidget *window)
+    : ProjectStore(window)
+    , m_state(state)
+    , m_dialogs(window)
+{
+    m_state.setFileDialogs(&m_dialogs);
+    connect(&m_state, &core::ProjectStateNotifier::changed, this, &ProjectStore::changed);
+}
+
+CoreProjectStore::~CoreProjectStore()
+{
+    m_state.setFileDialogs(nullptr);
+}
+
+QCoro::Task<void> CoreProjectStore::openProject(QString path)
+{
+    m_state.openProject(path); // a failure is in the event log
+    co_return;
+}
+
+} // namespace shell

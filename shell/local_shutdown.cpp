@@ -1,0 +1,28 @@
+#include "shell/local_shutdown.h"
+
+#include <QCoroProcess>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+ShutdownCommand localShutdownCommand()
+{
+#ifdef Q_OS_WIN
+    return { u"shutdown"_s, { u"/s"_s, u"/t"_s, u"0"_s, u"/f"_s } };
+#else
+    return { u"shutdown"_s, { u"-h"_s, u"now"_s } };
+#endif
+}
+
+QCoro::Task<void> shutdownThisPc(ShutdownCommand command)
+{
+    QProcess process;
+    auto running = qCoro(process);
+    if (!co_await running.start(command.program, command.arguments))
+        co_return;
+    co_await running.waitForFinished(std::chrono::milliseconds(-1));
+}
+
+} // namespace shell

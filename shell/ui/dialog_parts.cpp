@@ -1,0 +1,180 @@
+#include "shell/ui/dialog_parts.h"
+
+#include "shell/widgets/icons.h"
+#include "shell/widgets/theme_roles.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+constexpr int infoIconSize = 14;
+constexpr int headingPixelSize = 18;
+constexpr int errorPixelSize = 11;
+} // namespace
+
+QString escapedMnemonic(QString text)
+{
+    return text.replace(u'&', u"&&"_s);
+}
+
+QPushButton *makeButton(const QString &text, ButtonVariant variant, QWidget *parent)
+{
+    auto *button = new QPushButton(escapedMnemonic(text), parent);
+    button->setAutoDefault(false);
+    switch (variant) {
+    case ButtonVariant::text:
+        button->setProperty("variant", u"text"_s);
+        break;
+    case ButtonVariant::filled:
+        button->setProperty("variant", u"filled"_s);
+        break;
+    case ButtonVariant::outlined:
+        break;
+    }
+    return button;
+}
+
+void setButtonText(QPushButton *button, const QString &text)
+{
+    button->setText(escapedMnemonic(text));
+}
+
+QFrame *makeDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, widgets::ThemeRoles::of(parent).line);
+    line->setPalette(palette);
+    return line;
+}
+
+QScrollArea *makeScrollArea(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    return scroll;
+}
+
+QLabel *makeHeading(const QString &text, QWidget *parent)
+{
+    auto *label = makePlainLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(headingPixelSize);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *makePlainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QWidget *makeInfoLine(const QString &text, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const auto roles = widgets::ThemeRoles::of(parent);
+    auto *icon = new QLabel(row);
+    icon->setPixmap(widgets::iconPixmap(u"info"_s, roles.secondaryText, infoIconSize, parent->devicePixelRatioF()));
+    icon->setFixedSize(infoIconSize, infoIconSize);
+    auto *label = makePlainLabel(text, row);
+    label->setObjectName(u"infoText"_s);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, roles.secondaryText);
+    label->setPalette(palette);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+FormField::FormField(QWidget *parent)
+    : QWidget(parent)
+    , m_label(makePlainLabel({}, this))
+    , m_edit(new QLineEdit(this))
+    , m_error(makePlainLabel({}, this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(m_label);
+    column->addWidget(m_edit);
+    column->addWidget(m_error);
+    m_edit->setMinimumHeight(30);
+    QFont font = m_error->font();
+    font.setPixelSize(errorPixelSize);
+    m_error->setFont(font);
+    m_error->setWordWrap(true);
+    QPalette palette = m_error->palette();
+    palette.setColor(QPalette::WindowText, widgets::ThemeRoles::of(this).error);
+    m_error->setPalette(palette);
+    m_error->hide();
+}
+
+FormField::FormField(const QString &objectName, const QString &label, QWidget *parent)
+    : FormField(parent)
+{
+    setObjectName(objectName);
+    setLabel(label);
+}
+
+QString FormField::text() const
+{
+    return m_edit->text();
+}
+
+void FormField::setLabel(const QString &label)
+{
+    m_label->setText(label);
+}
+
+QString FormField::label() const
+{
+    return m_label->text();
+}
+
+void FormField::setError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+QString FormField::error() const
+{
+    return m_error->text();
+}
+
+void FormField::setPassword(bool masked)
+{
+    m_edit->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void FormField::setDigitsOnly()
+{
+    m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_edit));
+    m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
+}
+
+} // namespace shell

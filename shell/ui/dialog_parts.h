@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace shell {
+
+enum class ButtonVariant { text, filled, outlined };
+
+// Button and tab texts show "&" as itself.
+QString escapedMnemonic(QString text);
+
+QPushButton *makeButton(const QString &text, ButtonVariant variant, QWidget *parent);
+void setButtonText(QPushButton *button, const QString &text);
+
+QFrame *makeDivider(QWidget *parent);
+// A frameless, resizable scroll area that lets the dialog's own background show through.
+QScrollArea *makeScrollArea(QWidget *parent);
+
+// A dialog heading (semi-bold, 18 px).
+QLabel *makeHeading(const QString &text, QWidget *parent);
+// A label showing text as it is (names, addresses): never rich text.
+QLabel *makePlainLabel(const QString &text, QWidget *parent);
+// The small line with an information icon under credential fields.
+QWidget *makeInfoLine(const QString &text, QWidget *parent);
+
+// A labelled single-line field with its check message below it. The message stays until the
+// next check sets or clears it.
+class FormField : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormField(QWidget *parent = nullptr);
+    FormField(const QString &objectName, const QString &label, QWidget *parent);
+
+    QLineEdit *edit() const { return m_edit; }
+    QString text() const;
+    void setLabel(const QString &label);
+    QString label() const;
+    void setError(const QString &message);
+    QString error() const;
+    void setPassword(bool masked);
+    // Any non-digit keystroke is dropped.
+    void setDigitsOnly();
+
+private:
+    QLabel *m_label;
+    QLineEdit *m_edit;
+    QLabel *m_error;
+};
+
+} // namespace shell

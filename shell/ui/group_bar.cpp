@@ -1,0 +1,512 @@
+#include "shell/ui/group_bar.h"
+
+#include "core/workspace_notifier.h"
+#include "l10n/app_localizations.h"
+#include "shell/widgets/count_badge.h"
+#include "shell/widgets/icons.h"
+#include "shell/widgets/theme_roles.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+
+constexpr qreal chipRadius = 14;
+constexpr int chipPaddingX = 12;
+constexpr int dotSize = 8;
+
+QFont sizedFont(const QFont &base, qreal pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+TextWidth fontMeasure(const QWidget *widget)
+{
+    return [font = widget->font()](const QString &text, qreal pixelSize) {
+        return QFontMetricsF(sizedFont(font, pixelSize)).horizontalAdvance(text);
+    };
+}
+
+bool additiveHeld(const QMouseEvent *event)
+{
+    return event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+}
+
+} // namespace
+
+QList<GroupChipData> buildGroupChips(
+    core::WorkspaceNotifier &store, const QString &allLabel, const QString &ungroupedLabel, const QColor &textColor)
+{
+    const auto &nodes = store.state();
+    QList<GroupChipData> chips;
+    const bool allSelected
+        = !nodes.isEmpty() && std::all_of(nodes.cbegin(), nodes.cend(), [](const auto &n) { return n.isSelected; });
+    chips.append({ allLabel, widgets::withOpacity(textColor, 0.55), int(nodes.size()), allSelected,
+        [&store](bool) { store.toggleSelectAll(); } });
+
+    const auto membersOf = [&nodes](const std::optional<QString> &groupId) {
+        int count = 0;
+        int selected = 0;
+        for (const auto &node : nodes) {
+            if (node.groupId == groupId) {
+                ++count;
+                selected += node.isSelected ? 1 : 0;
+            }
+        }
+        return std::pair { count, count > 0 && selected == count };
+    };
+    for (const auto &group : store.groups()) {
+        const auto [count, selected] = membersOf(group.id);
+        chips.append({ group.name, QColor::fromRgba(group.color), count, selected,
+            [&store, id = group.id](bool keepOthers) { store.toggleGroupSelection(id, keepOthers); } });
+    }
+    const auto [ungrouped, ungroupedSelected] = membersOf(std::nullopt);
+    if (ungrouped > 0) {
+        chips.append({ ungroupedLabel, widgets::withOpacity(textColor, 0.35), ungrouped, ungroupedSelected,
+            [&store](bool keepOthers) { store.toggleGroupSelection(std::nullopt, keepOthers); } });
+    }
+    return chips;
+}
+
+QPoint overflowPopupPosition(
+    const QPoint &chipTopLeft, const QSize &chipSize, const QSize &overlaySize, bool rightToLeft)
+{
+    using M = OverflowPopupMetrics;
+    int left = rightToLeft ? chipTopLeft.x() + chipSize.width() - M::width : chipTopLeft.x();
+    left = std::clamp(left, M::margin, std::max(M::margin, overlaySize.width() - M::width - M::margin));
+    int top = chipTopLeft.y() + chipSize.height() + 6;
+    if (top + M::maxHeight > overlaySize.height() - M::margin)
+        top = std::max(M::margin, overlaySize.height() - M::maxHeight - M::margin);
+    return { left, top };
+}
+
+// ---- GroupChip ----
+
+GroupChip::GroupChip(GroupChipData data, qreal cap, QWidget *parent)
+    : QWidget(parent)
+    , m_data(std::move(data))
+    , m_cap(cap)
+{
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(m_data.label + u" ("_s + QString::number(m_data.count) + u')');
+    setFixedSize(sizeHint());
+}
+
+QSize GroupChip::sizeHint() const
+{
+    const qreal w = chipWidth(fontMeasure(this), m_data.count, m_data.label, m_data.selected, m_cap);
+    return { int(std::ceil(w)), ChipMetrics::height };
+}
+
+void GroupChip::paintEvent(QPaintEvent *)
+{
+    const auto roles = widgets::ThemeRoles::of(this);
+    const bool on = m_data.selected;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(on ? roles.primary : widgets::withOpacity(roles.outline, 0.55), 1));
+    painter.setBrush(on ? widgets::withOpacity(roles.primary, 0.12) : QColor(Qt::transparent));
+    painter.drawRoundedRect(box, chipRadius, chipRadius);
+
+    const qreal centre = height() / 2.0;
+    qreal x = chipPaddingX;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_data.color);
+    painter.drawEllipse(QRectF(x, centre - dotSize / 2.0, dotSize, dotSize));
+    x += dotSize + 6;
+
+    const QFont labelFont = sizedFont(font(), ChipMetrics::labelPixelSize);
+    const QFontMetricsF labelMetrics(labelFont);
+    const QString label = labelMetrics.elidedText(m_data.label, Qt::ElideRight, m_cap);
+    const qreal labelWidth = labelMetrics.horizontalAdvance(label);
+    painter.setFont(labelFont);
+    painter.setPen(on ? roles.primary : widgets::withOpacity(roles.onSurface, 0.8));
+    painter.drawText(QRectF(x, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+    x += labelWidth + 6;
+
+    const widgets::CountBadge badge { QString::number(m_data.count),
+        on ? widgets::withOpacity(roles.primary, 0.16) : widgets::withOpacity(roles.onSurface, 0.07),
+        on ? roles.primary : widgets::withOpacity(roles.onSurface, 0.55) };
+    const QRectF badgeBox = badge.paint(painter, sizedFont(font(), ChipMetrics::countPixelSize), x, centre);
+    if (on)
+        widgets::paintIcon(painter, QRectF(badgeBox.right() + 4, centre - 6, 12, 12), u"check"_s, roles.primary);
+}
+
+void GroupChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    Q_EMIT tapped();
+    if (m_data.onTap)
+        m_data.onTap(additiveHeld(event));
+}
+
+// ---- OverflowChip ----
+
+OverflowChip::OverflowChip(int hidden, QList<GroupChipData> chips, bool searchable, QWidget *parent)
+    : QWidget(parent)
+    , m_hidden(hidden)
+    , m_chips(std::move(chips))
+    , m_searchable(searchable)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+OverflowChip::~OverflowChip()
+{
+    // The pop-up may be inside its own event handler (a chip tap rebuilt the bar).
+    if (m_popup) {
+        m_popup->hide();
+        m_popup->deleteLater();
+    }
+}
+
+QString OverflowChip::text() const
+{
+    return u"+"_s + QString::number(m_hidden);
+}
+
+QSize OverflowChip::sizeHint() const
+{
+    const qreal w = QFontMetricsF(sizedFont(font(), ChipMetrics::labelPixelSize)).horizontalAdvance(text());
+    return { int(std::ceil(chipPaddingX * 2 + 14 + 4 + w + 2)), ChipMetrics::height };
+}
+
+void OverflowChip::paintEvent(QPaintEvent *)
+{
+    const auto roles = widgets::ThemeRoles::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen dashed(widgets::withOpacity(roles.outline, 0.7), 1);
+    dashed.setDashPattern({ 4, 3 }); // 4 px dashes every 7 px
+    painter.setPen(dashed);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), chipRadius, chipRadius);
+    const QColor color = widgets::withOpacity(roles.onSurface, 0.6);
+    const qreal centre = height() / 2.0;
+    widgets::paintIcon(painter, QRectF(chipPaddingX, centre - 7, 14, 14), u"unfold"_s, color);
+    painter.setFont(sizedFont(font(), ChipMetrics::labelPixelSize));
+    painter.setPen(color);
+    painter.drawText(
+        QRectF(chipPaddingX + 18, 0, width() - chipPaddingX - 18, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+void OverflowChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        openPopup();
+}
+
+void OverflowChip::openPopup()
+{
+    if (m_popup || !isVisible())
+        return;
+    QWidget *overlay = window();
+    const QPoint at = overflowPopupPosition(
+        mapTo(overlay, QPoint(0, 0)), size(), overlay->size(), layoutDirection() == Qt::RightToLeft);
+    auto *popup = new ChipOverflowPopup(m_chips, m_searchable, this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->move(overlay->mapToGlobal(at));
+    popup->show();
+    m_popup = popup;
+}
+
+// ---- ChipOverflowPopup ----
+
+ChipOverflowPopup::ChipOverflowPopup(QList<GroupChipData> chips, bool searchable, QWidget *parent)
+    : QFrame(parent, Qt::Popup)
+    , m_chips(std::move(chips))
+    , m_grid(new QWidget)
+{
+    using M = OverflowPopupMetrics;
+    const auto roles = widgets::ThemeRoles::of(this);
+    setFixedWidth(M::width);
+    setMaximumHeight(M::maxHeight);
+    setObjectName(u"chipOverflowPopup"_s);
+    setStyleSheet(u"#chipOverflowPopup { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
+        roles.surfaceContainerHigh.name(), roles.line.name()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (searchable) {
+        m_search = new QLineEdit(this);
+        m_search->addAction(widgets::tintedIcon(u"search"_s, roles.secondaryText, 16), QLineEdit::LeadingPosition);
+        QFont small = font();
+        small.setPixelSize(12);
+        m_search->setFont(small);
+        auto *searchRow = new QHBoxLayout;
+        searchRow->setContentsMargins(12, 12, 12, 8);
+        searchRow->addWidget(m_search);
+        column->addLayout(searchRow);
+        connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+            m_query = text.trimmed().toLower();
+            refill();
+        });
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_grid);
+    scroll->setStyleSheet(u"background: transparent;"_s);
+    auto *grid = new QGridLayout(m_grid);
+    grid->setContentsMargins(12, searchable ? 0 : 12, 12, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    column->addWidget(scroll);
+    refill();
+    if (m_search)
+        m_search->setFocus();
+}
+
+void ChipOverflowPopup::refill()
+{
+    auto *grid = static_cast<QGridLayout *>(m_grid->layout());
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    m_shown.clear();
+    const auto measure = fontMeasure(this);
+    int index = 0;
+    for (const auto &chip : std::as_const(m_chips)) {
+        if (!m_query.isEmpty() && !chip.label.toLower().contains(m_query))
+            continue;
+        const qreal fixedPart = chipWidth(measure, chip.count, QString(), chip.selected, 0);
+        const qreal cap = std::max(24.0, OverflowPopupMetrics::cellWidth - fixedPart);
+        auto *widget = new GroupChip(chip, cap, m_grid);
+        connect(widget, &GroupChip::tapped, this, [this] { close(); });
+        grid->addWidget(widget, index / 2, index % 2, Qt::AlignLeft);
+        m_shown.append(widget);
+        grid->setColumnMinimumWidth(index % 2, OverflowPopupMetrics::cellWidth);
+        ++index;
+    }
+    adjustSize();
+}
+
+QList<GroupChip *> ChipOverflowPopup::shownChips() const
+{
+    return m_shown;
+}
+
+QStringList ChipOverflowPopup::shownLabels() const
+{
+    QStringList labels;
+    for (const auto *chip : shownChips())
+        labels.append(chip->data().label);
+    return labels;
+}
+
+// ---- ChipFlow ----
+
+ChipFlow::ChipFlow(QWidget *parent)
+    : QWidget(parent)
+    , m_measure(fontMeasure(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ChipFlow::setChips(QList<GroupChipData> chips, bool wide, bool searchable)
+{
+    m_chips = std::move(chips);
+    m_wide = wide;
+    m_searchable = searchable;
+    m_laidOutWidth = -1;
+    relayout();
+}
+
+QList<GroupChip *> ChipFlow::chipWidgets() const
+{
+    return m_chipWidgets;
+}
+
+QSize ChipFlow::sizeHint() const
+{
+    const int rows = std::max<int>(1, int(m_rows.rows.size()));
+    const int margin = rows == 1 ? 8 : 4;
+    return { 0, 2 * margin + rows * ChipMetrics::height + (rows - 1) * ChipMetrics::rowGap };
+}
+
+QSize ChipFlow::minimumSizeHint() const
+{
+    return { 0, sizeHint().height() };
+}
+
+void ChipFlow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != m_laidOutWidth)
+        relayout();
+}
+
+void ChipFlow::relayout()
+{
+    // Later, not now: the tap that rebuilt the bar may still be running in one of them.
+    for (QWidget *old : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_chipWidgets.clear();
+    m_overflow = nullptr;
+    const qreal available = width();
+    m_laidOutWidth = width();
+    const int cap = chipLabelCap(m_wide, available);
+    QList<qreal> widths;
+    for (const auto &chip : std::as_const(m_chips))
+        widths.append(chipWidth(m_measure, chip.count, chip.label, chip.selected, cap));
+    const int previousRows = int(m_rows.rows.size());
+    m_rows = layoutChipRows(chipMaxRows(m_wide), widths, available, overflowChipWidth(m_measure, int(m_chips.size())));
+
+    const int rowCount = std::max<int>(1, int(m_rows.rows.size()));
+    const int top = rowCount == 1 ? 8 : 4;
+    for (int r = 0; r < m_rows.rows.size(); ++r) {
+        const int y = top + r * (ChipMetrics::height + ChipMetrics::rowGap);
+        qreal x = 0;
+        for (int index : m_rows.rows[r]) {
+            auto *chip = new GroupChip(m_chips[index], cap, this);
+            chip->setFixedSize(int(std::ceil(widths[index])), ChipMetrics::height);
+            chip->move(int(x), y);
+            chip->show();
+            m_chipWidgets.append(chip);
+            x += widths[index] + ChipMetrics::gap;
+        }
+        if (r == m_rows.rows.size() - 1 && m_rows.hidden > 0) {
+            m_overflow = new OverflowChip(m_rows.hidden, m_chips, m_searchable, this);
+            m_overflow->move(int(x), y);
+            m_overflow->show();
+        }
+    }
+    if (previousRows != m_rows.rows.size())
+        updateGeometry();
+}
+
+// ---- GroupBar ----
+
+GroupBar::GroupBar(core::WorkspaceNotifier &store, std::function<void()> openGroupsManager, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_title(new QLabel(this))
+    , m_flow(new ChipFlow(this))
+    , m_manage(new QPushButton(this))
+    , m_hint(new QLabel(this))
+    , m_selected(new QLabel(this))
+    , m_clear(new QPushButton(this))
+{
+    const auto roles = widgets::ThemeRoles::of(this);
+    const auto style = [](QLabel *label, qreal size, const QColor &color, QFont::Weight weight = QFont::Normal) {
+        label->setFont(sizedFont(label->font(), size, weight));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, color);
+        label->setPalette(p);
+    };
+    style(m_title, 11, widgets::withOpacity(roles.onSurface, 0.5));
+    style(m_hint, 10, widgets::withOpacity(roles.onSurface, 0.4));
+    style(m_selected, 11, roles.primary, QFont::DemiBold);
+    for (auto *button : { m_manage, m_clear }) {
+        button->setFlat(true);
+        button->setFont(sizedFont(button->font(), 11));
+        button->setMinimumHeight(30);
+        button->setStyleSheet(u"QPushButton { padding: 0 8px; }"_s);
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(0);
+    row->addWidget(m_title, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
+    row->addWidget(m_flow, 1, Qt::AlignVCenter);
+    row->addSpacing(8);
+    row->addWidget(m_manage, 0, Qt::AlignVCenter);
+    row->addSpacing(6);
+    row->addWidget(m_hint, 0, Qt::AlignVCenter);
+    row->addSpacing(12);
+    row->addWidget(m_selected, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
+    row->addWidget(m_clear, 0, Qt::AlignVCenter);
+
+    connect(m_manage, &QPushButton::clicked, this, [open = std::move(openGroupsManager)] {
+        if (open)
+            open();
+    });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_store.deselectAll(); });
+    connect(&m_store, &core::WorkspaceNotifier::changed, this, &GroupBar::rebuild);
+    applyTexts();
+}
+
+bool GroupBar::isWide() const
+{
+    return width() >= ChipMetrics::wideBarWidth;
+}
+
+void GroupBar::applyTexts()
+{
+    const auto &texts = l10n::AppLocalizations::of(this);
+    m_title->setText(texts.group());
+    m_manage->setText(texts.manageGroups().replace(u'&', u"&&"_s));
+    m_hint->setText(texts.ctrlClickMultiSelect());
+    m_clear->setText(texts.clear().replace(u'&', u"&&"_s));
+    rebuild();
+}
+
+void GroupBar::rebuild()
+{
+    const auto &texts = l10n::AppLocalizations::of(this);
+    const auto &nodes = m_store.state();
+    const int selected = int(std::count_if(nodes.cbegin(), nodes.cend(), [](const auto &n) { return n.isSelected; }));
+    m_selected->setText(texts.selectedCountAlt(selected));
+    m_clear->setEnabled(selected > 0);
+    m_hint->setVisible(isWide());
+    m_flow->setChips(buildGroupChips(m_store, texts.all(), texts.ungrouped(), widgets::ThemeRoles::of(this).onSurface),
+        isWide(), m_store.groups().size() > ChipMetrics::searchableAbove);
+}
+
+void GroupBar::paintEvent(QPaintEvent *)
+{
+    const auto roles = widgets::ThemeRoles::of(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), roles.surfaceContainerLow);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), widgets::withOpacity(roles.line, 0.2));
+}
+
+void GroupBar::resizeEvent(QResizeEvent *event)
+{
+    const bool wasWide = event->oldSize().width() >= ChipMetrics::wideBarWidth;
+    QWidget::resizeEvent(event);
+    if (wasWide != isWide() || event->oldSize().width() < 0)
+        rebuild();
+}
+
+void GroupBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        applyTexts();
+    QWidget::changeEvent(event);
+}
+
+} // namespace shell

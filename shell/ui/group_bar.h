@@ -1,0 +1,171 @@
+#pragma once
+
+#include "core/projector_group.h"
+#include "core/projector_node.h"
+#include "shell/ui/chip_layout.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace core {
+class WorkspaceNotifier;
+}
+
+namespace shell {
+
+struct GroupChipData {
+    QString label;
+    QColor color;
+    int count = 0;
+    bool selected = false;
+    // Called with whether Ctrl or Meta was held at the tap.
+    std::function<void(bool keepOthers)> onTap;
+};
+
+// The chips in bar order: All, one per group, then Ungrouped when some projector has none.
+QList<GroupChipData> buildGroupChips(
+    core::WorkspaceNotifier &store, const QString &allLabel, const QString &ungroupedLabel, const QColor &textColor);
+
+// Where the overflow pop-up opens in overlay coordinates: under the chip, kept 8 px inside.
+QPoint overflowPopupPosition(
+    const QPoint &chipTopLeft, const QSize &chipSize, const QSize &overlaySize, bool rightToLeft);
+
+struct OverflowPopupMetrics {
+    static constexpr int width = 320;
+    static constexpr int maxHeight = 380;
+    static constexpr int cellWidth = 144;
+    static constexpr int margin = 8;
+};
+
+// One chip: coloured dot, label (cut at the cap), count badge, check mark when selected.
+class GroupChip : public QWidget {
+    Q_OBJECT
+public:
+    GroupChip(GroupChipData data, qreal cap, QWidget *parent = nullptr);
+    const GroupChipData &data() const { return m_data; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    GroupChipData m_data;
+    qreal m_cap;
+};
+
+class ChipOverflowPopup;
+
+// "+N": the chips that did not fit; a tap opens a pop-up with all chips.
+class OverflowChip : public QWidget {
+    Q_OBJECT
+public:
+    OverflowChip(int hidden, QList<GroupChipData> chips, bool searchable, QWidget *parent = nullptr);
+    ~OverflowChip() override;
+    QString text() const;
+    QSize sizeHint() const override;
+    ChipOverflowPopup *popup() const { return m_popup; }
+    void openPopup();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    int m_hidden;
+    QList<GroupChipData> m_chips;
+    bool m_searchable;
+    QPointer<ChipOverflowPopup> m_popup;
+};
+
+// Every chip, optionally filtered by a search field; a tap closes it, then runs the chip.
+class ChipOverflowPopup : public QFrame {
+    Q_OBJECT
+public:
+    ChipOverflowPopup(QList<GroupChipData> chips, bool searchable, QWidget *parent = nullptr);
+    QLineEdit *searchField() const { return m_search; }
+    // The labels of the chips shown now.
+    QStringList shownLabels() const;
+    QList<GroupChip *> shownChips() const;
+
+private:
+    void refill();
+
+    QList<GroupChipData> m_chips;
+    QLineEdit *m_search = nullptr;
+    QWidget *m_grid;
+    QList<GroupChip *> m_shown;
+    QString m_query;
+};
+
+// The chips in at most one (narrow) or two (wide) rows, with "+N" for the rest.
+class ChipFlow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChipFlow(QWidget *parent = nullptr);
+    void setChips(QList<GroupChipData> chips, bool wide, bool searchable);
+    void setTextWidth(TextWidth measure) { m_measure = std::move(measure); }
+    const ChipRows &rows() const { return m_rows; }
+    QList<GroupChip *> chipWidgets() const;
+    OverflowChip *overflowChip() const { return m_overflow; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+
+    QList<GroupChipData> m_chips;
+    bool m_wide = false;
+    bool m_searchable = false;
+    TextWidth m_measure;
+    ChipRows m_rows;
+    QList<GroupChip *> m_chipWidgets;
+    OverflowChip *m_overflow = nullptr;
+    int m_laidOutWidth = -1;
+};
+
+// The bar under the status summary: group chips, Manage Groups, the selected count, Clear.
+class GroupBar : public QWidget {
+    Q_OBJECT
+public:
+    GroupBar(core::WorkspaceNotifier &store, std::function<void()> openGroupsManager, QWidget *parent = nullptr);
+
+    ChipFlow *chipFlow() const { return m_flow; }
+    QPushButton *clearButton() const { return m_clear; }
+    QLabel *selectedCount() const { return m_selected; }
+    QLabel *hint() const { return m_hint; }
+    bool isWide() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void applyTexts();
+
+    core::WorkspaceNotifier &m_store;
+    QLabel *m_title;
+    ChipFlow *m_flow;
+    QPushButton *m_manage;
+    QLabel *m_hint;
+    QLabel *m_selected;
+    QPushButton *m_clear;
+};
+
+} // namespace shell

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "core/projector_group.h"
+#include "core/projector_node.h"
+#include "shell/ui/projector_card.h"
+
+#include <QAbstractScrollArea>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+
+namespace core {
+class WorkspaceNotifier;
+}
+namespace platform {
+class UrlOpener;
+}
+namespace widgets {
+class ZoomControl;
+}
+
+namespace shell {
+
+// The command texts of the canvas keys. Lens shift: LNSI3 moves vertically, LNSI2
+// horizontally; the third digit is the speed (0 slow, 1 normal, 2 fast), the last the
+// direction (up 0, down 1, left 1, right 0).
+QString lensShiftCommand(Qt::Key arrow, int speed);
+
+// The projector's web page, or an empty URL when the address is not a plain dotted IPv4
+// address (so nothing else can reach the browser).
+QUrl projectorWebPage(const QString &ipAddress);
+
+// What the canvas opens and asks; the shell supplies the real dialogs, tests supply fakes.
+struct CanvasDialogs {
+    struct Connection {
+        QString ipAddress;
+        QString login;
+        QString password;
+    };
+    // Edit projector: the node and the addresses of the other projectors; none = cancelled.
+    std::function<std::optional<Connection>(const core::ProjectorNode &, const QSet<QString> &)> editConnection;
+    // The group dialog for a new group; none = cancelled.
+    std::function<std::optional<core::ProjectorGroup>()> newGroup;
+    // A destructive question (title, text); true only for an explicit yes. When unset,
+    // the themed confirm dialog asks.
+    std::function<bool(const QString &, const QString &)> confirmDelete;
+    // Sends a command to the selected projectors; when unset, the store's sendToSelected.
+    std::function<QCoro::Task<void>(const QString &)> sendToSelected;
+};
+
+// The grid on which every projector of the workspace is a card: zoom around the pointer,
+// middle-button panning, click and marquee selection, dragging, card menus and the canvas
+// keys. It keeps only view state; every change goes through the workspace store.
+class ProjectorCanvas : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr qreal surfaceSize = 3000; // canvas units
+    static constexpr qreal gridSpacing = 20;
+
+    ProjectorCanvas(core::WorkspaceNotifier &store, platform::UrlOpener &urlOpener, CanvasDialogs dialogs = {},
+        QWidget *parent = nullptr);
+    ~ProjectorCanvas() override;
+
+    double zoom() const { return m_zoom; }
+    // Clamps to 0.5..2.0; keeps the focal point (content pixels), or the centre of the
+    // view when none is given, where it is on screen.
+    void setZoom(double value, std::optional<QPointF> focal = std::nullopt);
+
+    bool ctrlHeld() const { return m_ctrlHeld; }
+    bool middlePanning() const { return m_middlePanning; }
+    std::optional<QRectF> marquee() const; // canvas units, while one is drawn
+    bool lensCommandInFlight() const { return m_lensInFlight; }
+
+    // Canvas units <-> viewport pixels.
+    QPointF viewportToCanvas(const QPointF &viewportPos) const;
+    QPointF canvasToViewport(const QPointF &canvasPos) const;
+    QSizeF contentSize() const;
+
+    widgets::ZoomControl *zoomControl() const { return m_zoomControl; }
+    // Builds the context menu of a projector's card (the menu that a right click opens).
+    QMenu *createCardMenu(const QString &projectorId);
+
+    // Renders the whole visible area once (for measurement).
+    void paintViewport(QPainter &painter, const QRect &exposed);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    enum class Gesture { none, cardPress, cardDrag, emptyPress, marquee };
+
+    void rebuild();
+    void updateScrollRanges();
+    void placeZoomControl();
+    QPointF contentPos(const QPointF &viewportPos) const;
+    const ProjectorCard *cardAt(const QPointF &canvasPos) const;
+    void setCtrlHeld(bool held);
+    // The action of a canvas key, or none.
+    std::function<void()> bindingFor(const QKeyEvent &event);
+    void sendLens(const QString &command);
+    QCoro::Task<void> runLens(QString command);
+    void send(const QString &command);
+    void openCardMenu(const QString &projectorId, const QPoint &globalPos);
+    CardActions cardActions(const QString &projectorId);
+    void fillGroupMenu(QMenu &menu, const QString &projectorId);
+    QStringList groupTargets(const QString &projectorId) const;
+    void deleteSelected();
+    void deleteFromMenu(const QString &projectorId);
+    bool confirm(const QString &text);
+    void editConnection(const QString &projectorId);
+    void openInBrowser(const QString &projectorId);
+    void beginCardDrag(const QString &projectorId);
+    void updateCardDrag(const QString &projectorId, QPointF step);
+    void endCardDrag(const QString &projectorId);
+    const QPixmap &gridTile();
+
+    core::WorkspaceNotifier &m_store;
+    platform::UrlOpener &m_urlOpener;
+    CanvasDialogs m_dialogs;
+    widgets::ZoomControl *m_zoomControl;
+
+    QList<core::ProjectorNode> m_nodes; // as last published, in drawing order
+    QHash<QString, ProjectorCard> m_cards;
+    CardColors m_colors;
+
+    double m_zoom = 1.0;
+    bool m_ctrlHeld = false;
+    bool m_middlePanning = false;
+    bool m_lensInFlight = false;
+    std::optional<QPointF> m_marqueeStart;
+    std::optional<QPointF> m_marqueeEnd;
+    QPointF m_dragDelta;
+    std::optional<QHash<QString, QPointF>> m_dragStartPositions;
+
+    Gesture m_gesture = Gesture::none;
+    QString m_pressedCard;
+    QPointF m_pressPos; // viewport pixels
+    QPointF m_lastPos; // viewport pixels
+    QPointF m_lastPanPos;
+
+    QPixmap m_gridTile;
+    QColor m_gridTileColor;
+    qreal m_gridTileSpacing = 0;
+};
+
+} // namespace shell

@@ -1,0 +1,398 @@
+#include "shell/ui/projector_status_table.h"
+
+#include "core/workspace_notifier.h"
+#include "l10n/app_localizations.h"
+#include "shell/widgets/icons.h"
+#include "shell/widgets/theme_roles.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+using core::ConnectionStatus;
+
+std::array<int, statusColumnCount> statusColumnWidths(int available)
+{
+    auto widths = StatusTableMetrics::baseWidths;
+    if (available <= StatusTableMetrics::baseTotal)
+        return widths;
+    // Scale, then hand the rounding remainder out so the columns fill the view exactly.
+    qint64 before = 0;
+    int used = 0;
+    for (auto &width : widths) {
+        const qint64 after = before + width;
+        const int end = int(after * available / StatusTableMetrics::baseTotal);
+        width = end - used;
+        used = end;
+        before = after;
+    }
+    return widths;
+}
+
+namespace {
+
+struct StateCell {
+    QColor dot; // connection cell only
+    QString icon; // power / shutter / lock
+    QColor iconColor;
+    QString text;
+    QColor textColor;
+    QString trailingIcon; // lock after the connection text
+    QColor trailingColor;
+};
+
+QColor fixed(QRgb rgb)
+{
+    return QColor::fromRgba(rgb);
+}
+
+std::optional<StateCell> stateCell(
+    const core::ProjectorNode &node, StatusColumn column, const l10n::AppLocalizations &texts, const QColor &textColor)
+{
+    switch (column) {
+    case StatusColumn::connection: {
+        StateCell cell;
+        cell.textColor = textColor;
+        switch (node.connectionStatus) {
+        case ConnectionStatus::connected:
+            cell.dot = fixed(widgets::status::green);
+            cell.text = texts.onlineLabel();
+            break;
+        case ConnectionStatus::unprotected:
+            cell.dot = fixed(widgets::status::green);
+            cell.text = texts.onlineLabel();
+            cell.trailingIcon = u"lock_open"_s;
+            cell.trailingColor = fixed(widgets::status::blue);
+            break;
+        case ConnectionStatus::unauthorized:
+            cell.dot = fixed(widgets::status::amber);
+            cell.text = texts.authError();
+            cell.trailingIcon = u"lock"_s;
+            cell.trailingColor = fixed(widgets::status::amber);
+            break;
+        case ConnectionStatus::offline:
+            cell.dot = fixed(widgets::status::red);
+            cell.text = texts.offlineLabel();
+            break;
+        }
+        return cell;
+    }
+    case StatusColumn::power: {
+        const bool on = node.powerStatus == core::PowerStatus::on;
+        const QColor color = fixed(on ? widgets::status::green : widgets::status::red);
+        return StateCell { {}, u"power"_s, color, on ? texts.onState() : texts.standbyState(), color, {}, {} };
+    }
+    case StatusColumn::shutter: {
+        const bool open = node.shutterStatus == core::ShutterStatus::open;
+        const QColor color = fixed(open ? widgets::status::green : widgets::status::red);
+        return StateCell { {}, u"eye"_s, color, open ? texts.openState() : texts.closed(), color, {}, {} };
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString cellText(const core::ProjectorNode &node, StatusColumn column)
+{
+    switch (column) {
+    case StatusColumn::model:
+        return node.name;
+    case StatusColumn::serialNumber:
+        return node.serialNumber;
+    case StatusColumn::ipAddress:
+        return node.ipAddress;
+    case StatusColumn::input:
+        return node.input;
+    case StatusColumn::signal:
+        return node.signal;
+    case StatusColumn::runtime:
+        return node.runtime;
+    case StatusColumn::intake:
+        return node.intakeTemp;
+    case StatusColumn::exhaust:
+        return node.exhaustTemp;
+    case StatusColumn::mains:
+        return node.acVoltage;
+    case StatusColumn::errors:
+        return node.errors;
+    default:
+        return {};
+    }
+}
+
+constexpr int cellPaddingX = 12;
+
+class StatusCellDelegate : public QStyledItemDelegate {
+public:
+    StatusCellDelegate(const ProjectorStatusModel &model, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_model(model)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto column = StatusColumn(index.column());
+        const auto &node = m_model.nodeAt(index.row());
+        const QWidget *widget = option.widget;
+        const auto roles = widgets::ThemeRoles::of(widget);
+        const QRect area = option.rect.adjusted(cellPaddingX, 0, -4, 0);
+        painter->save();
+        if (index.row() % 2 == 1)
+            painter->fillRect(option.rect, roles.surfaceContainerLow);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setFont(option.font);
+        const QFontMetrics metrics(option.font);
+        const auto cell = stateCell(node, column, l10n::AppLocalizations::of(widget), roles.onSurface);
+        if (!cell) {
+            painter->setPen(roles.onSurface);
+            const QString text = cellText(node, column);
+            // The address is never cut.
+            const QString shown
+                = column == StatusColumn::ipAddress ? text : metrics.elidedText(text, Qt::ElideRight, area.width());
+            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+            painter->restore();
+            return;
+        }
+        int x = area.left();
+        const int centre = area.center().y();
+        if (cell->dot.isValid()) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(cell->dot);
+            painter->drawEllipse(QRectF(x, centre - 6, 12, 12));
+            x += 12 + 6;
+        } else {
+            widgets::paintIcon(*painter, QRectF(x, centre - 8, 16, 16), cell->icon, cell->iconColor);
+            x += 16 + 4;
+        }
+        painter->setPen(cell->textColor);
+        const int available = area.right() - x - (cell->trailingIcon.isEmpty() ? 0 : 16);
+        const int natural = metrics.horizontalAdvance(cell->text);
+        // Cut only what does not fit; eliding at exactly the natural width may drop a letter.
+        const QString shown
+            = natural <= available ? cell->text : metrics.elidedText(cell->text, Qt::ElideRight, available);
+        const int textWidth = qMin(natural, available);
+        painter->drawText(QRect(x, area.top(), textWidth + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        x += textWidth;
+        if (!cell->trailingIcon.isEmpty())
+            widgets::paintIcon(*painter, QRectF(x + 4, centre - 6, 12, 12), cell->trailingIcon, cell->trailingColor);
+        painter->restore();
+    }
+
+private:
+    const ProjectorStatusModel &m_model;
+};
+
+// Bold header texts, cut with an ellipsis, and the sort arrow 4 px after the text.
+class StatusHeader : public QHeaderView {
+public:
+    StatusHeader(const ProjectorStatusModel &model, QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+        , m_model(model)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setSectionResizeMode(QHeaderView::Fixed);
+        setFixedHeight(StatusTableMetrics::headerHeight);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        const auto roles = widgets::ThemeRoles::of(this);
+        painter->save();
+        painter->fillRect(rect, roles.surface);
+        QFont bold = font();
+        bold.setWeight(QFont::Bold);
+        painter->setFont(bold);
+        const QFontMetrics metrics(bold);
+        const bool sorted = logicalIndex == m_model.sortColumn();
+        const int arrowSpace = sorted ? 4 + 14 : 0;
+        const QRect area = rect.adjusted(cellPaddingX, 0, -4, 0);
+        const QString text = m_model.headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, qMax(0, area.width() - arrowSpace));
+        painter->setPen(roles.onSurface);
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        if (sorted) {
+            const int x = area.left() + metrics.horizontalAdvance(shown) + 4;
+            const QRectF arrow(x, area.center().y() - 7, 14, 14);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(roles.primary);
+            QPolygonF triangle;
+            if (m_model.sortAscending())
+                triangle << QPointF(arrow.center().x(), arrow.top() + 3)
+                         << QPointF(arrow.right() - 2, arrow.bottom() - 4)
+                         << QPointF(arrow.left() + 2, arrow.bottom() - 4);
+            else
+                triangle << QPointF(arrow.center().x(), arrow.bottom() - 3)
+                         << QPointF(arrow.right() - 2, arrow.top() + 4) << QPointF(arrow.left() + 2, arrow.top() + 4);
+            painter->drawPolygon(triangle);
+        }
+        painter->restore();
+    }
+
+private:
+    const ProjectorStatusModel &m_model;
+};
+
+} // namespace
+
+ProjectorStatusModel::ProjectorStatusModel(core::WorkspaceNotifier &store, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_store(store)
+{
+    connect(&m_store, &core::WorkspaceNotifier::changed, this, &ProjectorStatusModel::refresh);
+    refresh();
+}
+
+void ProjectorStatusModel::refresh()
+{
+    beginResetModel();
+    m_rows = m_memo.sorted(m_store.state(), m_sortColumn, m_sortAscending);
+    endResetModel();
+}
+
+void ProjectorStatusModel::headerClicked(int column)
+{
+    if (column == m_sortColumn) {
+        m_sortAscending = !m_sortAscending;
+    } else {
+        m_sortColumn = column;
+        m_sortAscending = true;
+    }
+    refresh();
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, statusColumnCount - 1);
+}
+
+int ProjectorStatusModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ProjectorStatusModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : statusColumnCount;
+}
+
+QVariant ProjectorStatusModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const auto &node = m_rows.at(index.row());
+    if (role == NodeRole)
+        return node.id;
+    if (role != Qt::DisplayRole)
+        return {};
+    const auto column = StatusColumn(index.column());
+    if (const auto cell = stateCell(node, column, l10n::AppLocalizations::of(this), {}))
+        return cell->text;
+    return cellText(node, column);
+}
+
+QVariant ProjectorStatusModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    const auto &texts = l10n::AppLocalizations::of(this);
+    switch (StatusColumn(section)) {
+    case StatusColumn::connection:
+        return texts.connection();
+    case StatusColumn::model:
+        return texts.model();
+    case StatusColumn::serialNumber:
+        return texts.serialNumber();
+    case StatusColumn::ipAddress:
+        return texts.ipAddress();
+    case StatusColumn::power:
+        return texts.powerAbbrev();
+    case StatusColumn::shutter:
+        return texts.shutterAbbrev();
+    case StatusColumn::input:
+        return texts.input();
+    case StatusColumn::signal:
+        return texts.signal();
+    case StatusColumn::runtime:
+        return texts.runtime();
+    case StatusColumn::intake:
+        return texts.intake();
+    case StatusColumn::exhaust:
+        return texts.exhaust();
+    case StatusColumn::mains:
+        return texts.mains();
+    case StatusColumn::errors:
+        return texts.errorsLabel();
+    }
+    return {};
+}
+
+ProjectorStatusTable::ProjectorStatusTable(core::WorkspaceNotifier &store, QWidget *parent)
+    : QTableView(parent)
+    , m_model(new ProjectorStatusModel(store, this))
+{
+    setModel(m_model);
+    setHorizontalHeader(new StatusHeader(*m_model, this));
+    setItemDelegate(new StatusCellDelegate(*m_model, this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(StatusTableMetrics::rowHeight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, m_model, &ProjectorStatusModel::headerClicked);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { horizontalHeader()->viewport()->update(); });
+    applyTheme();
+    applyWidths();
+}
+
+void ProjectorStatusTable::applyWidths()
+{
+    const auto widths = statusColumnWidths(viewport()->width());
+    for (int i = 0; i < statusColumnCount; ++i)
+        horizontalHeader()->resizeSection(i, widths[std::size_t(i)]);
+}
+
+void ProjectorStatusTable::applyTheme()
+{
+    const auto roles = widgets::ThemeRoles::of(this);
+    // Only the viewport's own palette changes, so the theme's roles stay readable here.
+    QPalette p = viewport()->palette();
+    p.setColor(QPalette::Base, roles.surface);
+    viewport()->setPalette(p);
+    // The separator line under the header.
+    horizontalHeader()->setStyleSheet(
+        u"QHeaderView { border: none; border-bottom: 1px solid %1; }"_s.arg(roles.line.name()));
+}
+
+void ProjectorStatusTable::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    applyWidths();
+}
+
+void ProjectorStatusTable::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyTheme();
+    if (event->type() == QEvent::LanguageChange) {
+        viewport()->update();
+        horizontalHeader()->viewport()->update();
+    }
+    QTableView::changeEvent(event);
+}
+
+} // namespace shell

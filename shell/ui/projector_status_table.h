@@ -1,0 +1,77 @@
+#pragma once
+
+#include "shell/ui/projector_sort.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <array>
+
+namespace core {
+class WorkspaceNotifier;
+}
+
+namespace shell {
+
+struct StatusTableMetrics {
+    static constexpr int headerHeight = 48;
+    static constexpr int rowHeight = 44;
+    static constexpr std::array<int, statusColumnCount> baseWidths { 130, 160, 160, 130, 130, 110, 90, 140, 110, 130,
+        150, 130, 140 };
+    static constexpr int baseTotal = 1710;
+};
+
+// Column widths for a view `available` pixels wide: the base widths stretched to fill a
+// wider view (summing to exactly `available`), else the base widths (the rows scroll).
+std::array<int, statusColumnCount> statusColumnWidths(int available);
+
+// The rows of the monitoring table: the workspace's projectors in the chosen order.
+class ProjectorStatusModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role { NodeRole = Qt::UserRole + 1 };
+
+    explicit ProjectorStatusModel(core::WorkspaceNotifier &store, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int sortColumn() const { return m_sortColumn; }
+    bool sortAscending() const { return m_sortAscending; }
+    // Same column: flip the direction; another column: that column, ascending.
+    void headerClicked(int column);
+    const core::ProjectorNode &nodeAt(int row) const { return m_rows.at(row); }
+    const ProjectorSortMemo &memo() const { return m_memo; }
+
+    void refresh();
+
+private:
+    core::WorkspaceNotifier &m_store;
+    ProjectorSortMemo m_memo;
+    QList<core::ProjectorNode> m_rows;
+    int m_sortColumn = int(StatusColumn::ipAddress);
+    bool m_sortAscending = true;
+};
+
+// The monitoring view: one read-only row per projector, thirteen sortable columns.
+class ProjectorStatusTable : public QTableView {
+    Q_OBJECT
+public:
+    explicit ProjectorStatusTable(core::WorkspaceNotifier &store, QWidget *parent = nullptr);
+
+    ProjectorStatusModel *statusModel() const { return m_model; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyWidths();
+    void applyTheme();
+
+    ProjectorStatusModel *m_model;
+};
+
+} // namespace shell

@@ -1,0 +1,122 @@
+#include "shell/ui/unsaved_changes_dialog.h"
+
+#include "l10n/app_localizations.h"
+
+#include <QCoroSignal>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+
+// Settles when the dialog answers or is destroyed with its parent, so the waiting caller
+// always resumes.
+class Outcome : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void settled();
+};
+
+QString buttonText(QString text)
+{
+    return text.replace(u'&', u"&&"_s);
+}
+} // namespace
+
+UnsavedChangesDialog::UnsavedChangesDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"UnsavedChangesDialog"_s);
+    setModal(true);
+    setMinimumWidth(380);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(20);
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    column->addWidget(m_text);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(this);
+    m_discard = new QPushButton(this);
+    m_save = new QPushButton(this);
+    m_cancel->setProperty("variant", u"text"_s);
+    m_discard->setProperty("variant", u"text"_s);
+    m_save->setProperty("variant", u"filled"_s);
+    m_save->setDefault(true);
+    for (QPushButton *b : { m_cancel, m_discard, m_save })
+        buttons->addWidget(b);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] { choose(UnsavedChoice::cancel); });
+    connect(m_discard, &QPushButton::clicked, this, [this] { choose(UnsavedChoice::discard); });
+    connect(m_save, &QPushButton::clicked, this, [this] { choose(UnsavedChoice::save); });
+    retranslate();
+}
+
+QPushButton *UnsavedChangesDialog::button(UnsavedChoice choice) const
+{
+    switch (choice) {
+    case UnsavedChoice::save:
+        return m_save;
+    case UnsavedChoice::discard:
+        return m_discard;
+    case UnsavedChoice::cancel:
+        return m_cancel;
+    }
+    return nullptr;
+}
+
+void UnsavedChangesDialog::choose(UnsavedChoice choice)
+{
+    m_choice = choice;
+    accept();
+}
+
+void UnsavedChangesDialog::retranslate()
+{
+    const auto &messages = l10n::AppLocalizations::of(this);
+    setWindowTitle(messages.unsavedChanges());
+    m_text->setText(messages.unsavedChangesConfirm());
+    m_cancel->setText(buttonText(messages.cancel()));
+    m_discard->setText(buttonText(messages.discard()));
+    m_save->setText(buttonText(messages.save()));
+}
+
+void UnsavedChangesDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+QCoro::Task<std::optional<UnsavedChoice>> UnsavedChangesDialog::ask(QWidget *parent)
+{
+    QPointer<UnsavedChangesDialog> dialog = new UnsavedChangesDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    Outcome outcome;
+    std::optional<UnsavedChoice> choice;
+    connect(dialog, &QDialog::finished, &outcome, [&choice, &outcome, dialog] {
+        choice = dialog->choice();
+        Q_EMIT outcome.settled();
+    });
+    connect(dialog, &QObject::destroyed, &outcome, &Outcome::settled);
+    dialog->open();
+    co_await qCoro(&outcome, &Outcome::settled);
+    co_return choice;
+}
+
+} // namespace shell
+
+#include "unsaved_changes_dialog.moc"

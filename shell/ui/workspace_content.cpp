@@ -1,0 +1,186 @@
+#include "shell/ui/workspace_content.h"
+
+#include "admin/ui/event_log_panel.h"
+#include "core/app_settings_notifier.h"
+#include "core/event_log_notifier.h"
+#include "core/providers.h"
+#include "l10n/app_localizations.h"
+#include "shell/widgets/theme_roles.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+
+struct LogHeightRule {
+    static constexpr int reserved = 150;
+    static constexpr int minimum = 100;
+    static constexpr int maximum = 240;
+};
+
+// Stands in for a view part that is not there yet: an empty area with the view's name, muted.
+class Placeholder : public QLabel {
+public:
+    Placeholder(core::WorkspaceView view, QWidget *parent)
+        : QLabel(parent)
+        , m_view(view)
+    {
+        setAlignment(Qt::AlignCenter);
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        retranslate();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+            retranslate();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    void retranslate()
+    {
+        const auto &messages = l10n::AppLocalizations::of(this);
+        switch (m_view) {
+        case core::WorkspaceView::controls:
+            setText(messages.controls());
+            break;
+        case core::WorkspaceView::monitoring:
+            setText(messages.monitoring());
+            break;
+        case core::WorkspaceView::computerManager:
+            setText(messages.computerManagement());
+            break;
+        }
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, widgets::withOpacity(widgets::ThemeRoles::of(parentWidget()).onSurface, 0.3));
+        setPalette(p);
+    }
+
+    core::WorkspaceView m_view;
+};
+
+QWidget *make(const WorkspaceViews::Factory &factory, core::WorkspaceView view, QWidget *parent)
+{
+    return factory ? factory(parent) : new Placeholder(view, parent);
+}
+
+QWidget *makeScope(const QString &name, QWidget *parent)
+{
+    auto *scope = new QWidget(parent);
+    scope->setObjectName(name);
+    scope->setFocusPolicy(Qt::StrongFocus);
+    return scope;
+}
+
+} // namespace
+
+int logPanelHeightFor(int availableHeight)
+{
+    return std::clamp(availableHeight - LogHeightRule::reserved, LogHeightRule::minimum, LogHeightRule::maximum);
+}
+
+WorkspaceContent::WorkspaceContent(core::Providers &providers, const WorkspaceViews &views, QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+{
+    setObjectName(u"WorkspaceContent"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_stack = new QStackedWidget(this);
+    column->addWidget(m_stack, 1);
+
+    // Controls: summary bar, group bar and canvas in a column, the control panel at the right.
+    QWidget *controls = makeScope(u"workspace-controls"_s, m_stack);
+    auto *controlsRow = new QHBoxLayout(controls);
+    controlsRow->setContentsMargins(0, 0, 0, 0);
+    controlsRow->setSpacing(0);
+    auto *canvasColumn = new QVBoxLayout;
+    canvasColumn->setSpacing(0);
+    if (views.summaryBar)
+        canvasColumn->addWidget(views.summaryBar(controls));
+    if (views.groupBar)
+        canvasColumn->addWidget(views.groupBar(controls));
+    canvasColumn->addWidget(make(views.canvas, core::WorkspaceView::controls, controls), 1);
+    controlsRow->addLayout(canvasColumn, 1);
+    if (views.controlPanel)
+        controlsRow->addWidget(views.controlPanel(controls));
+
+    QWidget *monitoring = makeScope(u"workspace-monitoring"_s, m_stack);
+    auto *monitoringColumn = new QVBoxLayout(monitoring);
+    monitoringColumn->setContentsMargins(0, 0, 0, 0);
+    monitoringColumn->addWidget(make(views.statusTable, core::WorkspaceView::monitoring, monitoring));
+
+    QWidget *computers = makeScope(u"workspace-computer-manager"_s, m_stack);
+    auto *computersColumn = new QVBoxLayout(computers);
+    computersColumn->setContentsMargins(0, 0, 0, 0);
+    computersColumn->addWidget(make(views.computerManager, core::WorkspaceView::computerManager, computers));
+
+    m_scopes = { controls, monitoring, computers };
+    for (QWidget *scope : m_scopes)
+        m_stack->addWidget(scope);
+
+    connect(&m_providers.appSettingsProvider(), &core::AppSettingsNotifier::changed, this,
+        &WorkspaceContent::applySettings);
+    m_shownView = m_providers.appSettingsProvider().state().workspaceView;
+    applySettings();
+}
+
+QWidget *WorkspaceContent::focusScope(core::WorkspaceView view) const
+{
+    return m_scopes[std::size_t(view)];
+}
+
+core::WorkspaceView WorkspaceContent::currentView() const
+{
+    return core::WorkspaceView(m_stack->currentIndex());
+}
+
+void WorkspaceContent::applySettings()
+{
+    const core::AppSettings &settings = m_providers.appSettingsProvider().state();
+    m_stack->setCurrentIndex(int(settings.workspaceView));
+    if (settings.workspaceView != m_shownView) {
+        m_shownView = settings.workspaceView;
+        // After this round of events, so that the view now shown takes the keys, not the hidden one.
+        QTimer::singleShot(0, this, &WorkspaceContent::focusCurrentView);
+    }
+
+    // The panel's first height comes from the real height of the content, known after layout.
+    if (settings.showLogs && !m_logPanel && m_laidOut) {
+        m_logPanel = new admin::EventLogPanel(
+            m_providers.eventLogProvider(), m_providers.appSettingsProvider(), logPanelHeightFor(height()), this);
+        layout()->addWidget(m_logPanel);
+    } else if (!settings.showLogs && m_logPanel) {
+        delete m_logPanel;
+    }
+}
+
+void WorkspaceContent::focusCurrentView()
+{
+    focusScope(currentView())->setFocus(Qt::OtherFocusReason);
+}
+
+void WorkspaceContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_laidOut) {
+        m_laidOut = true;
+        applySettings();
+    }
+    if (m_logPanel)
+        m_logPanel->setMaxHeight(logPanelHeightFor(height()));
+}
+
+} // namespace shell

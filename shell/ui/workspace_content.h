@@ -1,0 +1,62 @@
+#pragma once
+
+#include "admin/ui/event_log_panel.h"
+#include "core/enums.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QStackedWidget;
+
+namespace core {
+class Providers;
+}
+
+namespace shell {
+
+// The event-log panel gets the content's height less 150, kept between 100 and 240.
+int logPanelHeightFor(int availableHeight);
+
+// The pieces of the three views; an empty factory leaves a quiet placeholder in its place.
+struct WorkspaceViews {
+    using Factory = std::function<QWidget *(QWidget *parent)>;
+    Factory summaryBar;
+    Factory groupBar;
+    Factory canvas;
+    Factory controlPanel;
+    Factory statusTable;
+    Factory computerManager;
+};
+
+// The three workspace views, all alive all the time with only the chosen one shown, and the
+// event-log panel under them while it is switched on.
+class WorkspaceContent : public QWidget {
+    Q_OBJECT
+public:
+    WorkspaceContent(core::Providers &providers, const WorkspaceViews &views, QWidget *parent = nullptr);
+
+    // The focus scope of each view: "workspace-controls", "workspace-monitoring",
+    // "workspace-computer-manager".
+    QWidget *focusScope(core::WorkspaceView view) const;
+    core::WorkspaceView currentView() const;
+    admin::EventLogPanel *logPanel() const { return m_logPanel; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applySettings();
+    void focusCurrentView();
+
+    core::Providers &m_providers;
+    QStackedWidget *m_stack = nullptr;
+    std::array<QWidget *, 3> m_scopes {};
+    QPointer<admin::EventLogPanel> m_logPanel;
+    core::WorkspaceView m_shownView = core::WorkspaceView::controls;
+    bool m_laidOut = false;
+};
+
+} // namespace shell

@@ -1,0 +1,113 @@
+#include "shell/ui/workspace_header.h"
+
+#include "core/app_settings_notifier.h"
+#include "l10n/app_localizations.h"
+#include "shell/shell_actions.h"
+#include "shell/ui/toolbars.h"
+#include "shell/widgets/icons.h"
+#include "shell/widgets/theme_roles.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+constexpr std::array viewIcons { "grid", "table", "computer" };
+constexpr std::array segmentNames { "first", "middle", "last" };
+} // namespace
+
+WorkspaceHeader::WorkspaceHeader(ShellActions &actions, ShellScreens screens, QWidget *parent)
+    : QWidget(parent)
+    , m_actions(actions)
+    , m_screens(std::move(screens))
+{
+    setObjectName(u"WorkspaceHeader"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(barHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 1);
+    row->setSpacing(0);
+
+    m_area = new QScrollArea(this);
+    m_area->setWidgetResizable(true);
+    m_area->setFrameShape(QFrame::NoFrame);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->viewport()->setAutoFillBackground(false);
+    m_area->horizontalScrollBar()->setFixedHeight(6);
+    // The toolbar gives way to the view switch, which always stays whole.
+    m_area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_area, 1);
+    row->addSpacing(8);
+
+    auto *views = new QButtonGroup(this);
+    views->setExclusive(true);
+    for (std::size_t i = 0; i < m_viewButtons.size(); ++i) {
+        auto *button = new QToolButton(this);
+        button->setCheckable(true);
+        button->setProperty("segment", QString::fromLatin1(segmentNames[i]));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(16, 16));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedHeight(30);
+        views->addButton(button, int(i));
+        row->addWidget(button);
+        m_viewButtons[i] = button;
+    }
+    connect(views, &QButtonGroup::idClicked, this, [this](int id) { m_actions.showView(core::WorkspaceView(id)); });
+    connect(&m_actions.settings(), &core::AppSettingsNotifier::changed, this, &WorkspaceHeader::applyView);
+    applyView();
+    retranslate();
+}
+
+void WorkspaceHeader::applyView()
+{
+    const core::WorkspaceView view = m_actions.settings().state().workspaceView;
+    m_viewButtons[std::size_t(view)]->setChecked(true);
+    // Controls and monitoring share one projector toolbar; the computer manager has its own.
+    const bool computers = view == core::WorkspaceView::computerManager;
+    if (m_toolbar && computers == m_computerToolbar)
+        return;
+    m_computerToolbar = computers;
+    QWidget *toolbar = computers ? static_cast<QWidget *>(new ComputerToolbar(m_actions, m_screens))
+                                 : new ProjectorToolbar(m_actions, m_screens);
+    toolbar->setAutoFillBackground(false);
+    delete m_area->takeWidget();
+    m_area->setWidget(toolbar);
+    m_toolbar = toolbar;
+}
+
+void WorkspaceHeader::retranslate()
+{
+    const auto &messages = l10n::AppLocalizations::of(this);
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+    const std::array texts { messages.controls(), messages.monitoring(), messages.computerManagement() };
+    // The rounded ends belong to the outer segments whichever way the row runs.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (std::size_t i = 0; i < m_viewButtons.size(); ++i) {
+        const std::size_t end = rtl ? m_viewButtons.size() - 1 - i : i;
+        m_viewButtons[i]->setProperty("segment", QString::fromLatin1(segmentNames[end]));
+        m_viewButtons[i]->style()->unpolish(m_viewButtons[i]);
+        m_viewButtons[i]->style()->polish(m_viewButtons[i]);
+        m_viewButtons[i]->setText(QString(texts[i]).replace(u'&', u"&&"_s));
+        m_viewButtons[i]->setIcon(widgets::tintedIcon(QString::fromLatin1(viewIcons[i]), roles.onSurface, 16));
+    }
+}
+
+void WorkspaceHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::LayoutDirectionChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace shell

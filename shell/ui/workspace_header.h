@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/enums.h"
+#include "shell/shell_screens.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QButtonGroup;
+class QScrollArea;
+class QToolButton;
+
+namespace shell {
+
+class ShellActions;
+
+// The bar under the menu: the current view's toolbar, scrolling when the window is narrow, and
+// the view switch at the right.
+class WorkspaceHeader : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 48;
+
+    WorkspaceHeader(ShellActions &actions, ShellScreens screens, QWidget *parent = nullptr);
+
+    QWidget *toolbar() const { return m_toolbar; }
+    QToolButton *viewButton(core::WorkspaceView view) const { return m_viewButtons[std::size_t(view)]; }
+    QScrollArea *toolbarArea() const { return m_area; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyView();
+    void retranslate();
+
+    ShellActions &m_actions;
+    ShellScreens m_screens;
+    QScrollArea *m_area = nullptr;
+    QWidget *m_toolbar = nullptr;
+    bool m_computerToolbar = false;
+    std::array<QToolButton *, 3> m_viewButtons {};
+};
+
+} // namespace shell

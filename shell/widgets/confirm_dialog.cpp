@@ -1,0 +1,68 @@
+#include "shell/widgets/confirm_dialog.h"
+
+#include "shell/widgets/theme_roles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace widgets {
+
+namespace {
+QString buttonText(QString text)
+{
+    return text.replace(u'&', u"&&"_s);
+}
+} // namespace
+
+ConfirmDialog::ConfirmDialog(
+    const QString &title, const QString &text, const QString &cancelText, const QString &confirmText, QWidget *parent)
+    : QDialog(parent)
+    , m_cancel(new QPushButton(buttonText(cancelText), this))
+    , m_confirm(new QPushButton(buttonText(confirmText), this))
+{
+    setWindowTitle(title);
+    setModal(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(16);
+    auto *heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(18);
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    auto *message = new QLabel(text, this);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    column->addWidget(heading);
+    column->addWidget(message);
+
+    const ThemeRoles roles = ThemeRoles::of(this);
+    m_confirm->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+                             " padding: 6px 16px; font-weight: 600; }"_s.arg(roles.error.name(), roles.onError.name()));
+    m_cancel->setAutoDefault(false);
+    m_confirm->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_confirm);
+    column->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool confirmDestructive(
+    QWidget *parent, const QString &title, const QString &text, const QString &cancelText, const QString &confirmText)
+{
+    QPointer dialog = new ConfirmDialog(title, text, cancelText, confirmText, parent);
+    const bool yes = dialog->exec() == QDialog::Accepted;
+    delete dialog.data();
+    return yes;
+}
+
+} // namespace widgets

@@ -1,0 +1,89 @@
+#include "shell/widgets/message_bar.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace widgets {
+
+namespace {
+
+const QString barName = u"MessageBar"_s;
+
+QWidget *outermostWindow(QWidget *w)
+{
+    QWidget *top = w->window();
+    while (top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
+
+// Keeps the notice centred at the bottom while the window changes size.
+class MessageBar : public QLabel {
+public:
+    MessageBar(const QString &text, QWidget *window)
+        : QLabel(text, window)
+    {
+        setObjectName(barName);
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignCenter);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+    void place()
+    {
+        const QWidget *window = parentWidget();
+        const int width = std::min(std::max(sizeHint().width(), 240), std::max(window->width() - 48, 120));
+        const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+        setGeometry((window->width() - width) / 2, window->height() - height - 24, width, height);
+        raise();
+    }
+};
+
+QLabel *findBar(QWidget *window)
+{
+    return window->findChild<QLabel *>(barName, Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void showMessageBar(QWidget *anywhere, const QString &text, std::chrono::milliseconds duration)
+{
+    if (!anywhere)
+        return;
+    QWidget *window = outermostWindow(anywhere);
+    if (QLabel *old = findBar(window)) {
+        old->setObjectName(QString());
+        old->hide();
+        old->deleteLater();
+    }
+    auto *bar = new MessageBar(text, window);
+    bar->show();
+    QTimer::singleShot(duration, bar, [bar = QPointer<MessageBar>(bar)] {
+        if (bar)
+            bar->deleteLater();
+    });
+}
+
+QString currentMessageBarText(QWidget *anywhere)
+{
+    if (!anywhere)
+        return {};
+    const QLabel *bar = findBar(outermostWindow(anywhere));
+    return bar ? bar->text() : QString();
+}
+
+} // namespace widgets

@@ -1,0 +1,319 @@
+#include "admin/network_adapters.h"
+#include "admin/ui/about_panel.h"
+#include "admin/ui/dialog_parts.h"
+#include "admin/ui/settings_dialog.h"
+#include "automation/automation_providers.h"
+#include "automation/osc_server_notifier.h"
+#include "core/app_settings_notifier.h"
+#include "core/providers.h"
+#include "l10n/app_localizations.h"
+#include "platform/product_version.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/osc_bytes.h"
+#include "tests/support/temporary_folders.h"
+#include "tests/support/workspace_harness.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using admin::NetworkAdapter;
+using admin::SettingsDialog;
+
+namespace {
+
+// The stores behind the dialog, on loopback only, with a fake adapter list.
+struct SettingsRig {
+    testing::TemporaryFolders folders;
+    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
+    l10n::LocalizationScope localization { l10n::AppLocale { u"en"_s, {}, {} } };
+    core::Providers core { core::Environment {
+        folders.folders(), clock, testing::quickLinkTimeouts(), testing::quickWorkspaceTimings() } };
+    automation::AutomationProviders automation { core };
+    QList<NetworkAdapter> adapters;
+
+    core::AppSettingsNotifier &settings() { return core.appSettingsProvider(); }
+
+    std::unique_ptr<SettingsDialog> open()
+    {
+        auto dialog = std::make_unique<SettingsDialog>(SettingsDialog::Stores { settings(), core.workspaceProvider(),
+            automation.oscProvider(), [list = adapters]() -> QCoro::Task<QList<NetworkAdapter>> { co_return list; } });
+        dialog->show();
+        return dialog;
+    }
+};
+
+template<typename T> T *child(QWidget &dialog, const QString &name)
+{
+    T *widget = dialog.findChild<T *>(name);
+    if (!widget)
+        qFatal("no child %s", qPrintable(name));
+    return widget;
+}
+
+QLineEdit *field(QWidget &dialog, const QString &name)
+{
+    return child<QLineEdit>(dialog, name);
+}
+
+void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void saveWritesSettingsAndRestartsPolling_data();
+    void saveWritesSettingsAndRestartsPolling();
+    void languageCodesAreStoredAsListed();
+    void outOfRangePortsAreRefusedByTheirField_data();
+    void outOfRangePortsAreRefusedByTheirField();
+    void cancelAppliesNothing();
+    void oscSwitchStartsAndStopsTheServer();
+    void adapterChoicesKeepAStoredAdapterThatIsGone();
+    void usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal();
+    void systemAdaptersArriveOffTheUiThread();
+    void aboutShowsTheRunningVersion();
+};
+
+void TestSettingsDialog::saveWritesSettingsAndRestartsPolling_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("receivePort");
+    QTest::addColumn<QString>("sendPort");
+    QTest::addColumn<int>("expectedInterval");
+    QTest::addColumn<int>("expectedReceivePort");
+    QTest::addColumn<int>("expectedSendPort");
+
+    QTest::newRow("all typed") << u"15"_s << u"7000"_s << u"65535"_s << 15 << 7000 << 65535;
+    QTest::newRow("interval unchanged still restarts") << u"60"_s << u"8000"_s << u"9000"_s << 60 << 8000 << 9000;
+    QTest::newRow("empty fields keep stored") << u""_s << u""_s << u""_s << 60 << 8000 << 9000;
+    QTest::newRow("zero interval keeps stored") << u"0"_s << u"1"_s << u"2"_s << 60 << 1 << 2;
+    QTest::newRow("interval too large to read") << u"99999999999"_s << u"8001"_s << u"9001"_s << 60 << 8001 << 9001;
+}
+
+void TestSettingsDialog::saveWritesSettingsAndRestartsPolling()
+{
+    QFETCH(QString, interval);
+    QFETCH(QString, receivePort);
+    QFETCH(QString, sendPort);
+    QFETCH(int, expectedInterval);
+    QFETCH(int, expectedReceivePort);
+    QFETCH(int, expectedSendPort);
+
+    SettingsRig rig;
+    core::WorkspaceNotifier &workspace = rig.core.workspaceProvider();
+    // A different interval in the running poll shows whether Save restarted it.
+    workspace.restartPolling(5);
+    auto dialog = rig.open();
+    field(*dialog, u"interval"_s)->setText(interval);
+    field(*dialog, u"receivePort"_s)->setText(receivePort);
+    field(*dialog, u"sendPort"_s)->setText(sendPort);
+    field(*dialog, u"sendIp"_s)->setText(u"  10.0.0.9 "_s);
+
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    QVERIFY(dialog->save());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+
+    const bool intervalApplied = interval == QString::number(expectedInterval);
+    QCOMPARE(workspace.pollIntervalSeconds(), intervalApplied ? expectedInterval : 5);
+    const core::AppSettings stored = rig.settings().state();
+    QCOMPARE(stored.pollingIntervalSeconds, expectedInterval);
+    QCOMPARE(stored.oscReceivePort, expectedReceivePort);
+    QCOMPARE(stored.oscSendPort, expectedSendPort);
+    QCOMPARE(stored.oscSendIp, u"10.0.0.9"_s);
+    // Written through to the file, not only held in memory.
+    QCOMPARE(core::loadAppSettings(rig.folders.folders()), stored);
+}
+
+void TestSettingsDialog::languageCodesAreStoredAsListed()
+{
+    const QStringList expected { u"system"_s, u"zh"_s, u"zh-Hant"_s, u"en"_s, u"de"_s, u"fr"_s, u"ja"_s, u"ko"_s,
+        u"es"_s, u"it"_s, u"pt"_s, u"ru"_s, u"ar"_s };
+    QCOMPARE(SettingsDialog::languageCodes(), expected);
+
+    SettingsRig rig;
+    for (qsizetype index = expected.size() - 1; index >= 0; --index) {
+        auto dialog = rig.open();
+        auto *language = child<QComboBox>(*dialog, u"language"_s);
+        QCOMPARE(language->count(), expected.size());
+        choose(language, int(index));
+        QVERIFY(dialog->save());
+        QCOMPARE(rig.settings().state().localeCode, expected.at(index));
+    }
+    auto dialog = rig.open();
+    auto *language = child<QComboBox>(*dialog, u"language"_s);
+    QCOMPARE(language->currentIndex(), 0);
+    QCOMPARE(language->itemText(0), u"Follow system"_s);
+    QCOMPARE(language->itemText(12), u"العربية"_s);
+}
+
+void TestSettingsDialog::outOfRangePortsAreRefusedByTheirField_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("receive 0") << u"receivePort"_s << u"0"_s;
+    QTest::newRow("receive 65536") << u"receivePort"_s << u"65536"_s;
+    QTest::newRow("send 70000") << u"sendPort"_s << u"70000"_s;
+    QTest::newRow("send beyond int") << u"sendPort"_s << u"99999999999"_s;
+}
+
+void TestSettingsDialog::outOfRangePortsAreRefusedByTheirField()
+{
+    QFETCH(QString, fieldName);
+    QFETCH(QString, text);
+
+    SettingsRig rig;
+    auto dialog = rig.open();
+    field(*dialog, u"interval"_s)->setText(u"30"_s);
+    QLineEdit *port = field(*dialog, fieldName);
+    auto *error = child<QLabel>(*dialog, fieldName + u"Error"_s);
+    const QString otherName = fieldName == u"sendPort"_s ? u"receivePortError"_s : u"sendPortError"_s;
+    auto *otherError = child<QLabel>(*dialog, otherName);
+    port->setText(text);
+    QVERIFY(!error->isHidden());
+    QCOMPARE(error->text(), u"Invalid port (1-65535)"_s);
+    QVERIFY(otherError->isHidden());
+
+    // Refused while the general tab is showing: the dialog stays open on the field's tab.
+    QVERIFY(!dialog->save());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(error->isVisible());
+    QCOMPARE(rig.settings().state(), core::AppSettings {});
+
+    port->setText(u"4000"_s);
+    QVERIFY(error->isHidden());
+    QVERIFY(dialog->save());
+    QCOMPARE(rig.settings().state().pollingIntervalSeconds, 30);
+}
+
+void TestSettingsDialog::cancelAppliesNothing()
+{
+    SettingsRig rig;
+    auto dialog = rig.open();
+    choose(child<QComboBox>(*dialog, u"language"_s), 4);
+    field(*dialog, u"interval"_s)->setText(u"5"_s);
+    child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(*dialog, u"cancel"_s), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(rig.settings().state(), core::AppSettings {});
+    QVERIFY(!rig.automation.oscProvider().state());
+}
+
+void TestSettingsDialog::oscSwitchStartsAndStopsTheServer()
+{
+    SettingsRig rig;
+    automation::OscServerNotifier &osc = rig.automation.oscProvider();
+    rig.settings().setOscNetworkDevice(u"127.0.0.1"_s);
+    const quint16 port = testing::freeUdpPort();
+
+    auto dialog = rig.open();
+    field(*dialog, u"receivePort"_s)->setText(QString::number(port));
+    child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(*dialog, u"save"_s), Qt::LeftButton);
+    QTRY_VERIFY(osc.state());
+    QVERIFY(rig.settings().state().oscActive);
+    QCOMPARE(rig.settings().state().oscNetworkDevice, u"127.0.0.1"_s);
+    // The server holds the port it was given: nobody else can bind it now.
+    QUdpSocket probe;
+    QVERIFY(!probe.bind(QHostAddress::LocalHost, port));
+
+    // Switch left on while the stored flag is on: nothing is started twice.
+    dialog = rig.open();
+    QVERIFY(child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->isChecked());
+    QSignalSpy oscChanges(&osc, &automation::OscServerNotifier::changed);
+    QVERIFY(dialog->save());
+    QCOMPARE(oscChanges.count(), 0);
+
+    dialog = rig.open();
+    child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(false);
+    QVERIFY(dialog->save());
+    QTRY_VERIFY(!osc.state());
+    QVERIFY(!rig.settings().state().oscActive);
+    QVERIFY(probe.bind(QHostAddress::LocalHost, port));
+}
+
+void TestSettingsDialog::adapterChoicesKeepAStoredAdapterThatIsGone()
+{
+    SettingsRig rig;
+    rig.adapters = { { u"Ethernet"_s, u"10.1.0.5"_s }, { u"Ethernet"_s, u"10.2.0.5"_s } };
+    rig.settings().setOscNetworkDevice(u"10.9.9.9"_s);
+
+    auto dialog = rig.open();
+    auto *device = child<QComboBox>(*dialog, u"networkDevice"_s);
+    QTRY_COMPARE(device->count(), 3);
+    QCOMPARE(device->itemText(0), u"Any (0.0.0.0)"_s);
+    QCOMPARE(device->itemText(2), u"Ethernet  10.2.0.5"_s);
+    QCOMPARE(device->currentIndex(), -1);
+    QVERIFY(dialog->save());
+    QCOMPARE(rig.settings().state().oscNetworkDevice, u"10.9.9.9"_s);
+
+    dialog = rig.open();
+    device = child<QComboBox>(*dialog, u"networkDevice"_s);
+    QTRY_COMPARE(device->count(), 3);
+    choose(device, 1);
+    QVERIFY(dialog->save());
+    QCOMPARE(rig.settings().state().oscNetworkDevice, u"10.1.0.5"_s);
+
+    dialog = rig.open();
+    device = child<QComboBox>(*dialog, u"networkDevice"_s);
+    QTRY_COMPARE(device->currentIndex(), 1);
+    choose(device, 0);
+    QVERIFY(dialog->save());
+    QCOMPARE(rig.settings().state().oscNetworkDevice, QString());
+}
+
+void TestSettingsDialog::usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal()
+{
+    const QList<admin::InterfaceAddresses> interfaces {
+        { u"lo"_s, { QHostAddress(u"127.0.0.1"_s), QHostAddress(u"::1"_s) } },
+        { u"Ethernet"_s,
+            { QHostAddress(u"192.0.2.10"_s), QHostAddress(u"fe80::1"_s), QHostAddress(u"198.51.100.7"_s) } },
+        { u"Wi-Fi"_s, { QHostAddress(u"169.254.3.4"_s), QHostAddress(u"203.0.113.9"_s) } },
+    };
+    const QList<NetworkAdapter> expected { { u"Ethernet"_s, u"192.0.2.10"_s }, { u"Ethernet"_s, u"198.51.100.7"_s },
+        { u"Wi-Fi"_s, u"203.0.113.9"_s } };
+    QCOMPARE(admin::usableIpv4Adapters(interfaces), expected);
+}
+
+void TestSettingsDialog::systemAdaptersArriveOffTheUiThread()
+{
+    // Reads this machine's adapters only; nothing is sent anywhere.
+    const QList<NetworkAdapter> adapters = QCoro::waitFor(admin::systemNetworkAdapters()());
+    for (const NetworkAdapter &adapter : adapters) {
+        const QHostAddress address(adapter.address);
+        QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
+        QVERIFY(!address.isLoopback());
+        QVERIFY(!adapter.name.isEmpty());
+    }
+}
+
+void TestSettingsDialog::aboutShowsTheRunningVersion()
+{
+    l10n::LocalizationScope localization { l10n::AppLocale { u"en"_s, {}, {} } };
+    admin::AboutPanel panel;
+    panel.show();
+    const QString version = platform::productVersion();
+    QVERIFY(!version.isEmpty());
+    QCOMPARE(child<QLabel>(panel, u"version"_s)->text(), version);
+    QCOMPARE(child<QLabel>(panel, u"description"_s)->text(),
+        u"Desktop application for controlling and monitoring computers and projector groups"_s);
+    QVERIFY(panel.height() <= panel.maximumHeight());
+}
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_ui_settings_dialog.moc"

@@ -1,0 +1,132 @@
+#include "automation/ui/custom_command_editor_dialog.h"
+#include "automation/ui/custom_commands_panel.h"
+#include "core/custom_commands_notifier.h"
+#include "shell/widgets/compact_icon_button.h"
+#include "shell/widgets/confirm_dialog.h"
+#include "tests/automation/automation_rig.h"
+#include "tests/automation/schedule_ui_fixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using automation::CustomCommandsPanel;
+using core::CustomCommand;
+
+namespace {
+
+const QList<CustomCommand> three { { u"1"_s, u"One"_s, u"A"_s }, { u"2"_s, u"Two"_s, u"B"_s },
+    { u"3"_s, u"Three"_s, u"C"_s } };
+
+QStringList shownIds(const CustomCommandsPanel &panel)
+{
+    QStringList ids;
+    for (const auto *row : panel.rows())
+        ids << row->command().id;
+    return ids;
+}
+
+} // namespace
+
+class TestCustomCommandsPanel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runNeedsASelectionTheRestDoesNot()
+    {
+        testing::ScheduleUiFixture f;
+        f.providers.customCommandsProvider().setCommands(three);
+        CustomCommandsPanel panel(f.providers);
+        panel.show();
+        QCOMPARE(shownIds(panel), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
+        for (const auto *row : panel.rows()) {
+            QVERIFY(!row->runButton()->isEnabled());
+            QVERIFY(row->editButton()->button()->isEnabled());
+            QVERIFY(row->deleteButton()->button()->isEnabled());
+        }
+        panel.setCommandsEnabled(true);
+        for (const auto *row : panel.rows())
+            QVERIFY(row->runButton()->isEnabled());
+    }
+
+    void runSendsToTheSelectedProjectors()
+    {
+        testing::AutomationRig rig;
+        l10n::LocalizationScope english(l10n::AppLocale { u"en"_s, {}, {} });
+        rig.workspace().selectOnTap(u"p2"_s, false);
+        rig.core->customCommandsProvider().setCommands({ { u"1"_s, u"Lamp"_s, u"LPM:1"_s } });
+        CustomCommandsPanel panel(*rig.core);
+        panel.setCommandsEnabled(true);
+        panel.rows()[0]->runButton()->click();
+        QTRY_VERIFY(rig.fleet.at(1).commands().contains(u"LPM:1"_s));
+        QVERIFY(!rig.fleet.at(0).commands().contains(u"LPM:1"_s));
+    }
+
+    void reorderGivesTheStoreTheRightPlace_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first to the bottom") << 0 << 2 << QStringList { u"2"_s, u"3"_s, u"1"_s };
+        QTest::newRow("first below the second") << 0 << 1 << QStringList { u"2"_s, u"1"_s, u"3"_s };
+        QTest::newRow("last to the top") << 2 << 0 << QStringList { u"3"_s, u"1"_s, u"2"_s };
+        QTest::newRow("in place") << 1 << 1 << QStringList { u"1"_s, u"2"_s, u"3"_s };
+    }
+    void reorderGivesTheStoreTheRightPlace()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, expected);
+        testing::ScheduleUiFixture f;
+        auto &store = f.providers.customCommandsProvider();
+        store.setCommands(three);
+        CustomCommandsPanel panel(f.providers);
+        panel.moveCommand(from, to);
+        QStringList ids;
+        for (const auto &c : store.state())
+            ids << c.id;
+        QCOMPARE(ids, expected);
+        QTRY_COMPARE(shownIds(panel), expected);
+    }
+
+    void deleteAsksFirst()
+    {
+        testing::ScheduleUiFixture f;
+        auto &store = f.providers.customCommandsProvider();
+        store.setCommands({ three[0] });
+        CustomCommandsPanel panel(f.providers);
+        panel.show();
+        QVERIFY(panel.emptyText()->isHidden());
+
+        panel.rows()[0]->deleteButton()->button()->click();
+        widgets::ConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = testing::openQuestion(panel)));
+        QCOMPARE(question->windowTitle(), u"Delete Command"_s);
+        question->cancelButton()->click();
+        QCOMPARE(store.state().size(), 1);
+
+        panel.rows()[0]->deleteButton()->button()->click();
+        QTRY_VERIFY((question = testing::openQuestion(panel)));
+        question->confirmButton()->click();
+        QVERIFY(store.state().isEmpty());
+        QTRY_VERIFY(!panel.emptyText()->isHidden());
+        QCOMPARE(panel.emptyText()->text(), u"No custom commands yet"_s);
+    }
+
+    void addOpensTheEditor()
+    {
+        testing::ScheduleUiFixture f;
+        CustomCommandsPanel panel(f.providers);
+        panel.show();
+        panel.addButton()->click();
+        auto *editor = panel.findChild<automation::CustomCommandEditorDialog *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->windowTitle(), u"Add command"_s);
+    }
+};
+
+QTEST_MAIN(TestCustomCommandsPanel)
+#include "tst_ui_custom_commands_panel.moc"

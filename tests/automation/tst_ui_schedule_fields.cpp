@@ -1,0 +1,163 @@
+#include "automation/ui/schedule_fields.h"
+#include "tests/automation/schedule_ui_fixture.h"
+
+#include <QCalendarWidget>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using automation::ScheduleDateField;
+using automation::TwoDigitField;
+
+class TestScheduleFields : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typedDate_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QDate>("reported"); // invalid: nothing reported
+        QTest::addColumn<QString>("error");
+
+        // The fixture's today is 01/03/2026.
+        QTest::newRow("complete future date") << u"31122030"_s << u"31/12/2030"_s << QDate(2030, 12, 31) << QString();
+        QTest::newRow("incomplete") << u"3112"_s << u"31/12"_s << QDate() << QString();
+        QTest::newRow("no such day") << u"31022030"_s << u"31/02/2030"_s << QDate() << QString();
+        QTest::newRow("yesterday") << u"28022026"_s << u"28/02/2026"_s << QDate() << u"Date cannot be in the past"_s;
+        QTest::newRow("today") << u"01032026"_s << u"01/03/2026"_s << QDate(2026, 3, 1) << QString();
+        QTest::newRow("letters dropped") << u"3a1/12x2030"_s << u"31/12/2030"_s << QDate(2030, 12, 31) << QString();
+    }
+    void typedDate()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QDate, reported);
+        QFETCH(QString, error);
+
+        testing::ScheduleUiFixture f;
+        const QDateTime previous(QDate(2027, 5, 5), QTime());
+        ScheduleDateField field(*f.clock, previous);
+        QSignalSpy changes(&field, &ScheduleDateField::dateChanged);
+        field.textField()->clear();
+        QTest::keyClicks(field.textField(), keys);
+
+        QCOMPARE(field.textField()->text(), shown);
+        QCOMPARE(field.errorText(), error);
+        if (reported.isValid()) {
+            QCOMPARE(changes.size(), 1);
+            QCOMPARE(changes.last().at(0).toDateTime(), QDateTime(reported, QTime(0, 0)));
+        } else {
+            QVERIFY(changes.isEmpty());
+        }
+    }
+
+    void ownerErrorAndHandedInValue()
+    {
+        testing::ScheduleUiFixture f;
+        ScheduleDateField field(*f.clock, std::nullopt);
+        QVERIFY(field.errorText().isEmpty());
+        field.setShowError(true);
+        QCOMPARE(field.errorText(), u"Please enter a date"_s);
+
+        // A date handed in while the operator is elsewhere replaces the text.
+        field.setValue(QDateTime(QDate(2028, 1, 2), QTime()));
+        QCOMPARE(field.textField()->text(), u"02/01/2028"_s);
+    }
+
+    void calendarRangeAndPick()
+    {
+        testing::ScheduleUiFixture f;
+        ScheduleDateField field(*f.clock, QDateTime(QDate(2020, 1, 1), QTime()));
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QSignalSpy changes(&field, &ScheduleDateField::dateChanged);
+
+        field.toggleCalendar();
+        QVERIFY(field.isCalendarOpen());
+        QCOMPARE(field.calendar()->minimumDate(), QDate(2026, 3, 1));
+        QCOMPARE(field.calendar()->maximumDate(), QDate(2026, 3, 1).addDays(1825));
+        // A value before today opens on today.
+        QCOMPARE(field.calendar()->selectedDate(), QDate(2026, 3, 1));
+
+        Q_EMIT field.calendar()->clicked(QDate(2026, 4, 9));
+        QVERIFY(!field.isCalendarOpen());
+        QCOMPARE(field.textField()->text(), u"09/04/2026"_s);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.last().at(0).toDateTime(), QDateTime(QDate(2026, 4, 9), QTime()));
+
+        field.toggleCalendar();
+        field.toggleCalendar();
+        QVERIFY(!field.isCalendarOpen());
+    }
+
+    void calendarOpensAboveNearTheBottom()
+    {
+        testing::ScheduleUiFixture f;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (const bool nearBottom : { false, true }) {
+            ScheduleDateField field(*f.clock, std::nullopt);
+            field.resize(260, field.sizeHint().height());
+            field.move(screen.left() + 10, nearBottom ? screen.bottom() - 300 : screen.top() + 10);
+            field.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&field));
+            field.toggleCalendar();
+            QCOMPARE(field.calendarOpensAbove(), nearBottom);
+            field.toggleCalendar();
+        }
+    }
+
+    void twoDigitCommit_data()
+    {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("reported");
+
+        QTest::newRow("hour 7") << 23 << u"7"_s << u"07"_s << 7;
+        QTest::newRow("hour 99 clamps") << 23 << u"99"_s << u"23"_s << 23;
+        QTest::newRow("empty hour") << 23 << QString() << u"00"_s << 0;
+        QTest::newRow("minute 60 clamps") << 59 << u"60"_s << u"59"_s << 59;
+        QTest::newRow("letters refused") << 59 << u"x4"_s << u"04"_s << 4;
+    }
+    void twoDigitCommit()
+    {
+        QFETCH(int, maximum);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, reported);
+
+        TwoDigitField field(12, maximum, u"HH"_s);
+        QSignalSpy changes(&field, &TwoDigitField::valueChanged);
+        field.textField()->clear();
+        QTest::keyClicks(field.textField(), typed);
+        QTest::keyClick(field.textField(), Qt::Key_Return);
+        QCOMPARE(field.textField()->text(), shown);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.last().at(0).toInt(), reported);
+    }
+
+    void twoDigitCommitsOnFocusLoss()
+    {
+        QWidget window;
+        auto *field = new TwoDigitField(8, 59, u"MM"_s, &window);
+        auto *other = new QLineEdit(&window);
+        other->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy changes(field, &TwoDigitField::valueChanged);
+        field->textField()->setFocus();
+        field->textField()->clear();
+        QTest::keyClicks(field->textField(), u"5"_s);
+        other->setFocus();
+        QTRY_COMPARE(changes.size(), 1);
+        QCOMPARE(changes.last().at(0).toInt(), 5);
+        QCOMPARE(field->textField()->text(), u"05"_s);
+    }
+};
+
+QTEST_MAIN(TestScheduleFields)
+#include "tst_ui_schedule_fields.moc"

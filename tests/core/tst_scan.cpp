@@ -1,0 +1,339 @@
+#include "core/projector_scan.h"
+#include "core/workspace_notifier.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_subnet.h"
+#include "tests/support/simulated_projector.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using core::DiscoveryStatus;
+using core::ProjectorEntry;
+using core::ScanResult;
+using testing::FakeProjector;
+using testing::FakeSubnet;
+
+namespace {
+
+const QString login = u"admin"_s;
+const QString password = u"secret"_s;
+
+// Silent hosts cost one greeting wait each batch; short, but far above a loopback answer.
+constexpr core::ntcontrol::Timeouts quick { 3000ms, 300ms, 300ms, 300ms };
+
+enum class Host { unprotected, protectedRightLogin, protectedWrongLogin, errorReply, silent, refused, notAProjector };
+
+// Every delivered batch, with how long after the scan started it came.
+struct Recording {
+    explicit Recording(core::ProjectorScan &scan)
+    {
+        clock.start();
+        QObject::connect(&scan, &core::ProjectorScan::batchDelivered, &scan, [this](const QList<ScanResult> &results) {
+            batches.append(results);
+            times.append(clock.elapsed());
+        });
+    }
+    QElapsedTimer clock;
+    QList<QList<ScanResult>> batches;
+    QList<qint64> times;
+};
+
+core::WorkspaceNotifier::Services quietServices(const core::Clock &clock)
+{
+    core::WorkspaceNotifier::Services services;
+    services.linkTimeouts = quick;
+    services.clock = &clock;
+    services.logEvent = [](core::LogEntry) {};
+    services.customCommands = [] { return QList<core::CustomCommand> {}; };
+    services.pollIntervalSeconds = 3600;
+    return services;
+}
+
+ProjectorEntry nameless(const QString &ip)
+{
+    return ProjectorEntry { ip, std::nullopt, std::nullopt, std::nullopt, std::nullopt, DiscoveryStatus::offline };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Host)
+
+class TestScan : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void probeClassifies_data();
+    void probeClassifies();
+    void batchesWaitForTheirSlowestHost();
+    void emptySubnetEndsAfterSixBatches();
+    void stoppingEndsDelivery_data();
+    void stoppingEndsDelivery();
+    void placementAndNames_data();
+    void placementAndNames();
+    void recordFromEntry();
+    void importIsOneUndoStepAndReadsState();
+};
+
+void TestScan::probeClassifies_data()
+{
+    QTest::addColumn<Host>("host");
+    QTest::addColumn<std::optional<ScanResult>>("expected");
+    const QString ip = u"127.0.5.20"_s;
+    QTest::newRow("unprotected") << Host::unprotected
+                                 << std::optional(ScanResult { ip, u"PT-RZ990"_s, DiscoveryStatus::unprotected });
+    QTest::newRow("protected, login accepted")
+        << Host::protectedRightLogin << std::optional(ScanResult { ip, u"PT-RZ990"_s, DiscoveryStatus::online });
+    QTest::newRow("protected, login refused")
+        << Host::protectedWrongLogin << std::optional(ScanResult { ip, ip, DiscoveryStatus::authError });
+    QTest::newRow("error reply") << Host::errorReply << std::optional<ScanResult>();
+    QTest::newRow("silent") << Host::silent << std::optional<ScanResult>();
+    QTest::newRow("refused") << Host::refused << std::optional<ScanResult>();
+    QTest::newRow("not NTCONTROL") << Host::notAProjector << std::optional<ScanResult>();
+}
+
+void TestScan::probeClassifies()
+{
+    QFETCH(Host, host);
+    QFETCH(std::optional<ScanResult>, expected);
+
+    FakeSubnet subnet;
+    FakeProjector &fake = host == Host::silent ? subnet.addSilentHost(20) : subnet.addProjector(20, "PT-RZ990");
+    switch (host) {
+    case Host::protectedRightLogin:
+        fake.setProtected(login, password);
+        break;
+    case Host::protectedWrongLogin:
+        fake.setProtected(login, u"other"_s);
+        break;
+    case Host::errorReply:
+        fake.setReply(u"QID"_s, "ER401");
+        break;
+    case Host::notAProjector:
+        fake.setGreeting("HTTP/1.1 400 Bad Request");
+        break;
+    case Host::refused:
+        fake.close();
+        break;
+    default:
+        break;
+    }
+    QVERIFY(subnet.listen());
+    if (host == Host::refused)
+        subnet.at(20).close();
+
+    const core::ProjectorLink link(quick);
+    const auto result = QCoro::waitFor(probeScanHost(link, subnet.address(20), subnet.port(), login, password));
+    QCOMPARE(result, expected);
+}
+
+void TestScan::batchesWaitForTheirSlowestHost()
+{
+    FakeSubnet subnet;
+    subnet.addProjector(3, "FIRST").setProtected(login, password);
+    subnet.addProjector(50, "FIFTIETH");
+    subnet.addProjector(51, "SECOND-BATCH").setProtected(login, u"other"_s);
+    subnet.addSilentHost(99);
+    subnet.addProjector(254, "LAST");
+    QVERIFY(subnet.listen());
+
+    auto scan = core::scanSubnet(core::ProjectorLink(quick), subnet.prefix(), subnet.port(), login, password);
+    Recording recording(*scan);
+    // The second batch must not have started when the first is delivered.
+    int secondBatchContactsAtFirstDelivery = -1;
+    connect(scan.get(), &core::ProjectorScan::batchDelivered, this, [&] {
+        if (secondBatchContactsAtFirstDelivery < 0)
+            secondBatchContactsAtFirstDelivery = subnet.at(51).connectionCount() + subnet.at(99).connectionCount();
+    });
+    QSignalSpy finished(scan.get(), &core::ProjectorScan::finished);
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(recording.batches.size(), 6);
+    QCOMPARE(recording.batches.at(0),
+        (QList<ScanResult> { { subnet.address(3), u"FIRST"_s, DiscoveryStatus::online },
+            { subnet.address(50), u"FIFTIETH"_s, DiscoveryStatus::unprotected } }));
+    QCOMPARE(recording.batches.at(1),
+        (QList<ScanResult> { { subnet.address(51), subnet.address(51), DiscoveryStatus::authError } }));
+    for (int i = 2; i < 5; ++i)
+        QVERIFY(recording.batches.at(i).isEmpty());
+    QCOMPARE(recording.batches.at(5),
+        (QList<ScanResult> { { subnet.address(254), u"LAST"_s, DiscoveryStatus::unprotected } }));
+    QCOMPARE(secondBatchContactsAtFirstDelivery, 0);
+    QCOMPARE(subnet.at(99).connectionCount(), 1);
+    // .51 answers at once, yet comes only when the silent .99 of its batch has timed out.
+    QVERIFY2(recording.times.at(1) - recording.times.at(0) >= quick.greeting.count() * 3 / 4,
+        qPrintable(u"second batch after %1 ms"_s.arg(recording.times.at(1) - recording.times.at(0))));
+    QVERIFY(!scan->isRunning());
+}
+
+void TestScan::emptySubnetEndsAfterSixBatches()
+{
+    // Nothing listens on this /24: every host refuses at once.
+    auto scan = core::scanSubnet(core::ProjectorLink(quick), u"127.0.6"_s, 1024, {}, {});
+    Recording recording(*scan);
+    QSignalSpy finished(scan.get(), &core::ProjectorScan::finished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(recording.batches, QList<QList<ScanResult>>(6));
+}
+
+void TestScan::stoppingEndsDelivery_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("destroy") << true;
+}
+
+void TestScan::stoppingEndsDelivery()
+{
+    QFETCH(bool, destroy);
+    FakeSubnet subnet;
+    subnet.addSilentHost(10);
+    subnet.addProjector(20);
+    subnet.addProjector(60);
+    QVERIFY(subnet.listen());
+
+    auto scan = core::scanSubnet(core::ProjectorLink(quick), subnet.prefix(), subnet.port(), {}, {});
+    QSignalSpy delivered(scan.get(), &core::ProjectorScan::batchDelivered);
+    QSignalSpy finished(scan.get(), &core::ProjectorScan::finished);
+    QSignalSpy accepted(&subnet.at(10), &FakeProjector::connectionAccepted);
+    QVERIFY(subnet.at(10).connectionCount() == 1 || accepted.wait());
+    if (destroy)
+        scan.reset();
+    else
+        scan->cancel();
+
+    // The exchange already started runs to its time-out; nothing follows it.
+    QSignalSpy closed(&subnet.at(10), &FakeProjector::connectionClosed);
+    QVERIFY(closed.wait(5000));
+    QTRY_COMPARE(subnet.at(20).openConnectionCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(delivered.size(), 0);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(subnet.at(60).connectionCount(), 0);
+}
+
+void TestScan::placementAndNames_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<QPointF>>("positions");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("12 into empty") << 0 << 12
+                                   << QList<QPointF> { { 40, 40 }, { 180, 40 }, { 320, 40 }, { 460, 40 }, { 600, 40 },
+                                          { 740, 40 }, { 880, 40 }, { 1020, 40 }, { 1160, 40 }, { 1300, 40 },
+                                          { 40, 180 }, { 180, 180 } }
+                                   << QStringList { u"Projector 1"_s, u"Projector 2"_s, u"Projector 3"_s,
+                                          u"Projector 4"_s, u"Projector 5"_s, u"Projector 6"_s, u"Projector 7"_s,
+                                          u"Projector 8"_s, u"Projector 9"_s, u"Projector 10"_s, u"Projector 11"_s,
+                                          u"Projector 12"_s };
+    QTest::newRow("2 after 3") << 3 << 2 << QList<QPointF> { { 40, 40 }, { 180, 40 } }
+                               << QStringList { u"Projector 4"_s, u"Projector 5"_s };
+}
+
+void TestScan::placementAndNames()
+{
+    QFETCH(int, before);
+    QFETCH(int, count);
+    QFETCH(QList<QPointF>, positions);
+    QFETCH(QStringList, names);
+
+    testing::FakeClock clock;
+    core::WorkspaceNotifier store(quietServices(clock));
+    QList<core::ProjectorNode> existing;
+    for (int i = 0; i < before; ++i)
+        existing.append(core::ProjectorNode {}
+                            .withId(u"old%1"_s.arg(i))
+                            .withIpAddress(u"127.0.7.%1"_s.arg(i + 1))
+                            .withX(40)
+                            .withY(40));
+    store.setProjectors(existing);
+
+    QList<ProjectorEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(nameless(u"127.0.7.%1"_s.arg(100 + i)));
+    core::importScanResults(store, clock, entries);
+
+    const auto nodes = store.state().mid(before);
+    QCOMPARE(nodes.size(), count);
+    QSet<QString> ids;
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(QPointF(nodes.at(i).x, nodes.at(i).y), positions.at(i));
+        QCOMPARE(nodes.at(i).name, names.at(i));
+        QCOMPARE(nodes.at(i).ipAddress, entries.at(i).ip);
+        ids.insert(nodes.at(i).id);
+    }
+    QCOMPARE(ids.size(), count);
+}
+
+void TestScan::recordFromEntry()
+{
+    testing::FakeClock clock(QDateTime::fromMSecsSinceEpoch(1'700'000'000'123));
+    QRandomGenerator random(7);
+    const ProjectorEntry entry { u"192.168.001.010"_s, u"PT-RZ990"_s, std::nullopt, u"admin"_s, u""_s,
+        DiscoveryStatus::authError };
+    const auto node = core::projectorFromScanResult(entry, 4, random, 9, clock);
+
+    const QStringList idParts = node.id.split(u'_');
+    QCOMPARE(idParts.size(), 3);
+    QCOMPARE(idParts.at(0), u"1700000000123000"_s);
+    QVERIFY(idParts.at(1).toInt() >= 0 && idParts.at(1).toInt() <= 99999);
+    QCOMPARE(idParts.at(2), u"5"_s);
+    QCOMPARE(node.name, u"PT-RZ990"_s);
+    // Stored in canonical form, so it meets "192.168.1.10" typed elsewhere as the same address.
+    QCOMPARE(node.ipAddress, u"192.168.1.10"_s);
+    QCOMPARE(node.port, 1024);
+    QCOMPARE(node.login, u"admin"_s);
+    QCOMPARE(node.connectionStatus, core::ConnectionStatus::unauthorized);
+    QCOMPARE(QPointF(node.x, node.y), QPointF(600, 40));
+    QCOMPARE(node.isSelected, false);
+    QCOMPARE(node.powerStatus, core::PowerStatus::standby);
+    QCOMPARE(node.shutterStatus, core::ShutterStatus::closed);
+    QCOMPARE(node.errors, u"-"_s);
+    QVERIFY(!node.groupId);
+}
+
+void TestScan::importIsOneUndoStepAndReadsState()
+{
+    FakeSubnet subnet;
+    testing::SimulatedProjector offlineModel(1);
+    testing::SimulatedProjector onlineModel(2);
+    subnet.addSimulated(31, offlineModel);
+    subnet.addSimulated(32, onlineModel);
+    subnet.addProjector(33).setProtected(login, password);
+    QVERIFY(subnet.listen());
+
+    testing::FakeClock clock;
+    core::WorkspaceNotifier store(quietServices(clock));
+    int stateCallbacks = 0;
+    store.setOnStateChanged([&] { ++stateCallbacks; });
+    const auto entry = [&](int host, DiscoveryStatus status, std::optional<QString> name) {
+        return ProjectorEntry { subnet.address(host), name, subnet.port(), login, password, status };
+    };
+    core::importScanResults(store, clock,
+        { entry(31, DiscoveryStatus::offline, std::nullopt), entry(32, DiscoveryStatus::unprotected, u"SCANNED"_s),
+            entry(33, DiscoveryStatus::authError, subnet.address(33)) });
+
+    QCOMPARE(store.state().size(), 3);
+    QVERIFY(stateCallbacks >= 1);
+    QCOMPARE(store.state().at(0).connectionStatus, core::ConnectionStatus::offline);
+    QCOMPARE(store.state().at(2).connectionStatus, core::ConnectionStatus::unauthorized);
+    // The offline one is made reachable by its reconnection, the reachable one read at once.
+    QTRY_COMPARE_WITH_TIMEOUT(store.state().at(0).connectionStatus, core::ConnectionStatus::unprotected, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(store.state().at(1).name, onlineModel.model(), 5000);
+    QTRY_COMPARE(subnet.at(31).openConnectionCount() + subnet.at(32).openConnectionCount(), 0);
+    // The unauthorized one waits for the next poll pass.
+    QCOMPARE(subnet.at(33).connectionCount(), 0);
+
+    QVERIFY(store.canUndo());
+    store.undo();
+    QVERIFY(store.state().isEmpty());
+    QVERIFY(!store.canUndo());
+}
+
+QTEST_GUILESS_MAIN(TestScan)
+#include "tst_scan.moc"

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/providers.h"
+#include "l10n/app_localizations.h"
+#include "shell/project_store.h"
+#include "tests/support/temporary_folders.h"
+#include "tests/support/workspace_harness.h"
+
+#include <QCoroSignal>
+#include <QTimer>
+
+#include <memory>
+
+namespace testing {
+
+// A project whose answers the test sets, counting what the shell asked of it.
+class FakeProjectStore : public shell::ProjectStore {
+public:
+    using ProjectStore::ProjectStore;
+
+    std::optional<QString> path;
+    bool dirty = false;
+    QStringList recent;
+    shell::SaveOutcome saveOutcome = shell::SaveOutcome::saved;
+
+    int newCalls = 0;
+    int saveCalls = 0;
+    int saveAsCalls = 0;
+    int openDialogCalls = 0;
+    QStringList opened;
+    int clearRecentCalls = 0;
+
+    void setState(std::optional<QString> filePath, bool isDirtyNow)
+    {
+        path = std::move(filePath);
+        dirty = isDirtyNow;
+        Q_EMIT changed();
+    }
+
+    std::optional<QString> filePath() const override { return path; }
+    bool isDirty() const override { return dirty; }
+    QStringList recentProjects() const override { return recent; }
+    void newProject() override
+    {
+        ++newCalls;
+        setState(std::nullopt, false);
+    }
+    QCoro::Task<shell::SaveOutcome> saveProject() override
+    {
+        ++saveCalls;
+        co_return finishSave();
+    }
+    QCoro::Task<shell::SaveOutcome> saveProjectAs() override
+    {
+        ++saveAsCalls;
+        co_return finishSave();
+    }
+    QCoro::Task<bool> openProjectWithDialog() override
+    {
+        ++openDialogCalls;
+        co_return false;
+    }
+    QCoro::Task<void> openProject(QString p) override
+    {
+        opened << p;
+        co_return;
+    }
+    void clearRecentProjects() override
+    {
+        ++clearRecentCalls;
+        recent.clear();
+        Q_EMIT changed();
+    }
+
+private:
+    shell::SaveOutcome finishSave()
+    {
+        if (saveOutcome == shell::SaveOutcome::saved)
+            setState(path.value_or(QStringLiteral("/shows/project.brixo")), false);
+        return saveOutcome;
+    }
+};
+
+// The unsaved-changes question, answered when the test says so.
+class ScriptedQuestion {
+public:
+    ScriptedQuestion() { m_answer.setSingleShot(true); }
+
+    // Answer at once with this choice (nothing = the dialog was closed another way).
+    void answerWith(std::optional<shell::UnsavedChoice> choice, bool holdOpen = false)
+    {
+        m_choice = choice;
+        m_holdOpen = holdOpen;
+    }
+    // Releases a question that is being held open.
+    void release() { m_answer.start(0); }
+
+    int asked = 0;
+    bool isOpen() const { return m_open; }
+
+    std::function<QCoro::Task<std::optional<shell::UnsavedChoice>>()> asker()
+    {
+        return [this]() -> QCoro::Task<std::optional<shell::UnsavedChoice>> {
+            ++asked;
+            m_open = true;
+            if (m_holdOpen)
+                co_await qCoro(&m_answer, &QTimer::timeout);
+            m_open = false;
+            co_return m_choice;
+        };
+    }
+
+private:
+    QTimer m_answer;
+    std::optional<shell::UnsavedChoice> m_choice = shell::UnsavedChoice::cancel;
+    bool m_holdOpen = false;
+    bool m_open = false;
+};
+
+// Stores on a temporary folder, an English catalogue for the whole application.
+struct StoresFixture {
+    explicit StoresFixture(core::workspace::Timings timings = quickWorkspaceTimings())
+        : providers(core::Environment {
+            folders.folders(), std::make_shared<core::SystemClock>(), quickLinkTimeouts(), timings })
+        , localization(l10n::AppLocale { QStringLiteral("en"), {}, {} })
+    {
+    }
+
+    TemporaryFolders folders;
+    core::Providers providers;
+    l10n::LocalizationScope localization;
+};
+
+} // namespace testing

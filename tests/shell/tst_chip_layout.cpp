@@ -1,0 +1,99 @@
+#include "shell/ui/chip_layout.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using shell::ChipRows;
+
+using Rows = QList<QList<int>>;
+Q_DECLARE_METATYPE(Rows)
+
+class TestChipLayout : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void chipWidthFormula();
+    void capAndRows_data();
+    void capAndRows();
+    void layout_data();
+    void layout();
+};
+
+// Every character is 6 px wide at size 11 and 5 px at size 10.
+static qreal fakeMeasure(const QString &text, qreal pixelSize)
+{
+    return text.size() * (pixelSize >= 11 ? 6.0 : 5.0);
+}
+
+void TestChipLayout::chipWidthFormula()
+{
+    // label 10 chars = 60, count "12" = 10 + 10, + 40 + 6 + 2
+    QCOMPARE(shell::chipWidth(fakeMeasure, 12, u"ABCDEFGHIJ"_s, false, 160), 60.0 + 40 + 6 + 20 + 2);
+    QCOMPARE(shell::chipWidth(fakeMeasure, 12, u"ABCDEFGHIJ"_s, true, 160), 60.0 + 40 + 6 + 20 + 16 + 2);
+    // the cap bounds the label
+    QCOMPARE(shell::chipWidth(fakeMeasure, 3, u"ABCDEFGHIJ"_s, false, 24), 24.0 + 40 + 6 + 15 + 2);
+    // "+13" at size 11 = 18
+    QCOMPARE(shell::overflowChipWidth(fakeMeasure, 13), 18.0 + 42 + 2);
+}
+
+void TestChipLayout::capAndRows_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<int>("maxRows");
+    QTest::newRow("1099 is narrow") << 1099 << 84 << 1;
+    QTest::newRow("1100 is wide") << 1100 << 160 << 2;
+    QTest::newRow("very narrow") << 100 << 24 << 1;
+    QTest::newRow("between") << 200 << 50 << 1;
+}
+
+void TestChipLayout::capAndRows()
+{
+    QFETCH(int, width);
+    QFETCH(int, cap);
+    QFETCH(int, maxRows);
+    const bool wide = width >= shell::ChipMetrics::wideBarWidth;
+    QCOMPARE(shell::chipLabelCap(wide, width), cap);
+    QCOMPARE(shell::chipMaxRows(wide), maxRows);
+}
+
+void TestChipLayout::layout_data()
+{
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<QList<qreal>>("widths");
+    QTest::addColumn<qreal>("available");
+    QTest::addColumn<qreal>("overflow");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("hidden");
+
+    QTest::newRow("all fit") << 1 << QList<qreal> { 100, 100, 100 } << 316.0 << 50.0 << Rows { { 0, 1, 2 } } << 0;
+    // 100+8+100+8+100 = 316 > 315: the third does not fit; "+1" after two: 216 + 8 + 50 = 274
+    QTest::newRow("one hidden") << 1 << QList<qreal> { 100, 100, 100 } << 315.0 << 50.0 << Rows { { 0, 1 } } << 1;
+    // three chips fit (316), but then "+N" does not: 316 + 8 + 100 > 320, so one goes
+    QTest::newRow("overflow displaces a chip")
+        << 1 << QList<qreal> { 100, 100, 100, 100 } << 320.0 << 100.0 << Rows { { 0, 1 } } << 2;
+    QTest::newRow("second row opened for +N")
+        << 2 << QList<qreal> { 150, 150, 150 } << 310.0 << 50.0 << Rows { { 0, 1 }, { 2 } } << 0;
+    QTest::newRow("two rows, +N at the end of the second")
+        << 2 << QList<qreal> { 150, 150, 150, 150, 150 } << 310.0 << 50.0 << Rows { { 0, 1 }, { 2 } } << 2;
+    // the first chip always opens a row, even when wider than the bar
+    QTest::newRow("one wide chip") << 1 << QList<qreal> { 500 } << 100.0 << 60.0 << Rows { { 0 } } << 0;
+    QTest::newRow("only +N fits") << 1 << QList<qreal> { 500, 500 } << 100.0 << 60.0 << Rows { {} } << 2;
+    QTest::newRow("not even +N fits") << 1 << QList<qreal> { 500, 500 } << 100.0 << 200.0 << Rows { {} } << 2;
+    QTest::newRow("no chips") << 2 << QList<qreal> {} << 100.0 << 60.0 << Rows {} << 0;
+}
+
+void TestChipLayout::layout()
+{
+    QFETCH(int, maxRows);
+    QFETCH(QList<qreal>, widths);
+    QFETCH(qreal, available);
+    QFETCH(qreal, overflow);
+    QFETCH(Rows, rows);
+    QFETCH(int, hidden);
+    const ChipRows result = shell::layoutChipRows(maxRows, widths, available, overflow);
+    QCOMPARE(result.rows, rows);
+    QCOMPARE(result.hidden, hidden);
+}
+
+QTEST_APPLESS_MAIN(TestChipLayout)
+#include "tst_chip_layout.moc"

@@ -1,0 +1,311 @@
+#include "l10n/app_localizations.h"
+#include "shell/ui/add_projector_dialog.h"
+#include "shell/ui/dialog_parts.h"
+#include "shell/widgets/message_bar.h"
+#include "tests/support/fake_subnet.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using core::DiscoveryStatus;
+using core::ProjectorEntry;
+using shell::AddProjectorDialog;
+using shell::FormField;
+
+namespace {
+
+class FakeInterfaces final : public platform::NetworkInterfaces {
+public:
+    explicit FakeInterfaces(QList<platform::NetworkInterfaceInfo> interfaces)
+        : m_interfaces(std::move(interfaces))
+    {
+    }
+    QList<platform::NetworkInterfaceInfo> list() const override { return m_interfaces; }
+
+private:
+    QList<platform::NetworkInterfaceInfo> m_interfaces;
+};
+
+constexpr core::ntcontrol::Timeouts quick { 3000ms, 300ms, 300ms, 300ms };
+
+// A main window to carry the notices, and the dialog on it.
+struct Harness {
+    explicit Harness(QSet<QString> existing, QList<platform::NetworkInterfaceInfo> interfaces = {})
+    {
+        window.resize(1280, 720);
+        dialog = std::make_unique<AddProjectorDialog>(
+            std::move(existing), [this](const QList<ProjectorEntry> &entries) { handedOver.append(entries); },
+            shell::ScanSetup { quick, std::make_shared<FakeInterfaces>(std::move(interfaces)) }, &window);
+        dialog->show();
+    }
+    FormField *field(QWidget *tab, const QString &name) { return tab->findChild<FormField *>(name); }
+    QPushButton *button(QWidget *tab, const QString &name) { return tab->findChild<QPushButton *>(name); }
+    void type(QWidget *tab, const QString &name, const QString &text) { field(tab, name)->edit()->setText(text); }
+    QString notice() { return widgets::currentMessageBarText(&window); }
+
+    QWidget window;
+    std::unique_ptr<AddProjectorDialog> dialog;
+    QList<QList<ProjectorEntry>> handedOver;
+};
+
+const l10n::AppLocalizations &texts()
+{
+    return l10n::AppLocalizations::of(qApp);
+}
+
+ProjectorEntry manualEntry(const QString &ip, int port = 1024, const QString &login = {}, const QString &password = {})
+{
+    return ProjectorEntry { ip, std::nullopt, port, login, password, DiscoveryStatus::offline };
+}
+
+} // namespace
+
+class TestAddProjectorDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void singleFieldChecks_data();
+    void singleFieldChecks();
+    void singleAddressAlreadyInProject_data();
+    void singleAddressAlreadyInProject();
+    void range_data();
+    void range();
+    void scanWithoutAdapter();
+    void scanListsNewProjectorsAndAddsTicked();
+    void cancelScanKeepsResults();
+
+private:
+    l10n::LocalizationScope m_scope { l10n::AppLocale { u"en"_s, {}, {} } };
+};
+
+void TestAddProjectorDialog::singleFieldChecks_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("addressError");
+    QTest::addColumn<QString>("portError");
+    const auto &t = texts();
+    QTest::newRow("valid") << u"192.168.1.10"_s << u"1024"_s << QString() << QString();
+    QTest::newRow("empty address") << QString() << u"1024"_s << t.ipAddressIsRequired() << QString();
+    QTest::newRow("octet 256") << u"256.1.1.1"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("three octets") << u"1.2.3"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("trailing space") << u"1.2.3.4 "_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("trailing line feed") << u"1.2.3.4\n"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("port 0") << u"1.2.3.4"_s << u"0"_s << QString() << t.invalidPortRange();
+    QTest::newRow("port 65536") << u"1.2.3.4"_s << u"65536"_s << QString() << t.invalidPortRange();
+    QTest::newRow("port huge") << u"1.2.3.4"_s << u"99999999999"_s << QString() << t.invalidPortRange();
+    QTest::newRow("port empty") << u"1.2.3.4"_s << QString() << QString() << t.portIsRequired();
+    QTest::newRow("port 65535") << u"1.2.3.4"_s << u"65535"_s << QString() << QString();
+}
+
+void TestAddProjectorDialog::singleFieldChecks()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(QString, addressError);
+    QFETCH(QString, portError);
+
+    Harness h({});
+    QWidget *tab = h.dialog->manualTab();
+    h.type(tab, u"ipAddress"_s, address);
+    h.type(tab, u"port"_s, port);
+    h.type(tab, u"username"_s, u" admin "_s);
+    h.type(tab, u"password"_s, u"pa ss"_s);
+    h.button(tab, u"add"_s)->click();
+
+    QCOMPARE(h.field(tab, u"ipAddress"_s)->error(), addressError);
+    QCOMPARE(h.field(tab, u"port"_s)->error(), portError);
+    const bool valid = addressError.isEmpty() && portError.isEmpty();
+    QCOMPARE(h.dialog->isVisible(), !valid);
+    if (valid) {
+        // Credentials go as typed, not trimmed.
+        QCOMPARE(h.handedOver,
+            (QList<QList<ProjectorEntry>> { { manualEntry(address, port.toInt(), u" admin "_s, u"pa ss"_s) } }));
+    } else {
+        QVERIFY(h.handedOver.isEmpty());
+    }
+}
+
+void TestAddProjectorDialog::singleAddressAlreadyInProject_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("same text") << u"192.168.1.10"_s << u"192.168.1.10"_s;
+    QTest::newRow("leading zeros typed") << u"192.168.1.10"_s << u"192.168.001.010"_s;
+    QTest::newRow("leading zeros stored") << u"192.168.001.010"_s << u"192.168.1.10"_s;
+}
+
+void TestAddProjectorDialog::singleAddressAlreadyInProject()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, typed);
+    Harness h({ existing });
+    QWidget *tab = h.dialog->manualTab();
+    h.type(tab, u"ipAddress"_s, typed);
+    h.button(tab, u"add"_s)->click();
+    QCOMPARE(h.notice(), texts().ipAddressAlreadyExistsProject());
+    QVERIFY(h.handedOver.isEmpty());
+    QVERIFY(h.dialog->isVisible());
+}
+
+void TestAddProjectorDialog::range_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QSet<QString>>("existing");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("notice");
+    const auto &t = texts();
+    QStringList tenToTwenty;
+    for (int host : { 10, 11, 13, 14, 16, 17, 18, 19, 20 })
+        tenToTwenty.append(u"192.168.1.%1"_s.arg(host));
+    QTest::newRow("duplicates skipped") << u"192.168.1.10"_s << u"192.168.1.20"_s
+                                        << QSet<QString> { u"192.168.1.12"_s, u"192.168.1.15"_s } << tenToTwenty
+                                        << t.skippedDuplicateIPs(2);
+    QTest::newRow("end before start") << u"192.168.1.20"_s << u"192.168.1.10"_s << QSet<QString>() << QStringList()
+                                      << t.startIpMustLessEqual();
+    QTest::newRow("other subnet") << u"192.168.1.10"_s << u"192.168.2.20"_s << QSet<QString>() << QStringList()
+                                  << t.startEndIpMustSame();
+    QTest::newRow("leading zeros") << u"10.0.0.005"_s << u"10.0.0.7"_s << QSet<QString>()
+                                   << QStringList { u"10.0.0.5"_s, u"10.0.0.6"_s, u"10.0.0.7"_s } << QString();
+    // "010" is ten, not octal eight, and "001" is one: the same /24.
+    QTest::newRow("zeros in the prefix") << u"192.168.001.010"_s << u"192.168.1.11"_s << QSet<QString>()
+                                         << QStringList { u"192.168.1.10"_s, u"192.168.1.11"_s } << QString();
+    QTest::newRow("one address") << u"10.0.0.7"_s << u"10.0.0.7"_s << QSet<QString>() << QStringList { u"10.0.0.7"_s }
+                                 << QString();
+    QTest::newRow("all skipped") << u"10.0.0.1"_s << u"10.0.0.2"_s << QSet<QString> { u"10.0.0.1"_s, u"10.0.0.2"_s }
+                                 << QStringList() << t.skippedDuplicateIPs(2);
+}
+
+void TestAddProjectorDialog::range()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QSet<QString>, existing);
+    QFETCH(QStringList, added);
+    QFETCH(QString, notice);
+
+    Harness h(existing);
+    auto *tab = h.dialog->manualTab();
+    tab->findChild<QAbstractButton *>(u"rangeMode"_s)->click();
+    QVERIFY(tab->isRange());
+    h.type(tab, u"startIp"_s, start);
+    h.type(tab, u"endIp"_s, end);
+    h.type(tab, u"port"_s, u"2048"_s);
+    h.button(tab, u"add"_s)->click();
+
+    QCOMPARE(h.notice(), notice);
+    if (added.isEmpty()) {
+        QVERIFY(h.handedOver.isEmpty());
+        QVERIFY(h.dialog->isVisible());
+        return;
+    }
+    QList<ProjectorEntry> expected;
+    for (const QString &ip : std::as_const(added))
+        expected.append(manualEntry(ip, 2048));
+    QCOMPARE(h.handedOver, QList<QList<ProjectorEntry>> { expected });
+    QVERIFY(!h.dialog->isVisible());
+}
+
+void TestAddProjectorDialog::scanWithoutAdapter()
+{
+    Harness h({});
+    auto *tab = h.dialog->scanTab();
+    QVERIFY(tab->findChild<QWidget *>(u"noInterface"_s));
+    QVERIFY(!h.field(tab, u"port"_s));
+    h.button(tab, u"scan"_s)->click();
+    QVERIFY(!tab->isScanning());
+    QVERIFY(tab->findChild<QLabel *>(u"emptyText"_s)->isVisibleTo(tab));
+    QCOMPARE(h.button(tab, u"addSelected"_s)->text(), texts().addSelected(0));
+    QVERIFY(!h.button(tab, u"addSelected"_s)->isEnabled());
+}
+
+void TestAddProjectorDialog::scanListsNewProjectorsAndAddsTicked()
+{
+    testing::FakeSubnet subnet;
+    subnet.addProjector(20, "ALREADY-THERE");
+    subnet.addProjector(21, "PT-RZ990");
+    subnet.addProjector(22, "PT-RQ35").setProtected(u"admin"_s, u"right"_s);
+    QVERIFY(subnet.listen());
+
+    // The adapter's own address decides the /24; the project already has .20 (with leading zeros).
+    Harness h({ u"127.0.5.020"_s }, { { u"eth0"_s, { subnet.address(9) } }, { u"wlan0"_s, { u"127.0.8.3"_s } } });
+    auto *tab = h.dialog->scanTab();
+    QCOMPARE(tab->selectedAddress(), subnet.address(9));
+    h.type(tab, u"port"_s, QString::number(subnet.port()));
+    h.type(tab, u"username"_s, u"admin"_s);
+    h.type(tab, u"password"_s, u"wrong"_s);
+    QPushButton *scan = h.button(tab, u"scan"_s);
+    QPushButton *add = h.button(tab, u"addSelected"_s);
+    scan->click();
+    QVERIFY(tab->isScanning());
+    QCOMPARE(scan->text(), texts().cancelScan());
+    QVERIFY(!add->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isScanning(), 20000);
+    QCOMPARE(scan->text(), texts().scan());
+    QCOMPARE(tab->results(),
+        (QList<core::ScanResult> { { subnet.address(21), u"PT-RZ990"_s, DiscoveryStatus::unprotected },
+            { subnet.address(22), subnet.address(22), DiscoveryStatus::authError } }));
+    QCOMPARE(add->text(), texts().addSelected(2));
+    QVERIFY(add->isEnabled());
+    const auto subtitle = [&](int host) {
+        return tab->findChild<QWidget *>(u"result:"_s + subnet.address(host))
+            ->findChild<QLabel *>(u"subtitle"_s)
+            ->text();
+    };
+    QCOMPARE(subtitle(21), texts().unprotectedMode(subnet.address(21)));
+    QCOMPARE(subtitle(22), texts().authErrorCheckUsernamePassword(subnet.address(22)));
+
+    const auto checkOf = [&](int host) {
+        return tab->findChild<QWidget *>(u"result:"_s + subnet.address(host))->findChild<QCheckBox *>();
+    };
+    checkOf(21)->click();
+    checkOf(22)->click();
+    QCOMPARE(add->text(), texts().addSelected(0));
+    QVERIFY(!add->isEnabled());
+    checkOf(22)->click();
+
+    // The credentials at the moment of adding count, not those of the scan.
+    h.type(tab, u"password"_s, u"right"_s);
+    add->click();
+    QCOMPARE(h.handedOver,
+        (QList<QList<ProjectorEntry>> { { ProjectorEntry { subnet.address(22), subnet.address(22), subnet.port(),
+            u"admin"_s, u"right"_s, DiscoveryStatus::authError } } }));
+    QVERIFY(!h.dialog->isVisible());
+}
+
+void TestAddProjectorDialog::cancelScanKeepsResults()
+{
+    testing::FakeSubnet subnet;
+    subnet.addProjector(2, "EARLY");
+    subnet.addSilentHost(60);
+    QVERIFY(subnet.listen());
+    Harness h({}, { { u"eth0"_s, { subnet.address(1) } } });
+    auto *tab = h.dialog->scanTab();
+    h.type(tab, u"port"_s, QString::number(subnet.port()));
+    h.button(tab, u"scan"_s)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(tab->results().size(), 1, 10000);
+    QSignalSpy accepted(&subnet.at(60), &testing::FakeProjector::connectionAccepted);
+    QVERIFY(subnet.at(60).connectionCount() == 1 || accepted.wait());
+
+    h.button(tab, u"scan"_s)->click();
+    QVERIFY(!tab->isScanning());
+    QCOMPARE(tab->results().size(), 1);
+    QVERIFY(h.button(tab, u"addSelected"_s)->isEnabled());
+    // Closing the dialog while the silent host's exchange still runs is harmless.
+    h.dialog.reset();
+    QSignalSpy closed(&subnet.at(60), &testing::FakeProjector::connectionClosed);
+    QVERIFY(closed.wait(5000));
+}
+
+QTEST_MAIN(TestAddProjectorDialog)
+#include "tst_ui_add_projector_dialog.moc"

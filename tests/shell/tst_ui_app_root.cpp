@@ -1,0 +1,146 @@
+#include "core/app_settings_notifier.h"
+#include "core/providers.h"
+#include "l10n/app_localizations.h"
+#include "shell/app_root.h"
+#include "shell/main_shell.h"
+#include "shell/theme.h"
+#include "shell/ui/main_menu_bar.h"
+#include "shell/ui/theme_picker.h"
+#include "tests/shell/untitled_project_store.h"
+#include "tests/support/temporary_folders.h"
+#include "tests/support/workspace_harness.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RootUnderTest {
+    explicit RootUnderTest(const std::function<void(core::AppSettingsNotifier &)> &before = {})
+        : providers(core::Environment { folders.folders(), std::make_shared<core::SystemClock>(),
+            testing::quickLinkTimeouts(), testing::quickWorkspaceTimings() })
+    {
+        if (before)
+            before(providers.appSettingsProvider());
+        root = std::make_unique<shell::AppRoot>(providers, project);
+        root->resize(1280, 720);
+        root->show();
+    }
+    ~RootUnderTest()
+    {
+        root.reset();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    core::AppSettingsNotifier &settings() { return providers.appSettingsProvider(); }
+
+    testing::TemporaryFolders folders;
+    core::Providers providers;
+    shell::UntitledProjectStore project;
+    std::unique_ptr<shell::AppRoot> root;
+};
+
+} // namespace
+
+class TestAppRoot : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void variantColours_data();
+    void variantColours();
+    void pickerSwitchesThemeEverywhere();
+    void languageSwitchRebuildsTexts();
+    void fontFallbacksFollowTheLocale_data();
+    void fontFallbacksFollowTheLocale();
+};
+
+void TestAppRoot::variantColours_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("primary");
+    QTest::addColumn<QString>("surface");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("swatch");
+    QTest::newRow("blue") << 0 << u"#22d3ee"_s << u"#0b1220"_s << u"#22304a"_s << u"#22d3ee"_s;
+    QTest::newRow("teal") << 1 << u"#2dd4bf"_s << u"#05141a"_s << u"#1d4e5e"_s << u"#2dd4bf"_s;
+    QTest::newRow("indigo") << 2 << u"#818cf8"_s << u"#0b0e1f"_s << u"#2e3766"_s << u"#818cf8"_s;
+    QTest::newRow("champagne") << 3 << u"#e8d9a8"_s << u"#141107"_s << u"#3e3520"_s << u"#e8d9a8"_s;
+    QTest::newRow("black") << 4 << u"#ffffff"_s << u"#0d0d0d"_s << u"#3a3a3a"_s << u"#111111"_s;
+}
+
+void TestAppRoot::variantColours()
+{
+    QFETCH(int, variant);
+    QFETCH(QString, primary);
+    QFETCH(QString, surface);
+    QFETCH(QString, line);
+    QFETCH(QString, swatch);
+    const shell::AppTheme theme = shell::buildAppTheme(variant, {});
+    QCOMPARE(theme.scheme.primary.name(), primary);
+    QCOMPARE(theme.scheme.surface.name(), surface);
+    QCOMPARE(theme.scheme.lineColor.name(), line);
+    QCOMPARE(theme.scheme.pickerSwatch.name(), swatch);
+    QCOMPARE(theme.scheme.error.name(), u"#ef4444"_s);
+    QCOMPARE(theme.palette.color(QPalette::Highlight).name(), primary);
+    QCOMPARE(theme.palette.color(QPalette::Window).name(), surface);
+    QCOMPARE(theme.palette.color(QPalette::Dark).name(), line);
+}
+
+void TestAppRoot::pickerSwitchesThemeEverywhere()
+{
+    RootUnderTest t;
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight).name(), u"#22d3ee"_s);
+    QWidget openDialog(t.root.get(), Qt::Dialog);
+    openDialog.show();
+    shell::ThemePicker *picker = t.root->mainShell()->menuBar()->themePicker();
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->swatchArea(1).center());
+    QCOMPARE(t.settings().state().themeVariant, core::AppThemeVariant::teal);
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight).name(), u"#2dd4bf"_s);
+    QCOMPARE(openDialog.palette().color(QPalette::Highlight).name(), u"#2dd4bf"_s);
+    QCOMPARE(picker->currentVariant(), 1);
+    // The choice survives a restart.
+    QCOMPARE(core::loadAppSettings(t.folders.folders()).themeVariant, core::AppThemeVariant::teal);
+}
+
+void TestAppRoot::languageSwitchRebuildsTexts()
+{
+    RootUnderTest t;
+    QMenu *file = t.root->mainShell()->menuBar()->fileMenu();
+    QCOMPARE(file->title(), u"File"_s);
+    t.settings().setLocaleCode(u"ar"_s);
+    const l10n::AppLocalizations arabic(l10n::CatalogueLocale::ar);
+    QTRY_COMPARE(file->title(), QString(arabic.file()).replace(u'&', u"&&"_s));
+    QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(QApplication::font().families().value(1), u"Noto Sans Arabic"_s);
+    t.settings().setLocaleCode(u"de"_s);
+    QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+    QTRY_COMPARE(
+        file->title(), QString(l10n::AppLocalizations(l10n::CatalogueLocale::de).file()).replace(u'&', u"&&"_s));
+}
+
+void TestAppRoot::fontFallbacksFollowTheLocale_data()
+{
+    QTest::addColumn<QString>("localeCode");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("families");
+    QTest::newRow("de") << u"de"_s << u"Noto Sans SC"_s << 11;
+    QTest::newRow("zh-Hant") << u"zh-Hant"_s << u"Noto Sans TC"_s << 12;
+    QTest::newRow("ja") << u"ja"_s << u"Noto Sans JP"_s << 12;
+}
+
+void TestAppRoot::fontFallbacksFollowTheLocale()
+{
+    QFETCH(QString, localeCode);
+    QFETCH(QString, second);
+    QFETCH(int, families);
+    RootUnderTest t([&](core::AppSettingsNotifier &s) { s.setLocaleCode(localeCode); });
+    const QStringList list = QApplication::font().families();
+    QCOMPARE(list.first(), u"Inter"_s);
+    QCOMPARE(list.value(1), second);
+    QCOMPARE(list.size(), families);
+}
+
+QTEST_MAIN(TestAppRoot)
+#include "tst_ui_app_root.moc"

@@ -1,0 +1,153 @@
+#include "shell/ui/projector_card.h"
+#include "tests/support/canvas_fixture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using core::ConnectionStatus;
+
+class TestCard : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void connectionDot_data();
+    void connectionDot();
+    void warningOnlyForRealErrors_data();
+    void warningOnlyForRealErrors();
+    void selectionDoesNotShiftContent();
+    void imageFollowsZoomAndSurvivesMoves();
+    void menuEntries();
+
+private:
+    static QImage render(const core::ProjectorNode &node, const std::optional<core::ProjectorGroup> &group = {})
+    {
+        QImage image(140, 130, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        shell::ProjectorCard::paint(painter, node, group, colors(), QApplication::font());
+        return image;
+    }
+    static shell::CardColors colors()
+    {
+        return { QColor(0x0B1220), QColor(0x18233A), QColor(0x2A3A57), QColor(0x22D3EE), QColor(0xE6F1FF),
+            QColor(0xEF4444) };
+    }
+    static bool hasColourNear(const QImage &image, const QRect &area, QColor wanted)
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - wanted.red()) < 24 && qAbs(c.green() - wanted.green()) < 24
+                    && qAbs(c.blue() - wanted.blue()) < 24)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+// The connection dot sits at the right end of the header: x 102..110, centred on y 15.
+void TestCard::connectionDot_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QColor>("dot");
+    QTest::addColumn<QColor>("lock"); // invalid: no padlock
+    QTest::newRow("never polled") << int(ConnectionStatus::offline) << QColor(0xF44336) << QColor();
+    QTest::newRow("connected") << int(ConnectionStatus::connected) << QColor(0x4CAF50) << QColor();
+    QTest::newRow("unprotected") << int(ConnectionStatus::unprotected) << QColor(0x4CAF50) << QColor(0x2196F3);
+    QTest::newRow("unauthorized") << int(ConnectionStatus::unauthorized) << QColor(0xFFC107) << QColor(0xFFC107);
+}
+
+void TestCard::connectionDot()
+{
+    QFETCH(int, status);
+    QFETCH(QColor, dot);
+    QFETCH(QColor, lock);
+    auto node = testsupport::canvasNode(u"a"_s, 0, 0);
+    node.connectionStatus = ConnectionStatus(status);
+    const QImage image = render(node);
+    QCOMPARE(image.pixelColor(106, 15).rgb(), dot.rgb());
+    const QRect lockArea(86, 9, 12, 12);
+    if (lock.isValid())
+        QVERIFY(hasColourNear(image, lockArea, lock));
+    else
+        QVERIFY(!hasColourNear(image, lockArea, QColor(0x2196F3)) && !hasColourNear(image, lockArea, QColor(0xFFC107)));
+    // Power and shutter of a never-polled projector are red.
+    if (status == int(ConnectionStatus::offline)) {
+        QVERIFY(hasColourNear(image, QRect(10, 8, 14, 14), QColor(0xF44336)));
+        QVERIFY(hasColourNear(image, QRect(28, 8, 14, 14), QColor(0xF44336)));
+    }
+}
+
+void TestCard::warningOnlyForRealErrors_data()
+{
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<bool>("warning");
+    QTest::newRow("none reported") << u"NO ERRORS"_s << false;
+    QTest::newRow("never polled") << u"-"_s << false;
+    QTest::newRow("lamp") << u"LAMP"_s << true;
+}
+
+void TestCard::warningOnlyForRealErrors()
+{
+    QFETCH(QString, errors);
+    QFETCH(bool, warning);
+    const QImage image = render(testsupport::canvasNode(u"a"_s, 0, 0).withErrors(errors));
+    QCOMPARE(hasColourNear(image, QRect(46, 8, 14, 14), QColor(0xFF9800)), warning);
+}
+
+void TestCard::selectionDoesNotShiftContent()
+{
+    const auto node = testsupport::canvasNode(u"a"_s, 0, 0, u"A very long projector name that is cut"_s);
+    const QImage plain = render(node);
+    const QImage selected = render(node.withIsSelected(true));
+    QVERIFY(plain != selected); // the border changed
+    const QRect inside(10, 2, 100, 96); // away from the rounded corners
+    QCOMPARE(plain.copy(inside), selected.copy(inside));
+}
+
+void TestCard::imageFollowsZoomAndSurvivesMoves()
+{
+    shell::ProjectorCard card;
+    const auto node = testsupport::canvasNode(u"a"_s, 100, 100);
+    card.setInputs(node, std::nullopt, 0.5);
+    const QPixmap first = card.image(colors(), QApplication::font(), 1.0);
+    const QRectF area = shell::CardGeometry::paintedArea();
+    QCOMPARE(first.width(), qCeil(area.width() * 0.5));
+    card.setInputs(node.withX(400).withY(20), std::nullopt, 0.5);
+    QCOMPARE(card.image(colors(), QApplication::font(), 1.0).cacheKey(), first.cacheKey()); // moved, not redrawn
+    card.setInputs(node.withName(u"Renamed"_s), std::nullopt, 0.5);
+    QVERIFY(card.image(colors(), QApplication::font(), 1.0).cacheKey() != first.cacheKey());
+}
+
+void TestCard::menuEntries()
+{
+    testsupport::WorkspaceFixture fixture; // the catalogue
+    QWidget context;
+    int selectGroup = 0;
+    shell::CardActions actions;
+    QMenu ungrouped;
+    shell::ProjectorCard::fillMenu(ungrouped, actions, colors(), &context);
+    QStringList texts;
+    for (QAction *action : ungrouped.actions()) {
+        if (!action->isSeparator())
+            texts.append(action->text());
+    }
+    QCOMPARE(texts,
+        (QStringList { u"Edit"_s, u"Open in Browser"_s, u"Select All in Group"_s, u"Assign to Group"_s, u"Delete"_s }));
+    QVERIFY(!ungrouped.actions().at(3)->isEnabled()); // no group: shown disabled
+
+    actions.onSelectGroup = [&] { ++selectGroup; };
+    QMenu grouped;
+    shell::ProjectorCard::fillMenu(grouped, actions, colors(), &context);
+    QVERIFY(grouped.actions().at(3)->isEnabled());
+    grouped.actions().at(3)->trigger();
+    QCOMPARE(selectGroup, 1);
+}
+
+QTEST_MAIN(TestCard)
+#include "tst_ui_card.moc"

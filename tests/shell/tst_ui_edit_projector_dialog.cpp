@@ -1,0 +1,81 @@
+#include "l10n/app_localizations.h"
+#include "shell/ui/dialog_parts.h"
+#include "shell/ui/edit_projector_dialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using shell::EditProjectorDialog;
+using shell::FormField;
+using shell::ProjectorConnection;
+
+class TestEditProjectorDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void addressCheck_data();
+    void addressCheck();
+    void cancelSavesNothing();
+
+private:
+    l10n::LocalizationScope m_scope { l10n::AppLocale { u"en"_s, {}, {} } };
+};
+
+void TestEditProjectorDialog::addressCheck_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("saved");
+    const auto &t = l10n::AppLocalizations::of(qApp);
+    QTest::newRow("unchanged") << u"10.0.0.5"_s << QString() << u"10.0.0.5"_s;
+    QTest::newRow("free address") << u"10.0.0.9"_s << QString() << u"10.0.0.9"_s;
+    QTest::newRow("leading zeros stored canonical") << u"010.000.000.009"_s << QString() << u"10.0.0.9"_s;
+    QTest::newRow("another projector's") << u"10.0.0.6"_s << t.ipAddressAlreadyUse() << QString();
+    QTest::newRow("another projector's, zeros") << u"10.0.0.006"_s << t.ipAddressAlreadyUse() << QString();
+    QTest::newRow("stored with zeros elsewhere") << u"10.0.0.7"_s << t.ipAddressAlreadyUse() << QString();
+    QTest::newRow("trailing space") << u"10.0.0.9 "_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("empty") << QString() << t.ipAddressIsRequired() << QString();
+}
+
+void TestEditProjectorDialog::addressCheck()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    QFETCH(QString, saved);
+
+    const auto node = core::ProjectorNode {}.withIpAddress(u"10.0.0.5"_s).withLogin(u"admin"_s).withPassword(u"pw"_s);
+    QList<ProjectorConnection> handed;
+    EditProjectorDialog dialog(
+        node, { u"10.0.0.6"_s, u"10.0.0.007"_s }, [&](const ProjectorConnection &c) { handed.append(c); });
+    dialog.show();
+    auto *address = dialog.findChild<FormField *>(u"ipAddress"_s);
+    QCOMPARE(address->text(), u"10.0.0.5"_s);
+    address->edit()->setText(typed);
+    // Empty credentials are fine and go as typed.
+    dialog.findChild<FormField *>(u"username"_s)->edit()->clear();
+    dialog.findChild<FormField *>(u"password"_s)->edit()->setText(u" x "_s);
+    dialog.findChild<QPushButton *>(u"save"_s)->click();
+
+    QCOMPARE(address->error(), error);
+    if (error.isEmpty()) {
+        QCOMPARE(handed, (QList<ProjectorConnection> { { saved, QString(), u" x "_s } }));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    } else {
+        QVERIFY(handed.isEmpty());
+        QVERIFY(dialog.isVisible());
+    }
+}
+
+void TestEditProjectorDialog::cancelSavesNothing()
+{
+    bool saved = false;
+    EditProjectorDialog dialog(core::ProjectorNode {}.withIpAddress(u"10.0.0.5"_s), {}, [&](auto &) { saved = true; });
+    dialog.show();
+    dialog.findChild<QPushButton *>(u"cancel"_s)->click();
+    QVERIFY(!saved);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+QTEST_MAIN(TestEditProjectorDialog)
+#include "tst_ui_edit_projector_dialog.moc"

@@ -1,0 +1,225 @@
+#include "shell/ui/group_bar.h"
+#include "shell/ui/status_summary_bar.h"
+#include "tests/support/canvas_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using shell::GroupChip;
+using testsupport::canvasNode;
+
+class TestGroupBar : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void emptyWorkspace();
+    void chipsCountAndSelect();
+    void allChipTogglesEverything();
+    void wideAndNarrow_data();
+    void wideAndNarrow();
+    void overflowPopupListsAllAndSearches();
+    void popupPosition_data();
+    void popupPosition();
+    void summaryCounts();
+
+private:
+    core::ProjectorGroup group(const QString &id, const QString &name) const
+    {
+        return { id, name, 0xFF4CAF50, u"/group/"_s + id };
+    }
+    GroupChip *chip(const QString &label) const;
+    void show(int width);
+
+    std::unique_ptr<testsupport::WorkspaceFixture> m_fixture;
+    std::unique_ptr<shell::GroupBar> m_bar;
+    int m_managerOpened = 0;
+};
+
+void TestGroupBar::init()
+{
+    m_fixture = std::make_unique<testsupport::WorkspaceFixture>();
+    m_managerOpened = 0;
+    m_bar = std::make_unique<shell::GroupBar>(m_fixture->store, [this] { ++m_managerOpened; });
+}
+
+void TestGroupBar::cleanup()
+{
+    m_bar.reset();
+    m_fixture.reset();
+}
+
+void TestGroupBar::show(int width)
+{
+    m_bar->resize(width, 60);
+    m_bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_bar.get()));
+}
+
+GroupChip *TestGroupBar::chip(const QString &label) const
+{
+    for (auto *widget : m_bar->chipFlow()->chipWidgets()) {
+        if (widget->data().label == label)
+            return widget;
+    }
+    return nullptr;
+}
+
+void TestGroupBar::emptyWorkspace()
+{
+    show(1200);
+    const auto chips = m_bar->chipFlow()->chipWidgets();
+    QCOMPARE(chips.size(), 1);
+    QCOMPARE(chips[0]->data().label, u"All"_s);
+    QCOMPARE(chips[0]->data().count, 0);
+    QVERIFY(!chips[0]->data().selected);
+    QCOMPARE(m_bar->selectedCount()->text(), u"0 selected"_s);
+    QVERIFY(!m_bar->clearButton()->isEnabled());
+}
+
+void TestGroupBar::chipsCountAndSelect()
+{
+    auto &store = m_fixture->store;
+    store.setGroups({ group(u"g1"_s, u"Stage"_s), group(u"g2"_s, u"Hall"_s), group(u"g3"_s, u"Empty"_s) });
+    auto a = canvasNode(u"a"_s, 0, 0);
+    auto b = canvasNode(u"b"_s, 200, 0);
+    auto c = canvasNode(u"c"_s, 400, 0);
+    auto d = canvasNode(u"d"_s, 600, 0);
+    a.groupId = b.groupId = u"g1"_s;
+    c.groupId = u"g2"_s;
+    store.setProjectors({ a, b, c, d });
+    show(1200);
+    QCOMPARE(chip(u"Stage"_s)->data().count, 2);
+    QCOMPARE(chip(u"Empty"_s)->data().count, 0);
+    QCOMPARE(chip(u"Ungrouped"_s)->data().count, 1);
+
+    store.selectOnTap(u"d"_s, false);
+    QTest::mouseClick(chip(u"Stage"_s), Qt::LeftButton);
+    QCOMPARE(m_fixture->selectedIds(), (QStringList { u"a"_s, u"b"_s }));
+    QVERIFY(chip(u"Stage"_s)->data().selected);
+    QCOMPARE(m_bar->selectedCount()->text(), u"2 selected"_s);
+
+    QTest::mouseClick(chip(u"Hall"_s), Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(m_fixture->selectedIds(), (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+    QTest::mouseClick(chip(u"Stage"_s), Qt::LeftButton, Qt::MetaModifier); // all members selected: off
+    QCOMPARE(m_fixture->selectedIds(), QStringList { u"c"_s });
+
+    QTest::mouseClick(chip(u"Empty"_s), Qt::LeftButton); // no members: nothing happens
+    QCOMPARE(m_fixture->selectedIds(), QStringList { u"c"_s });
+    QVERIFY(!chip(u"Empty"_s)->data().selected);
+
+    m_bar->clearButton()->click();
+    QVERIFY(m_fixture->selectedIds().isEmpty());
+    QVERIFY(!m_bar->clearButton()->isEnabled());
+}
+
+void TestGroupBar::allChipTogglesEverything()
+{
+    m_fixture->store.setProjectors({ canvasNode(u"a"_s, 0, 0), canvasNode(u"b"_s, 200, 0) });
+    show(1200);
+    QTest::mouseClick(chip(u"All"_s), Qt::LeftButton);
+    QCOMPARE(m_fixture->selectedIds().size(), 2);
+    QVERIFY(chip(u"All"_s)->data().selected);
+    QTest::mouseClick(chip(u"All"_s), Qt::LeftButton);
+    QVERIFY(m_fixture->selectedIds().isEmpty());
+}
+
+void TestGroupBar::wideAndNarrow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("1099") << 1099 << false;
+    QTest::newRow("1100") << 1100 << true;
+}
+
+void TestGroupBar::wideAndNarrow()
+{
+    QFETCH(int, width);
+    QFETCH(bool, wide);
+    QList<core::ProjectorGroup> groups;
+    for (int i = 0; i < 30; ++i)
+        groups.append(group(u"g"_s + QString::number(i), u"Group number "_s + QString::number(i)));
+    m_fixture->store.setGroups(groups);
+    m_fixture->store.setProjectors({ canvasNode(u"a"_s, 0, 0) });
+    show(width);
+    QCOMPARE(m_bar->isWide(), wide);
+    QCOMPARE(m_bar->hint()->isVisible(), wide);
+    QCOMPARE(m_bar->chipFlow()->rows().rows.size(), wide ? 2 : 1);
+    QVERIFY(m_bar->chipFlow()->overflowChip());
+    // "+N" stands for exactly the chips not shown.
+    const int shown = int(m_bar->chipFlow()->chipWidgets().size());
+    QCOMPARE(m_bar->chipFlow()->overflowChip()->text(), u"+"_s + QString::number(32 - shown));
+    // The chips and "+N" stay inside the flow.
+    for (auto *widget : m_bar->chipFlow()->chipWidgets())
+        QVERIFY(widget->geometry().right() < m_bar->chipFlow()->width());
+    QVERIFY(m_bar->chipFlow()->overflowChip()->geometry().right() < m_bar->chipFlow()->width());
+}
+
+void TestGroupBar::overflowPopupListsAllAndSearches()
+{
+    QList<core::ProjectorGroup> groups;
+    const QStringList names { u"Abbey"_s, u"Tab"_s, u"Stage"_s, u"Hall"_s, u"Lobby"_s, u"Foyer"_s, u"Roof"_s, u"Bar"_s,
+        u"Cabin"_s, u"Deck"_s, u"East"_s, u"West"_s, u"North"_s };
+    for (int i = 0; i < names.size(); ++i)
+        groups.append(group(u"g"_s + QString::number(i), names[i]));
+    m_fixture->store.setGroups(groups);
+    show(700);
+    auto *overflow = m_bar->chipFlow()->overflowChip();
+    QVERIFY(overflow);
+    QTest::mouseClick(overflow, Qt::LeftButton);
+    auto *popup = overflow->popup();
+    QVERIFY(popup);
+    QCOMPARE(popup->shownLabels().size(), 14); // All and 13 groups, not only the hidden ones
+    QVERIFY(popup->searchField()); // more than 12 groups
+    popup->searchField()->setText(u" Ab "_s);
+    QCOMPARE(popup->shownLabels(), (QStringList { u"Abbey"_s, u"Tab"_s, u"Cabin"_s }));
+
+    // A tap in the pop-up closes it and runs the chip.
+    QTest::mouseClick(popup->shownChips().at(0), Qt::LeftButton);
+    QTRY_VERIFY(!overflow->popup() || !overflow->popup()->isVisible());
+}
+
+void TestGroupBar::popupPosition_data()
+{
+    QTest::addColumn<QPoint>("chip");
+    QTest::addColumn<bool>("rtl");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("below the chip") << QPoint(100, 50) << false << QPoint(100, 84);
+    QTest::newRow("near the right edge") << QPoint(900, 50) << false << QPoint(1000 - 320 - 8, 84);
+    QTest::newRow("near the left edge") << QPoint(2, 50) << false << QPoint(8, 84);
+    QTest::newRow("near the bottom") << QPoint(100, 600) << false << QPoint(100, 700 - 380 - 8);
+    QTest::newRow("right to left") << QPoint(500, 50) << true << QPoint(500 + 60 - 320, 84);
+}
+
+void TestGroupBar::popupPosition()
+{
+    QFETCH(QPoint, chip);
+    QFETCH(bool, rtl);
+    QFETCH(QPoint, expected);
+    QCOMPARE(shell::overflowPopupPosition(chip, QSize(60, 28), QSize(1000, 700), rtl), expected);
+}
+
+void TestGroupBar::summaryCounts()
+{
+    auto connected = canvasNode(u"a"_s, 0, 0);
+    connected.connectionStatus = core::ConnectionStatus::connected;
+    connected.errors = u"LAMP"_s;
+    auto unprotected = canvasNode(u"b"_s, 0, 0);
+    unprotected.connectionStatus = core::ConnectionStatus::unprotected;
+    unprotected.errors = u"NO ERRORS"_s;
+    auto unauthorized = canvasNode(u"c"_s, 0, 0);
+    unauthorized.connectionStatus = core::ConnectionStatus::unauthorized;
+    auto offline = canvasNode(u"d"_s, 0, 0);
+    m_fixture->store.setProjectors({ connected, unprotected, unauthorized, offline });
+    shell::StatusSummaryBar bar(m_fixture->store);
+    QCOMPARE(bar.counts(), (shell::SummaryCounts { 4, 2, 1, 1 }));
+    QCOMPARE(
+        bar.counterTexts(), (QStringList { u"Projectors: 4"_s, u"Online: 2"_s, u"Offline: 1"_s, u"Warnings: 1"_s }));
+}
+
+QTEST_MAIN(TestGroupBar)
+#include "tst_ui_group_bar.moc"

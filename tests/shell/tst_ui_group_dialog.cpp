@@ -1,0 +1,285 @@
+#include "core/workspace_notifier.h"
+#include "l10n/app_localizations.h"
+#include "shell/ui/dialog_parts.h"
+#include "shell/ui/group_dialog.h"
+#include "tests/support/fake_clock.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using core::ProjectorGroup;
+using shell::FormField;
+using shell::GroupDialog;
+using shell::GroupsManagerDialog;
+
+namespace {
+
+core::WorkspaceNotifier::Services quietServices(const core::Clock &clock)
+{
+    core::WorkspaceNotifier::Services services;
+    services.clock = &clock;
+    services.logEvent = [](core::LogEntry) {};
+    services.customCommands = [] { return QList<core::CustomCommand> {}; };
+    services.pollIntervalSeconds = 3600;
+    return services;
+}
+
+ProjectorGroup group(const QString &id, const QString &name, const QString &address, quint32 color = 0xFF2196F3)
+{
+    return ProjectorGroup { id, name, color, address };
+}
+
+const l10n::AppLocalizations &texts()
+{
+    return l10n::AppLocalizations::of(qApp);
+}
+
+} // namespace
+
+class TestGroupDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void saveNewGroup_data();
+    void saveNewGroup();
+    void nameRules_data();
+    void nameRules();
+    void editedGroupAddress_data();
+    void editedGroupAddress();
+    void colourOutsideThePalette();
+    void previewFollowsTyping();
+    void cancelAddsNothing();
+
+    void managerRows();
+    void managerDelete_data();
+    void managerDelete();
+
+private:
+    void type(GroupDialog &dialog, const QString &name)
+    {
+        dialog.findChild<FormField *>(u"groupName"_s)->edit()->setText(name);
+    }
+    void save(GroupDialog &dialog) { dialog.findChild<QPushButton *>(u"save"_s)->click(); }
+
+    l10n::LocalizationScope m_scope { l10n::AppLocale { u"en"_s, {}, {} } };
+    testing::FakeClock m_clock { QDateTime::fromMSecsSinceEpoch(1'700'000'000'000) };
+    std::unique_ptr<core::WorkspaceNotifier> m_store;
+};
+
+void TestGroupDialog::init()
+{
+    m_store = std::make_unique<core::WorkspaceNotifier>(quietServices(m_clock));
+}
+
+void TestGroupDialog::saveNewGroup_data()
+{
+    QTest::addColumn<QList<ProjectorGroup>>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("trimmed, slug") << QList<ProjectorGroup>() << u"  Stage Left "_s << u"Stage Left"_s
+                                   << u"/group/stage-left"_s;
+    QTest::newRow("no letter or digit") << QList<ProjectorGroup>() << u"!!!"_s << u"!!!"_s << u"/group/group"_s;
+    QTest::newRow("no letter, taken") << QList<ProjectorGroup> { group(u"g1"_s, u"Other"_s, u"/group/group"_s) }
+                                      << u"!!!"_s << u"!!!"_s << u"/group/group-2"_s;
+}
+
+void TestGroupDialog::saveNewGroup()
+{
+    QFETCH(QList<ProjectorGroup>, existing);
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    m_store->setGroups(existing);
+
+    GroupDialog dialog(*m_store, m_clock, std::nullopt);
+    dialog.show();
+    QCOMPARE(dialog.findChild<QPushButton *>(u"save"_s)->text(), texts().create());
+    type(dialog, typed);
+    QCOMPARE(dialog.oscAddressPreview(), address);
+    save(dialog);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(m_store->groups().size(), existing.size() + 1);
+    const ProjectorGroup stored = m_store->groups().constLast();
+    QCOMPARE(dialog.savedGroup(), std::optional(stored));
+    QCOMPARE(stored.name, name);
+    QCOMPARE(stored.oscAddress, address);
+    QCOMPARE(stored.color, shell::groupColorPalette.front());
+    QVERIFY(stored.id.startsWith(u"1700000000000000_"_s));
+    QVERIFY(m_store->canUndo());
+}
+
+void TestGroupDialog::nameRules_data()
+{
+    QTest::addColumn<bool>("editFirst");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty") << false << u"   "_s << texts().groupNameCannotEmpty();
+    QTest::newRow("other group's name, other case") << false << u"stage left"_s << texts().groupNameAlreadyExists();
+    QTest::newRow("own name, other case") << true << u"STAGE LEFT"_s << QString();
+    QTest::newRow("renamed onto the other") << true << u" balcony "_s << texts().groupNameAlreadyExists();
+}
+
+void TestGroupDialog::nameRules()
+{
+    QFETCH(bool, editFirst);
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    const QList<ProjectorGroup> groups { group(u"g1"_s, u"Stage Left"_s, u"/group/stage-left"_s),
+        group(u"g2"_s, u"Balcony "_s, u"/group/balcony"_s) };
+    m_store->setGroups(groups);
+
+    GroupDialog dialog(*m_store, m_clock, editFirst ? std::optional(groups.first()) : std::nullopt);
+    dialog.show();
+    type(dialog, typed);
+    save(dialog);
+    QCOMPARE(dialog.nameError(), error);
+    QCOMPARE(dialog.isVisible(), !error.isEmpty());
+    if (!error.isEmpty()) {
+        QCOMPARE(m_store->groups(), groups);
+        // Typing again clears the message.
+        type(dialog, typed + u"x"_s);
+        QCOMPARE(dialog.nameError(), QString());
+    } else {
+        QCOMPARE(m_store->groups().first().name, typed.trimmed());
+    }
+}
+
+void TestGroupDialog::editedGroupAddress_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("valid address is kept") << u"/group/stage-left"_s << u"/group/stage-left"_s;
+    QTest::newRow("invalid address replaced") << u"stage-left"_s << u"/group/balcony"_s;
+    QTest::newRow("empty address replaced") << QString() << u"/group/balcony"_s;
+}
+
+void TestGroupDialog::editedGroupAddress()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    const ProjectorGroup edited = group(u"g1"_s, u"Stage Left"_s, stored);
+    m_store->setGroups({ edited });
+    GroupDialog dialog(*m_store, m_clock, edited);
+    dialog.show();
+    type(dialog, u"Balcony"_s);
+    // The preview shows the address before saving.
+    QCOMPARE(dialog.findChild<QLabel *>(u"oscPreview"_s)->text(), expected);
+    save(dialog);
+    QCOMPARE(m_store->groups(), (QList<ProjectorGroup> { edited.withName(u"Balcony"_s).withOscAddress(expected) }));
+}
+
+void TestGroupDialog::colourOutsideThePalette()
+{
+    const ProjectorGroup edited = group(u"g1"_s, u"Odd"_s, u"/group/odd"_s, 0xFF123456);
+    m_store->setGroups({ edited });
+    {
+        GroupDialog dialog(*m_store, m_clock, edited);
+        dialog.show();
+        const auto swatches = dialog.findChildren<shell::ColorSwatch *>();
+        QCOMPARE(swatches.size(), 16);
+        QVERIFY(std::none_of(swatches.cbegin(), swatches.cend(), [](auto *s) { return s->isChecked(); }));
+        save(dialog);
+        QCOMPARE(m_store->groups().first().color, 0xFF123456u);
+    }
+    GroupDialog dialog(*m_store, m_clock, m_store->groups().first());
+    dialog.show();
+    dialog.findChild<shell::ColorSwatch *>(u"swatch:ff009688"_s)->click();
+    QCOMPARE(dialog.selectedColor(), 0xFF009688u);
+    const auto checked = dialog.findChildren<shell::ColorSwatch *>();
+    QCOMPARE(std::count_if(checked.cbegin(), checked.cend(), [](auto *s) { return s->isChecked(); }), 1);
+    save(dialog);
+    QCOMPARE(m_store->groups().first().color, 0xFF009688u);
+}
+
+void TestGroupDialog::previewFollowsTyping()
+{
+    m_store->setGroups({ group(u"g1"_s, u"Front"_s, u"/group/front"_s) });
+    GroupDialog dialog(*m_store, m_clock, std::nullopt);
+    dialog.show();
+    auto *preview = dialog.findChild<QLabel *>(u"oscPreview"_s);
+    type(dialog, u"Front"_s);
+    QCOMPARE(preview->text(), u"/group/front-2"_s);
+    type(dialog, u"Front Truss"_s);
+    QCOMPARE(preview->text(), u"/group/front-truss"_s);
+}
+
+void TestGroupDialog::cancelAddsNothing()
+{
+    GroupDialog dialog(*m_store, m_clock, std::nullopt);
+    dialog.show();
+    type(dialog, u"Stage"_s);
+    dialog.findChild<QPushButton *>(u"cancel"_s)->click();
+    QVERIFY(!dialog.savedGroup());
+    QVERIFY(m_store->groups().isEmpty());
+    QVERIFY(!m_store->canUndo());
+}
+
+void TestGroupDialog::managerRows()
+{
+    GroupsManagerDialog manager(
+        *m_store, [](auto) {}, [](auto &, auto &) { return false; });
+    manager.show();
+    QVERIFY(manager.findChild<QLabel *>(u"noGroups"_s)->isVisible());
+
+    m_store->setGroups({ group(u"g1"_s, u"Stage"_s, u"/group/stage"_s), group(u"g2"_s, u"Loose"_s, QString()) });
+    m_store->setProjectors({ core::ProjectorNode {}.withId(u"p1"_s).withGroupId(u"g1"_s),
+        core::ProjectorNode {}.withId(u"p2"_s).withGroupId(u"g1"_s) });
+    QVERIFY(!manager.findChild<QLabel *>(u"noGroups"_s)->isVisible());
+    const auto detail = [&](const QString &id) {
+        return manager.findChild<QWidget *>(u"group:"_s + id)->findChild<QLabel *>(u"detail"_s)->text();
+    };
+    QCOMPARE(detail(u"g1"_s), texts().projectorCount(2) + u"  ·  /group/stage"_s);
+    // A group stored without an address gets one when it is set, so its row shows it too.
+    QCOMPARE(detail(u"g2"_s), texts().projectorCount(0) + u"  ·  /group/loose"_s);
+}
+
+void TestGroupDialog::managerDelete_data()
+{
+    QTest::addColumn<int>("members");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("no member") << 0 << true;
+    QTest::newRow("three members") << 3 << true;
+    QTest::newRow("declined") << 3 << false;
+}
+
+void TestGroupDialog::managerDelete()
+{
+    QFETCH(int, members);
+    QFETCH(bool, confirm);
+    m_store->setGroups({ group(u"g1"_s, u"Stage"_s, u"/group/stage"_s) });
+    QList<core::ProjectorNode> nodes;
+    for (int i = 0; i < members; ++i)
+        nodes.append(core::ProjectorNode {}.withId(u"p%1"_s.arg(i)).withGroupId(u"g1"_s));
+    m_store->setProjectors(nodes);
+
+    QStringList asked;
+    GroupsManagerDialog manager(
+        *m_store, [](auto) {},
+        [&](const QString &title, const QString &text) {
+            asked << title << text;
+            return confirm;
+        });
+    manager.show();
+    manager.findChild<QWidget *>(u"group:g1"_s)->findChild<QWidget *>(u"delete"_s)->findChild<QToolButton *>()->click();
+
+    const QString text
+        = members == 0 ? texts().deleteQuotedConfirmAlt(u"Stage"_s) : texts().deleteGroupConfirm(u"Stage"_s, members);
+    QCOMPARE(asked, (QStringList { texts().deleteGroup(), text }));
+    QCOMPARE(m_store->groups().isEmpty(), confirm);
+    const bool anyGrouped = std::any_of(
+        m_store->state().cbegin(), m_store->state().cend(), [](const auto &n) { return n.groupId.has_value(); });
+    QCOMPARE(anyGrouped, !confirm && members > 0);
+    QCOMPARE(manager.findChild<QWidget *>(u"group:g1"_s) == nullptr, confirm);
+}
+
+QTEST_MAIN(TestGroupDialog)
+#include "tst_ui_group_dialog.moc"

@@ -1,0 +1,154 @@
+#include "l10n/app_localizations.h"
+#include "shell/ui/keyboard_shortcuts_dialog.h"
+#include "shell/ui/tutorial_dialog.h"
+#include "shell/ui/tutorial_views.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using shell::ShortcutRow;
+using shell::TutorialDialog;
+
+class TestHelpDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void legendRows();
+    void legendCaps();
+    void tutorialSize_data();
+    void tutorialSize();
+    void tutorialNavigation();
+    void tutorialStepMarkers();
+    void tutorialImagesAreShipped();
+
+private:
+    const l10n::AppLocalizations &texts() { return m_scope.localizations(); }
+    l10n::LocalizationScope m_scope { l10n::AppLocale { u"en"_s, {}, {} } };
+};
+
+void TestHelpDialogs::legendRows()
+{
+    const auto &t = texts();
+    const auto sections = shell::shortcutSections(t);
+    QStringList titles;
+    qsizetype rows = 0;
+    QHash<QString, QString> single;
+    for (const auto &section : sections) {
+        titles.append(section.title);
+        rows += section.rows.size();
+        for (const ShortcutRow &row : section.rows) {
+            if (row.keys.size() == 1)
+                single.insert(row.keys.first(), row.description);
+            QVERIFY2(row.keys != (QStringList { u"Ctrl"_s, u"3"_s }), "the third view has no row");
+        }
+    }
+    QCOMPARE(titles,
+        (QStringList { t.project(), t.canvasNavigation(), t.selection(), t.projectorControl(), t.edit(), t.view(),
+            t.lensShift() }));
+    QCOMPARE(rows, 24);
+    // The canvas closes the shutter on I ("OSH:1") and opens it on O ("OSH:0").
+    QCOMPARE(single.value(u"I"_s), t.closeShutterSelectedProjectors());
+    QCOMPARE(single.value(u"O"_s), t.openShutterSelectedProjectors());
+    QCOMPARE(single.value(u"F5"_s), t.refreshAlt());
+    QCOMPARE(single.value(u"Delete"_s), t.deleteSelectedProjectorsLabel());
+}
+
+void TestHelpDialogs::legendCaps()
+{
+    shell::KeyboardShortcutsDialog dialog;
+    dialog.show();
+    const auto rows = dialog.findChildren<QWidget *>(u"shortcutRow"_s);
+    QCOMPARE(rows.size(), 24);
+    const auto capsOf = [&](const QString &description) {
+        QStringList keys;
+        for (QWidget *row : rows) {
+            if (row->findChild<QLabel *>(u"description"_s)->text() != description)
+                continue;
+            for (auto *cap : row->findChildren<shell::ShortcutKeyCap *>())
+                keys.append(cap->key());
+        }
+        return keys;
+    };
+    QCOMPARE(capsOf(texts().saveAs()), (QStringList { u"Ctrl"_s, u"Shift"_s, u"S"_s }));
+    QCOMPARE(capsOf(texts().lensShiftNormalSpeed()), QStringList { u"↑ ↓ ← →"_s });
+    const auto titles = dialog.findChildren<QLabel *>(u"sectionTitle"_s);
+    QCOMPARE(titles.first()->text(), texts().project().toUpper());
+}
+
+void TestHelpDialogs::tutorialSize_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("small screen") << QSize(1024, 700) << QSize(960, 636);
+    QTest::newRow("full HD") << QSize(1920, 1080) << QSize(980, 680);
+    QTest::newRow("exactly the thresholds") << QSize(1060, 760) << QSize(980, 680);
+}
+
+void TestHelpDialogs::tutorialSize()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, expected);
+    QCOMPARE(shell::tutorialDialogSize(screen), expected);
+}
+
+void TestHelpDialogs::tutorialNavigation()
+{
+    TutorialDialog dialog;
+    dialog.show();
+    auto *back = dialog.findChild<QPushButton *>(u"back"_s);
+    auto *next = dialog.findChild<QPushButton *>(u"next"_s);
+    const auto pageTitle = [&] { return dialog.findChild<QLabel *>(u"pageTitle"_s)->text(); };
+    QCOMPARE(pageTitle(), texts().guideChapter1Title());
+    QVERIFY(!back->isEnabled());
+    QCOMPARE(next->text(), texts().next());
+
+    dialog.findChild<QAbstractButton *>(u"step4"_s)->click();
+    QCOMPARE(pageTitle(), texts().guideChapter5Title());
+    QCOMPARE(next->text(), texts().finish());
+    back->click();
+    QCOMPARE(pageTitle(), texts().guideChapter4Title());
+    next->click();
+    QVERIFY(dialog.isVisible());
+    next->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestHelpDialogs::tutorialStepMarkers()
+{
+    TutorialDialog dialog;
+    dialog.show();
+    dialog.showPage(2);
+    QList<std::pair<bool, bool>> markers;
+    for (int i = 0; i < dialog.pageCount(); ++i) {
+        auto *item = dialog.findChild<shell::TutorialStepItem *>(u"step%1"_s.arg(i));
+        markers.append({ item->isCurrent(), item->isDone() });
+    }
+    QCOMPARE(markers,
+        (QList<std::pair<bool, bool>> {
+            { false, true }, { false, true }, { true, false }, { false, false }, { false, false } }));
+    QCOMPARE(dialog.findChild<QLabel *>(u"stepCounter"_s)->text(), u"3 / 5"_s);
+}
+
+void TestHelpDialogs::tutorialImagesAreShipped()
+{
+    int images = 0;
+    for (const auto &page : shell::tutorialPages(texts())) {
+        for (const auto &block : page.blocks) {
+            if (block.kind != shell::_BlockKind::image)
+                continue;
+            ++images;
+            QVERIFY2(!QPixmap(shell::tutorialImageResource(block.imageAssetPath)).isNull(),
+                qPrintable(block.imageAssetPath));
+        }
+    }
+    QCOMPARE(images, 6);
+    // The last tip of the last chapter is the only warning.
+    const auto last = shell::tutorialPages(texts()).constLast().blocks.constLast();
+    QVERIFY(last.isWarning);
+}
+
+QTEST_MAIN(TestHelpDialogs)
+#include "tst_ui_help_dialogs.moc"

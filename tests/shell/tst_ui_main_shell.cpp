@@ -1,0 +1,516 @@
+#include "core/app_closing.h"
+#include "core/app_settings_notifier.h"
+#include "core/window_active_notifier.h"
+#include "core/workspace_notifier.h"
+#include "shell/main_shell.h"
+#include "shell/ui/main_menu_bar.h"
+#include "shell/ui/toolbar_refresh_button.h"
+#include "shell/ui/workspace_header.h"
+#include "shell/widgets/message_bar.h"
+#include "shell/window_title.h"
+#include "shell_fixture.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTcpServer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using shell::SaveOutcome;
+using shell::UnsavedChoice;
+
+Q_DECLARE_METATYPE(std::optional<UnsavedChoice>)
+
+namespace {
+
+// One shown main shell on fake project handling.
+struct ShellUnderTest : testing::StoresFixture {
+    ShellUnderTest()
+        : shell(providers, project, windowActive, {}, {}, question.asker())
+    {
+        shell.resize(1280, 720);
+        shell.show();
+        shell.activateWindow();
+        if (!QTest::qWaitForWindowActive(&shell))
+            qWarning("the shell's window did not become active");
+    }
+
+    void press(const QKeySequence &keys)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &shell;
+        QTest::keySequence(target, keys);
+    }
+
+    QAction *item(QMenu *menu, const QString &text)
+    {
+        for (QAction *action : menu->actions()) {
+            if (action->text().section(u'\t', 0, 0) == text)
+                return action;
+        }
+        return nullptr;
+    }
+
+    testing::FakeProjectStore project;
+    testing::ScriptedQuestion question;
+    core::WindowActiveNotifier windowActive;
+    shell::MainShell shell;
+};
+
+} // namespace
+
+class TestMainShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void confirmUnsavedChanges_data();
+    void confirmUnsavedChanges();
+    void plainSaveFailureIsReported();
+    void closeRequest_data();
+    void closeRequest();
+    void secondCloseWhileAskingAsksNothing();
+    void cancelledCloseResumesPolling();
+    void shortcutsReachTheirOperations_data();
+    void shortcutsReachTheirOperations();
+    void shortcutsStayOutOfDialogs();
+    void refreshKeyStartsAPass();
+    void menuItemsReachTheirOperations_data();
+    void menuItemsReachTheirOperations();
+    void recentProjectsMenu();
+    void undoFollowsTheHistory();
+    void title_data();
+    void title();
+    void titleFollowsTheProject();
+    void viewSwitchMovesFocus();
+    void windowActiveFollowsMinimising();
+    void refreshButtonRunsOneRefreshAtATime();
+    void shutDownAsksAboutUnsavedChangesFirst_data();
+    void shutDownAsksAboutUnsavedChangesFirst();
+    void logPanelHeightRule_data();
+    void logPanelHeightRule();
+    void logPanelFollowsTheContentHeight();
+};
+
+void TestMainShell::confirmUnsavedChanges_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<std::optional<UnsavedChoice>>("choice");
+    QTest::addColumn<SaveOutcome>("saveOutcome");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("saves");
+    QTest::addColumn<bool>("failureShown");
+    const std::optional<UnsavedChoice> none;
+    QTest::newRow("clean") << false << none << SaveOutcome::saved << true << 0 << 0 << false;
+    QTest::newRow("discard") << true << std::optional(UnsavedChoice::discard) << SaveOutcome::saved << true << 1 << 0
+                             << false;
+    QTest::newRow("cancel") << true << std::optional(UnsavedChoice::cancel) << SaveOutcome::saved << false << 1 << 0
+                            << false;
+    QTest::newRow("closed otherwise") << true << none << SaveOutcome::saved << false << 1 << 0 << false;
+    QTest::newRow("save written") << true << std::optional(UnsavedChoice::save) << SaveOutcome::saved << true << 1 << 1
+                                  << false;
+    QTest::newRow("save, file choice cancelled")
+        << true << std::optional(UnsavedChoice::save) << SaveOutcome::cancelled << false << 1 << 1 << false;
+    QTest::newRow("save failed") << true << std::optional(UnsavedChoice::save) << SaveOutcome::failed << false << 1 << 1
+                                 << true;
+}
+
+void TestMainShell::confirmUnsavedChanges()
+{
+    QFETCH(bool, dirty);
+    QFETCH(std::optional<UnsavedChoice>, choice);
+    QFETCH(SaveOutcome, saveOutcome);
+    QFETCH(bool, expected);
+    QFETCH(int, asked);
+    QFETCH(int, saves);
+    QFETCH(bool, failureShown);
+
+    ShellUnderTest t;
+    t.project.setState(u"/shows/show.brixo"_s, dirty);
+    t.project.saveOutcome = saveOutcome;
+    t.question.answerWith(choice);
+    QCOMPARE(QCoro::waitFor(t.shell.actions().confirmUnsavedChanges()), expected);
+    QCOMPARE(t.question.asked, asked);
+    QCOMPARE(t.project.saveCalls, saves);
+    QCOMPARE(widgets::currentMessageBarText(&t.shell) == u"The project could not be saved."_s, failureShown);
+    // Anything but a written file keeps the changes.
+    QCOMPARE(t.project.dirty, dirty && saveOutcome != SaveOutcome::saved ? true : t.project.dirty);
+    if (choice == UnsavedChoice::save && saveOutcome != SaveOutcome::saved)
+        QVERIFY(t.project.dirty);
+}
+
+void TestMainShell::plainSaveFailureIsReported()
+{
+    ShellUnderTest t;
+    t.project.setState(u"/shows/show.brixo"_s, true);
+    t.project.saveOutcome = SaveOutcome::cancelled;
+    t.press(QKeySequence(u"Ctrl+S"_s));
+    QCOMPARE(t.project.saveCalls, 1);
+    QCOMPARE(widgets::currentMessageBarText(&t.shell), QString());
+    t.project.saveOutcome = SaveOutcome::failed;
+    t.press(QKeySequence(u"Ctrl+S"_s));
+    QCOMPARE(widgets::currentMessageBarText(&t.shell), u"The project could not be saved."_s);
+    QVERIFY(t.project.dirty);
+}
+
+void TestMainShell::closeRequest_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<std::optional<UnsavedChoice>>("choice");
+    QTest::addColumn<SaveOutcome>("saveOutcome");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("clean closes without a question")
+        << false << std::optional<UnsavedChoice>() << SaveOutcome::saved << true;
+    QTest::newRow("cancel keeps the window")
+        << true << std::optional(UnsavedChoice::cancel) << SaveOutcome::saved << false;
+    QTest::newRow("discard closes") << true << std::optional(UnsavedChoice::discard) << SaveOutcome::saved << true;
+    QTest::newRow("save closes after writing")
+        << true << std::optional(UnsavedChoice::save) << SaveOutcome::saved << true;
+    QTest::newRow("failed save keeps the window")
+        << true << std::optional(UnsavedChoice::save) << SaveOutcome::failed << false;
+    QTest::newRow("cancelled file choice keeps the window")
+        << true << std::optional(UnsavedChoice::save) << SaveOutcome::cancelled << false;
+}
+
+void TestMainShell::closeRequest()
+{
+    QFETCH(bool, dirty);
+    QFETCH(std::optional<UnsavedChoice>, choice);
+    QFETCH(SaveOutcome, saveOutcome);
+    QFETCH(bool, closes);
+
+    ShellUnderTest t;
+    t.project.setState(std::nullopt, dirty);
+    t.project.saveOutcome = saveOutcome;
+    t.question.answerWith(choice);
+    t.shell.close();
+    QTRY_COMPARE(t.shell.isVisible(), !closes);
+    QCOMPARE(t.question.asked, dirty ? 1 : 0);
+    // The flag stays set for a window that goes; a cancelled close clears it.
+    QCOMPARE(t.providers.appClosing().isSet(), closes);
+    if (!closes)
+        QCOMPARE(t.project.dirty, true);
+}
+
+void TestMainShell::secondCloseWhileAskingAsksNothing()
+{
+    ShellUnderTest t;
+    t.project.setState(std::nullopt, true);
+    t.question.answerWith(UnsavedChoice::cancel, true);
+    t.shell.close();
+    QVERIFY(t.question.isOpen());
+    t.shell.close();
+    t.press(QKeySequence(u"Ctrl+Q"_s));
+    QCOMPARE(t.question.asked, 1);
+    t.question.release();
+    QTRY_VERIFY(!t.question.isOpen());
+    QVERIFY(t.shell.isVisible());
+    QVERIFY(!t.providers.appClosing().isSet());
+}
+
+void TestMainShell::cancelledCloseResumesPolling()
+{
+    // A poll interval of 60 "seconds" of 5 ms each.
+    testing::StoresFixture stores({ 400ms, 250ms, 5ms });
+    testing::FakeProjectStore project;
+    testing::ScriptedQuestion question;
+    core::WindowActiveNotifier active;
+    shell::MainShell shell(stores.providers, project, active, {}, {}, question.asker());
+    int passes = 0;
+    stores.providers.workspaceProvider().setOnStateChanged([&passes] { ++passes; });
+    QTRY_VERIFY_WITH_TIMEOUT(passes > 0, 5000);
+
+    project.setState(std::nullopt, true);
+    question.answerWith(UnsavedChoice::cancel, true);
+    shell.close();
+    // While the question is open the poll is quiet, and a tick that comes ends the chain.
+    passes = 0;
+    QTest::qWait(700);
+    QCOMPARE(passes, 0);
+    question.release();
+    QTRY_VERIFY_WITH_TIMEOUT(passes > 0, 5000);
+}
+
+void TestMainShell::shortcutsReachTheirOperations_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("new") << u"Ctrl+N"_s << u"new"_s;
+    QTest::newRow("open") << u"Ctrl+O"_s << u"open"_s;
+    QTest::newRow("save") << u"Ctrl+S"_s << u"save"_s;
+    QTest::newRow("save as, not save") << u"Ctrl+Shift+S"_s << u"saveAs"_s;
+    QTest::newRow("quit") << u"Ctrl+Q"_s << u"quit"_s;
+    QTest::newRow("monitoring") << u"Ctrl+2"_s << u"monitoring"_s;
+    QTest::newRow("computers") << u"Ctrl+3"_s << u"computerManager"_s;
+}
+
+void TestMainShell::shortcutsReachTheirOperations()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, effect);
+    ShellUnderTest t;
+    t.press(QKeySequence(keys));
+    QCOMPARE(t.project.newCalls, effect == u"new"_s ? 1 : 0);
+    QCOMPARE(t.project.openDialogCalls, effect == u"open"_s ? 1 : 0);
+    QCOMPARE(t.project.saveCalls, effect == u"save"_s ? 1 : 0);
+    QCOMPARE(t.project.saveAsCalls, effect == u"saveAs"_s ? 1 : 0);
+    QTRY_COMPARE(t.shell.isVisible(), effect != u"quit"_s);
+    // Quitting does not count as a close request of the system.
+    QVERIFY(!t.providers.appClosing().isSet());
+    const core::WorkspaceView view = t.providers.appSettingsProvider().state().workspaceView;
+    QCOMPARE(
+        core::enumName(view), effect == u"monitoring"_s || effect == u"computerManager"_s ? effect : u"controls"_s);
+    if (view != core::WorkspaceView::controls) {
+        // Stored at once, so the next start opens the same view.
+        QCOMPARE(core::loadAppSettings(t.folders.folders()).workspaceView, view);
+    }
+}
+
+void TestMainShell::shortcutsStayOutOfDialogs()
+{
+    ShellUnderTest t;
+    QDialog dialog(&t.shell);
+    auto *field = new QLineEdit(&dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTest::keySequence(field, QKeySequence(u"Ctrl+N"_s));
+    QTest::keySequence(field, QKeySequence(u"Ctrl+2"_s));
+    QCOMPARE(t.project.newCalls, 0);
+    QCOMPARE(t.providers.appSettingsProvider().state().workspaceView, core::WorkspaceView::controls);
+}
+
+void TestMainShell::refreshKeyStartsAPass()
+{
+    ShellUnderTest t;
+    QTcpServer projector;
+    QVERIFY(projector.listen(QHostAddress::LocalHost));
+    core::ProjectorNode node = testing::projectorNode(u"p1"_s);
+    node.ipAddress = u"127.0.0.1"_s;
+    node.port = projector.serverPort();
+    t.providers.workspaceProvider().setProjectors({ node });
+    QSignalSpy connections(&projector, &QTcpServer::newConnection);
+    t.press(QKeySequence(Qt::Key_F5));
+    QVERIFY(connections.wait(3000));
+}
+
+void TestMainShell::menuItemsReachTheirOperations_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("new") << u"File"_s << u"New Project"_s << u"new"_s;
+    QTest::newRow("open") << u"File"_s << u"Open Project"_s << u"open"_s;
+    QTest::newRow("save") << u"File"_s << u"Save"_s << u"save"_s;
+    QTest::newRow("save as") << u"File"_s << u"Save As…"_s << u"saveAs"_s;
+    QTest::newRow("exit asks like Ctrl+Q") << u"File"_s << u"Exit"_s << u"asked"_s;
+    QTest::newRow("monitoring") << u"View"_s << u"Monitoring"_s << u"monitoring"_s;
+    QTest::newRow("show logs") << u"View"_s << u"Show Logs"_s << u"logs"_s;
+}
+
+void TestMainShell::menuItemsReachTheirOperations()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, item);
+    QFETCH(QString, effect);
+    ShellUnderTest t;
+    t.project.setState(std::nullopt, true);
+    t.question.answerWith(UnsavedChoice::cancel);
+    QMenu *target = menu == u"File"_s ? t.shell.menuBar()->fileMenu() : t.shell.menuBar()->viewMenu();
+    QCOMPARE(target->title(), menu);
+    QAction *action = t.item(target, item);
+    QVERIFY2(action, qPrintable(item));
+    action->trigger();
+    QCOMPARE(t.question.asked, effect == u"new"_s || effect == u"open"_s || effect == u"asked"_s ? 1 : 0);
+    QCOMPARE(t.project.saveCalls, effect == u"save"_s ? 1 : 0);
+    QCOMPARE(t.project.saveAsCalls, effect == u"saveAs"_s ? 1 : 0);
+    QVERIFY(t.shell.isVisible());
+    const core::AppSettings &settings = t.providers.appSettingsProvider().state();
+    QCOMPARE(settings.workspaceView == core::WorkspaceView::monitoring, effect == u"monitoring"_s);
+    QCOMPARE(settings.showLogs, effect == u"logs"_s);
+    // The check marks follow the settings.
+    QCOMPARE(t.item(t.shell.menuBar()->viewMenu(), u"Show Logs"_s)->isChecked(), effect == u"logs"_s);
+}
+
+void TestMainShell::recentProjectsMenu()
+{
+    ShellUnderTest t;
+    QMenu *recent = t.shell.menuBar()->recentMenu();
+    QCOMPARE(recent->actions().size(), 1);
+    QCOMPARE(recent->actions().first()->text(), u"(No recent projects)"_s);
+    QVERIFY(!recent->actions().first()->isEnabled());
+
+    t.project.recent = { u"/shows/main.brixo"_s, u"C:\\shows\\R&D.brixo"_s };
+    t.project.setState(std::nullopt, false);
+    QStringList texts;
+    for (QAction *a : recent->actions())
+        texts << a->text();
+    QCOMPARE(texts, (QStringList { u"main.brixo"_s, u"R&&D.brixo"_s, QString(), u"Clear Recent"_s }));
+    recent->actions().at(1)->trigger();
+    QTRY_COMPARE(t.project.opened, QStringList { u"C:\\shows\\R&D.brixo"_s });
+    recent->actions().last()->trigger();
+    QCOMPARE(t.project.clearRecentCalls, 1);
+    QCOMPARE(recent->actions().first()->text(), u"(No recent projects)"_s);
+}
+
+void TestMainShell::undoFollowsTheHistory()
+{
+    ShellUnderTest t;
+    QMenu *edit = t.shell.menuBar()->editMenu();
+    QVERIFY(!t.item(edit, u"Undo"_s)->isEnabled());
+    QVERIFY(!t.item(edit, u"Redo"_s)->isEnabled());
+    core::WorkspaceNotifier &workspace = t.providers.workspaceProvider();
+    workspace.pushUndoSnapshot();
+    workspace.setProjectors({ testing::projectorNode(u"p1"_s) });
+    QVERIFY(t.item(edit, u"Undo"_s)->isEnabled());
+    t.item(edit, u"Undo"_s)->trigger();
+    QVERIFY(workspace.state().isEmpty());
+    QVERIFY(!t.item(edit, u"Undo"_s)->isEnabled());
+    QVERIFY(t.item(edit, u"Redo"_s)->isEnabled());
+}
+
+void TestMainShell::title_data()
+{
+    QTest::addColumn<std::optional<QString>>("path");
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("untitled clean") << std::optional<QString>() << false << u"kestrava"_s;
+    QTest::newRow("untitled dirty") << std::optional<QString>() << true << u"kestrava - New Project ● "_s;
+    QTest::newRow("file clean") << std::optional(u"D:\\shows\\show.brixo"_s) << false << u"kestrava - show.brixo "_s;
+    QTest::newRow("file dirty") << std::optional(u"/home/op/show.brixo"_s) << true << u"kestrava - show.brixo ● "_s;
+}
+
+void TestMainShell::title()
+{
+    QFETCH(std::optional<QString>, path);
+    QFETCH(bool, dirty);
+    QFETCH(QString, expected);
+    QCOMPARE(shell::projectWindowTitle(path, dirty, u"New Project"_s), expected);
+}
+
+void TestMainShell::titleFollowsTheProject()
+{
+    ShellUnderTest t;
+    t.shell.setWindowTitle(u"kestrava"_s);
+    t.project.setState(u"/shows/show.brixo"_s, true);
+    QCOMPARE(t.shell.windowTitle(), u"kestrava - show.brixo ● "_s);
+    t.project.newProject();
+    QCOMPARE(t.shell.windowTitle(), u"kestrava"_s);
+}
+
+void TestMainShell::viewSwitchMovesFocus()
+{
+    ShellUnderTest t;
+    QVERIFY(QTest::qWaitForWindowActive(&t.shell));
+    t.shell.header()->viewButton(core::WorkspaceView::monitoring)->click();
+    QCOMPARE(t.providers.appSettingsProvider().state().workspaceView, core::WorkspaceView::monitoring);
+    QWidget *scope = t.shell.content()->focusScope(core::WorkspaceView::monitoring);
+    QCOMPARE(scope->objectName(), u"workspace-monitoring"_s);
+    QTRY_COMPARE(QApplication::focusWidget(), scope);
+    QVERIFY(scope->isVisible());
+    QVERIFY(!t.shell.content()->focusScope(core::WorkspaceView::controls)->isVisible());
+    // Keys now go to the view shown: Ctrl+3 still works from there.
+    t.press(QKeySequence(u"Ctrl+3"_s));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), u"workspace-computer-manager"_s);
+}
+
+void TestMainShell::windowActiveFollowsMinimising()
+{
+    ShellUnderTest t;
+    QVERIFY(t.windowActive.state());
+    t.shell.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!t.windowActive.state());
+    t.shell.setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(t.windowActive.state());
+}
+
+void TestMainShell::refreshButtonRunsOneRefreshAtATime()
+{
+    testing::StoresFixture stores;
+    QTimer done;
+    done.setSingleShot(true);
+    int refreshes = 0;
+    shell::ToolbarRefreshButton button([&]() -> QCoro::Task<void> {
+        ++refreshes;
+        co_await qCoro(&done, &QTimer::timeout);
+    });
+    button.show();
+    button.click();
+    QVERIFY(button.isBusy());
+    QVERIFY(!button.isEnabled());
+    button.press();
+    QCOMPARE(refreshes, 1);
+    done.start(0);
+    QTRY_VERIFY(!button.isBusy());
+    QVERIFY(button.isEnabled());
+    QCOMPARE(button.text(), u"Refresh Status"_s);
+}
+
+void TestMainShell::shutDownAsksAboutUnsavedChangesFirst_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<std::optional<UnsavedChoice>>("choice");
+    QTest::addColumn<bool>("shutsDown");
+    QTest::newRow("clean") << false << std::optional<UnsavedChoice>() << true;
+    QTest::newRow("discard") << true << std::optional(UnsavedChoice::discard) << true;
+    QTest::newRow("cancel") << true << std::optional(UnsavedChoice::cancel) << false;
+}
+
+void TestMainShell::shutDownAsksAboutUnsavedChangesFirst()
+{
+    QFETCH(bool, dirty);
+    QFETCH(std::optional<UnsavedChoice>, choice);
+    QFETCH(bool, shutsDown);
+    ShellUnderTest t;
+    t.project.setState(std::nullopt, dirty);
+    t.question.answerWith(choice);
+    int shutdowns = 0;
+    QCoro::waitFor(t.shell.actions().shutDownThisPcAction([&shutdowns]() -> QCoro::Task<void> {
+        ++shutdowns;
+        co_return;
+    }));
+    QCOMPARE(t.question.asked, dirty ? 1 : 0);
+    QCOMPARE(shutdowns, shutsDown ? 1 : 0);
+}
+
+void TestMainShell::logPanelHeightRule_data()
+{
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("600") << 600 << 240;
+    QTest::newRow("390") << 390 << 240;
+    QTest::newRow("300") << 300 << 150;
+    QTest::newRow("250") << 250 << 100;
+    QTest::newRow("200") << 200 << 100;
+}
+
+void TestMainShell::logPanelHeightRule()
+{
+    QFETCH(int, available);
+    QFETCH(int, expected);
+    QCOMPARE(shell::logPanelHeightFor(available), expected);
+}
+
+void TestMainShell::logPanelFollowsTheContentHeight()
+{
+    testing::StoresFixture stores;
+    stores.providers.appSettingsProvider().setShowLogs(true);
+    shell::WorkspaceContent content(stores.providers, {});
+    content.resize(800, 600);
+    content.show();
+    QTRY_VERIFY(content.logPanel());
+    QCOMPARE(content.logPanel()->maxHeight(), 240.0);
+    QCOMPARE(content.logPanel()->height(), 240);
+    content.resize(800, 300);
+    QTRY_COMPARE(content.logPanel()->height(), 150);
+    content.resize(800, 600);
+    QTest::qWait(20);
+    QCOMPARE(content.logPanel()->height(), 150);
+    stores.providers.appSettingsProvider().setShowLogs(false);
+    QVERIFY(!content.logPanel());
+}
+
+QTEST_MAIN(TestMainShell)
+#include "tst_ui_main_shell.moc"

@@ -1,0 +1,210 @@
+#include "shell/ui/projector_sort.h"
+#include "shell/ui/projector_status_table.h"
+#include "tests/support/canvas_fixture.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using core::ConnectionStatus;
+using shell::StatusColumn;
+using testsupport::canvasNode;
+
+class TestStatusTable : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void compareIps_data();
+    void compareIps();
+    void sortByColumn_data();
+    void sortByColumn();
+    void equalKeysKeepListOrder();
+    void memoSortsOnlyWhenListChanges();
+    void widths_data();
+    void widths();
+    void tableSortsAndFollowsHeaderClicks();
+    void narrowTableScrollsWithHeader();
+
+private:
+    static core::ProjectorNode node(
+        const QString &id, const QString &ip, ConnectionStatus status = ConnectionStatus::offline)
+    {
+        auto n = canvasNode(id, 0, 0);
+        n.ipAddress = ip;
+        n.connectionStatus = status;
+        return n;
+    }
+    static QStringList ids(const QList<core::ProjectorNode> &nodes)
+    {
+        QStringList out;
+        for (const auto &n : nodes)
+            out.append(n.id);
+        return out;
+    }
+};
+
+void TestStatusTable::compareIps_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("by value, not text") << u"10.0.0.9"_s << u"10.0.0.10"_s << -1;
+    QTest::newRow("first octet decides") << u"9.255.255.255"_s << u"10.0.0.0"_s << -1;
+    QTest::newRow("missing part is 0") << u"10.0.0"_s << u"10.0.0.0"_s << 0;
+    QTest::newRow("non-number part is 0") << u"10.x.0.1"_s << u"10.0.0.1"_s << 0;
+    QTest::newRow("greater") << u"127.0.0.2"_s << u"127.0.0.1"_s << 1;
+}
+
+void TestStatusTable::compareIps()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, sign);
+    const int c = shell::compareProjectorIps(a, b);
+    QCOMPARE((c > 0) - (c < 0), sign);
+}
+
+void TestStatusTable::sortByColumn_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<QStringList>("order");
+    // a 10.0.0.10 offline, b 10.0.0.9 connected, c 10.0.0.100 unauthorized, d 2.0.0.1 unprotected
+    QTest::newRow("ip ascending") << int(StatusColumn::ipAddress) << true
+                                  << QStringList { u"d"_s, u"b"_s, u"a"_s, u"c"_s };
+    QTest::newRow("ip descending") << int(StatusColumn::ipAddress) << false
+                                   << QStringList { u"c"_s, u"a"_s, u"b"_s, u"d"_s };
+    QTest::newRow("connection best first")
+        << int(StatusColumn::connection) << true << QStringList { u"b"_s, u"d"_s, u"c"_s, u"a"_s };
+    QTest::newRow("connection descending")
+        << int(StatusColumn::connection) << false << QStringList { u"a"_s, u"c"_s, u"d"_s, u"b"_s };
+    // names: "b10", "b9", "B1", "a" -> by code units: "B1" < "a" < "b10" < "b9"
+    QTest::newRow("model as text") << int(StatusColumn::model) << true
+                                   << QStringList { u"c"_s, u"d"_s, u"a"_s, u"b"_s };
+}
+
+void TestStatusTable::sortByColumn()
+{
+    QFETCH(int, column);
+    QFETCH(bool, ascending);
+    QFETCH(QStringList, order);
+    auto a = node(u"a"_s, u"10.0.0.10"_s).withName(u"b10"_s);
+    auto b = node(u"b"_s, u"10.0.0.9"_s, ConnectionStatus::connected).withName(u"b9"_s);
+    auto c = node(u"c"_s, u"10.0.0.100"_s, ConnectionStatus::unauthorized).withName(u"B1"_s);
+    auto d = node(u"d"_s, u"2.0.0.1"_s, ConnectionStatus::unprotected).withName(u"a"_s);
+    QCOMPARE(ids(shell::sortProjectors({ a, b, c, d }, column, ascending)), order);
+}
+
+void TestStatusTable::equalKeysKeepListOrder()
+{
+    QList<core::ProjectorNode> nodes;
+    for (int i = 0; i < 40; ++i) {
+        auto n = node(u"p"_s + QString::number(i), u"10.0.0.1"_s);
+        n.powerStatus = i % 3 ? core::PowerStatus::standby : core::PowerStatus::on;
+        nodes.append(n);
+    }
+    for (bool ascending : { true, false }) {
+        const auto sorted = shell::sortProjectors(nodes, int(StatusColumn::power), ascending);
+        // Within each power state the list order stays.
+        QStringList on;
+        QStringList standby;
+        for (const auto &n : sorted)
+            (n.powerStatus == core::PowerStatus::on ? on : standby).append(n.id);
+        QStringList expectedOn;
+        QStringList expectedStandby;
+        for (const auto &n : nodes)
+            (n.powerStatus == core::PowerStatus::on ? expectedOn : expectedStandby).append(n.id);
+        QCOMPARE(on, expectedOn);
+        QCOMPARE(standby, expectedStandby);
+        QCOMPARE(sorted.first().powerStatus, ascending ? core::PowerStatus::on : core::PowerStatus::standby);
+    }
+}
+
+void TestStatusTable::memoSortsOnlyWhenListChanges()
+{
+    shell::ProjectorSortMemo memo;
+    const QList<core::ProjectorNode> list { node(u"a"_s, u"10.0.0.2"_s), node(u"b"_s, u"10.0.0.1"_s) };
+    memo.sorted(list, 3, true);
+    memo.sorted(list, 3, true);
+    QCOMPARE(memo.sortCount(), 1);
+    QCOMPARE(ids(memo.sorted(list, 3, false)), (QStringList { u"a"_s, u"b"_s }));
+    QCOMPARE(memo.sortCount(), 2);
+    QList<core::ProjectorNode> changed = list;
+    changed[0] = changed[0].withIpAddress(u"10.0.0.0"_s); // a new list, as the store publishes
+    QCOMPARE(ids(memo.sorted(changed, 3, false)), (QStringList { u"b"_s, u"a"_s }));
+    QCOMPARE(memo.sortCount(), 3);
+}
+
+void TestStatusTable::widths_data()
+{
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("total");
+    QTest::newRow("wide view fills") << 2000 << 2000;
+    QTest::newRow("odd width fills exactly") << 1999 << 1999;
+    QTest::newRow("narrow view keeps base") << 1000 << 1710;
+    QTest::newRow("exactly base") << 1710 << 1710;
+}
+
+void TestStatusTable::widths()
+{
+    QFETCH(int, available);
+    QFETCH(int, total);
+    const auto widths = shell::statusColumnWidths(available);
+    QCOMPARE(std::accumulate(widths.begin(), widths.end(), 0), total);
+    if (available > 1710)
+        QVERIFY(qAbs(widths[1] - 160.0 * available / 1710) <= 1.0);
+    else
+        QCOMPARE(widths, shell::StatusTableMetrics::baseWidths);
+}
+
+void TestStatusTable::tableSortsAndFollowsHeaderClicks()
+{
+    testsupport::WorkspaceFixture fixture;
+    fixture.store.setProjectors(
+        { node(u"a"_s, u"10.0.0.10"_s).withName(u"Beta"_s), node(u"b"_s, u"10.0.0.9"_s).withName(u"Alpha"_s) });
+    shell::ProjectorStatusTable table(fixture.store);
+    table.resize(2000, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto *model = table.statusModel();
+    QCOMPARE(model->sortColumn(), int(StatusColumn::ipAddress));
+    QVERIFY(model->sortAscending());
+    QCOMPARE(model->index(0, 3).data().toString(), u"10.0.0.9"_s);
+    QCOMPARE(model->index(0, 0).data().toString(), u"Offline"_s);
+    QCOMPARE(model->headerData(12, Qt::Horizontal, Qt::DisplayRole).toString(), u"Errors"_s);
+    QCOMPARE(table.verticalHeader()->defaultSectionSize(), 44);
+    QCOMPARE(table.horizontalHeader()->height(), 48);
+
+    const auto clickHeader = [&](int column) {
+        const int x = table.horizontalHeader()->sectionViewportPosition(column) + 20;
+        QTest::mouseClick(table.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 20));
+    };
+    clickHeader(int(StatusColumn::model));
+    QVERIFY(model->sortAscending());
+    QCOMPARE(model->index(0, 1).data().toString(), u"Alpha"_s);
+    clickHeader(int(StatusColumn::model));
+    QVERIFY(!model->sortAscending());
+    QCOMPARE(model->index(0, 1).data().toString(), u"Beta"_s);
+
+    // A store change shows at once.
+    fixture.store.setProjectors({ node(u"c"_s, u"10.0.0.1"_s).withName(u"Gamma"_s) });
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(table.horizontalScrollBar()->maximum(), 0); // wide: nothing to scroll
+}
+
+void TestStatusTable::narrowTableScrollsWithHeader()
+{
+    testsupport::WorkspaceFixture fixture;
+    fixture.store.setProjectors({ node(u"a"_s, u"10.0.0.1"_s) });
+    shell::ProjectorStatusTable table(fixture.store);
+    table.resize(1000, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QCOMPARE(table.horizontalHeader()->sectionSize(1), 160);
+    QVERIFY(table.horizontalScrollBar()->maximum() > 0);
+    table.horizontalScrollBar()->setValue(200);
+    QCOMPARE(table.horizontalHeader()->offset(), 200);
+}
+
+QTEST_MAIN(TestStatusTable)
+#include "tst_ui_status_table.moc"
