@@ -2,6 +2,7 @@
 
 #include "core/line_connection.h"
 
+#include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
@@ -105,7 +106,12 @@ QCoro::Task<bool> runReachability(milliseconds timeout, QString ip, int port)
     try {
         LineConnection connection;
         auto opening = connection.open(ip, port, timeout);
-        co_return co_await std::move(opening);
+        const bool reachable = co_await std::move(opening);
+        // A connection on this machine can be complete at once; the answer still comes on a later
+        // turn of the loop, as callers of an asynchronous operation expect.
+        auto nextTurn = QCoro::sleepFor(milliseconds(0));
+        co_await std::move(nextTurn);
+        co_return reachable;
     } catch (...) {
         co_return false;
     }

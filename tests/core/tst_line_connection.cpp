@@ -1,5 +1,6 @@
 // The connection under the projector link, against a bare loopback peer.
 #include "core/line_connection.h"
+#include "core/projector_link.h"
 
 #include <QCoro/QCoroTask>
 #include <QTcpServer>
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void hostNameIsLookedUp();
     void connectionThatTakesAWhileIsWaitedFor();
     void lineLongerThanTheSocketBuffersGoesOutWhole();
+    void operationsAnswerOnALaterTurnOfTheLoop();
 
 private:
     QTcpSocket *acceptPeer();
@@ -104,6 +106,23 @@ void TestLineConnection::lineLongerThanTheSocketBuffersGoesOutWhole()
     QObject::connect(peer, &QTcpSocket::readyRead, &scope, [&received, peer] { received += peer->readAll(); });
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), line.size(), 30000);
     QVERIFY(received == line);
+}
+
+void TestLineConnection::operationsAnswerOnALaterTurnOfTheLoop()
+{
+    // A loopback connection is complete at once; callers still get the answer asynchronously.
+    const core::ProjectorLink link;
+    auto reachable = link.isReachable(u"127.0.0.1"_s, m_server->serverPort());
+    QVERIFY(!reachable.isReady());
+    QVERIFY(QCoro::waitFor(std::move(reachable)));
+    delete acceptPeer();
+
+    auto exchange = link.exchange(u"127.0.0.1"_s, m_server->serverPort(), QString(), QString(), u"QPW"_s);
+    QVERIFY(!exchange.isReady());
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    peer->write("NTCONTROL 0\r00001\r");
+    QCOMPARE(QCoro::waitFor(std::move(exchange)).reply, u"001"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLineConnection)
