@@ -1,14 +1,12 @@
 #include "core/projector_link.h"
 
+#include "core/line_connection.h"
+
+#include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
-#include <QNetworkProxy>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <algorithm>
-#include <coroutine>
 
 using namespace Qt::StringLiterals;
 
@@ -26,10 +24,6 @@ std::optional<QString> StatusMap::value(QStringView key) const
 namespace {
 
 using std::chrono::milliseconds;
-
-// At most this much is taken from the socket per look at the line buffer, so an endless sender
-// cannot grow memory or hold the loop.
-constexpr qint64 readChunkBytes = 16 * 1024;
 
 constexpr QLatin1StringView protocolWord { "NTCONTROL" };
 constexpr QLatin1StringView commandPrefix { "00" };
@@ -74,139 +68,6 @@ QString cleanReply(const QByteArray &line)
     return reply;
 }
 
-// One TCP connection and the single pending wait on it. The exchange may finish inside one of
-// the socket's own signals, so the socket is aborted at once (the connection is gone before the
-// result is handed on) but its object is freed by the event loop.
-class Connection {
-public:
-    Connection()
-        : m_socket(new QTcpSocket)
-        , m_timer(new QTimer(m_socket))
-    {
-        m_socket->setProxy(QNetworkProxy::NoProxy);
-        m_timer->setSingleShot(true);
-        // A coarse timer may fire early; a peer is promised the full wait.
-        m_timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_socket, &QAbstractSocket::connected, m_socket, [this] {
-            m_connected = true;
-            wake();
-        });
-        QObject::connect(m_socket, &QAbstractSocket::errorOccurred, m_socket, [this](auto error) {
-            // A peer that closes is not an error here: the pending wait simply runs out.
-            if (error == QAbstractSocket::RemoteHostClosedError)
-                return;
-            m_failed = true;
-            wake();
-        });
-        QObject::connect(m_socket, &QIODevice::readyRead, m_socket, [this] { receive(); });
-        QObject::connect(m_timer, &QTimer::timeout, m_socket, [this] {
-            m_expired = true;
-            wake();
-        });
-    }
-
-    ~Connection()
-    {
-        m_timer->stop();
-        m_timer->disconnect();
-        m_socket->disconnect();
-        m_socket->abort();
-        m_socket->deleteLater();
-    }
-
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    QCoro::Task<bool> open(const QString &ip, int port, milliseconds timeout)
-    {
-        if (port < 1 || port > 65535)
-            co_return false;
-        startWait(timeout);
-        // Unbuffered: the few bytes of an exchange need no second buffer and no extra copies.
-        m_socket->connectToHost(ip, static_cast<quint16>(port), QIODevice::ReadWrite | QIODevice::Unbuffered);
-        while (!m_connected) {
-            if (m_failed || m_expired)
-                co_return false;
-            co_await nextEvent();
-        }
-        m_timer->stop();
-        co_return true;
-    }
-
-    // The next line without its carriage return, or none when the wait ran out, the socket
-    // failed or the peer sent a line far longer than any reply.
-    QCoro::Task<std::optional<QByteArray>> readLine(milliseconds timeout)
-    {
-        startWait(timeout);
-        for (;;) {
-            const qsizetype end = m_buffer.indexOf('\r');
-            if (end > ntcontrol::maxLineBytes || (end < 0 && m_buffer.size() > ntcontrol::maxLineBytes))
-                co_return std::nullopt;
-            if (end >= 0) {
-                m_timer->stop();
-                QByteArray line = m_buffer.left(end);
-                m_buffer.remove(0, end + 1);
-                co_return line;
-            }
-            if (m_failed || m_expired)
-                co_return std::nullopt;
-            co_await nextEvent();
-        }
-    }
-
-    void send(const QByteArray &line)
-    {
-        // After the peer has gone there is nothing to write to; the reply wait decides.
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            return;
-        m_socket->write(line);
-    }
-
-private:
-    struct EventAwaiter {
-        Connection &connection;
-        bool await_ready() const noexcept { return connection.m_woken; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { connection.m_waiter = handle; }
-        void await_resume() noexcept { connection.m_woken = false; }
-    };
-
-    EventAwaiter nextEvent() { return { *this }; }
-
-    void startWait(milliseconds timeout)
-    {
-        m_expired = false;
-        m_timer->start(timeout);
-    }
-
-    // Resumes the waiting coroutine, which may end the exchange and destroy this object: nothing
-    // of it may be touched after this call.
-    void wake()
-    {
-        m_woken = true;
-        if (auto waiter = std::exchange(m_waiter, {}))
-            waiter.resume();
-    }
-
-    void receive()
-    {
-        const QByteArray chunk = m_socket->read(readChunkBytes);
-        // A chunk that is not 7-bit text is dropped whole; reading goes on.
-        const bool ascii = std::none_of(chunk.cbegin(), chunk.cend(), [](char c) { return (c & 0x80) != 0; });
-        if (ascii)
-            m_buffer.append(chunk);
-        wake();
-    }
-
-    QTcpSocket *m_socket;
-    QTimer *m_timer;
-    QByteArray m_buffer;
-    std::coroutine_handle<> m_waiter;
-    bool m_woken = false;
-    bool m_connected = false;
-    bool m_failed = false;
-    bool m_expired = false;
-};
-
 QCoro::Task<NtcontrolReply> runExchange(
     ntcontrol::Timeouts timeouts, QString ip, int port, QString login, QString password, QString command)
 {
@@ -215,8 +76,9 @@ QCoro::Task<NtcontrolReply> runExchange(
         if (!encoded)
             co_return NtcontrolReply::timeout();
 
-        Connection connection;
-        if (!co_await connection.open(ip, port, timeouts.connect))
+        LineConnection connection;
+        auto opening = connection.open(ip, port, timeouts.connect);
+        if (!co_await std::move(opening))
             co_return NtcontrolReply::timeout();
 
         const auto greetingLine = co_await connection.readLine(timeouts.greeting);
@@ -242,8 +104,14 @@ QCoro::Task<NtcontrolReply> runExchange(
 QCoro::Task<bool> runReachability(milliseconds timeout, QString ip, int port)
 {
     try {
-        Connection connection;
-        co_return co_await connection.open(ip, port, timeout);
+        LineConnection connection;
+        auto opening = connection.open(ip, port, timeout);
+        const bool reachable = co_await std::move(opening);
+        // A connection on this machine can be complete at once; the answer still comes on a later
+        // turn of the loop, as callers of an asynchronous operation expect.
+        auto nextTurn = QCoro::sleepFor(milliseconds(0));
+        co_await std::move(nextTurn);
+        co_return reachable;
     } catch (...) {
         co_return false;
     }

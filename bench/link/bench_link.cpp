@@ -1,17 +1,20 @@
 // ProjectorLink::exchange on loopback against the floor of a bare blocking client, both talking to
-// the same minimal server, in interleaved rounds. Prints latencies, rates and their ratios, the
-// lateness of a 1 ms UI-loop timer while exchanges run, and the TIME_WAIT sockets left behind.
+// the same minimal server, in interleaved rounds. Prints latencies, rates, CPU time and their ratios,
+// the lateness of a 1 ms UI-loop timer while exchanges run (and on an idle loop, for comparison),
+// and the TIME_WAIT sockets left behind.
 #include "bench/link/minimal_server.h"
 #include "core/projector_link.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -25,13 +28,23 @@ constexpr int sequentialPerRound = 300;
 constexpr int inFlight = 50;
 constexpr int parallelPerRound = 2000;
 constexpr int timeWaitExchanges = 6000;
+constexpr auto idleProbe = 2s;
 
 const QString host = u"127.0.0.1"_s;
 const QString command = u"QPW"_s;
 
+// CPU time of the calling thread: unlike the wall time, hardly moved by other load on the machine.
+double threadCpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 struct Samples {
     std::vector<double> micros; // per exchange
     double seconds = 0; // wall time of the phases
+    double cpuSeconds = 0; // CPU time of the client's thread in the phases
     int failures = 0;
 
     void add(Clock::duration d) { micros.push_back(std::chrono::duration<double, std::micro>(d).count()); }
@@ -43,6 +56,7 @@ struct Samples {
         return micros[std::min(micros.size() - 1, std::size_t(p * double(micros.size())))];
     }
     double rate() const { return double(micros.size()) / seconds; }
+    double cpuMicros() const { return cpuSeconds * 1e6 / double(micros.size()); }
 };
 
 // Records how late a 1 ms timer fires while the UI loop is busy with exchanges.
@@ -75,12 +89,14 @@ private:
 void runBare(std::uint16_t port, int count, Samples &samples)
 {
     const auto begin = Clock::now();
+    const double cpuBegin = threadCpuSeconds();
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
         if (!bench::bareExchange(port))
             ++samples.failures;
         samples.add(Clock::now() - start);
     }
+    samples.cpuSeconds += threadCpuSeconds() - cpuBegin;
     samples.seconds += std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
@@ -98,11 +114,13 @@ QCoro::Task<void> worker(const core::ProjectorLink &link, int port, int count, S
 QCoro::Task<void> runLink(const core::ProjectorLink &link, int port, int workers, int count, Samples &samples)
 {
     const auto begin = Clock::now();
+    const double cpuBegin = threadCpuSeconds();
     std::vector<QCoro::Task<void>> running;
     for (int w = 0; w < workers; ++w)
         running.push_back(worker(link, port, count / workers, samples));
     for (auto &task : running)
         co_await task;
+    samples.cpuSeconds += threadCpuSeconds() - cpuBegin;
     samples.seconds += std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
@@ -117,8 +135,8 @@ int timeWaitCount(std::uint16_t port, const char *side)
 
 void print(const char *name, Samples &s)
 {
-    std::printf("  %-26s median %8.1f us   p99 %8.1f us   %9.0f exchanges/s   failures %d\n", name, s.percentile(0.5),
-        s.percentile(0.99), s.rate(), s.failures);
+    std::printf("  %-26s median %8.1f us   p99 %8.1f us   %9.0f exchanges/s   CPU %6.1f us   failures %d\n", name,
+        s.percentile(0.5), s.percentile(0.99), s.rate(), s.cpuMicros(), s.failures);
 }
 
 } // namespace
@@ -132,6 +150,15 @@ int main(int argc, char *argv[])
     Samples sequential;
     Samples parallel;
     LatenessProbe lateness;
+    // The same timer on an idle loop: what the machine itself adds, to tell it from the exchanges' share.
+    LatenessProbe idleLateness;
+    {
+        QEventLoop idle;
+        idleLateness.start();
+        QTimer::singleShot(idleProbe, &idle, &QEventLoop::quit);
+        idle.exec();
+        idleLateness.stop();
+    }
     {
         bench::MinimalServer server(bench::MinimalServer::Closes::server);
         const std::uint16_t port = server.port();
@@ -156,10 +183,15 @@ int main(int argc, char *argv[])
     std::printf("  one exchange / floor (median):          %.2fx  (target <= 1.3x)\n",
         sequential.percentile(0.5) / bare.percentile(0.5));
     std::printf("  50 in flight rate / floor's rate:       %.2fx  (target >= 1x)\n", parallel.rate() / bare.rate());
+    std::printf("  CPU per exchange / floor's:             %.2fx sequential, %.2fx 50 in flight\n",
+        sequential.cpuMicros() / bare.cpuMicros(), parallel.cpuMicros() / bare.cpuMicros());
     std::printf(
         "  UI loop lateness of a 1 ms timer:       median %.2f ms, p99 %.2f ms, max %.2f ms  (target max <= 8 ms)\n",
         lateness.samples().percentile(0.5) / 1000, lateness.samples().percentile(0.99) / 1000,
         lateness.samples().percentile(1.0) / 1000);
+    std::printf("  the same timer on an idle loop:         median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        idleLateness.samples().percentile(0.5) / 1000, idleLateness.samples().percentile(0.99) / 1000,
+        idleLateness.samples().percentile(1.0) / 1000);
 
     std::printf("TIME_WAIT sockets after %d exchanges of ProjectorLink, 50 in flight\n", timeWaitExchanges);
     for (const auto closes : { bench::MinimalServer::Closes::server, bench::MinimalServer::Closes::client }) {

@@ -1,11 +1,15 @@
 // Checks of the Windows-only code, built with mingw-w64 and run under wine.
 // Plain Win32 and the standard library only, like the code it checks.
 
+#include "core/socket_io.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/registry_blob.h"
 #include "platform/win/version_resource.h"
 #include "runner/win/command_line_win.h"
 #include "runner/win/dark_title_bar.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <windows.h>
 
@@ -133,6 +137,75 @@ void titleBar()
     ::DestroyWindow(window);
 }
 
+// Waits until the socket can be written (or its attempt failed) or read; false on time-out.
+bool waitFor(SOCKET socket, bool forWriting)
+{
+    fd_set ready;
+    fd_set failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(socket, &ready);
+    FD_SET(socket, &failed);
+    timeval limit{5, 0};
+    return ::select(0, forWriting ? nullptr : &ready, forWriting ? &ready : nullptr, &failed, &limit) > 0;
+}
+
+std::string receiveText(core::socketio::Handle handle)
+{
+    char buffer[64];
+    const auto result = core::socketio::receiveSome(handle, buffer, sizeof buffer);
+    return result.status == core::socketio::IoStatus::done ? std::string(buffer, result.size) : std::string();
+}
+
+// The projector link's socket calls against a plain Winsock listener on loopback.
+void projectorSocket()
+{
+    using namespace core::socketio;
+    WSADATA data;
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    int length = int(sizeof address);
+    const bool listening = ::bind(listener, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
+                           ::listen(listener, 4) == 0 &&
+                           ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0;
+    check(listening, "a loopback listener is up");
+    Endpoint endpoint;
+    endpoint.address = {127, 0, 0, 1};
+    endpoint.port = ::ntohs(address.sin_port);
+
+    const Opened opened = startConnect(endpoint);
+    check(opened.state != ConnectState::failed, "a connection attempt starts without blocking");
+    const SOCKET client = static_cast<SOCKET>(opened.handle);
+    const bool connected = opened.state == ConnectState::connected ||
+                           (waitFor(client, true) && connectState(opened.handle) == ConnectState::connected);
+    check(connected, "the attempt ends connected");
+    const SOCKET peer = ::accept(listener, nullptr, nullptr);
+    char nothing[8];
+    check(receiveSome(opened.handle, nothing, sizeof nothing).status == IoStatus::wouldBlock,
+          "reading with nothing there does not block");
+    ::send(peer, "NTCONTROL 0\r", 12, 0);
+    check(waitFor(client, false) && receiveText(opened.handle) == "NTCONTROL 0\r", "the greeting arrives");
+    const IoResult sent = sendSome(opened.handle, "00QPW\r", 6);
+    char line[16] = {};
+    const bool delivered = sent.status == IoStatus::done && sent.size == 6 && ::recv(peer, line, 6, 0) == 6;
+    check(delivered && std::string(line) == "00QPW\r", "the command line reaches the peer");
+    ::closesocket(peer);
+    check(waitFor(client, false) && receiveSome(opened.handle, nothing, sizeof nothing).status == IoStatus::closed,
+          "the peer's hang-up reads as closed");
+    closeSocket(opened.handle);
+
+    ::closesocket(listener);
+    const Opened refused = startConnect(endpoint);
+    const bool failed = refused.state == ConnectState::failed ||
+                        (waitFor(static_cast<SOCKET>(refused.handle), true) &&
+                         connectState(refused.handle) == ConnectState::failed);
+    check(failed, "a refused attempt ends failed");
+    closeSocket(refused.handle);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -148,6 +221,7 @@ int wmain(int argc, wchar_t **argv)
     arguments();
     processArguments();
     titleBar();
+    projectorSocket();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -1,0 +1,129 @@
+// The connection under the projector link, against a bare loopback peer.
+#include "core/line_connection.h"
+#include "core/projector_link.h"
+
+#include <QCoro/QCoroTask>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class TestLineConnection : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void hostNameIsLookedUp();
+    void connectionThatTakesAWhileIsWaitedFor();
+    void lineLongerThanTheSocketBuffersGoesOutWhole();
+    void operationsAnswerOnALaterTurnOfTheLoop();
+
+private:
+    QTcpSocket *acceptPeer();
+
+    std::unique_ptr<QTcpServer> m_server;
+};
+
+void TestLineConnection::init()
+{
+    m_server = std::make_unique<QTcpServer>();
+    QVERIFY(m_server->listen(QHostAddress::LocalHost));
+}
+
+void TestLineConnection::cleanup()
+{
+    m_server.reset();
+}
+
+QTcpSocket *TestLineConnection::acceptPeer()
+{
+    if (!m_server->hasPendingConnections() && !m_server->waitForNewConnection(5000))
+        return nullptr;
+    return m_server->nextPendingConnection();
+}
+
+void TestLineConnection::hostNameIsLookedUp()
+{
+    core::LineConnection connection;
+    QVERIFY(QCoro::waitFor(connection.open(u"localhost"_s, m_server->serverPort(), 3000ms)));
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    peer->write("NTCONTROL 0\r");
+
+    QCOMPARE(QCoro::waitFor(connection.readLine(3000ms)), std::optional<QByteArray>("NTCONTROL 0"));
+}
+
+void TestLineConnection::connectionThatTakesAWhileIsWaitedFor()
+{
+    // A listener whose queue is full drops new attempts; they get through on a retry once it has
+    // room again, so the connection is not complete when the attempt starts.
+    QTcpServer full;
+    full.setListenBacklogSize(0);
+    QVERIFY(full.listen(QHostAddress::LocalHost));
+    full.pauseAccepting();
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (bool hanging = false; !hanging;) {
+        QVERIFY(fillers.size() < 16);
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, full.serverPort());
+        hanging = !fillers.back()->waitForConnected(300);
+    }
+
+    // Every connection the listener takes is greeted, the one under test among them.
+    QObject::connect(&full, &QTcpServer::newConnection, &full, [&full] {
+        while (QTcpSocket *peer = full.nextPendingConnection())
+            peer->write("NTCONTROL 0\r");
+    });
+
+    core::LineConnection connection;
+    auto opening = connection.open(u"127.0.0.1"_s, full.serverPort(), 20000ms);
+    full.resumeAccepting();
+    QVERIFY(QCoro::waitFor(std::move(opening)));
+    QCOMPARE(QCoro::waitFor(connection.readLine(5000ms)), std::optional<QByteArray>("NTCONTROL 0"));
+}
+
+void TestLineConnection::lineLongerThanTheSocketBuffersGoesOutWhole()
+{
+    core::LineConnection connection;
+    QVERIFY(QCoro::waitFor(connection.open(u"127.0.0.1"_s, m_server->serverPort(), 3000ms)));
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+
+    // Far more than the kernel takes at once, so the rest has to wait for the peer to read.
+    QByteArray line(32 * 1024 * 1024, 'x');
+    for (qsizetype i = 0; i < line.size(); i += 4096)
+        line[i] = char('a' + (i / 4096) % 26);
+    line.append('\r');
+    connection.send(line);
+
+    QByteArray received;
+    const QObject scope; // ends the reading with this function
+    QObject::connect(peer, &QTcpSocket::readyRead, &scope, [&received, peer] { received += peer->readAll(); });
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), line.size(), 30000);
+    QVERIFY(received == line);
+}
+
+void TestLineConnection::operationsAnswerOnALaterTurnOfTheLoop()
+{
+    // A loopback connection is complete at once; callers still get the answer asynchronously.
+    const core::ProjectorLink link;
+    auto reachable = link.isReachable(u"127.0.0.1"_s, m_server->serverPort());
+    QVERIFY(!reachable.isReady());
+    QVERIFY(QCoro::waitFor(std::move(reachable)));
+    delete acceptPeer();
+
+    auto exchange = link.exchange(u"127.0.0.1"_s, m_server->serverPort(), QString(), QString(), u"QPW"_s);
+    QVERIFY(!exchange.isReady());
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    peer->write("NTCONTROL 0\r00001\r");
+    QCOMPARE(QCoro::waitFor(std::move(exchange)).reply, u"001"_s);
+}
+
+QTEST_GUILESS_MAIN(TestLineConnection)
+#include "tst_line_connection.moc"
