@@ -2,6 +2,7 @@
 // the same minimal server, in interleaved rounds. Prints latencies, rates, CPU time and their ratios,
 // the lateness of a 1 ms UI-loop timer while exchanges run (and on an idle loop, for comparison),
 // and the TIME_WAIT sockets left behind.
+#include "bench/common/lateness_probe.h"
 #include "bench/link/minimal_server.h"
 #include "core/projector_link.h"
 
@@ -57,33 +58,6 @@ struct Samples {
     }
     double rate() const { return double(micros.size()) / seconds; }
     double cpuMicros() const { return cpuSeconds * 1e6 / double(micros.size()); }
-};
-
-// Records how late a 1 ms timer fires while the UI loop is busy with exchanges.
-class LatenessProbe {
-public:
-    LatenessProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1ms);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            m_lateness.add(now - m_last - 1ms);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_last = Clock::now();
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-    Samples &samples() { return m_lateness; }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_last;
-    Samples m_lateness;
 };
 
 void runBare(std::uint16_t port, int count, Samples &samples)
@@ -149,9 +123,9 @@ int main(int argc, char *argv[])
     Samples bare;
     Samples sequential;
     Samples parallel;
-    LatenessProbe lateness;
+    bench::LatenessProbe lateness;
     // The same timer on an idle loop: what the machine itself adds, to tell it from the exchanges' share.
-    LatenessProbe idleLateness;
+    bench::LatenessProbe idleLateness;
     {
         QEventLoop idle;
         idleLateness.start();
@@ -187,11 +161,9 @@ int main(int argc, char *argv[])
         sequential.cpuMicros() / bare.cpuMicros(), parallel.cpuMicros() / bare.cpuMicros());
     std::printf(
         "  UI loop lateness of a 1 ms timer:       median %.2f ms, p99 %.2f ms, max %.2f ms  (target max <= 8 ms)\n",
-        lateness.samples().percentile(0.5) / 1000, lateness.samples().percentile(0.99) / 1000,
-        lateness.samples().percentile(1.0) / 1000);
+        lateness.result().p50Ms, lateness.result().p99Ms, lateness.result().worstMs);
     std::printf("  the same timer on an idle loop:         median %.2f ms, p99 %.2f ms, max %.2f ms\n",
-        idleLateness.samples().percentile(0.5) / 1000, idleLateness.samples().percentile(0.99) / 1000,
-        idleLateness.samples().percentile(1.0) / 1000);
+        idleLateness.result().p50Ms, idleLateness.result().p99Ms, idleLateness.result().worstMs);
 
     std::printf("TIME_WAIT sockets after %d exchanges of ProjectorLink, 50 in flight\n", timeWaitExchanges);
     for (const auto closes : { bench::MinimalServer::Closes::server, bench::MinimalServer::Closes::client }) {

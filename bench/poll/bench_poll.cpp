@@ -2,6 +2,7 @@
 // offline, a few refusing the password), against the same exchanges made one after another by a
 // bare blocking client in the same run. Prints the pass time, the bare sum and their ratio, the
 // peak resident memory and how late a 1 ms UI-loop timer fired during the passes.
+#include "bench/common/lateness_probe.h"
 #include "bench/poll/bare_client.h"
 #include "core/clock.h"
 #include "core/enums.h"
@@ -49,39 +50,7 @@ double secondsSince(SteadyClock::time_point start)
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
-// How late a 1 ms timer fires while the UI loop runs the pass.
-class LatenessProbe {
-public:
-    LatenessProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1ms);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto now = SteadyClock::now();
-            m_samples.push_back(std::chrono::duration<double, std::milli>(now - m_last - 1ms).count());
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_last = SteadyClock::now();
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-    double worst() const { return m_samples.empty() ? 0 : *std::max_element(m_samples.begin(), m_samples.end()); }
-    double percentile(double p)
-    {
-        if (m_samples.empty())
-            return 0;
-        std::sort(m_samples.begin(), m_samples.end());
-        return m_samples[std::min(m_samples.size() - 1, std::size_t(p * double(m_samples.size())))];
-    }
-
-private:
-    QTimer m_timer;
-    SteadyClock::time_point m_last;
-    std::vector<double> m_samples;
-};
+using bench::LatenessProbe;
 
 std::vector<Projector> startFleet(QProcess &simulator)
 {
@@ -272,7 +241,7 @@ int main(int argc, char *argv[])
         bestLink / bestBare, linkRatios[linkRatios.size() / 2]);
     std::printf("peak RSS: %.1f MB   [target < 80 MB]\n", double(peakRssKilobytes()) / 1024);
     std::printf("UI-loop timer lateness during passes: worst %.2f ms, p99 %.3f ms   [target worst < 8 ms]\n",
-        lateness.worst(), lateness.percentile(0.99));
+        lateness.result().worstMs, lateness.result().p99Ms);
 
     simulator.kill();
     simulator.waitForFinished();

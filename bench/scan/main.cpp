@@ -1,5 +1,6 @@
 // kestrava-bench-scan: how long a scan of a busy /24 takes against the time its batches allow,
 // and how late the UI loop gets while it runs.
+#include "bench/common/lateness_probe.h"
 #include "core/projector_scan.h"
 #include "tests/support/fake_subnet.h"
 #include "tests/support/simulated_projector.h"
@@ -16,9 +17,6 @@
 #include <memory>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <time.h>
-#endif
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -33,74 +31,8 @@ constexpr core::ntcontrol::Timeouts timeouts { 4000ms, 500ms, 500ms, 1500ms };
 const QString prefix = u"127.0.5"_s;
 
 // CPU time of the calling thread: what the UI loop itself spent, whatever else the machine runs.
-qint64 threadCpuNs()
-{
-#ifdef Q_OS_UNIX
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-#else
-    return 0;
-#endif
-}
-
-struct Lateness {
-    double p50Ms = 0;
-    double p99Ms = 0;
-    double worstMs = 0;
-    // The most CPU the UI thread used between two ticks: how long our own work held the loop.
-    double worstOwnWorkMs = 0;
-};
-
-// How late a steady timer on the UI loop fires while it runs.
-class LatenessProbe : public QObject {
-public:
-    LatenessProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(tickMs);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            const qint64 cpu = threadCpuNs();
-            if (m_last >= 0) {
-                m_late.push_back(std::max<qint64>(0, now - m_last - qint64(tickMs) * 1'000'000));
-                m_worstCpuNs = std::max(m_worstCpuNs, cpu - m_lastCpu);
-            }
-            m_last = now;
-            m_lastCpu = cpu;
-        });
-    }
-    void start()
-    {
-        m_late.clear();
-        m_worstCpuNs = 0;
-        m_last = -1;
-        m_clock.start();
-        m_timer.start();
-    }
-    Lateness stop()
-    {
-        m_timer.stop();
-        Lateness result;
-        if (m_late.empty())
-            return result;
-        std::sort(m_late.begin(), m_late.end());
-        const auto at = [&](double q) { return double(m_late.at(std::size_t(q * double(m_late.size() - 1)))) / 1e6; };
-        result.p50Ms = at(0.5);
-        result.p99Ms = at(0.99);
-        result.worstMs = double(m_late.back()) / 1e6;
-        result.worstOwnWorkMs = double(m_worstCpuNs) / 1e6;
-        return result;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = -1;
-    qint64 m_lastCpu = 0;
-    qint64 m_worstCpuNs = 0;
-    std::vector<qint64> m_late;
-};
+using bench::Lateness;
+using bench::LatenessProbe;
 
 QString figures(const Lateness &l)
 {
@@ -179,10 +111,12 @@ int main(int argc, char *argv[])
         boundMs += slowest;
     }
 
-    LatenessProbe lateness;
+    LatenessProbe lateness(tickMs);
     lateness.start();
     spin(baselineMs);
-    const Lateness idle = lateness.stop();
+    lateness.stop();
+    const Lateness idle = lateness.result();
+    lateness.clear();
 
     int found = 0;
     int batches = 0;
@@ -202,7 +136,8 @@ int main(int argc, char *argv[])
     QObject::connect(scan.get(), &core::ProjectorScan::finished, &done, &QEventLoop::quit);
     done.exec();
     const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-    const Lateness during = lateness.stop();
+    lateness.stop();
+    const Lateness during = lateness.result();
 
     out << "hosts: 254 (" << projectorCount << " projectors, " << 254 - projectorCount << " silent) on " << prefix
         << ".0/24, port " << port << Qt::endl;

@@ -1,0 +1,95 @@
+#pragma once
+
+// Shared by the benchmarks: how late a steady timer on the UI loop fires while the loop runs
+// the work being measured, and the most CPU the thread used between two ticks (how long our own
+// work held the loop).
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <time.h>
+#endif
+
+namespace bench {
+
+inline qint64 threadCpuNs()
+{
+#ifdef Q_OS_UNIX
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+#else
+    return 0;
+#endif
+}
+
+struct Lateness {
+    double p50Ms = 0;
+    double p99Ms = 0;
+    double worstMs = 0;
+    double worstOwnWorkMs = 0;
+};
+
+// Samples gather over every start/stop period until clear().
+class LatenessProbe {
+public:
+    explicit LatenessProbe(int tickMs = 1)
+        : m_tickMs(tickMs)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(tickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
+            if (m_last >= 0) {
+                m_late.push_back(std::max<qint64>(0, now - m_last - qint64(m_tickMs) * 1'000'000));
+                m_worstCpuNs = std::max(m_worstCpuNs, cpu - m_lastCpu);
+            }
+            m_last = now;
+            m_lastCpu = cpu;
+        });
+    }
+
+    void start()
+    {
+        m_last = -1;
+        m_clock.start();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    void clear()
+    {
+        m_late.clear();
+        m_worstCpuNs = 0;
+    }
+
+    Lateness result() const
+    {
+        Lateness result;
+        if (m_late.empty())
+            return result;
+        std::vector<qint64> sorted = m_late;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double q) { return double(sorted.at(std::size_t(q * double(sorted.size() - 1)))) / 1e6; };
+        result.p50Ms = at(0.5);
+        result.p99Ms = at(0.99);
+        result.worstMs = double(sorted.back()) / 1e6;
+        result.worstOwnWorkMs = double(m_worstCpuNs) / 1e6;
+        return result;
+    }
+
+private:
+    int m_tickMs;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+    qint64 m_lastCpu = 0;
+    qint64 m_worstCpuNs = 0;
+    std::vector<qint64> m_late;
+};
+
+} // namespace bench
