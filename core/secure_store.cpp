@@ -126,22 +126,21 @@ std::optional<QJsonObject> SecureStore::decodeSecureBlob(const QByteArray &blob)
     return document.object();
 }
 
-void SecureStore::secureWrite(const QString &key, const QJsonObject &record) const
+bool SecureStore::secureWrite(const QString &key, const QJsonObject &record) const
 {
     if (!platform::isPlainValueName(key))
-        return;
+        return false;
     const QByteArray blob = encodeSecureBlob(record);
     if (blob.isEmpty())
-        return;
+        return false;
+    bool fileWritten = false;
     if (QDir().mkpath(m_folders.appSupport)) {
         QSaveFile file(secureStoreFilePath(key));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(blob.toBase64());
-            file.commit();
-        }
+        const QByteArray text = blob.toBase64();
+        fileWritten = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
     }
-    if (m_registry)
-        m_registry->writeBinary(key, blob);
+    const bool registryWritten = m_registry && m_registry->writeBinary(key, blob);
+    return fileWritten || registryWritten;
 }
 
 QList<QJsonObject> SecureStore::secureRead(const QString &key) const
