@@ -25,6 +25,10 @@ LockActivityFilter::~LockActivityFilter()
 
 bool LockActivityFilter::isUserActivity(const QEvent *event)
 {
+    // The application hands a wheel turn on as a copy that no longer says it came from the
+    // window system; the program itself makes none.
+    if (event->type() == QEvent::Wheel)
+        return true;
     if (!event->spontaneous())
         return false;
     switch (event->type()) {
@@ -32,7 +36,6 @@ bool LockActivityFilter::isUserActivity(const QEvent *event)
     case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TabletPress:
