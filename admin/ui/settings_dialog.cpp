@@ -1,5 +1,7 @@
 #include "admin/ui/settings_dialog.h"
 
+#include "admin/admin_providers.h"
+#include "admin/ui/app_lock_settings_panel.h"
 #include "admin/ui/dialog_parts.h"
 #include "automation/automation_providers.h"
 #include "automation/osc_server_notifier.h"
@@ -116,6 +118,8 @@ SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
     m_tabs->setStyleSheet(u"QTabBar::tab { font-weight: 600; padding: 6px 16px; }"_s);
     m_tabs->addTab(buildGeneralPage(), QString());
     m_tabs->addTab(buildOscPage(), QString());
+    if (stores.appLock)
+        m_tabs->addTab(new AppLockSettingsPanel(*stores.appLock, this), QString());
     column->addWidget(m_tabs, 1);
 
     column->addWidget(dividerLine(this));
@@ -240,10 +244,11 @@ QWidget *SettingsDialog::buildOscPage()
 }
 
 void SettingsDialog::openPreferences(
-    QWidget *parent, core::Providers &core, automation::AutomationProviders &automation)
+    QWidget *parent, core::Providers &core, automation::AutomationProviders &automation, AdminProviders &admin)
 {
     auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.workspaceProvider(),
-                                          automation.oscProvider(), systemNetworkAdapters() },
+                                          automation.oscProvider(), systemNetworkAdapters(),
+                                          &admin.appLockProvider() },
         parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
@@ -343,6 +348,8 @@ void SettingsDialog::retranslate()
     m_title->setText(messages.preferencesAlt());
     m_tabs->setTabText(0, messages.general());
     m_tabs->setTabText(1, u"OSC"_s);
+    if (m_tabs->count() > 2)
+        m_tabs->setTabText(2, messages.appLock());
     m_intervalLabel->setText(messages.updateInterval());
     m_languageLabel->setText(messages.language());
     m_language->setItemText(0, messages.followSystem());

@@ -24,10 +24,13 @@ class OscServerNotifier;
 
 namespace admin {
 
+class AdminProviders;
+class AppLockNotifier;
 class ToggleSwitch;
 
 // The preferences: status-poll interval, language and the OSC server. Edits a working copy taken
-// when the dialog opens; nothing reaches the settings before Save.
+// when the dialog opens; nothing reaches the settings before Save. The App lock tab applies its
+// own changes as they are made.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +39,8 @@ public:
         core::WorkspaceNotifier &workspace;
         automation::OscServerNotifier &osc;
         NetworkAdapterLister listAdapters;
+        // The App lock tab; none leaves the tab out.
+        AppLockNotifier *appLock = nullptr;
     };
 
     static constexpr int dialogSide = 560;
@@ -46,7 +51,8 @@ public:
     explicit SettingsDialog(Stores stores, QWidget *parent = nullptr);
 
     // The menu bar's Edit > Preferences entry.
-    static void openPreferences(QWidget *parent, core::Providers &core, automation::AutomationProviders &automation);
+    static void openPreferences(QWidget *parent, core::Providers &core, automation::AutomationProviders &automation,
+        AdminProviders &admin);
 
     // The language choices in their order: "system", then the catalogue's languages.
     static QStringList languageCodes();

@@ -1,0 +1,47 @@
+#include "admin/ui/lock_button.h"
+
+#include "admin/app_lock_notifier.h"
+#include "l10n/app_localizations.h"
+#include "shell/widgets/icons.h"
+#include "shell/widgets/theme_roles.h"
+
+#include <QEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace admin {
+
+LockButton::LockButton(AppLockNotifier &lock, QWidget *parent)
+    : QToolButton(parent)
+    , m_lock(lock)
+{
+    setObjectName(u"lockButton"_s);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setIconSize(QSize(iconSide, iconSide));
+    connect(this, &QToolButton::clicked, &m_lock, &AppLockNotifier::lockNow);
+    connect(&m_lock, &AppLockNotifier::changed, this, &LockButton::sync);
+    sync();
+}
+
+void LockButton::sync()
+{
+    const auto &state = m_lock.state();
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+    setIcon(widgets::tintedIcon(u"lock"_s, roles.primary, iconSide));
+    setStyleSheet(u"QToolButton { border: none; border-radius: 4px; padding: 3px; }"
+                  " QToolButton:hover { background: %1; }"_s.arg(
+                      widgets::withOpacity(roles.primary, 0.10).name(QColor::HexArgb)));
+    setToolTip(l10n::AppLocalizations::of(this).clickToLock(state ? state->hotkeyLabel : QString()));
+    setVisible(state && state->enabled);
+}
+
+void LockButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        sync();
+    QToolButton::changeEvent(event);
+}
+
+} // namespace admin
