@@ -183,6 +183,9 @@ LockScreen::LockScreen(AppLockNotifier &lock, QWidget *cover)
     m_countdown.start();
     connect(&m_lock, &AppLockNotifier::changed, this, &LockScreen::refreshLockout);
 
+    // An open menu holds the keyboard and mouse; it closes before the lock takes them.
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
     // Any window that opens while locked (a message from a background task) must not end up
     // above the lock.
     qApp->installEventFilter(this);

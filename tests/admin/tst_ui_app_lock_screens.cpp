@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -154,8 +155,14 @@ void TestAppLockScreens::nothingBehindTheLockIsReachable()
     Rig rig;
     rig.enable();
     rig.openWindow();
+    // A menu left open holds the input; it closes as the lock engages.
+    QMenu menu(rig.window.get());
+    menu.addAction(u"item"_s);
+    menu.popup(rig.window->mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
     LockScreen *screen = rig.lockNow();
     QVERIFY(screen);
+    QVERIFY(!menu.isVisible());
     QCOMPARE(screen->geometry(), QRect(rig.window->mapToGlobal(QPoint(0, 0)), rig.window->size()));
 
     rig.app->field->setFocus();
