@@ -5,11 +5,11 @@
 #include "core/event_log_notifier.h"
 #include "l10n/app_localizations.h"
 #include "l10n/log_message_text.h"
-#include "shell/widgets/compact_icon_button.h"
-#include "shell/widgets/hover_tooltip.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/message_bar.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/hover_tooltip.h"
+#include "widgets/icons.h"
+#include "widgets/message_bar.h"
+#include "widgets/theme_roles.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -7,7 +7,7 @@
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "core/event_log_notifier.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

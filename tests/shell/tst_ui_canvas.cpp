@@ -1,5 +1,5 @@
 #include "shell/ui/projector_canvas.h"
-#include "shell/widgets/zoom_control.h"
+#include "widgets/zoom_control.h"
 #include "tests/support/canvas_fixture.h"
 
 #include <QApplication>

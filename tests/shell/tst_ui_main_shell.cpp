@@ -6,7 +6,7 @@
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/toolbar_refresh_button.h"
 #include "shell/ui/workspace_header.h"
-#include "shell/widgets/message_bar.h"
+#include "widgets/message_bar.h"
 #include "shell/window_title.h"
 #include "shell_fixture.h"
 
