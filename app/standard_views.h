@@ -10,13 +10,14 @@ namespace platform {
 class UrlOpener;
 }
 
-namespace shell {
+namespace app {
 
-// The parts of the three workspace views that exist, built on the application's stores.
 // The screens that the menus and toolbars open, as far as they exist.
-ShellScreens standardScreens(core::Providers &providers, platform::UrlOpener &urlOpener);
+shell::ShellScreens standardScreens(core::Providers &providers, platform::UrlOpener &urlOpener);
 
-WorkspaceViews standardWorkspaceViews(
-    core::Providers &providers, platform::UrlOpener &urlOpener, const ShellScreens &screens);
+// The parts of the three workspace views that exist, and the event-log panel, built on the
+// application's stores.
+shell::WorkspaceViews standardWorkspaceViews(
+    core::Providers &providers, platform::UrlOpener &urlOpener, const shell::ShellScreens &screens);
 
-} // namespace shell
+} // namespace app

@@ -189,7 +189,7 @@ QVariant EventLogModel::data(const QModelIndex &index, int role) const
 
 EventLogPanel::EventLogPanel(
     core::EventLogNotifier &log, core::AppSettingsNotifier &settings, qreal maxHeight, QWidget *parent)
-    : QWidget(parent)
+    : HeightCappedPanel(parent)
     , m_log(log)
     , m_settings(settings)
     , m_maxHeight(std::max(maxHeight, EventLogPanelMetrics::minimumHeight))
@@ -432,7 +432,7 @@ void EventLogPanel::changeEvent(QEvent *event)
         retranslate();
     else if (event->type() == QEvent::PaletteChange)
         applyChipStyle();
-    QWidget::changeEvent(event);
+    HeightCappedPanel::changeEvent(event);
 }
 
 } // namespace admin

@@ -1,9 +1,8 @@
 #include "admin/ui/settings_dialog.h"
 
 #include "admin/ui/dialog_parts.h"
-#include "automation/automation_providers.h"
-#include "automation/osc_server_notifier.h"
 #include "core/app_settings_notifier.h"
+#include "core/osc_server_switch.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
@@ -239,12 +238,10 @@ QWidget *SettingsDialog::buildOscPage()
     return page;
 }
 
-void SettingsDialog::openPreferences(
-    QWidget *parent, core::Providers &core, automation::AutomationProviders &automation)
+void SettingsDialog::openPreferences(QWidget *parent, core::Providers &core, core::OscServerSwitch &osc)
 {
-    auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.workspaceProvider(),
-                                          automation.oscProvider(), systemNetworkAdapters() },
-        parent);
+    auto *dialog = new SettingsDialog(
+        Stores { core.appSettingsProvider(), core.workspaceProvider(), osc, systemNetworkAdapters() }, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
 }
