@@ -5,9 +5,9 @@
 #include "admin/ui/app_lock_dialogs.h"
 #include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/message_bar.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/message_bar.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -4,8 +4,8 @@
 #include "admin/app_lock_notifier.h"
 #include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QAction>
 #include <QApplication>

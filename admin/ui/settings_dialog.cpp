@@ -3,13 +3,12 @@
 #include "admin/admin_providers.h"
 #include "admin/ui/app_lock_settings_panel.h"
 #include "admin/ui/dialog_parts.h"
-#include "automation/automation_providers.h"
-#include "automation/osc_server_notifier.h"
 #include "core/app_settings_notifier.h"
+#include "core/osc_server_switch.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -244,11 +243,10 @@ QWidget *SettingsDialog::buildOscPage()
 }
 
 void SettingsDialog::openPreferences(
-    QWidget *parent, core::Providers &core, automation::AutomationProviders &automation, AdminProviders &admin)
+    QWidget *parent, core::Providers &core, core::OscServerSwitch &osc, AdminProviders &admin)
 {
-    auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.workspaceProvider(),
-                                          automation.oscProvider(), systemNetworkAdapters(),
-                                          &admin.appLockProvider() },
+    auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.workspaceProvider(), osc,
+                                          systemNetworkAdapters(), &admin.appLockProvider() },
         parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();

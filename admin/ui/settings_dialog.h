@@ -13,14 +13,10 @@ class QTabWidget;
 
 namespace core {
 class AppSettingsNotifier;
+class OscServerSwitch;
 class Providers;
 class WorkspaceNotifier;
 } // namespace core
-
-namespace automation {
-class AutomationProviders;
-class OscServerNotifier;
-} // namespace automation
 
 namespace admin {
 
@@ -37,7 +33,7 @@ public:
     struct Stores {
         core::AppSettingsNotifier &settings;
         core::WorkspaceNotifier &workspace;
-        automation::OscServerNotifier &osc;
+        core::OscServerSwitch &osc;
         NetworkAdapterLister listAdapters;
         // The App lock tab; none leaves the tab out.
         AppLockNotifier *appLock = nullptr;
@@ -51,8 +47,8 @@ public:
     explicit SettingsDialog(Stores stores, QWidget *parent = nullptr);
 
     // The menu bar's Edit > Preferences entry.
-    static void openPreferences(QWidget *parent, core::Providers &core, automation::AutomationProviders &automation,
-        AdminProviders &admin);
+    static void openPreferences(
+        QWidget *parent, core::Providers &core, core::OscServerSwitch &osc, AdminProviders &admin);
 
     // The language choices in their order: "system", then the catalogue's languages.
     static QStringList languageCodes();
@@ -73,7 +69,7 @@ private:
 
     core::AppSettingsNotifier &m_settings;
     core::WorkspaceNotifier &m_workspace;
-    automation::OscServerNotifier &m_osc;
+    core::OscServerSwitch &m_osc;
     NetworkAdapterLister m_listAdapters;
 
     QString m_languageCode;

@@ -4,9 +4,9 @@
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "shell/ui/dialog_parts.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/message_bar.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/message_bar.h"
+#include "widgets/theme_roles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

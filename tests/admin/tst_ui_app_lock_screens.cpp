@@ -8,7 +8,7 @@
 #include "core/secure_store.h"
 #include "l10n/app_localizations.h"
 #include "platform/registry_store.h"
-#include "shell/widgets/message_bar.h"
+#include "widgets/message_bar.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temporary_folders.h"
 

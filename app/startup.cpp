@@ -1,8 +1,13 @@
-#include "shell/startup.h"
+#include "app/startup.h"
 
+#include "admin/admin_providers.h"
 #include "admin/ui/about_panel.h"
+#include "admin/ui/lock_button.h"
+#include "admin/ui/lock_gate.h"
 #include "admin/ui/settings_dialog.h"
+#include "app/standard_views.h"
 #include "automation/automation_providers.h"
+#include "automation/osc_server_notifier.h"
 #include "automation/scheduler.h"
 #include "automation/ui/scheduled_tasks_panel.h"
 #include "core/project_state_notifier.h"
@@ -12,7 +17,7 @@
 #include "platform/url_opener.h"
 #include "shell/app_root.h"
 #include "shell/core_project_store.h"
-#include "shell/standard_views.h"
+#include "shell/window_title.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -22,7 +27,7 @@
 
 #include <cstdio>
 
-namespace shell {
+namespace app {
 
 QPoint centredOrigin(const QRect &available, const QSize &size)
 {
@@ -45,7 +50,7 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
         window.move(centredOrigin(screen->availableGeometry(), outer));
     }
     window.setMinimumSize(options.minimumSize);
-    window.setWindowTitle(QString::fromLatin1(windowTitle));
+    window.setWindowTitle(QString::fromLatin1(shell::windowTitle));
     window.show();
     window.raise();
     window.activateWindow();
@@ -65,25 +70,33 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     }
 
     // The stores live as long as the window. They are handed to it after its content, so
-    // that the content, which uses them, is destroyed first; the automation services go
+    // that the content, which uses them, is destroyed first; the administration and automation services go
     // before the core stores they stand on.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
     auto *automation = new automation::AutomationProviders(*providers);
     automation->scheduler(); // scheduled tasks run from the start
-    auto *project = new CoreProjectStore(providers->projectStateProvider(), &window);
+    // Read before anything of the application is built: a lock that is on starts locked.
+    auto *admin = new admin::AdminProviders(*providers);
+    admin::AppLockNotifier &lock = admin->appLockProvider();
+    auto *project = new shell::CoreProjectStore(providers->projectStateProvider(), &window);
     auto *urlOpener = new platform::DesktopUrlOpener;
     // The window reports its destruction before its children go, so the opener is kept until
     // the stores go (last).
     QObject::connect(providers, &QObject::destroyed, [urlOpener] { delete urlOpener; });
-    ShellScreens screens = standardScreens(*providers, *urlOpener);
+    shell::ShellScreens screens = standardScreens(*providers, *urlOpener);
     screens.scheduledTasks
         = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
-    screens.preferences = [providers, automation](QWidget *parent) {
-        admin::SettingsDialog::openPreferences(parent, *providers, *automation);
+    screens.preferences = [providers, automation, admin](QWidget *parent) {
+        admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider(), *admin);
+    };
+    screens.lockButton = [&lock](QWidget *parent) { return new admin::LockButton(lock, parent); };
+    screens.lockGate = [&lock, providers](QWidget *content) {
+        return new admin::LockGate(lock, *providers->environment().clock, content);
     };
     screens.about = [](QWidget *parent) { admin::AboutPanel::openAbout(parent); };
     window.setCentralWidget(
-        new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
+        new shell::AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
+    admin->setParent(&window);
     automation->setParent(&window);
     providers->setParent(&window);
     // The window is prepared after the root has started, as the host lets it.
@@ -91,4 +104,4 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     return std::nullopt;
 }
 
-} // namespace shell
+} // namespace app
