@@ -70,8 +70,8 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     }
 
     // The stores live as long as the window. They are handed to it after its content, so
-    // that the content, which uses them, is destroyed first; the administration and automation services go
-    // before the core stores they stand on.
+    // that the content, which uses them, is destroyed first; the administration and automation
+    // services go before the core stores they stand on.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
     auto *automation = new automation::AutomationProviders(*providers);
     automation->scheduler(); // scheduled tasks run from the start

@@ -38,6 +38,11 @@ LockGate::~LockGate()
     delete m_screen.data();
 }
 
+LockScreen *LockGate::lockScreen() const
+{
+    return m_screen;
+}
+
 bool LockGate::showsChild() const
 {
     return m_stack->currentWidget() == m_child;

@@ -27,7 +27,7 @@ public:
     LockGate(AppLockNotifier &lock, const core::Clock &clock, QWidget *child, QWidget *parent = nullptr);
     ~LockGate() override;
 
-    LockScreen *lockScreen() const { return m_screen; }
+    LockScreen *lockScreen() const;
     bool showsChild() const;
 
 protected:
