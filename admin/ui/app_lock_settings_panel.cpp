@@ -72,6 +72,8 @@ AppLockSettingsPanel::AppLockSettingsPanel(AppLockNotifier &lock, QWidget *paren
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(buildOnPage());
+    scroll->viewport()->setAutoFillBackground(false); // the dialog's own surface shows through
+    scroll->widget()->setAutoFillBackground(false);
     m_pages->addWidget(scroll);
     column->addWidget(m_pages);
 

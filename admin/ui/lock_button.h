@@ -20,6 +20,7 @@ protected:
 
 private:
     void sync();
+    void restyle();
 
     AppLockNotifier &m_lock;
 };

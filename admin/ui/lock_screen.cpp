@@ -98,20 +98,32 @@ QLabel *centredLine(const QString &name, const QColor &color, QWidget *parent)
     return label;
 }
 
+// A button as tall as the title and line it holds.
+class CardButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout()->sizeHint().expandedTo(QPushButton::sizeHint()); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+};
+
 // A card that is one big button: a title and a line under it.
 QPushButton *choiceCard(const QString &name, const QColor &accent, const QColor &text, QWidget *parent)
 {
-    auto *card = new QPushButton(parent);
+    auto *card = new CardButton(parent);
     card->setObjectName(name);
     card->setAutoDefault(false);
     card->setCursor(Qt::PointingHandCursor);
-    card->setMinimumHeight(72);
     card->setStyleSheet(u"QPushButton#%1 { text-align: left; border: 1px solid %2; border-radius: 12px;"
                         " background: %3; padding: 0; }"
                         " QPushButton#%1:hover, QPushButton#%1:focus { border-width: 2px; }"_s.arg(
                             name, accent.name(), widgets::withOpacity(accent, 0.08).name(QColor::HexArgb)));
+    QSizePolicy policy = card->sizePolicy();
+    policy.setHeightForWidth(true); // the line wraps and the card grows with it
+    card->setSizePolicy(policy);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 12, 16, 12);
+    column->setContentsMargins(16, 12, 16, 14);
     column->setSpacing(4);
     QLabel *title = plainLabel(card, 14, QFont::DemiBold);
     title->setObjectName(u"title"_s);
@@ -348,6 +360,10 @@ LockScreen::Mode LockScreen::mode() const
 
 void LockScreen::showMode(Mode mode)
 {
+    // The panel takes the height of the page shown, not of the tallest one.
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+            i == int(mode) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_pages->setCurrentIndex(int(mode));
     setError({});
     retranslate();
