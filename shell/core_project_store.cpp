@@ -18,8 +18,7 @@ CoreProjectStore::~CoreProjectStore()
 
 QCoro::Task<void> CoreProjectStore::openProject(QString path)
 {
-    m_state.openProject(path); // a failure is in the event log
-    co_return;
+    co_await m_state.openProject(std::move(path)); // a failure is in the event log
 }
 
 } // namespace shell
