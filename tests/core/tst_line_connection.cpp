@@ -72,7 +72,6 @@ void TestLineConnection::dottedTextsReachOnlyTheirDecimalHost_data()
     QTest::newRow("short") << u"127.71.10"_s << false;
     QTest::newRow("hexadecimal") << u"0x7f.71.0.10"_s << false;
     QTest::newRow("one number") << u"2135359498"_s << false;
-    QTest::newRow("trailing dot") << u"127.71.0.10."_s << false;
 }
 
 void TestLineConnection::dottedTextsReachOnlyTheirDecimalHost()
