@@ -305,7 +305,8 @@ QCoro::Task<bool> ProjectStateNotifier::openProjectWithDialog()
     const std::optional<QString> chosen = co_await std::move(pending);
     if (!self || !chosen)
         co_return false;
-    co_await openProject(*chosen); // a failure is in the event log
+    auto opening = openProject(*chosen);
+    co_await std::move(opening); // a failure is in the event log
     co_return true;
 }
 

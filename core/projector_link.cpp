@@ -151,29 +151,36 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
     QString command)
 {
     using ntcontrol::DigestCase;
-    const auto encoded = encodeCommand(command);
-    if (!encoded)
+    try {
+        const auto encoded = encodeCommand(command);
+        if (!encoded)
+            co_return NtcontrolReply::timeout();
+
+        // No temporaries inside the awaited expressions: GCC 12 mis-destroys them.
+        const DigestCase first = digestCases ? digestCases->preferred(ip, port) : DigestCase::lower;
+        auto firstAttempt = runAttempt(timeouts, ip, port, login, password, *encoded, first);
+        const Attempt attempt = co_await std::move(firstAttempt);
+        if (!attempt.answeredChallenge || isFailureText(attempt.result.reply))
+            co_return attempt.result;
+        if (attempt.result.reply != refusedReply) {
+            if (digestCases)
+                digestCases->remember(ip, port, first);
+            co_return attempt.result;
+        }
+
+        // Refused: the projector may compare the answer as written. A refused command was not
+        // carried out, so sending it once more is safe.
+        const DigestCase other = first == DigestCase::lower ? DigestCase::upper : DigestCase::lower;
+        auto secondAttempt = runAttempt(timeouts, ip, port, login, password, *encoded, other);
+        const Attempt retry = co_await std::move(secondAttempt);
+        if (!retry.answeredChallenge || isFailureText(retry.result.reply))
+            co_return attempt.result; // the refusal is what the projector said
+        if (retry.result.reply != refusedReply && digestCases)
+            digestCases->remember(ip, port, other);
+        co_return retry.result;
+    } catch (...) {
         co_return NtcontrolReply::timeout();
-
-    const DigestCase first = digestCases ? digestCases->preferred(ip, port) : DigestCase::lower;
-    const Attempt attempt = co_await runAttempt(timeouts, ip, port, login, password, *encoded, first);
-    if (!attempt.answeredChallenge || isFailureText(attempt.result.reply))
-        co_return attempt.result;
-    if (attempt.result.reply != refusedReply) {
-        if (digestCases)
-            digestCases->remember(ip, port, first);
-        co_return attempt.result;
     }
-
-    // Refused: the projector may compare the answer as written. A refused command was not
-    // carried out, so sending it once more is safe.
-    const DigestCase other = first == DigestCase::lower ? DigestCase::upper : DigestCase::lower;
-    const Attempt retry = co_await runAttempt(timeouts, ip, port, login, password, *encoded, other);
-    if (!retry.answeredChallenge || isFailureText(retry.result.reply))
-        co_return attempt.result; // the refusal is what the projector said
-    if (retry.result.reply != refusedReply && digestCases)
-        digestCases->remember(ip, port, other);
-    co_return retry.result;
 }
 
 QCoro::Task<bool> runReachability(milliseconds timeout, QString ip, int port)

@@ -18,7 +18,8 @@ CoreProjectStore::~CoreProjectStore()
 
 QCoro::Task<void> CoreProjectStore::openProject(QString path)
 {
-    co_await m_state.openProject(std::move(path)); // a failure is in the event log
+    auto opening = m_state.openProject(std::move(path));
+    co_await std::move(opening); // a failure is in the event log
 }
 
 } // namespace shell
