@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -60,6 +61,20 @@ std::optional<int> positiveNumber(const QString &text)
     if (!ok || value <= 0)
         return std::nullopt;
     return value;
+}
+
+// The interval typed, held to what the poll timer can wait: a longer one is taken as the
+// longest. Nothing for an empty field or zero.
+std::optional<int> pollInterval(const QString &text)
+{
+    if (text.isEmpty() || std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'0'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    // Only digits can be typed, so a failed conversion is a number too long for any integer.
+    if (!ok || value > qulonglong(core::maxPollingIntervalSeconds))
+        return core::maxPollingIntervalSeconds;
+    return int(value);
 }
 
 QLineEdit *digitsField(const QString &text, const QString &name, QWidget *parent)
@@ -152,6 +167,8 @@ QWidget *SettingsDialog::buildGeneralPage()
     m_interval->setFixedWidth(intervalFieldWidth);
     intervalRow->addWidget(m_interval);
     intervalRow->addWidget(new QLabel(u"s"_s, page));
+    m_intervalRange = fieldLabel(u"intervalRange"_s, page);
+    intervalRow->addWidget(m_intervalRange);
     intervalRow->addStretch();
     auto *interval = new QVBoxLayout;
     interval->setSpacing(4);
@@ -264,7 +281,7 @@ bool SettingsDialog::save()
         return false;
     }
 
-    if (const auto interval = positiveNumber(m_interval->text())) {
+    if (const auto interval = pollInterval(m_interval->text())) {
         m_settings.setPollingIntervalSeconds(*interval);
         m_workspace.restartPolling(*interval);
     }
@@ -341,6 +358,7 @@ void SettingsDialog::retranslate()
     m_tabs->setTabText(0, messages.general());
     m_tabs->setTabText(1, u"OSC"_s);
     m_intervalLabel->setText(messages.updateInterval());
+    m_intervalRange->setText(messages.pollIntervalRange(core::maxPollingIntervalSeconds));
     m_languageLabel->setText(messages.language());
     m_language->setItemText(0, messages.followSystem());
     m_oscLabel->setText(messages.oscEnabled());
