@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -62,6 +63,20 @@ std::optional<int> positiveNumber(const QString &text)
     if (!ok || value <= 0)
         return std::nullopt;
     return value;
+}
+
+// The interval typed, held to what the poll timer can wait: a longer one is taken as the
+// longest. Nothing for an empty field or zero.
+std::optional<int> pollInterval(const QString &text)
+{
+    if (text.isEmpty() || std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'0'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    // Only digits can be typed, so a failed conversion is a number too long for any integer.
+    if (!ok || value > qulonglong(core::maxPollingIntervalSeconds))
+        return core::maxPollingIntervalSeconds;
+    return int(value);
 }
 
 QLineEdit *digitsField(const QString &text, const QString &name, QWidget *parent)
@@ -156,6 +171,8 @@ QWidget *SettingsDialog::buildGeneralPage()
     m_interval->setFixedWidth(intervalFieldWidth);
     intervalRow->addWidget(m_interval);
     intervalRow->addWidget(new QLabel(u"s"_s, page));
+    m_intervalRange = fieldLabel(u"intervalRange"_s, page);
+    intervalRow->addWidget(m_intervalRange);
     intervalRow->addStretch();
     auto *interval = new QVBoxLayout;
     interval->setSpacing(4);
@@ -270,7 +287,7 @@ bool SettingsDialog::save()
         return false;
     }
 
-    if (const auto interval = positiveNumber(m_interval->text())) {
+    if (const auto interval = pollInterval(m_interval->text())) {
         m_settings.setPollingIntervalSeconds(*interval);
         m_workspace.restartPolling(*interval);
     }
@@ -349,6 +366,7 @@ void SettingsDialog::retranslate()
     if (m_tabs->count() > 2)
         m_tabs->setTabText(2, messages.appLock());
     m_intervalLabel->setText(messages.updateInterval());
+    m_intervalRange->setText(messages.pollIntervalRange(core::maxPollingIntervalSeconds));
     m_languageLabel->setText(messages.language());
     m_language->setItemText(0, messages.followSystem());
     m_oscLabel->setText(messages.oscEnabled());

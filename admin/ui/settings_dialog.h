@@ -80,6 +80,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     QLabel *m_intervalLabel = nullptr;
     QLineEdit *m_interval = nullptr;
+    QLabel *m_intervalRange = nullptr;
     QLabel *m_languageLabel = nullptr;
     QComboBox *m_language = nullptr;
     QLabel *m_oscLabel = nullptr;
