@@ -54,9 +54,13 @@ void ComputerListNotifier::applyProbeResult(const ComputerNode &computer, Comput
     // A shut-down was accepted: only its completion counts until then.
     if (old == Status::shuttingDown && status != Status::offline)
         return;
-    if (status == Status::online && old != Status::online)
+    // Probes of one computer overlap (tick, follow-up, wait, refresh): the one that finds the
+    // change says so, the others find it already made.
+    const auto listed = this->computer(computer.id);
+    const bool listedAs = listed && listed->connectionStatus == status;
+    if (status == Status::online && old != Status::online && !listedAs)
         log(LogSeverity::success, LogEventType::connectivity, { u"logDeviceOnline"_s, {} }, &computer);
-    else if (status == Status::offline && (old == Status::online || old == Status::shuttingDown))
+    else if (status == Status::offline && (old == Status::online || old == Status::shuttingDown) && !listedAs)
         log(LogSeverity::warning, LogEventType::connectivity, { u"logDeviceOffline"_s, {} }, &computer);
 
     const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
