@@ -118,14 +118,27 @@ void ComputerListNotifier::setComputers(QList<ComputerNode> computers)
         Q_EMIT documentChanged();
 }
 
+// Changes the records in place: a copy of the list held elsewhere keeps the old records, and a
+// probe result (200 of them may arrive in one turn of the loop) costs no copy of the whole list.
 void ComputerListNotifier::updateWhere(const QString &id, const std::function<ComputerNode(const ComputerNode &)> &change)
 {
-    QList<ComputerNode> next = m_computers;
-    for (ComputerNode &node : next) {
-        if (node.id == id)
-            node = change(node);
+    bool changedAny = false;
+    bool document = false;
+    for (qsizetype i = 0; i < m_computers.size(); ++i) {
+        const ComputerNode &node = m_computers.at(i);
+        if (node.id != id)
+            continue;
+        ComputerNode next = change(node);
+        if (next == node)
+            continue;
+        document = document || !sameDocumentFields(node, next);
+        m_computers[i] = std::move(next);
+        changedAny = true;
     }
-    setComputers(std::move(next));
+    if (changedAny)
+        Q_EMIT changed();
+    if (document)
+        Q_EMIT documentChanged();
 }
 
 QList<ComputerNode> ComputerListNotifier::selectedComputers() const

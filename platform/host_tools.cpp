@@ -6,7 +6,8 @@ namespace {
 
 QString outputText(const ProgramRun &run)
 {
-    // Windows' console programs write in the system code page.
+    // Windows' console programs write in the OEM code page; for the wordings read here (English,
+    // Chinese) it is the same as the local 8-bit one.
     return QString::fromLocal8Bit(run.standardOutput);
 }
 
