@@ -1,6 +1,6 @@
 #include "core/clock.h"
 #include "core/computer_list_notifier.h"
-#include "core/ipv4_address.h"
+#include "core/ipv4_number.h"
 #include "platform/host_tools.h"
 
 #include <QPointer>

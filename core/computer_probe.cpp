@@ -1,6 +1,6 @@
 #include "core/computer_probe.h"
 
-#include "core/ipv4_address.h"
+#include "core/ipv4_number.h"
 #include "platform/host_tools.h"
 #include "platform/race.h"
 

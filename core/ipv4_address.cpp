@@ -34,14 +34,4 @@ QString comparableIpv4(const QString &text)
     return canonicalIpv4(text).value_or(text);
 }
 
-std::optional<quint32> parseIpv4ToInt(const QString &text)
-{
-    if (!matchesIpv4Pattern(text))
-        return std::nullopt;
-    quint32 value = 0;
-    for (QStringView octet : QStringView(text).split(u'.'))
-        value = (value << 8) | quint32(octet.toUInt(nullptr, 10));
-    return value;
-}
-
 } // namespace core

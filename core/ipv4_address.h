@@ -23,8 +23,4 @@ std::optional<QString> canonicalIpv4(const QString &text);
 // stored addresses that may predate the canonical form.
 QString comparableIpv4(const QString &text);
 
-// The address as a number, the first octet highest; none when the text does not match
-// ipv4Pattern. Whatever reaches a socket or a system program as an address goes through here.
-std::optional<quint32> parseIpv4ToInt(const QString &text);
-
 } // namespace core

@@ -1,7 +1,7 @@
 #include "core/wake_on_lan_service.h"
 
 #include "core/clock.h"
-#include "core/ipv4_address.h"
+#include "core/ipv4_number.h"
 
 #include "platform/race.h"
 
