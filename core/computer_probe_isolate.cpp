@@ -56,8 +56,14 @@ void ComputerProbeWorker::start()
 
 void ComputerProbeWorker::handle(ComputerProbeRequest request)
 {
-    if (!m_stopping && m_tools)
-        serve(std::move(request));
+    if (m_stopping)
+        return; // the client has failed its requests already
+    if (!m_tools) {
+        // No way to probe: every request still gets its answer.
+        Q_EMIT replied({ request.id, ProbeConnectionStatus::offline, 0 });
+        return;
+    }
+    serve(std::move(request));
 }
 
 QCoro::Task<void> ComputerProbeWorker::serve(ComputerProbeRequest request)
