@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <type_traits>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using core::ComputerConnectionStatus;
@@ -39,6 +41,15 @@ QByteArray projectWith(const QStringList &addresses)
                 + ComputerSimulator::macFor(address).toLatin1() + R"(","notes":"","groupId":null})";
     }
     return R"({"version":3,"groups":[],"nodes":[],"scheduledTasks":[],"computers":[)" + computers.join(',') + "]}";
+}
+
+// The project store's open, awaited when it runs asynchronously.
+template<typename Result> bool opened(Result result)
+{
+    if constexpr (std::is_same_v<Result, bool>)
+        return result;
+    else
+        return QCoro::waitFor(std::move(result));
 }
 
 int entries(const core::EventLogNotifier &log, const QString &key, const QString &address)
@@ -120,7 +131,7 @@ void TestComputersSimulated::probedWokenAndShutDown()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(projectWith({ smbOnly, rpcOnly, pingOnly, unreachable, asleep }));
     file.close();
-    QVERIFY(providers.projectStateProvider().openProject(path));
+    QVERIFY(opened(providers.projectStateProvider().openProject(path)));
     const auto status = [&computers](const QString &id) { return computers.computer(id)->connectionStatus; };
     QTRY_COMPARE_WITH_TIMEOUT(entries(log, u"logDeviceOnline"_s, pingOnly), 1, 10000);
     QTRY_COMPARE(entries(log, u"logDeviceOnline"_s, smbOnly) + entries(log, u"logDeviceOnline"_s, rpcOnly), 2);
