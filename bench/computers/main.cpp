@@ -155,13 +155,31 @@ int main(int argc, char *argv[])
     sampling = false;
     sampler.join();
     const Lateness during = lateness.result();
-
+    lateness.clear();
     int online = 0;
     int offline = 0;
     for (const auto &node : store.state()) {
         online += node.connectionStatus == core::ComputerConnectionStatus::online ? 1 : 0;
         offline += node.connectionStatus == core::ComputerConnectionStatus::offline ? 1 : 0;
     }
+
+    // The same round with every computer on: no programs run, only connections and replies, so
+    // what the loop meets here is the store's and the worker's own doing.
+    QMetaObject::invokeMethod(
+        &peerContext,
+        [&] {
+            for (int i = 0; i < computerCount; ++i)
+                simulator->setState(addressOf(i), ComputerSimulator::State::online);
+        },
+        Qt::BlockingQueuedConnection);
+    QElapsedTimer allOnWall;
+    lateness.start();
+    allOnWall.start();
+    QCoro::waitFor(store.probeAllComputers());
+    const double allOnMs = double(allOnWall.nsecsElapsed()) / 1e6;
+    lateness.stop();
+    const Lateness allOn = lateness.result();
+
     const int expectedOff = computerCount / 3;
     const int peak = runner.load() ? runner.load()->peakRunning() : -1;
     const int maxRunning = platform::ProcessRunnerOptions {}.maxRunning;
@@ -185,6 +203,8 @@ int main(int argc, char *argv[])
     out << "UI loop lateness (" << tickMs << " ms timer, target worst < 8 ms):" << Qt::endl;
     out << "  idle:         " << bench::figures(idle) << Qt::endl;
     out << "  during round: " << bench::figures(during) << Qt::endl;
+    out << "  round with every computer on (" << QString::number(allOnMs, 'f', 1)
+        << " ms, no programs): " << bench::figures(allOn) << Qt::endl;
 
     QMetaObject::invokeMethod(&peerContext, [&] { simulator.reset(); }, Qt::BlockingQueuedConnection);
     peers.quit();
