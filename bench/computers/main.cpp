@@ -134,6 +134,18 @@ int main(int argc, char *argv[])
 
     LatenessProbe lateness(tickMs);
     const Lateness idle = bench::idleLateness(lateness, baselineMs);
+    // One round of every listed computer: its wall time and the loop's lateness meanwhile.
+    const auto round = [&store, &lateness](Lateness &during) {
+        lateness.clear();
+        QElapsedTimer wall;
+        lateness.start();
+        wall.start();
+        QCoro::waitFor(store.probeAllComputers());
+        const double ms = double(wall.nsecsElapsed()) / 1e6;
+        lateness.stop();
+        during = lateness.result();
+        return ms;
+    };
 
     // The system's own count of children, sampled beside the loop.
     std::atomic<bool> sampling { true };
@@ -146,16 +158,10 @@ int main(int argc, char *argv[])
         }
     });
 
-    QElapsedTimer wall;
-    lateness.start();
-    wall.start();
-    QCoro::waitFor(store.probeAllComputers());
-    const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-    lateness.stop();
+    Lateness during;
+    const double wallMs = round(during);
     sampling = false;
     sampler.join();
-    const Lateness during = lateness.result();
-    lateness.clear();
     int online = 0;
     int offline = 0;
     for (const auto &node : store.state()) {
@@ -172,13 +178,8 @@ int main(int argc, char *argv[])
                 simulator->setState(addressOf(i), ComputerSimulator::State::online);
         },
         Qt::BlockingQueuedConnection);
-    QElapsedTimer allOnWall;
-    lateness.start();
-    allOnWall.start();
-    QCoro::waitFor(store.probeAllComputers());
-    const double allOnMs = double(allOnWall.nsecsElapsed()) / 1e6;
-    lateness.stop();
-    const Lateness allOn = lateness.result();
+    Lateness allOn;
+    const double allOnMs = round(allOn);
 
     const int expectedOff = computerCount / 3;
     const int peak = runner.load() ? runner.load()->peakRunning() : -1;
