@@ -1,5 +1,14 @@
 #include "core/computer_list_notifier.h"
 
+#include "core/app_closing.h"
+#include "core/clock.h"
+#include "platform/host_tools.h"
+#include "platform/race.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
 namespace core {
 
 namespace {
@@ -24,8 +33,63 @@ bool computerListsDifferInDocument(const QList<ComputerNode> &previous, const QL
 }
 
 ComputerListNotifier::ComputerListNotifier(QObject *parent)
-    : QObject(parent)
+    : ComputerListNotifier(Services {}, parent)
 {
+}
+
+ComputerListNotifier::ComputerListNotifier(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    if (!m_services.prober)
+        return;
+    m_services.prober->start();
+    m_probeTimer = new QTimer(this);
+    connect(m_probeTimer, &QTimer::timeout, this, [this] { probeAllComputers(); });
+    m_probeTimer->start(m_services.timings.probePeriod);
+}
+
+// The worker goes first: its pending probes fail, and what awaited them finds the store gone.
+ComputerListNotifier::~ComputerListNotifier()
+{
+    if (m_probeTimer)
+        m_probeTimer->stop();
+    m_services.prober.reset();
+}
+
+std::optional<ComputerNode> ComputerListNotifier::computer(QStringView id) const
+{
+    for (const ComputerNode &node : m_computers) {
+        if (node.id == id)
+            return node;
+    }
+    return std::nullopt;
+}
+
+bool ComputerListNotifier::closing() const
+{
+    return m_services.appClosing && m_services.appClosing->isSet();
+}
+
+qint64 ComputerListNotifier::monotonicMs() const
+{
+    return m_services.clock ? m_services.clock->monotonicMs() : 0;
+}
+
+QCoro::Task<void> ComputerListNotifier::sleep(std::chrono::milliseconds duration)
+{
+    return m_services.sleep ? m_services.sleep(duration) : platform::pauseFor(duration);
+}
+
+void ComputerListNotifier::log(LogSeverity severity, LogEventType type, LogMessage message, const ComputerNode *device)
+{
+    if (!m_services.logEvent)
+        return;
+    const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
+    if (device)
+        m_services.logEvent(LogEntry(now, severity, type, std::move(message), device->ipAddress, device->name));
+    else
+        m_services.logEvent(LogEntry(now, severity, type, std::move(message)));
 }
 
 void ComputerListNotifier::replaceAll(QList<ComputerNode> computers, QList<ComputerGroup> groups)
@@ -37,6 +101,10 @@ void ComputerListNotifier::replaceAll(QList<ComputerNode> computers, QList<Compu
     if (document)
         Q_EMIT documentChanged();
     Q_EMIT loaded();
+    // The states are not in the file: every computer is probed at once.
+    const QList<ComputerNode> loadedComputers = m_computers;
+    for (const ComputerNode &node : loadedComputers)
+        probeComputer(node);
 }
 
 void ComputerListNotifier::setComputers(QList<ComputerNode> computers)
@@ -48,6 +116,129 @@ void ComputerListNotifier::setComputers(QList<ComputerNode> computers)
     Q_EMIT changed();
     if (document)
         Q_EMIT documentChanged();
+}
+
+// Changes the records in place: a copy of the list held elsewhere keeps the old records, and a
+// probe result (200 of them may arrive in one turn of the loop) costs no copy of the whole list.
+void ComputerListNotifier::updateWhere(const QString &id, const std::function<ComputerNode(const ComputerNode &)> &change)
+{
+    bool changedAny = false;
+    bool document = false;
+    for (qsizetype i = 0; i < m_computers.size(); ++i) {
+        const ComputerNode &node = m_computers.at(i);
+        if (node.id != id)
+            continue;
+        ComputerNode next = change(node);
+        if (next == node)
+            continue;
+        document = document || !sameDocumentFields(node, next);
+        m_computers[i] = std::move(next);
+        changedAny = true;
+    }
+    if (changedAny)
+        Q_EMIT changed();
+    if (document)
+        Q_EMIT documentChanged();
+}
+
+QList<ComputerNode> ComputerListNotifier::selectedComputers() const
+{
+    QList<ComputerNode> selected;
+    for (const ComputerNode &node : m_computers) {
+        if (node.isSelected)
+            selected.append(node);
+    }
+    return selected;
+}
+
+// --- Edits ---
+
+bool ComputerListNotifier::addComputer(ComputerNode computer)
+{
+    setComputers(m_computers + QList { computer });
+    probeComputer(computer);
+    log(LogSeverity::success, LogEventType::command, { u"logComputerAdded"_s, { { u"name"_s, computer.name } } },
+        &computer);
+    return true;
+}
+
+bool ComputerListNotifier::addComputers(QList<ComputerNode> computers)
+{
+    setComputers(m_computers + computers);
+    for (const ComputerNode &node : std::as_const(computers))
+        probeComputer(node);
+    log(LogSeverity::success, LogEventType::command,
+        { u"logComputersAdded"_s, { { u"count"_s, LogValue(qint64(computers.size())) } } });
+    return true;
+}
+
+void ComputerListNotifier::updateComputer(const QString &id, std::optional<QString> name,
+    std::optional<QString> ipAddress, std::optional<QString> macAddress, std::optional<QString> notes)
+{
+    updateWhere(id, [&](const ComputerNode &node) {
+        return node.withName(name.value_or(node.name))
+            .withIpAddress(ipAddress.value_or(node.ipAddress))
+            .withMacAddress(macAddress.value_or(node.macAddress))
+            .withNotes(notes.value_or(node.notes));
+    });
+    if (const auto updated = computer(id)) {
+        log(LogSeverity::info, LogEventType::command, { u"logComputerUpdated"_s, { { u"name"_s, updated->name } } },
+            &*updated);
+    }
+}
+
+void ComputerListNotifier::removeSelectedComputers()
+{
+    QList<ComputerNode> kept;
+    for (const ComputerNode &node : std::as_const(m_computers)) {
+        if (!node.isSelected)
+            kept.append(node);
+    }
+    const qsizetype removed = m_computers.size() - kept.size();
+    setComputers(std::move(kept));
+    if (removed > 0) {
+        log(LogSeverity::warning, LogEventType::command,
+            { u"logComputersRemoved"_s, { { u"count"_s, LogValue(qint64(removed)) } } });
+    }
+}
+
+// --- Selection ---
+
+void ComputerListNotifier::selectAllComputers()
+{
+    QList<ComputerNode> next = m_computers;
+    for (ComputerNode &node : next)
+        node.isSelected = true;
+    setComputers(std::move(next));
+}
+
+void ComputerListNotifier::deselectAllComputers()
+{
+    QList<ComputerNode> next = m_computers;
+    for (ComputerNode &node : next)
+        node.isSelected = false;
+    setComputers(std::move(next));
+}
+
+void ComputerListNotifier::selectComputer(const QString &id, bool additive)
+{
+    if (additive)
+        toggleComputerSelection(id);
+    else
+        selectOnlyComputer(id);
+}
+
+void ComputerListNotifier::toggleComputerSelection(const QString &id)
+{
+    updateWhere(id, [](const ComputerNode &node) { return node.withIsSelected(!node.isSelected); });
+}
+
+void ComputerListNotifier::selectOnlyComputer(const QString &id)
+{
+    QList<ComputerNode> next = m_computers;
+    for (ComputerNode &node : next)
+        node.isSelected = node.id == id;
+    setComputers(std::move(next));
 }
 
 } // namespace core

@@ -1,37 +1,128 @@
 #pragma once
 
 #include "core/computer_node.h"
+#include "core/computer_probe_isolate.h"
+#include "core/computer_settings.h"
+#include "core/computers_refreshing_notifier.h"
+#include "core/log_entry.h"
+#include "core/wake_on_lan_service.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace platform {
+class HostTools;
+}
+
 namespace core {
 
-// The show computers and their groups. The project file reads and writes both lists;
-// probing, waking and shutting down act on the computers through this store.
+class AppClosing;
+class Clock;
+
+// The show computers and their groups. The project file reads and writes both lists; the store
+// keeps the computers' reachability current through the probe worker, and wakes and shuts
+// them down. It runs on the UI loop and replaces its list whole on every change.
 class ComputerListNotifier : public QObject {
     Q_OBJECT
 public:
+    // Resumes after the duration; tests move a fake clock instead of waiting.
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+
+    struct Services {
+        const Clock *clock = nullptr;
+        AppClosing *appClosing = nullptr;
+        std::function<void(LogEntry)> logEvent;
+        std::unique_ptr<ComputerProber> prober;
+        std::unique_ptr<WakeOnLanService> network;
+        // The remote shut-down runs on the UI loop; shared so that a run outlives the store.
+        std::shared_ptr<platform::HostTools> hostTools;
+        Sleep sleep;
+        computers::Timings timings;
+        computers::ProbeSettings probe;
+    };
+
+    // Lists only: nothing is probed, woken or shut down.
     explicit ComputerListNotifier(QObject *parent = nullptr);
+    // Starts the probe worker and the periodic probe.
+    explicit ComputerListNotifier(Services services, QObject *parent = nullptr);
+    ~ComputerListNotifier() override;
 
     const QList<ComputerNode> &state() const { return m_computers; }
     const QList<ComputerGroup> &groups() const { return m_groups; }
+    std::optional<ComputerNode> computer(QStringView id) const;
+    ComputersRefreshingNotifier &refreshing() { return m_refreshing; }
+    WakeOnLanService *network() const { return m_services.network.get(); }
 
-    // Replaces both lists as one step, e.g. when a project is opened or a new one started.
-    // Emits loaded() with the new computers so that each gets probed.
+    // Replaces both lists as one step, e.g. when a project is opened, and probes every computer
+    // without waiting. Emits loaded() with the new computers in place.
     void replaceAll(QList<ComputerNode> computers, QList<ComputerGroup> groups);
     void setComputers(QList<ComputerNode> computers);
+
+    // Probing. A probe that could not be made (no worker) yields false and changes nothing.
+    QCoro::Task<bool> probeComputer(ComputerNode computer);
+    // `computer` is the record as it was when the probe was asked for: the change is judged
+    // against its status, and the result lands in the listed record with the same id.
+    void applyProbeResult(const ComputerNode &computer, ComputerConnectionStatus status, int latencyMs);
+    QCoro::Task<void> followBootingComputer(ComputerNode computer);
+    // The periodic probe; a tick that finds the previous round still running does nothing.
+    QCoro::Task<void> probeAllComputers();
+    bool isProbingAll() const { return m_probingAll; }
+    // The operator's refresh, with a summary entry. False when a probe could not be made.
+    QCoro::Task<bool> refreshAllComputers();
+
+    // Edits; each is logged.
+    bool addComputer(ComputerNode computer);
+    bool addComputers(QList<ComputerNode> computers);
+    void updateComputer(const QString &id, std::optional<QString> name, std::optional<QString> ipAddress,
+        std::optional<QString> macAddress, std::optional<QString> notes);
+    void removeSelectedComputers();
+
+    // Selection.
+    void selectAllComputers();
+    void deselectAllComputers();
+    void selectComputer(const QString &id, bool additive);
+    void toggleComputerSelection(const QString &id);
+    void selectOnlyComputer(const QString &id);
+
+    // Wake-on-LAN and shut-down of the selected computers, one after another, then a wait,
+    // probing, for the expected state.
+    QCoro::Task<void> wakeSelectedComputers();
+    QCoro::Task<void> shutdownSelectedComputers();
+    QCoro::Task<bool> shutdownRemote(QString ipAddress);
+    QCoro::Task<void> waitForComputerState(QList<ComputerNode> computers,
+        std::function<bool(const ComputerNode &)> wanted, std::chrono::milliseconds pause,
+        std::chrono::milliseconds limit, QString timeoutKey);
 
 Q_SIGNALS:
     void changed();
     // The identity of the computers changed (anything the project file keeps).
     void documentChanged();
-    // A new list was loaded; its computers have not been probed yet.
+    // A new list was loaded.
     void loaded();
 
 private:
+    bool closing() const;
+    qint64 monotonicMs() const;
+    QCoro::Task<void> sleep(std::chrono::milliseconds duration);
+    void log(LogSeverity severity, LogEventType type, LogMessage message, const ComputerNode *device = nullptr);
+    void updateWhere(const QString &id, const std::function<ComputerNode(const ComputerNode &)> &change);
+    QList<ComputerNode> selectedComputers() const;
+
+    Services m_services;
     QList<ComputerNode> m_computers;
     QList<ComputerGroup> m_groups;
+    ComputersRefreshingNotifier m_refreshing;
+    QTimer *m_probeTimer = nullptr;
+    qint64 m_requestCounter = 0;
+    bool m_probingAll = false;
 };
 
 // Whether two lists differ in what the project file keeps (ids, names, addresses, notes,

@@ -76,9 +76,26 @@ WorkspaceNotifier &Providers::workspaceProvider()
 
 ComputerListNotifier &Providers::computerListProvider()
 {
-    if (!m_computerList)
-        m_computerList = std::make_unique<ComputerListNotifier>();
+    if (m_computerList)
+        return *m_computerList;
+    ComputerListNotifier::Services services;
+    services.clock = m_environment.clock.get();
+    services.appClosing = m_appClosing.get();
+    services.logEvent = [this](LogEntry entry) { eventLogProvider().addLogEntry(std::move(entry)); };
+    services.prober
+        = std::make_unique<ComputerProbeIsolate>(m_environment.hostTools, m_environment.computerTimings.workerReadyLimit);
+    services.network = std::make_unique<WakeOnLanService>(
+        *m_environment.clock, m_environment.localInterfaces, m_environment.wakeOnLan);
+    services.hostTools = m_environment.hostTools ? std::shared_ptr<platform::HostTools>(m_environment.hostTools()) : nullptr;
+    services.timings = m_environment.computerTimings;
+    services.probe = m_environment.computerProbe;
+    m_computerList = std::make_unique<ComputerListNotifier>(std::move(services));
     return *m_computerList;
+}
+
+ComputersRefreshingNotifier &Providers::computersRefreshingProvider()
+{
+    return computerListProvider().refreshing();
 }
 
 ProjectStateNotifier &Providers::projectStateProvider()

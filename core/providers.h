@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/computer_settings.h"
 #include "core/projector_link.h"
 #include "core/workspace_notifier.h"
 #include "platform/folders.h"
+#include "platform/host_tools.h"
+#include "platform/local_interfaces.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace core {
@@ -14,6 +18,7 @@ namespace core {
 class AppClosing;
 class AppSettingsNotifier;
 class ComputerListNotifier;
+class ComputersRefreshingNotifier;
 class ProjectStateNotifier;
 class SecureStore;
 class CustomCommandsNotifier;
@@ -27,6 +32,13 @@ struct Environment {
     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
     ntcontrol::Timeouts linkTimeouts;
     workspace::Timings workspaceTimings;
+    computers::Timings computerTimings;
+    computers::ProbeSettings computerProbe;
+    computers::WakeSettings wakeOnLan;
+    // Ping, the neighbour table and the remote shut-down; made once inside the probe worker's
+    // thread and once for the UI loop.
+    std::function<std::unique_ptr<platform::HostTools>()> hostTools = platform::systemHostTools;
+    std::function<QList<platform::LocalInterface>()> localInterfaces = platform::listLocalInterfaces;
 };
 
 // The one container of the application's stores. Each store is made when it is first read
@@ -50,8 +62,11 @@ public:
     // go on.
     AppClosing &appClosing();
 
-    // The show computers and their groups, kept in the project file.
+    // The show computers and their groups, kept in the project file. Starts the probe worker
+    // and the periodic probe when first read.
     ComputerListNotifier &computerListProvider();
+    // True while the operator's refresh of the computers runs.
+    ComputersRefreshingNotifier &computersRefreshingProvider();
     // The open project, its unsaved changes and the recent projects (recent.json).
     ProjectStateNotifier &projectStateProvider();
     // Sealed records (the application lock) in a file and the registry copy.

@@ -5,6 +5,8 @@
 // work held the loop).
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QString>
 #include <QTimer>
 
 #include <algorithm>
@@ -91,5 +93,32 @@ private:
     qint64 m_worstCpuNs = 0;
     std::vector<qint64> m_late;
 };
+
+inline QString figures(const Lateness &l)
+{
+    const auto ms = [](double v) { return QString::number(v, 'f', 2); };
+    return QStringLiteral("p50 %1 ms, p99 %2 ms, worst %3 ms; worst own work between ticks %4 ms")
+        .arg(ms(l.p50Ms), ms(l.p99Ms), ms(l.worstMs), ms(l.worstOwnWorkMs));
+}
+
+// Runs the loop for `ms` with nothing else to do.
+inline void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The lateness of the idle loop: the floor the figures under load are read against. The probe
+// is left cleared.
+inline Lateness idleLateness(LatenessProbe &probe, int ms)
+{
+    probe.start();
+    spin(ms);
+    probe.stop();
+    const Lateness idle = probe.result();
+    probe.clear();
+    return idle;
+}
 
 } // namespace bench

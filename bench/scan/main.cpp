@@ -17,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -34,24 +33,10 @@ const QString prefix = u"127.0.5"_s;
 using bench::Lateness;
 using bench::LatenessProbe;
 
-QString figures(const Lateness &l)
-{
-    const auto ms = [](double v) { return QString::number(v, 'f', 2); };
-    return u"p50 %1 ms, p99 %2 ms, worst %3 ms; worst own work between ticks %4 ms"_s.arg(
-        ms(l.p50Ms), ms(l.p99Ms), ms(l.worstMs), ms(l.worstOwnWorkMs));
-}
-
 bool isProjector(int host)
 {
     // Spread evenly over the 254 hosts.
     return (host - 1) % 6 == 2 && (host - 1) / 6 < projectorCount;
-}
-
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // The time one probe of this kind of host takes on its own.
@@ -112,11 +97,7 @@ int main(int argc, char *argv[])
     }
 
     LatenessProbe lateness(tickMs);
-    lateness.start();
-    spin(baselineMs);
-    lateness.stop();
-    const Lateness idle = lateness.result();
-    lateness.clear();
+    const Lateness idle = bench::idleLateness(lateness, baselineMs);
 
     int found = 0;
     int batches = 0;
@@ -151,8 +132,8 @@ int main(int argc, char *argv[])
         << QString::number(wallMs / boundMs, 'f', 3) << Qt::endl;
     out << "starting one batch of 50 probes: " << QString::number(batchStartMs, 'f', 2) << " ms" << Qt::endl;
     out << "UI loop lateness (" << tickMs << " ms timer, target worst < 8 ms):" << Qt::endl;
-    out << "  idle:        " << figures(idle) << Qt::endl;
-    out << "  during scan: " << figures(during) << Qt::endl;
+    out << "  idle:        " << bench::figures(idle) << Qt::endl;
+    out << "  during scan: " << bench::figures(during) << Qt::endl;
 
     QMetaObject::invokeMethod(
         &peerContext, [&] { subnet.reset(); }, Qt::BlockingQueuedConnection);

@@ -1,0 +1,215 @@
+// kestrava-bench-computers: one probe round over 200 simulated computers, a third of them off.
+#include "bench/common/lateness_probe.h"
+#include "core/clock.h"
+#include "core/computer_list_notifier.h"
+#include "core/computer_probe_isolate.h"
+#include "platform/host_tools.h"
+#include "tests/support/computer_rig.h"
+#include "tests/support/computer_simulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using bench::Lateness;
+using bench::LatenessProbe;
+using testing::ComputerSimulator;
+
+namespace {
+
+constexpr int computerCount = 200;
+constexpr int tickMs = 4;
+constexpr int baselineMs = 1000;
+constexpr quint32 firstAddress = 0x7f001301; // 127.0.19.1
+
+bool startsOff(int index)
+{
+    return index % 3 == 2;
+}
+
+QString addressOf(int index)
+{
+    return QHostAddress(firstAddress + quint32(index)).toString();
+}
+
+// Children of this process, as the system counts them (every thread's children).
+int childProcesses()
+{
+    int count = 0;
+    const auto tasks = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile file(u"/proc/self/task/%1/children"_s.arg(task));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray pids = file.readAll().simplified();
+        count += pids.isEmpty() ? 0 : int(pids.count(' ')) + 1;
+    }
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    const QString program = testing::computerSimulatorProgram();
+    if (!QFile::exists(program)) {
+        out << "kestrava-computer-sim not found (" << program << ")" << Qt::endl;
+        return 1;
+    }
+
+    // The simulated computers answer from their own thread, so their work does not count
+    // against the UI loop.
+    QThread peers;
+    peers.start();
+    QObject peerContext;
+    peerContext.moveToThread(&peers);
+    std::unique_ptr<ComputerSimulator> simulator;
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        &peerContext,
+        [&] {
+            simulator = std::make_unique<ComputerSimulator>();
+            for (int i = 0; i < computerCount; ++i)
+                simulator->addHost(addressOf(i), startsOff(i) ? ComputerSimulator::State::offline
+                                                              : ComputerSimulator::State::online);
+            listening = simulator->start({ 0, 0, 0, 0 });
+        },
+        Qt::BlockingQueuedConnection);
+    if (!listening) {
+        out << "cannot bind the simulated computers on 127.0.19.0/24" << Qt::endl;
+        return 1;
+    }
+    const auto ports = simulator->ports();
+    const platform::ToolCommand launcher = simulator->launcher(program);
+
+    std::atomic<platform::ProcessRunner *> runner { nullptr };
+    const core::computers::ProbeSettings settings { { ports.smb, ports.rpc } };
+    core::SystemClock clock;
+    core::ComputerListNotifier::Services services;
+    services.clock = &clock;
+    services.probe = settings;
+    services.timings.probePeriod = 1h;
+    services.prober = std::make_unique<core::ComputerProbeIsolate>([launcher, &runner] {
+        platform::ProcessRunnerOptions options;
+        options.launcher = launcher;
+        auto processes = std::make_unique<platform::ProcessRunner>(options);
+        runner = processes.get();
+        return std::make_unique<platform::HostTools>(platform::systemToolFlavour(), std::move(processes));
+    });
+    core::ComputerListNotifier store(std::move(services));
+
+    // One probe of each kind of host on its own: the slowest bounds a round that runs them all
+    // at once.
+    const auto timeOne = [&store](const QString &address) {
+        store.setComputers({ testing::computerNode(address, address) });
+        QElapsedTimer watch;
+        watch.start();
+        QCoro::waitFor(store.probeAllComputers());
+        return double(watch.nsecsElapsed()) / 1e6;
+    };
+    const double onlineMs = timeOne(addressOf(0));
+    const double offlineMs = timeOne(addressOf(2));
+    const double slowestMs = std::max(onlineMs, offlineMs);
+
+    QList<core::ComputerNode> all;
+    for (int i = 0; i < computerCount; ++i)
+        all << testing::computerNode(addressOf(i), addressOf(i));
+    store.setComputers(all);
+
+    LatenessProbe lateness(tickMs);
+    const Lateness idle = bench::idleLateness(lateness, baselineMs);
+    // One round of every listed computer: its wall time and the loop's lateness meanwhile.
+    const auto round = [&store, &lateness](Lateness &during) {
+        lateness.clear();
+        QElapsedTimer wall;
+        lateness.start();
+        wall.start();
+        QCoro::waitFor(store.probeAllComputers());
+        const double ms = double(wall.nsecsElapsed()) / 1e6;
+        lateness.stop();
+        during = lateness.result();
+        return ms;
+    };
+
+    // The system's own count of children, sampled beside the loop.
+    std::atomic<bool> sampling { true };
+    std::atomic<int> mostChildren { 0 };
+    std::thread sampler([&] {
+        while (sampling) {
+            const int children = childProcesses();
+            mostChildren = std::max(mostChildren.load(), children);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+
+    Lateness during;
+    const double wallMs = round(during);
+    sampling = false;
+    sampler.join();
+    int online = 0;
+    int offline = 0;
+    for (const auto &node : store.state()) {
+        online += node.connectionStatus == core::ComputerConnectionStatus::online ? 1 : 0;
+        offline += node.connectionStatus == core::ComputerConnectionStatus::offline ? 1 : 0;
+    }
+
+    // The same round with every computer on: no programs run, only connections and replies, so
+    // what the loop meets here is the store's and the worker's own doing.
+    QMetaObject::invokeMethod(
+        &peerContext,
+        [&] {
+            for (int i = 0; i < computerCount; ++i)
+                simulator->setState(addressOf(i), ComputerSimulator::State::online);
+        },
+        Qt::BlockingQueuedConnection);
+    Lateness allOn;
+    const double allOnMs = round(allOn);
+
+    const int expectedOff = computerCount / 3;
+    const int peak = runner.load() ? runner.load()->peakRunning() : -1;
+    const int maxRunning = platform::ProcessRunnerOptions {}.maxRunning;
+    // Every switched-off computer holds a turn for its ping's whole wait.
+    const double cappedMs = std::ceil(double(expectedOff) / maxRunning) * offlineMs;
+
+    out << "computers: " << computerCount << " on 127.0.19.1-200 (" << computerCount - expectedOff << " on, "
+        << expectedOff << " off), tcp ports " << ports.smb << " and " << ports.rpc << Qt::endl;
+    out << "probe: tcp " << settings.tcpTimeout.count() << " ms, ping " << settings.pingTimeout.count() << " ms, arp after "
+        << settings.arpDelay.count() << " ms; at most " << maxRunning << " programs at once" << Qt::endl;
+    out << "found: " << online << " online, " << offline << " offline" << Qt::endl;
+    out << "one probe alone: online host " << QString::number(onlineMs, 'f', 1) << " ms, switched-off host "
+        << QString::number(offlineMs, 'f', 1) << " ms" << Qt::endl;
+    out << "round wall time: " << QString::number(wallMs, 'f', 1) << " ms; bound (slowest host alone): "
+        << QString::number(slowestMs, 'f', 1) << " ms; ratio " << QString::number(wallMs / slowestMs, 'f', 2) << Qt::endl;
+    out << "  beside the turns the program cap allows (" << expectedOff << " switched off / " << maxRunning
+        << " x slowest): " << QString::number(cappedMs, 'f', 1) << " ms; ratio "
+        << QString::number(wallMs / cappedMs, 'f', 2) << Qt::endl;
+    out << "child processes alive at once: " << peak << " by the runner's count, " << mostChildren.load()
+        << " sampled from /proc (target <= " << maxRunning << ")" << Qt::endl;
+    out << "UI loop lateness (" << tickMs << " ms timer, target worst < 8 ms):" << Qt::endl;
+    out << "  idle:         " << bench::figures(idle) << Qt::endl;
+    out << "  during round: " << bench::figures(during) << Qt::endl;
+    out << "  round with every computer on (" << QString::number(allOnMs, 'f', 1)
+        << " ms, no programs): " << bench::figures(allOn) << Qt::endl;
+
+    QMetaObject::invokeMethod(&peerContext, [&] { simulator.reset(); }, Qt::BlockingQueuedConnection);
+    peers.quit();
+    peers.wait();
+    const bool right = online == computerCount - expectedOff && offline == expectedOff && peak <= maxRunning;
+    return right ? 0 : 1;
+}

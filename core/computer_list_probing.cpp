@@ -1,0 +1,156 @@
+#include "core/clock.h"
+#include "core/computer_list_notifier.h"
+
+#include <QPointer>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace core {
+
+namespace {
+
+ComputerConnectionStatus connectionStatusFor(ProbeConnectionStatus status)
+{
+    switch (status) {
+    case ProbeConnectionStatus::online:
+        return ComputerConnectionStatus::online;
+    case ProbeConnectionStatus::booting:
+        return ComputerConnectionStatus::booting;
+    case ProbeConnectionStatus::offline:
+        break;
+    }
+    return ComputerConnectionStatus::offline;
+}
+
+int millisecondsOf(std::chrono::milliseconds duration)
+{
+    return int(duration.count());
+}
+
+} // namespace
+
+QCoro::Task<bool> ComputerListNotifier::probeComputer(ComputerNode computer)
+{
+    if (closing() || !m_services.prober)
+        co_return false;
+    const computers::ProbeSettings &probe = m_services.probe;
+    ComputerProbeRequest request { ++m_requestCounter, computer.ipAddress, probe.ports, millisecondsOf(probe.pingTimeout),
+        millisecondsOf(probe.tcpTimeout), millisecondsOf(probe.arpDelay), probe.useArp };
+    QPointer self = this;
+    const auto reply = co_await m_services.prober->requestProbe(std::move(request));
+    if (!self || !reply)
+        co_return false;
+    if (!closing())
+        applyProbeResult(computer, connectionStatusFor(reply->status), reply->latencyMs);
+    co_return true;
+}
+
+void ComputerListNotifier::applyProbeResult(const ComputerNode &computer, ComputerConnectionStatus status, int latencyMs)
+{
+    using Status = ComputerConnectionStatus;
+    const Status old = computer.connectionStatus;
+    // A shut-down was accepted: only its completion counts until then.
+    if (old == Status::shuttingDown && status != Status::offline)
+        return;
+    // Probes of one computer overlap (tick, follow-up, wait, refresh): the one that finds the
+    // change says so, the others find it already made.
+    const auto listed = this->computer(computer.id);
+    const bool listedAs = listed && listed->connectionStatus == status;
+    if (status == Status::online && old != Status::online && !listedAs)
+        log(LogSeverity::success, LogEventType::connectivity, { u"logDeviceOnline"_s, {} }, &computer);
+    else if (status == Status::offline && (old == Status::online || old == Status::shuttingDown) && !listedAs)
+        log(LogSeverity::warning, LogEventType::connectivity, { u"logDeviceOffline"_s, {} }, &computer);
+
+    const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
+    updateWhere(computer.id, [&](const ComputerNode &node) {
+        switch (status) {
+        case Status::online:
+            return node.withConnectionStatus(Status::online)
+                .withPowerStatus(ComputerPowerStatus::on)
+                .withLatencyMs(latencyMs)
+                .withLastOnlineAt(now);
+        case Status::booting:
+            return node.withConnectionStatus(Status::booting).withPowerStatus(ComputerPowerStatus::unknown).withLatencyMs(0);
+        case Status::shuttingDown:
+        case Status::offline:
+            break;
+        }
+        return node.withConnectionStatus(Status::offline).withPowerStatus(ComputerPowerStatus::off).withLatencyMs(0);
+    });
+
+    if (status == Status::booting && old != Status::booting)
+        followBootingComputer(computer);
+}
+
+QCoro::Task<void> ComputerListNotifier::followBootingComputer(ComputerNode computer)
+{
+    QPointer self = this;
+    const qint64 started = monotonicMs();
+    while (monotonicMs() - started < m_services.timings.bootFollowLimit.count() && !closing()) {
+        co_await sleep(m_services.timings.bootFollowPause);
+        if (!self)
+            co_return;
+        const auto current = this->computer(computer.id);
+        if (!current || current->connectionStatus != ComputerConnectionStatus::booting)
+            co_return;
+        co_await probeComputer(*current);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> ComputerListNotifier::probeAllComputers()
+{
+    // A slow round (many silent computers) must not pile up behind itself.
+    if (closing() || m_computers.isEmpty() || m_probingAll)
+        co_return;
+    m_probingAll = true;
+    QPointer self = this;
+    const QList<ComputerNode> round = m_computers;
+    std::vector<QCoro::Task<bool>> probes;
+    probes.reserve(std::size_t(round.size()));
+    for (const ComputerNode &node : round)
+        probes.push_back(probeComputer(node));
+    for (auto &probe : probes)
+        co_await std::move(probe);
+    if (self)
+        m_probingAll = false;
+}
+
+QCoro::Task<bool> ComputerListNotifier::refreshAllComputers()
+{
+    if (closing())
+        co_return true;
+    QPointer self = this;
+    m_refreshing.setRefreshing(true);
+    const QList<ComputerNode> round = m_computers;
+    std::vector<QCoro::Task<bool>> probes;
+    probes.reserve(std::size_t(round.size()));
+    for (const ComputerNode &node : round)
+        probes.push_back(probeComputer(node));
+    bool probed = true;
+    for (auto &probe : probes)
+        probed = co_await std::move(probe) && probed;
+    if (!self)
+        co_return false;
+    // A closing window skips the probes; it is not a failure.
+    probed = probed || closing();
+    if (probed && !m_computers.isEmpty()) {
+        qint64 online = 0;
+        qint64 booting = 0;
+        for (const ComputerNode &node : std::as_const(m_computers)) {
+            online += node.connectionStatus == ComputerConnectionStatus::online ? 1 : 0;
+            booting += node.connectionStatus == ComputerConnectionStatus::booting ? 1 : 0;
+        }
+        log(LogSeverity::info, LogEventType::command,
+            { u"logRefreshDone"_s,
+                { { u"online"_s, LogValue(online) }, { u"booting"_s, LogValue(booting) },
+                    { u"offline"_s, LogValue(qint64(m_computers.size()) - online - booting) } } });
+    }
+    m_refreshing.setRefreshing(false);
+    co_return probed;
+}
+
+} // namespace core

@@ -1,0 +1,95 @@
+#include "core/computer_probe.h"
+
+#include "core/ipv4_number.h"
+#include "platform/host_tools.h"
+#include "platform/race.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <vector>
+
+namespace core {
+
+namespace {
+
+enum Outcome { connected = 1, failed, stopped, elapsed };
+
+QCoro::Task<void> pause(std::chrono::milliseconds duration, const ProbeStop &stop)
+{
+    if (stop.isSet())
+        co_return;
+    platform::Race race;
+    QObject::connect(&stop, &ProbeStop::stopped, &race, [&race] { race.finish(stopped); });
+    QTimer::singleShot(duration, &race, [&race] { race.finish(elapsed); });
+    co_await race;
+}
+
+} // namespace
+
+QCoro::Task<int> probeTcpPort(quint32 address, quint16 port, std::chrono::milliseconds timeout, const ProbeStop &stop)
+{
+    if (stop.isSet())
+        co_return -1;
+    QTcpSocket socket;
+    platform::Race race;
+    QElapsedTimer clock;
+    qint64 connectedAfter = -1;
+    QObject::connect(&socket, &QTcpSocket::connected, &race, [&] {
+        connectedAfter = clock.elapsed();
+        race.finish(connected);
+    });
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &race, [&race] { race.finish(failed); });
+    QObject::connect(&stop, &ProbeStop::stopped, &race, [&race] { race.finish(stopped); });
+    QTimer::singleShot(timeout, &race, [&race] { race.finish(elapsed); });
+    clock.start();
+    socket.connectToHost(QHostAddress(address), port);
+    const int outcome = co_await race;
+    socket.abort();
+    co_return outcome == connected ? int(connectedAfter) : -1;
+}
+
+QCoro::Task<ComputerProbeReply> probeHost(ComputerProbeRequest request, platform::HostTools &tools, const ProbeStop &stop)
+{
+    ComputerProbeReply reply { request.id, ProbeConnectionStatus::offline, 0 };
+    // The address goes to sockets and to programs that take options: only a dotted IPv4
+    // address is let through.
+    const auto address = parseIpv4ToInt(request.host);
+    if (!address)
+        co_return reply;
+
+    std::vector<QCoro::Task<int>> connections;
+    for (const quint16 port : std::as_const(request.ports))
+        connections.push_back(probeTcpPort(*address, port, std::chrono::milliseconds(request.tcpTimeoutMs), stop));
+    std::vector<int> latencies;
+    for (auto &connection : connections)
+        latencies.push_back(co_await std::move(connection));
+    for (const int ms : latencies) {
+        if (ms >= 0) {
+            reply.status = ProbeConnectionStatus::online;
+            reply.latencyMs = ms;
+            co_return reply;
+        }
+    }
+    if (stop.isSet())
+        co_return reply;
+
+    const int pingMs = co_await tools.pingLatency(*address, request.pingTimeoutMs);
+    if (pingMs >= 0) {
+        reply.status = ProbeConnectionStatus::online;
+        reply.latencyMs = pingMs;
+        co_return reply;
+    }
+    if (!request.useArp || stop.isSet())
+        co_return reply;
+
+    co_await pause(std::chrono::milliseconds(request.arpDelayMs), stop);
+    const auto mac = co_await tools.arpLookupMac(*address);
+    if (mac && !mac->isEmpty())
+        reply.status = ProbeConnectionStatus::booting;
+    co_return reply;
+}
+
+} // namespace core

@@ -1,0 +1,142 @@
+#include "core/wake_on_lan_service.h"
+
+#include "core/clock.h"
+#include "core/ipv4_number.h"
+
+#include "platform/race.h"
+
+#include <QHostAddress>
+#include <QUdpSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace core {
+
+namespace {
+
+constexpr qsizetype macBytes = 6;
+constexpr int macRepeats = 16;
+
+int hostBitsOr(int prefixLength, int fallback)
+{
+    return prefixLength >= 1 && prefixLength <= 31 ? 32 - prefixLength : fallback;
+}
+
+quint32 lowBits(int count)
+{
+    return count >= 32 ? 0xffffffffu : (quint32(1) << count) - 1;
+}
+
+} // namespace
+
+std::optional<QString> normalizeMac(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text.toUpper()) {
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))
+            digits.append(c);
+    }
+    if (digits.size() != 2 * macBytes)
+        return std::nullopt;
+    QStringList pairs;
+    for (qsizetype i = 0; i < digits.size(); i += 2)
+        pairs << digits.mid(i, 2);
+    return pairs.join(u':');
+}
+
+QByteArray buildMagicPacket(const QString &mac)
+{
+    QByteArray address;
+    for (const QString &part : mac.split(u':'))
+        address.append(char(part.toUInt(nullptr, 16)));
+    QByteArray packet(macBytes, char(0xff));
+    for (int i = 0; i < macRepeats; ++i)
+        packet.append(address);
+    return packet;
+}
+
+QStringList wakeBroadcastTargets(const QString &ip, const std::optional<platform::LocalInterface> &adapter)
+{
+    QStringList targets;
+    if (const auto value = parseIpv4ToInt(ip)) {
+        // A /24 when the prefix is unusable; finding the adapter takes such a prefix as /8.
+        const int hostBits = hostBitsOr(adapter ? adapter->prefixLength : 24, 8);
+        targets << QHostAddress(*value | lowBits(hostBits)).toString();
+    }
+    const QString limited = u"255.255.255.255"_s;
+    if (!targets.contains(limited))
+        targets << limited;
+    return targets;
+}
+
+WakeOnLanService::WakeOnLanService(const Clock &clock, InterfaceLister listInterfaces, computers::WakeSettings settings)
+    : m_clock(clock)
+    , m_listInterfaces(std::move(listInterfaces))
+    , m_settings(settings)
+{
+}
+
+QList<platform::LocalInterface> WakeOnLanService::cachedLocalInterfaces()
+{
+    const qint64 now = m_clock.monotonicMs();
+    if (!m_cached.isEmpty() && now - m_cachedAtMs < m_settings.interfaceCacheAge.count())
+        return m_cached;
+    QList<platform::LocalInterface> listed = m_listInterfaces ? m_listInterfaces() : QList<platform::LocalInterface> {};
+    if (!listed.isEmpty()) {
+        m_cached = listed;
+        m_cachedAtMs = now;
+    }
+    return listed;
+}
+
+std::optional<platform::LocalInterface> WakeOnLanService::findInterfaceForIp(const QString &ip)
+{
+    const auto target = parseIpv4ToInt(ip);
+    if (!target)
+        return std::nullopt;
+    const auto adapters = cachedLocalInterfaces();
+    for (const platform::LocalInterface &adapter : adapters) {
+        const auto own = parseIpv4ToInt(adapter.ip);
+        if (!own)
+            continue;
+        const quint32 mask = ~lowBits(hostBitsOr(adapter.prefixLength, 24));
+        if ((*target & mask) == (*own & mask))
+            return adapter;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> WakeOnLanService::sendWakeOnLan(QString macAddress, QString ipAddress)
+{
+    const auto mac = normalizeMac(macAddress);
+    if (!mac)
+        co_return false;
+    // The service may go while the passes pause: nothing of it is read after the first one.
+    const computers::WakeSettings settings = m_settings;
+    const QByteArray packet = buildMagicPacket(*mac);
+    const auto adapter = findInterfaceForIp(ipAddress);
+    QList<QHostAddress> targets;
+    for (const QString &target : wakeBroadcastTargets(ipAddress, adapter)) {
+        const auto value = parseIpv4ToInt(target);
+        if (!value)
+            co_return false;
+        targets << QHostAddress(*value);
+    }
+
+    // Qt's UDP sockets may broadcast from the start.
+    QUdpSocket socket;
+    const bool bound = adapter && socket.bind(QHostAddress(adapter->ip), 0);
+    if (!bound && !socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        co_return false;
+    for (int pass = 0; pass < settings.passes; ++pass) {
+        if (pass > 0)
+            co_await platform::pauseFor(settings.passPause);
+        for (const QHostAddress &target : std::as_const(targets)) {
+            if (socket.writeDatagram(packet, target, settings.port) != packet.size())
+                co_return false;
+        }
+    }
+    co_return true;
+}
+
+} // namespace core

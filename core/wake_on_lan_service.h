@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/computer_settings.h"
+#include "platform/local_interfaces.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace core {
+
+class Clock;
+
+// Six upper-case hexadecimal pairs joined by ":", from any spelling with 12 hexadecimal digits
+// ("00-1a-2b-3c-4d-5e", "001A.2B3C.4D5E"); none otherwise.
+std::optional<QString> normalizeMac(const QString &text);
+
+// Six bytes 0xFF, then the six bytes of the MAC (as normalizeMac writes it) 16 times.
+QByteArray buildMagicPacket(const QString &mac);
+
+// The directed broadcast of the target's subnet (taken as a /24 without an adapter), then
+// 255.255.255.255.
+QStringList wakeBroadcastTargets(const QString &ip, const std::optional<platform::LocalInterface> &adapter);
+
+// Wake-on-LAN for the computer list, with the listing of the local adapters it sends from.
+class WakeOnLanService {
+public:
+    using InterfaceLister = std::function<QList<platform::LocalInterface>()>;
+
+    explicit WakeOnLanService(
+        const Clock &clock, InterfaceLister listInterfaces = platform::listLocalInterfaces, computers::WakeSettings settings = {});
+
+    const computers::WakeSettings &settings() const { return m_settings; }
+
+    // The last listing while it is younger than the cache age; a listing that found nothing
+    // is not kept.
+    QList<platform::LocalInterface> cachedLocalInterfaces();
+    // The first adapter whose subnet holds the address.
+    std::optional<platform::LocalInterface> findInterfaceForIp(const QString &ip);
+
+    // The magic packet, in three passes, to every broadcast target on the wake port, from the
+    // adapter that faces the target when there is one. True when every datagram was handed to
+    // the network; false without sending for a MAC that does not read.
+    QCoro::Task<bool> sendWakeOnLan(QString macAddress, QString ipAddress);
+
+private:
+    const Clock &m_clock;
+    InterfaceLister m_listInterfaces;
+    computers::WakeSettings m_settings;
+    QList<platform::LocalInterface> m_cached;
+    qint64 m_cachedAtMs = 0;
+};
+
+} // namespace core

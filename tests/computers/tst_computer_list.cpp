@@ -1,0 +1,544 @@
+#include "core/computer_list_notifier.h"
+#include "platform/host_tools.h"
+#include "tests/support/computer_rig.h"
+
+#include <QCoro/QCoroTask>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using core::ComputerConnectionStatus;
+using core::ComputerPowerStatus;
+using core::ProbeConnectionStatus;
+using testing::ComputerRig;
+using testing::computerNode;
+
+namespace {
+
+using Status = ComputerConnectionStatus;
+
+// The answer for every request about one host, offline for the others.
+testing::FakeProber::Answer answers(QHash<QString, ProbeConnectionStatus> byHost)
+{
+    return [byHost](const core::ComputerProbeRequest &request) {
+        return byHost.value(request.host, ProbeConnectionStatus::offline);
+    };
+}
+
+const core::LogEntry *lastEntry(const ComputerRig &rig, const QString &key)
+{
+    for (qsizetype i = rig.log.size() - 1; i >= 0; --i) {
+        if (rig.log.at(i).message.key == key)
+            return &rig.log.at(i);
+    }
+    return nullptr;
+}
+
+// Magic packets caught on loopback, by the MAC they carry.
+struct WakeCatcher {
+    QUdpSocket socket;
+    QList<QByteArray> packets;
+
+    bool listen()
+    {
+        if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+            return false;
+        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
+            while (socket.hasPendingDatagrams())
+                packets << socket.receiveDatagram().data();
+        });
+        return true;
+    }
+    quint16 port() const { return socket.localPort(); }
+    int packetsFor(const QString &mac) const
+    {
+        const QByteArray wanted = core::buildMagicPacket(mac);
+        return int(std::count(packets.begin(), packets.end(), wanted));
+    }
+};
+
+ComputerRig::Options wakeOptions(quint16 port, testing::FakeProber::Answer answer)
+{
+    ComputerRig::Options options;
+    options.answer = std::move(answer);
+    options.wake = core::computers::WakeSettings { port, 3, 1ms, 15000ms };
+    // The adapter facing the simulated computers: the packets leave from it on loopback.
+    options.interfaces = [] {
+        return QList { platform::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
+    };
+    return options;
+}
+
+struct ShutdownRunner {
+    testing::FakeProgramRunner *runner = nullptr;
+    std::shared_ptr<platform::HostTools> tools;
+
+    explicit ShutdownRunner(int exitCode)
+    {
+        auto fake = std::make_unique<testing::FakeProgramRunner>();
+        runner = fake.get();
+        runner->answers.insert(u"shutdown"_s, { true, exitCode, {}, 20 });
+        tools = std::make_shared<platform::HostTools>(platform::ToolFlavour::windows, std::move(fake));
+    }
+};
+
+} // namespace
+
+class TestComputerList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void probeResults_data();
+    void probeResults();
+    void resultForARemovedComputerChangesNothing();
+    void overlappingProbesReportAChangeOnce();
+    void loadProbesEveryComputer();
+    void tickProbesEveryComputerOnceAtATime();
+    void bootingComputerIsFollowed_data();
+    void bootingComputerIsFollowed();
+    void refreshCountsAndFlags();
+    void refreshWhileClosingDoesNothing();
+    void refreshThatCannotProbeSaysNothing();
+    void editsAreLogged();
+    void selection();
+    void wakeSkipsOnlineAndWaitsForTheRest();
+    void wakeTimesOutOnlyForListedComputers_data();
+    void wakeTimesOutOnlyForListedComputers();
+    void shutdownRunsForOnlineComputersOnly();
+    void shutdownThatFailsKeepsTheState();
+    void shutdownNeverReachesAProgramWithAnOddAddress_data();
+    void shutdownNeverReachesAProgramWithAnOddAddress();
+    void closingEndsTheWaitWithoutTimeouts();
+};
+
+void TestComputerList::probeResults_data()
+{
+    QTest::addColumn<Status>("before");
+    QTest::addColumn<Status>("probed");
+    QTest::addColumn<Status>("after");
+    QTest::addColumn<ComputerPowerStatus>("power");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<bool>("followed");
+
+    const auto on = ComputerPowerStatus::on;
+    const auto off = ComputerPowerStatus::off;
+    const auto unknown = ComputerPowerStatus::unknown;
+    const QStringList none;
+    const QStringList cameOnline { u"logDeviceOnline"_s };
+    const QStringList wentOffline { u"logDeviceOffline"_s };
+    QTest::newRow("offline to online") << Status::offline << Status::online << Status::online << on << cameOnline
+                                       << false;
+    QTest::newRow("still online") << Status::online << Status::online << Status::online << on << none << false;
+    QTest::newRow("online to offline") << Status::online << Status::offline << Status::offline << off << wentOffline
+                                       << false;
+    QTest::newRow("offline to booting") << Status::offline << Status::booting << Status::booting << unknown << none
+                                        << true;
+    QTest::newRow("still booting") << Status::booting << Status::booting << Status::booting << unknown << none
+                                   << false;
+    QTest::newRow("booting to offline") << Status::booting << Status::offline << Status::offline << off << none
+                                        << false;
+    QTest::newRow("shutting down, still online") << Status::shuttingDown << Status::online << Status::shuttingDown
+                                                 << unknown << none << false;
+    QTest::newRow("shutting down, booting") << Status::shuttingDown << Status::booting << Status::shuttingDown
+                                            << unknown << none << false;
+    QTest::newRow("shut down") << Status::shuttingDown << Status::offline << Status::offline << off << wentOffline
+                               << false;
+}
+
+void TestComputerList::probeResults()
+{
+    QFETCH(Status, before);
+    QFETCH(Status, probed);
+    QFETCH(Status, after);
+    QFETCH(ComputerPowerStatus, power);
+    QFETCH(QStringList, log);
+    QFETCH(bool, followed);
+
+    ComputerRig rig({ answers({}) });
+    auto computer = computerNode(u"a"_s, u"127.0.18.31"_s, before).withPowerStatus(ComputerPowerStatus::unknown);
+    rig->setComputers({ computer });
+    rig->applyProbeResult(computer, probed, 9);
+
+    const auto current = *rig->computer(u"a"_s);
+    QCOMPARE(current.connectionStatus, after);
+    QCOMPARE(current.powerStatus, power);
+    QCOMPARE(current.latencyMs, after == Status::online ? 9 : 0);
+    QCOMPARE(current.lastOnlineAt.has_value(), after == Status::online);
+    QCOMPARE(rig.logKeys(), log);
+    for (const auto &entry : rig.log) {
+        QCOMPARE(entry.deviceAddress, std::optional(u"127.0.18.31"_s));
+        QCOMPARE(entry.deviceName, std::optional(u"PC a"_s));
+    }
+    // A follow-up probes the booting computer again after its pause.
+    ComputerRig::settle(50);
+    QCOMPARE(rig.prober->requests.isEmpty(), !followed);
+}
+
+void TestComputerList::resultForARemovedComputerChangesNothing()
+{
+    ComputerRig rig;
+    const auto kept = computerNode(u"kept"_s, u"127.0.18.32"_s);
+    const auto gone = computerNode(u"gone"_s, u"127.0.18.33"_s);
+    rig->setComputers({ kept });
+    rig->applyProbeResult(gone, Status::online, 4);
+    QCOMPARE(rig->state(), QList { kept });
+    // Its entry still says what was found, about the record the probe was for.
+    QCOMPARE(rig.logKeys(), QStringList { u"logDeviceOnline"_s });
+    QCOMPARE(rig.log.first().deviceName, std::optional(u"PC gone"_s));
+}
+
+void TestComputerList::overlappingProbesReportAChangeOnce()
+{
+    ComputerRig rig({ answers({ { u"127.0.18.30"_s, ProbeConnectionStatus::online } }) });
+    const auto computer = computerNode(u"a"_s, u"127.0.18.30"_s);
+    rig->setComputers({ computer });
+    rig.prober->hold = true;
+    auto tick = rig->probeComputer(computer);
+    auto refresh = rig->probeComputer(computer);
+    rig.prober->release();
+    QVERIFY(QCoro::waitFor(std::move(tick)));
+    QVERIFY(QCoro::waitFor(std::move(refresh)));
+    QCOMPARE(rig.logKeys(), QStringList { u"logDeviceOnline"_s });
+}
+
+void TestComputerList::loadProbesEveryComputer()
+{
+    ComputerRig rig({ answers({ { u"127.0.18.34"_s, ProbeConnectionStatus::online } }) });
+    rig->replaceAll({ computerNode(u"a"_s, u"127.0.18.34"_s), computerNode(u"b"_s, u"127.0.18.35"_s) }, {});
+    QTRY_COMPARE(rig->computer(u"a"_s)->connectionStatus, Status::online);
+    QCOMPARE(rig->computer(u"b"_s)->powerStatus, ComputerPowerStatus::off);
+    QCOMPARE(rig.prober->hosts(), (QStringList { u"127.0.18.34"_s, u"127.0.18.35"_s }));
+}
+
+void TestComputerList::tickProbesEveryComputerOnceAtATime()
+{
+    ComputerRig rig({ answers({ { u"127.0.18.36"_s, ProbeConnectionStatus::online } }) });
+    QCoro::waitFor(rig->probeAllComputers());
+    QVERIFY(rig.prober->requests.isEmpty());
+
+    rig->setComputers({ computerNode(u"a"_s, u"127.0.18.36"_s), computerNode(u"b"_s, u"127.0.18.37"_s),
+        computerNode(u"c"_s, u"127.0.18.38"_s) });
+    rig.prober->hold = true;
+    auto round = rig->probeAllComputers();
+    QCOMPARE(rig.prober->requests.size(), 3);
+    // The next tick finds the round still running and leaves it alone.
+    QCoro::waitFor(rig->probeAllComputers());
+    QCOMPARE(rig.prober->requests.size(), 3);
+
+    const auto &first = rig.prober->requests.first();
+    QCOMPARE(first.id, 1);
+    QCOMPARE(first.ports, (QList<quint16> { 445, 135 }));
+    QCOMPARE(first.pingTimeoutMs, 500);
+    QCOMPARE(first.tcpTimeoutMs, 250);
+    QCOMPARE(first.arpDelayMs, 150);
+    QVERIFY(first.useArp);
+    QCOMPARE(rig.prober->requests.last().id, 3);
+
+    rig.prober->release();
+    QCoro::waitFor(std::move(round));
+    QCOMPARE(rig->computer(u"a"_s)->connectionStatus, Status::online);
+    QCoro::waitFor(rig->probeAllComputers());
+    QCOMPARE(rig.prober->requests.size(), 6);
+}
+
+void TestComputerList::bootingComputerIsFollowed_data()
+{
+    QTest::addColumn<int>("onlineAtRequest"); // 0: never
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("followedMs");
+    QTest::addColumn<Status>("after");
+
+    // Passes start 5 s apart while less than 30 s have passed: at 5, 10, ... 30 s.
+    QTest::newRow("stays booting") << 0 << 6 << 30000 << Status::booting;
+    // The pass after the one that found it online sees it no longer booting.
+    QTest::newRow("comes online") << 3 << 3 << 20000 << Status::online;
+}
+
+void TestComputerList::bootingComputerIsFollowed()
+{
+    QFETCH(int, onlineAtRequest);
+    QFETCH(int, requests);
+    QFETCH(int, followedMs);
+    QFETCH(Status, after);
+
+    int asked = 0;
+    ComputerRig rig({ [&](const core::ComputerProbeRequest &) {
+        ++asked;
+        return asked == onlineAtRequest ? ProbeConnectionStatus::online : ProbeConnectionStatus::booting;
+    } });
+    const auto computer = computerNode(u"a"_s, u"127.0.18.39"_s);
+    rig->setComputers({ computer });
+    const qint64 start = rig.clock.monotonicMs();
+    rig->applyProbeResult(computer, Status::booting, 0);
+
+    QTRY_COMPARE(rig->computer(u"a"_s)->connectionStatus == after && asked == requests, true);
+    testing::ComputerRig::settle(100);
+    QCOMPARE(asked, requests);
+    QCOMPARE(rig.clock.monotonicMs() - start, followedMs);
+    QCOMPARE(rig.logKeys().count(u"logDeviceOnline"_s), after == Status::online ? 1 : 0);
+}
+
+void TestComputerList::refreshCountsAndFlags()
+{
+    ComputerRig rig({ answers({ { u"127.0.18.41"_s, ProbeConnectionStatus::online },
+        { u"127.0.18.42"_s, ProbeConnectionStatus::online }, { u"127.0.18.43"_s, ProbeConnectionStatus::booting },
+        { u"127.0.18.44"_s, ProbeConnectionStatus::online } }) });
+    rig->setComputers({ computerNode(u"a"_s, u"127.0.18.41"_s), computerNode(u"b"_s, u"127.0.18.42"_s),
+        computerNode(u"c"_s, u"127.0.18.43"_s), computerNode(u"d"_s, u"127.0.18.44"_s, Status::shuttingDown),
+        computerNode(u"e"_s, u"127.0.18.45"_s) });
+    QSignalSpy flag(&rig->refreshing(), &core::ComputersRefreshingNotifier::changed);
+    auto refresh = rig->refreshAllComputers();
+    QVERIFY(rig->refreshing().state());
+    QVERIFY(QCoro::waitFor(std::move(refresh)));
+    QVERIFY(!rig->refreshing().state());
+    QCOMPARE(flag.size(), 2);
+
+    const auto *done = lastEntry(rig, u"logRefreshDone"_s);
+    QVERIFY(done);
+    // The computer shutting down stays so and counts as offline.
+    QCOMPARE(done->message.params.value(u"online"_s).number(), 2);
+    QCOMPARE(done->message.params.value(u"booting"_s).number(), 1);
+    QCOMPARE(done->message.params.value(u"offline"_s).number(), 2);
+    QCOMPARE(done->severity, core::LogSeverity::info);
+    QVERIFY(!done->deviceAddress);
+}
+
+void TestComputerList::refreshWhileClosingDoesNothing()
+{
+    ComputerRig rig;
+    rig->setComputers({ computerNode(u"a"_s, u"127.0.18.46"_s) });
+    rig.appClosing.set(true);
+    QSignalSpy flag(&rig->refreshing(), &core::ComputersRefreshingNotifier::changed);
+    QCoro::waitFor(rig->refreshAllComputers());
+    QCOMPARE(flag.size(), 0);
+    QVERIFY(rig.prober->requests.isEmpty());
+    QVERIFY(rig.log.isEmpty());
+
+    // An empty list is probed and summed up by nobody either.
+    rig.appClosing.set(false);
+    rig->setComputers({});
+    QVERIFY(QCoro::waitFor(rig->refreshAllComputers()));
+    QVERIFY(rig.log.isEmpty());
+}
+
+void TestComputerList::refreshThatCannotProbeSaysNothing()
+{
+    ComputerRig rig;
+    rig->setComputers({ computerNode(u"a"_s, u"127.0.18.47"_s, Status::online) });
+    rig.prober->hold = true;
+    auto refresh = rig->refreshAllComputers();
+    rig.prober->failHeld();
+    QVERIFY(!QCoro::waitFor(std::move(refresh)));
+    QVERIFY(!rig->refreshing().state());
+    QVERIFY(rig.log.isEmpty());
+    QCOMPARE(rig->computer(u"a"_s)->connectionStatus, Status::online);
+}
+
+void TestComputerList::editsAreLogged()
+{
+    ComputerRig rig;
+    const auto first = computerNode(u"a"_s, u"127.0.18.51"_s);
+    QVERIFY(rig->addComputer(first));
+    QVERIFY(rig->addComputers({ computerNode(u"b"_s, u"127.0.18.52"_s, Status::offline, true),
+        computerNode(u"c"_s, u"127.0.18.53"_s, Status::offline, true), computerNode(u"d"_s, u"127.0.18.54"_s) }));
+    QCOMPARE(rig.prober->hosts(),
+        (QStringList { u"127.0.18.51"_s, u"127.0.18.52"_s, u"127.0.18.53"_s, u"127.0.18.54"_s }));
+    QCOMPARE(rig.logKeys(), (QStringList { u"logComputerAdded"_s, u"logComputersAdded"_s }));
+    QCOMPARE(rig.log.at(0).message.params.value(u"name"_s).text(), u"PC a"_s);
+    QCOMPARE(rig.log.at(0).deviceAddress, std::optional(u"127.0.18.51"_s));
+    QCOMPARE(rig.log.at(1).message.params.value(u"count"_s).number(), 3);
+
+    rig.log.clear();
+    rig->updateComputer(u"a"_s, std::nullopt, std::nullopt, std::nullopt, u"rack 2"_s);
+    const auto updated = *rig->computer(u"a"_s);
+    QCOMPARE(updated, first.withNotes(u"rack 2"_s));
+    QCOMPARE(rig.logKeys(), QStringList { u"logComputerUpdated"_s });
+    QCOMPARE(rig.log.first().message.params.value(u"name"_s).text(), u"PC a"_s);
+    rig->updateComputer(u"nobody"_s, u"X"_s, std::nullopt, std::nullopt, std::nullopt);
+    QCOMPARE(rig.log.size(), 1);
+
+    rig.log.clear();
+    rig->removeSelectedComputers();
+    QCOMPARE(rig->state().size(), 2);
+    QCOMPARE(rig.logKeys(), QStringList { u"logComputersRemoved"_s });
+    QCOMPARE(rig.log.first().message.params.value(u"count"_s).number(), 2);
+    rig->removeSelectedComputers();
+    QCOMPARE(rig.log.size(), 1);
+}
+
+void TestComputerList::selection()
+{
+    ComputerRig rig;
+    rig->setComputers({ computerNode(u"a"_s, u"127.0.18.55"_s), computerNode(u"b"_s, u"127.0.18.56"_s),
+        computerNode(u"c"_s, u"127.0.18.57"_s) });
+    const auto selected = [&rig] {
+        QString ids;
+        for (const auto &node : rig->state())
+            ids += node.isSelected ? node.id : u"-"_s;
+        return ids;
+    };
+    rig->selectComputer(u"b"_s, false);
+    QCOMPARE(selected(), u"-b-"_s);
+    rig->selectComputer(u"c"_s, true);
+    QCOMPARE(selected(), u"-bc"_s);
+    rig->selectComputer(u"b"_s, true);
+    QCOMPARE(selected(), u"--c"_s);
+    rig->selectAllComputers();
+    QCOMPARE(selected(), u"abc"_s);
+    rig->selectOnlyComputer(u"a"_s);
+    QCOMPARE(selected(), u"a--"_s);
+    rig->deselectAllComputers();
+    QCOMPARE(selected(), u"---"_s);
+    QVERIFY(rig.log.isEmpty());
+}
+
+void TestComputerList::wakeSkipsOnlineAndWaitsForTheRest()
+{
+    WakeCatcher catcher;
+    QVERIFY(catcher.listen());
+    int asked = 0;
+    ComputerRig rig(wakeOptions(catcher.port(), [&asked](const core::ComputerProbeRequest &) {
+        return ++asked >= 2 ? ProbeConnectionStatus::online : ProbeConnectionStatus::offline;
+    }));
+    const auto running = computerNode(u"on"_s, u"127.0.18.61"_s, Status::online, true);
+    const auto sleeping = computerNode(u"off"_s, u"127.0.18.62"_s, Status::offline, true);
+    rig->setComputers({ running, sleeping });
+
+    QCoro::waitFor(rig->wakeSelectedComputers());
+    QCOMPARE(rig.logKeys(), (QStringList { u"logWakeSkipOnline"_s, u"logWakeSent"_s, u"logDeviceOnline"_s }));
+    QCOMPARE(rig.log.at(0).deviceName, std::optional(u"PC on"_s));
+    QCOMPARE(rig.log.at(1).deviceName, std::optional(u"PC off"_s));
+    // Only the computer that slept was probed, until it answered.
+    QCOMPARE(rig.prober->hosts(), (QStringList { u"127.0.18.62"_s, u"127.0.18.62"_s }));
+    QCOMPARE(rig->computer(u"off"_s)->connectionStatus, Status::online);
+
+    // Two targets (the subnet's broadcast and 255.255.255.255), three passes.
+    QTRY_COMPARE(catcher.packets.size(), 6);
+    QCOMPARE(catcher.packetsFor(*core::normalizeMac(sleeping.macAddress)), 6);
+}
+
+void TestComputerList::wakeTimesOutOnlyForListedComputers_data()
+{
+    QTest::addColumn<bool>("removedWhileWaiting");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("never comes online") << false << QStringList { u"logWakeSent"_s, u"logWakeTimeout"_s };
+    QTest::newRow("removed meanwhile") << true << QStringList { u"logWakeSent"_s, u"logComputersRemoved"_s };
+}
+
+void TestComputerList::wakeTimesOutOnlyForListedComputers()
+{
+    QFETCH(bool, removedWhileWaiting);
+    QFETCH(QStringList, log);
+    WakeCatcher catcher;
+    QVERIFY(catcher.listen());
+    ComputerRig rig(wakeOptions(catcher.port(), answers({})));
+    rig->setComputers({ computerNode(u"a"_s, u"127.0.18.63"_s, Status::offline, true) });
+    const qint64 start = rig.clock.monotonicMs();
+    if (removedWhileWaiting) {
+        connect(rig.store.get(), &core::ComputerListNotifier::changed, rig.store.get(), [&rig] {
+            if (rig.prober->requests.size() == 1 && !rig->state().isEmpty())
+                rig->removeSelectedComputers();
+        });
+    }
+
+    QCoro::waitFor(rig->wakeSelectedComputers());
+    QCOMPARE(rig.logKeys(), log);
+    QVERIFY(rig.clock.monotonicMs() - start >= 40000);
+    if (!removedWhileWaiting) {
+        const auto &timeout = rig.log.last();
+        QCOMPARE(timeout.message.params.value(u"name"_s).text(), u"PC a"_s);
+        QCOMPARE(timeout.severity, core::LogSeverity::warning);
+        QCOMPARE(timeout.type, core::LogEventType::connectivity);
+        // Probed every 2 s until 40 s had passed.
+        QCOMPARE(rig.prober->requests.size(), 20);
+    }
+}
+
+void TestComputerList::shutdownRunsForOnlineComputersOnly()
+{
+    ShutdownRunner shutdown(0);
+    int asked = 0;
+    ComputerRig::Options options;
+    options.answer = [&asked](const core::ComputerProbeRequest &) {
+        return ++asked == 1 ? ProbeConnectionStatus::online : ProbeConnectionStatus::offline;
+    };
+    options.hostTools = shutdown.tools;
+    ComputerRig rig(std::move(options));
+    rig->setComputers({ computerNode(u"on"_s, u"127.0.18.71"_s, Status::online, true),
+        computerNode(u"off"_s, u"127.0.18.72"_s, Status::offline, true) });
+
+    auto action = rig->shutdownSelectedComputers();
+    QTRY_COMPARE(rig->computer(u"on"_s)->connectionStatus, Status::shuttingDown);
+    QCOMPARE(rig->computer(u"on"_s)->powerStatus, ComputerPowerStatus::unknown);
+    QCoro::waitFor(std::move(action));
+
+    QCOMPARE(shutdown.runner->commands.size(), 1);
+    QCOMPARE(shutdown.runner->commands.first().arguments,
+        (QStringList { u"/s"_s, u"/m"_s, u"\\\\127.0.18.71"_s, u"/t"_s, u"0"_s, u"/f"_s }));
+    // The first pass still finds it online (no entry); the second finds it gone.
+    QCOMPARE(rig.logKeys(), (QStringList { u"logShutdownSent"_s, u"logDeviceOffline"_s }));
+    QCOMPARE(rig.prober->hosts(), (QStringList { u"127.0.18.71"_s, u"127.0.18.71"_s }));
+    QCOMPARE(rig->computer(u"on"_s)->connectionStatus, Status::offline);
+
+    // Nothing online in the selection: nothing sent, logged or awaited.
+    rig.log.clear();
+    QCoro::waitFor(rig->shutdownSelectedComputers());
+    QCOMPARE(shutdown.runner->commands.size(), 1);
+    QVERIFY(rig.log.isEmpty());
+    QCOMPARE(rig.prober->requests.size(), 2);
+}
+
+void TestComputerList::shutdownThatFailsKeepsTheState()
+{
+    ShutdownRunner shutdown(53);
+    ComputerRig::Options options;
+    options.hostTools = shutdown.tools;
+    ComputerRig rig(std::move(options));
+    rig->setComputers({ computerNode(u"a"_s, u"127.0.18.73"_s, Status::online, true) });
+    QCoro::waitFor(rig->shutdownSelectedComputers());
+    QCOMPARE(rig.logKeys(), QStringList { u"logShutdownFailed"_s });
+    QCOMPARE(rig.log.first().severity, core::LogSeverity::error);
+    QCOMPARE(rig->computer(u"a"_s)->connectionStatus, Status::online);
+    QVERIFY(rig.prober->requests.isEmpty());
+}
+
+void TestComputerList::shutdownNeverReachesAProgramWithAnOddAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("an option") << u"-r"_s;
+    QTest::newRow("a switch") << u"/r"_s;
+    QTest::newRow("address and switch") << u"127.0.18.74 /r"_s;
+    QTest::newRow("a share path") << u"\\\\server"_s;
+    QTest::newRow("short form") << u"127.1"_s;
+}
+
+void TestComputerList::shutdownNeverReachesAProgramWithAnOddAddress()
+{
+    QFETCH(QString, address);
+    ShutdownRunner shutdown(0);
+    ComputerRig::Options options;
+    options.hostTools = shutdown.tools;
+    ComputerRig rig(std::move(options));
+    rig->setComputers({ computerNode(u"a"_s, address, Status::online, true) });
+    QCoro::waitFor(rig->shutdownSelectedComputers());
+    QVERIFY(shutdown.runner->commands.isEmpty());
+    QCOMPARE(rig.logKeys(), QStringList { u"logShutdownFailed"_s });
+}
+
+void TestComputerList::closingEndsTheWaitWithoutTimeouts()
+{
+    ComputerRig rig;
+    rig->setComputers({ computerNode(u"a"_s, u"127.0.18.75"_s, Status::booting) });
+    connect(rig.store.get(), &core::ComputerListNotifier::changed, rig.store.get(), [&rig] { rig.appClosing.set(true); });
+    QCoro::waitFor(rig->waitForComputerState(
+        rig->state(), [](const core::ComputerNode &node) { return node.connectionStatus == Status::online; }, 2000ms,
+        40000ms, u"logWakeTimeout"_s));
+    QVERIFY(!rig.logKeys().contains(u"logWakeTimeout"_s));
+    QCOMPARE(rig.prober->requests.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestComputerList)
+#include "tst_computer_list.moc"

@@ -1,0 +1,255 @@
+#include "core/computer_probe.h"
+#include "core/computer_probe_isolate.h"
+#include "platform/host_tools.h"
+#include "tests/support/computer_rig.h"
+
+#include <QCoro/QCoroTask>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+using core::ProbeConnectionStatus;
+using platform::ToolFlavour;
+
+Q_DECLARE_METATYPE(platform::ToolFlavour)
+
+namespace {
+
+const QString host = u"127.0.18.21"_s;
+
+platform::ProgramRun ran(int exitCode, const QString &output, qint64 elapsedMs = 5)
+{
+    return { true, exitCode, output.toUtf8(), elapsedMs };
+}
+
+const QString windowsReply = u"Reply from 127.0.18.21: bytes=32 time=3ms TTL=128\r\n"_s;
+const QString chineseReply = u"来自 127.0.18.21 的回复: 字节=32 时间=12ms TTL=64\r\n"_s;
+const QString windowsReplyNoTime = u"Reply from 127.0.18.21: bytes=32 TTL=128\r\n"_s;
+const QString routerUnreachable = u"Reply from 127.0.18.254: Destination host unreachable.\r\n"_s;
+const QString linuxReply = u"64 bytes from 127.0.18.21: icmp_seq=1 ttl=64 time=2.2 ms\n"_s;
+const QString windowsArp = u"  127.0.18.21           00-1a-2b-3c-4d-5e     dynamic\r\n"_s;
+const QString linuxNeighbour = u"127.0.18.21 dev eth0 lladdr 00:1a:2b:3c:4d:5e STALE\n"_s;
+
+// Two ports on the host: one listening for each open service, the others refusing.
+struct Services {
+    QTcpServer smb;
+    QTcpServer rpc;
+    quint16 smbPort = 0;
+    quint16 rpcPort = 0;
+
+    bool open(bool smbOpen, bool rpcOpen)
+    {
+        if (!smb.listen(QHostAddress(host), 0) || !rpc.listen(QHostAddress(host), 0))
+            return false;
+        smbPort = smb.serverPort();
+        rpcPort = rpc.serverPort();
+        if (!smbOpen)
+            smb.close();
+        if (!rpcOpen)
+            rpc.close();
+        return true;
+    }
+};
+
+core::ComputerProbeRequest request(const QString &target, QList<quint16> ports)
+{
+    return { 41, target, std::move(ports), 500, 250, 5, true };
+}
+
+// A runner whose every run waits until the worker stops.
+class StuckRunner final : public platform::ProgramRunner {
+public:
+    explicit StuckRunner(std::atomic<int> &started)
+        : m_started(started)
+    {
+    }
+    QCoro::Task<platform::ProgramRun> run(platform::ToolCommand) override
+    {
+        ++m_started;
+        auto gate = std::make_shared<platform::Race>();
+        m_gates.append(gate);
+        co_await *gate;
+        co_return platform::ProgramRun {};
+    }
+    void abort() override
+    {
+        for (const auto &gate : std::exchange(m_gates, {}))
+            gate->finish(1);
+    }
+
+private:
+    std::atomic<int> &m_started;
+    QList<std::shared_ptr<platform::Race>> m_gates;
+};
+
+} // namespace
+
+class TestComputerProbe : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void classifies_data();
+    void classifies();
+    void refusesWhatIsNotAnAddress_data();
+    void refusesWhatIsNotAnAddress();
+    void workerAnswersFromItsOwnThread();
+    void disposingFailsEveryPendingRequest();
+};
+
+void TestComputerProbe::classifies_data()
+{
+    QTest::addColumn<ToolFlavour>("flavour");
+    QTest::addColumn<bool>("smbOpen");
+    QTest::addColumn<bool>("rpcOpen");
+    QTest::addColumn<platform::ProgramRun>("ping");
+    QTest::addColumn<platform::ProgramRun>("arp");
+    QTest::addColumn<ProbeConnectionStatus>("status");
+    QTest::addColumn<int>("latencyMs"); // -1: whatever the connection took
+    QTest::addColumn<QStringList>("programs");
+
+    const auto w = ToolFlavour::windows;
+    const auto l = ToolFlavour::gnuLinux;
+    const auto none = ran(1, u"Request timed out.\r\n"_s);
+    const auto noArp = ran(1, u"No ARP Entries Found.\r\n"_s);
+    const auto online = ProbeConnectionStatus::online;
+    QTest::newRow("445 only") << w << true << false << none << noArp << online << -1 << QStringList {};
+    QTest::newRow("135 only") << w << false << true << none << noArp << online << -1 << QStringList {};
+    QTest::newRow("both") << w << true << true << none << noArp << online << -1 << QStringList {};
+    QTest::newRow("ping only, english") << w << false << false << ran(0, windowsReply) << noArp << online << 3
+                                        << QStringList { u"ping"_s };
+    QTest::newRow("ping only, chinese") << w << false << false << ran(0, chineseReply) << noArp << online << 12
+                                        << QStringList { u"ping"_s };
+    QTest::newRow("ping only, no time given") << w << false << false << ran(0, windowsReplyNoTime, 42) << noArp
+                                              << online << 42 << QStringList { u"ping"_s };
+    QTest::newRow("ping only, linux") << l << false << false << ran(0, linuxReply) << noArp << online << 2
+                                      << QStringList { u"ping"_s };
+    QTest::newRow("ping exits 1 despite a time") << w << false << false << ran(1, windowsReply) << noArp
+                                                 << ProbeConnectionStatus::offline << 0
+                                                 << QStringList { u"ping"_s, u"arp"_s };
+    QTest::newRow("unreachable reply from a router") << w << false << false << ran(0, routerUnreachable) << noArp
+                                                     << ProbeConnectionStatus::offline << 0
+                                                     << QStringList { u"ping"_s, u"arp"_s };
+    QTest::newRow("arp entry with dashes") << w << false << false << none << ran(0, windowsArp)
+                                           << ProbeConnectionStatus::booting << 0
+                                           << QStringList { u"ping"_s, u"arp"_s };
+    QTest::newRow("neighbour entry with colons") << l << false << false << none << ran(0, linuxNeighbour)
+                                                 << ProbeConnectionStatus::booting << 0
+                                                 << QStringList { u"ping"_s, u"ip"_s };
+    QTest::newRow("nothing") << w << false << false << none << noArp << ProbeConnectionStatus::offline << 0
+                             << QStringList { u"ping"_s, u"arp"_s };
+}
+
+void TestComputerProbe::classifies()
+{
+    QFETCH(ToolFlavour, flavour);
+    QFETCH(bool, smbOpen);
+    QFETCH(bool, rpcOpen);
+    QFETCH(platform::ProgramRun, ping);
+    QFETCH(platform::ProgramRun, arp);
+    QFETCH(ProbeConnectionStatus, status);
+    QFETCH(int, latencyMs);
+    QFETCH(QStringList, programs);
+
+    Services services;
+    QVERIFY(services.open(smbOpen, rpcOpen));
+    auto runner = std::make_unique<testing::FakeProgramRunner>();
+    auto *fake = runner.get();
+    fake->answers.insert(u"ping"_s, ping);
+    fake->answers.insert(flavour == ToolFlavour::windows ? u"arp"_s : u"ip"_s, arp);
+    platform::HostTools tools(flavour, std::move(runner));
+    core::ProbeStop stop;
+
+    const auto reply = QCoro::waitFor(probeHost(request(host, { services.smbPort, services.rpcPort }), tools, stop));
+    QCOMPARE(reply.id, 41);
+    QCOMPARE(reply.status, status);
+    if (latencyMs < 0)
+        QVERIFY(reply.latencyMs >= 0);
+    else
+        QCOMPARE(reply.latencyMs, latencyMs);
+    QCOMPARE(fake->programs(), programs);
+}
+
+void TestComputerProbe::refusesWhatIsNotAnAddress_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("an option") << u"-a"_s;
+    QTest::newRow("a windows switch") << u"/s"_s;
+    QTest::newRow("address and option") << u"127.0.18.21 -n 5"_s;
+    QTest::newRow("line end") << u"127.0.18.21\n"_s;
+    QTest::newRow("short form") << u"127.1"_s;
+    QTest::newRow("hexadecimal") << u"0x7f.0.0.1"_s;
+    QTest::newRow("octet too large") << u"127.0.18.256"_s;
+    QTest::newRow("a name") << u"localhost"_s;
+    QTest::newRow("ipv6") << u"::1"_s;
+    QTest::newRow("empty") << QString();
+}
+
+void TestComputerProbe::refusesWhatIsNotAnAddress()
+{
+    QFETCH(QString, target);
+    Services services;
+    QVERIFY(services.open(true, true));
+    auto runner = std::make_unique<testing::FakeProgramRunner>();
+    auto *fake = runner.get();
+    fake->answers.insert(u"ping"_s, ran(0, windowsReply));
+    platform::HostTools tools(ToolFlavour::windows, std::move(runner));
+    core::ProbeStop stop;
+
+    const auto reply = QCoro::waitFor(probeHost(request(target, { services.smbPort }), tools, stop));
+    QCOMPARE(reply.status, ProbeConnectionStatus::offline);
+    QVERIFY(fake->commands.isEmpty());
+    QVERIFY(!services.smb.hasPendingConnections());
+}
+
+void TestComputerProbe::workerAnswersFromItsOwnThread()
+{
+    std::atomic<QThread *> toolsThread { nullptr };
+    core::ComputerProbeIsolate isolate([&toolsThread] {
+        toolsThread = QThread::currentThread();
+        auto runner = std::make_unique<testing::FakeProgramRunner>();
+        runner->answers.insert(u"ping"_s, ran(0, windowsReply));
+        return std::make_unique<platform::HostTools>(ToolFlavour::windows, std::move(runner));
+    });
+    Services services;
+    QVERIFY(services.open(false, false));
+
+    // Asked before the worker has started: the request waits for it.
+    auto first = isolate.requestProbe(request(host, { services.smbPort }));
+    auto second = isolate.requestProbe({ 42, u"127.0.18.22"_s, {}, 500, 250, 5, false });
+    const auto one = testing::waitForResult(std::move(first));
+    const auto two = testing::waitForResult(std::move(second));
+    QVERIFY(one && two);
+    QCOMPARE(*one, (core::ComputerProbeReply { 41, ProbeConnectionStatus::online, 3 }));
+    QCOMPARE(*two, (core::ComputerProbeReply { 42, ProbeConnectionStatus::offline, 0 }));
+    QVERIFY(toolsThread.load() != nullptr);
+    QVERIFY(toolsThread.load() != QThread::currentThread());
+    QCOMPARE(isolate.pendingCount(), 0);
+}
+
+void TestComputerProbe::disposingFailsEveryPendingRequest()
+{
+    std::atomic<int> started { 0 };
+    core::ComputerProbeIsolate isolate([&started] {
+        return std::make_unique<platform::HostTools>(ToolFlavour::windows, std::make_unique<StuckRunner>(started));
+    });
+    std::vector<QCoro::Task<core::Expected<core::ComputerProbeReply>>> requests;
+    for (int i = 0; i < 3; ++i)
+        requests.push_back(isolate.requestProbe({ i + 1, u"127.0.18.2%1"_s.arg(i + 3), {}, 500, 250, 5, true }));
+    QTRY_COMPARE(started.load(), 3);
+
+    isolate.disposeProbeIsolate();
+    for (auto &pending : requests) {
+        const auto result = testing::waitForResult(std::move(pending));
+        QVERIFY(!result);
+        QCOMPARE(result.error(), u"Isolate disposed"_s);
+    }
+    QCOMPARE(isolate.pendingCount(), 0);
+    QVERIFY(!isolate.isReady());
+}
+
+QTEST_GUILESS_MAIN(TestComputerProbe)
+#include "tst_computer_probe.moc"

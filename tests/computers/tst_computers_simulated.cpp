@@ -1,0 +1,163 @@
+// A project's computers against the simulator, through the application's own stores, the probe
+// worker and real child processes (the simulator's tool mode standing in for ping, arp and
+// shutdown).
+#include "core/computer_list_notifier.h"
+#include "core/event_log_notifier.h"
+#include "core/project_state_notifier.h"
+#include "core/providers.h"
+#include "tests/support/computer_rig.h"
+#include "tests/support/computer_simulator.h"
+#include "tests/support/temporary_folders.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <type_traits>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using core::ComputerConnectionStatus;
+using platform::ToolFlavour;
+using testing::ComputerSimulator;
+
+Q_DECLARE_METATYPE(platform::ToolFlavour)
+
+namespace {
+
+const QString smbOnly = u"127.0.18.101"_s;
+const QString rpcOnly = u"127.0.18.102"_s;
+const QString pingOnly = u"127.0.18.103"_s;
+const QString unreachable = u"127.0.18.104"_s;
+const QString asleep = u"127.0.18.105"_s;
+
+QByteArray projectWith(const QStringList &addresses)
+{
+    QByteArrayList computers;
+    for (const QString &address : addresses) {
+        computers << R"({"id":")" + address.toLatin1() + R"(","name":"PC )" + address.section(u'.', 3).toLatin1()
+                + R"(","ipAddress":")" + address.toLatin1() + R"(","macAddress":")"
+                + ComputerSimulator::macFor(address).toLatin1() + R"(","notes":"","groupId":null})";
+    }
+    return R"({"version":3,"groups":[],"nodes":[],"scheduledTasks":[],"computers":[)" + computers.join(',') + "]}";
+}
+
+// The project store's open, awaited when it runs asynchronously.
+template<typename Result> bool opened(Result result)
+{
+    if constexpr (std::is_same_v<Result, bool>)
+        return result;
+    else
+        return QCoro::waitFor(std::move(result));
+}
+
+int entries(const core::EventLogNotifier &log, const QString &key, const QString &address)
+{
+    int count = 0;
+    for (const auto &entry : log.state())
+        count += entry.message.key == key && entry.deviceAddress == address ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TestComputersSimulated : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void probedWokenAndShutDown_data();
+    void probedWokenAndShutDown();
+};
+
+void TestComputersSimulated::initTestCase()
+{
+    QVERIFY2(QFile::exists(testing::computerSimulatorProgram()), "kestrava-computer-sim is not built");
+}
+
+void TestComputersSimulated::probedWokenAndShutDown_data()
+{
+    QTest::addColumn<ToolFlavour>("flavour");
+    QTest::addColumn<QString>("wording");
+    QTest::newRow("windows, english") << ToolFlavour::windows << u"en"_s;
+    QTest::newRow("windows, chinese") << ToolFlavour::windows << u"zh"_s;
+    QTest::newRow("linux") << ToolFlavour::gnuLinux << u"en"_s;
+}
+
+void TestComputersSimulated::probedWokenAndShutDown()
+{
+    QFETCH(ToolFlavour, flavour);
+    QFETCH(QString, wording);
+
+    ComputerSimulator simulator;
+    simulator.addHost(smbOnly, ComputerSimulator::State::online).rpc = false;
+    simulator.addHost(rpcOnly, ComputerSimulator::State::online).smb = false;
+    auto &quiet = simulator.addHost(pingOnly, ComputerSimulator::State::online);
+    quiet.smb = quiet.rpc = false;
+    simulator.addHost(unreachable, ComputerSimulator::State::offline).ping = ComputerSimulator::Ping::routerUnreachable;
+    simulator.addHost(asleep, ComputerSimulator::State::offline);
+    simulator.setBootDelay(600ms);
+    simulator.setShutdownDelay(300ms);
+    QVERIFY(simulator.start({ 0, 0, 0, 0 }));
+
+    testing::TemporaryFolders temp;
+    core::Environment environment { temp.folders() };
+    environment.computerTimings.probePeriod = 1h;
+    environment.computerTimings.wakeWaitPause = 100ms;
+    environment.computerTimings.shutdownWaitPause = 100ms;
+    environment.computerTimings.bootFollowPause = 100ms;
+    environment.computerProbe.ports = { simulator.ports().smb, simulator.ports().rpc };
+    environment.computerProbe.pingTimeout = 150ms;
+    environment.computerProbe.arpDelay = 20ms;
+    environment.wakeOnLan.port = simulator.ports().wake;
+    environment.wakeOnLan.passPause = 5ms;
+    environment.localInterfaces = [] {
+        return QList { platform::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
+    };
+    const auto launcher = simulator.launcher(testing::computerSimulatorProgram(), wording);
+    environment.hostTools = [flavour, launcher] {
+        platform::ProcessRunnerOptions options;
+        options.launcher = launcher;
+        return std::make_unique<platform::HostTools>(flavour, std::make_unique<platform::ProcessRunner>(options));
+    };
+    core::Providers providers(std::move(environment));
+    auto &computers = providers.computerListProvider();
+    const auto &log = providers.eventLogProvider();
+
+    // Opening the project probes its computers.
+    const QString path = QDir(temp.root()).filePath(u"show.brixo"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(projectWith({ smbOnly, rpcOnly, pingOnly, unreachable, asleep }));
+    file.close();
+    QVERIFY(opened(providers.projectStateProvider().openProject(path)));
+    const auto status = [&computers](const QString &id) { return computers.computer(id)->connectionStatus; };
+    QTRY_COMPARE_WITH_TIMEOUT(entries(log, u"logDeviceOnline"_s, pingOnly), 1, 10000);
+    QTRY_COMPARE(entries(log, u"logDeviceOnline"_s, smbOnly) + entries(log, u"logDeviceOnline"_s, rpcOnly), 2);
+    QTRY_COMPARE(computers.computer(asleep)->powerStatus, core::ComputerPowerStatus::off);
+    QTRY_COMPARE(computers.computer(unreachable)->powerStatus, core::ComputerPowerStatus::off);
+    QCOMPARE(status(unreachable), ComputerConnectionStatus::offline);
+    QCOMPARE(status(asleep), ComputerConnectionStatus::offline);
+
+    // Woken: booting (the neighbour table knows it), then online.
+    computers.selectOnlyComputer(asleep);
+    QCoro::waitFor(computers.wakeSelectedComputers());
+    QCOMPARE(status(asleep), ComputerConnectionStatus::online);
+    QCOMPARE(simulator.magicPackets(ComputerSimulator::macFor(asleep)), 6);
+    QCOMPARE(entries(log, u"logWakeSent"_s, asleep), 1);
+    QCOMPARE(entries(log, u"logDeviceOnline"_s, asleep), 1);
+    QVERIFY(simulator.controlRequests(u"arp"_s) > 0);
+
+    // Shut down through the stand-in.
+    computers.selectOnlyComputer(smbOnly);
+    QCoro::waitFor(computers.shutdownSelectedComputers());
+    QCOMPARE(simulator.shutdownRequests(smbOnly), 1);
+    QCOMPARE(status(smbOnly), ComputerConnectionStatus::offline);
+    QCOMPARE(entries(log, u"logShutdownSent"_s, smbOnly), 1);
+    QCOMPARE(entries(log, u"logDeviceOffline"_s, smbOnly), 1);
+    QCOMPARE(entries(log, u"logShutdownTimeout"_s, smbOnly), 0);
+}
+
+QTEST_GUILESS_MAIN(TestComputersSimulated)
+#include "tst_computers_simulated.moc"
