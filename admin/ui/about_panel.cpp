@@ -2,7 +2,7 @@
 
 #include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
-#include "platform/product_version.h"
+#include "admin/update/update_manifest.h"
 #include "shell/widgets/compact_icon_button.h"
 #include "shell/widgets/theme_roles.h"
 
@@ -87,7 +87,7 @@ AboutPanel::AboutPanel(QWidget *parent)
     product->setText(u"kestrava"_s);
     m_version = plainLabel(body, 14, QFont::DemiBold);
     m_version->setObjectName(u"version"_s);
-    m_version->setText(platform::productVersion());
+    m_version->setText(currentAppVersion());
     m_version->setStyleSheet(u"color: %1;"_s.arg(roles.primary.name()));
     nameRow->addWidget(product, 0, Qt::AlignBaseline);
     nameRow->addWidget(m_version, 0, Qt::AlignBaseline);

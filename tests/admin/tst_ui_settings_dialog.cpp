@@ -7,7 +7,7 @@
 #include "core/app_settings_notifier.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
-#include "platform/product_version.h"
+#include "admin/update/update_manifest.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/osc_bytes.h"
 #include "tests/support/temporary_folders.h"
@@ -307,7 +307,7 @@ void TestSettingsDialog::aboutShowsTheRunningVersion()
     l10n::LocalizationScope localization { l10n::AppLocale { u"en"_s, {}, {} } };
     admin::AboutPanel panel;
     panel.show();
-    const QString version = platform::productVersion();
+    const QString version = admin::currentAppVersion();
     QVERIFY(!version.isEmpty());
     QCOMPARE(child<QLabel>(panel, u"version"_s)->text(), version);
     QCOMPARE(child<QLabel>(panel, u"description"_s)->text(),
