@@ -1,12 +1,12 @@
 #include "app/app_main.h"
 
-#include "shell/startup.h"
+#include "app/startup.h"
 
 namespace kestrava {
 
 std::optional<int> appMain(QMainWindow &window, const QStringList &arguments)
 {
-    return shell::startApplication(window, arguments);
+    return app::startApplication(window, arguments);
 }
 
 }  // namespace kestrava

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/osc_server.h"
+#include "core/osc_server_switch.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,7 @@ namespace automation {
 
 // The running state of the OSC server (true while it listens). Nothing starts it when the
 // application starts; the settings dialog calls start and stop.
-class OscServerNotifier : public QObject {
+class OscServerNotifier : public QObject, public core::OscServerSwitch {
     Q_OBJECT
 public:
     struct Stores {
@@ -32,8 +33,8 @@ public:
     OscServer &server() { return m_server; }
 
     // Binds with the stored settings; stores the switch as on even when the bind failed.
-    void startOscServer();
-    void stopOscServer();
+    void startOscServer() override;
+    void stopOscServer() override;
 
 Q_SIGNALS:
     void changed();

@@ -1,9 +1,10 @@
 #include "core/secure_store.h"
 
+#include "platform/whole_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <openssl/evp.h>
@@ -133,13 +134,9 @@ void SecureStore::secureWrite(const QString &key, const QJsonObject &record) con
     const QByteArray blob = encodeSecureBlob(record);
     if (blob.isEmpty())
         return;
-    if (QDir().mkpath(m_folders.appSupport)) {
-        QSaveFile file(secureStoreFilePath(key));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(blob.toBase64());
-            file.commit();
-        }
-    }
+    // Sealed as it is, the file is still nobody else's business. A failed write leaves the
+    // previous copy whole; the registry copy is written all the same.
+    platform::writeWholeFile(secureStoreFilePath(key), blob.toBase64(), platform::FileAccess::ownerOnly);
     if (m_registry)
         m_registry->writeBinary(key, blob);
 }

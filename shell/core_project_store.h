@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/project_store.h"
-#include "shell/widgets/project_file_dialogs.h"
+#include "widgets/project_file_dialogs.h"
 
 namespace shell {
 

@@ -7,8 +7,8 @@
 #include "l10n/app_localizations.h"
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/workspace_header.h"
-#include "shell/widgets/message_bar.h"
 #include "shell/window_title.h"
+#include "widgets/message_bar.h"
 
 #include <QCloseEvent>
 #include <QShortcut>

@@ -1,7 +1,6 @@
 #include "shell/window_title.h"
 
 #include "shell/project_store.h"
-#include "shell/startup.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
 #include "admin/update/update_manifest.h"
-#include "shell/widgets/compact_icon_button.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QFrame>

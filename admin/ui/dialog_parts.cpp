@@ -1,6 +1,6 @@
 #include "admin/ui/dialog_parts.h"
 
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QFrame>
 #include <QLabel>

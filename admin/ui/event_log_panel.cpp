@@ -5,11 +5,11 @@
 #include "core/event_log_notifier.h"
 #include "l10n/app_localizations.h"
 #include "l10n/log_message_text.h"
-#include "shell/widgets/compact_icon_button.h"
-#include "shell/widgets/hover_tooltip.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/message_bar.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/hover_tooltip.h"
+#include "widgets/icons.h"
+#include "widgets/message_bar.h"
+#include "widgets/theme_roles.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -189,7 +189,7 @@ QVariant EventLogModel::data(const QModelIndex &index, int role) const
 
 EventLogPanel::EventLogPanel(
     core::EventLogNotifier &log, core::AppSettingsNotifier &settings, qreal maxHeight, QWidget *parent)
-    : QWidget(parent)
+    : HeightCappedPanel(parent)
     , m_log(log)
     , m_settings(settings)
     , m_maxHeight(std::max(maxHeight, EventLogPanelMetrics::minimumHeight))
@@ -432,7 +432,7 @@ void EventLogPanel::changeEvent(QEvent *event)
         retranslate();
     else if (event->type() == QEvent::PaletteChange)
         applyChipStyle();
-    QWidget::changeEvent(event);
+    HeightCappedPanel::changeEvent(event);
 }
 
 } // namespace admin

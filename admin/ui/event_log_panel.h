@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/event_log_filter.h"
+#include "widgets/height_capped_panel.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -61,15 +62,14 @@ private:
 };
 
 // The strip under the workspace views that lists, filters, searches, copies and clears the log.
-class EventLogPanel : public QWidget {
+class EventLogPanel : public widgets::HeightCappedPanel {
     Q_OBJECT
 public:
     EventLogPanel(
         core::EventLogNotifier &log, core::AppSettingsNotifier &settings, qreal maxHeight, QWidget *parent = nullptr);
 
-    // A smaller bound shrinks the panel to it; a larger one leaves the height alone.
-    void setMaxHeight(qreal maxHeight);
-    qreal maxHeight() const { return m_maxHeight; }
+    void setMaxHeight(qreal maxHeight) override;
+    qreal maxHeight() const override { return m_maxHeight; }
     qreal panelHeight() const { return m_height; }
     // Dragging the handle by `dy` (positive downwards) resizes the panel the other way.
     void dragHandleBy(qreal dy);

@@ -1,13 +1,12 @@
 #include "admin/ui/settings_dialog.h"
 
 #include "admin/ui/dialog_parts.h"
-#include "automation/automation_providers.h"
-#include "automation/osc_server_notifier.h"
 #include "core/app_settings_notifier.h"
+#include "core/osc_server_switch.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -21,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -61,6 +61,20 @@ std::optional<int> positiveNumber(const QString &text)
     if (!ok || value <= 0)
         return std::nullopt;
     return value;
+}
+
+// The interval typed, held to what the poll timer can wait: a longer one is taken as the
+// longest. Nothing for an empty field or zero.
+std::optional<int> pollInterval(const QString &text)
+{
+    if (text.isEmpty() || std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'0'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    // Only digits can be typed, so a failed conversion is a number too long for any integer.
+    if (!ok || value > qulonglong(core::maxPollingIntervalSeconds))
+        return core::maxPollingIntervalSeconds;
+    return int(value);
 }
 
 QLineEdit *digitsField(const QString &text, const QString &name, QWidget *parent)
@@ -153,6 +167,8 @@ QWidget *SettingsDialog::buildGeneralPage()
     m_interval->setFixedWidth(intervalFieldWidth);
     intervalRow->addWidget(m_interval);
     intervalRow->addWidget(new QLabel(u"s"_s, page));
+    m_intervalRange = fieldLabel(u"intervalRange"_s, page);
+    intervalRow->addWidget(m_intervalRange);
     intervalRow->addStretch();
     auto *interval = new QVBoxLayout;
     interval->setSpacing(4);
@@ -239,12 +255,10 @@ QWidget *SettingsDialog::buildOscPage()
     return page;
 }
 
-void SettingsDialog::openPreferences(
-    QWidget *parent, core::Providers &core, automation::AutomationProviders &automation)
+void SettingsDialog::openPreferences(QWidget *parent, core::Providers &core, core::OscServerSwitch &osc)
 {
-    auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.workspaceProvider(),
-                                          automation.oscProvider(), systemNetworkAdapters() },
-        parent);
+    auto *dialog = new SettingsDialog(
+        Stores { core.appSettingsProvider(), core.workspaceProvider(), osc, systemNetworkAdapters() }, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
 }
@@ -267,7 +281,7 @@ bool SettingsDialog::save()
         return false;
     }
 
-    if (const auto interval = positiveNumber(m_interval->text())) {
+    if (const auto interval = pollInterval(m_interval->text())) {
         m_settings.setPollingIntervalSeconds(*interval);
         m_workspace.restartPolling(*interval);
     }
@@ -344,6 +358,7 @@ void SettingsDialog::retranslate()
     m_tabs->setTabText(0, messages.general());
     m_tabs->setTabText(1, u"OSC"_s);
     m_intervalLabel->setText(messages.updateInterval());
+    m_intervalRange->setText(messages.pollIntervalRange(core::maxPollingIntervalSeconds));
     m_languageLabel->setText(messages.language());
     m_language->setItemText(0, messages.followSystem());
     m_oscLabel->setText(messages.oscEnabled());

@@ -13,14 +13,10 @@ class QTabWidget;
 
 namespace core {
 class AppSettingsNotifier;
+class OscServerSwitch;
 class Providers;
 class WorkspaceNotifier;
 } // namespace core
-
-namespace automation {
-class AutomationProviders;
-class OscServerNotifier;
-} // namespace automation
 
 namespace admin {
 
@@ -34,7 +30,7 @@ public:
     struct Stores {
         core::AppSettingsNotifier &settings;
         core::WorkspaceNotifier &workspace;
-        automation::OscServerNotifier &osc;
+        core::OscServerSwitch &osc;
         NetworkAdapterLister listAdapters;
     };
 
@@ -46,7 +42,7 @@ public:
     explicit SettingsDialog(Stores stores, QWidget *parent = nullptr);
 
     // The menu bar's Edit > Preferences entry.
-    static void openPreferences(QWidget *parent, core::Providers &core, automation::AutomationProviders &automation);
+    static void openPreferences(QWidget *parent, core::Providers &core, core::OscServerSwitch &osc);
 
     // The language choices in their order: "system", then the catalogue's languages.
     static QStringList languageCodes();
@@ -67,7 +63,7 @@ private:
 
     core::AppSettingsNotifier &m_settings;
     core::WorkspaceNotifier &m_workspace;
-    automation::OscServerNotifier &m_osc;
+    core::OscServerSwitch &m_osc;
     NetworkAdapterLister m_listAdapters;
 
     QString m_languageCode;
@@ -78,6 +74,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     QLabel *m_intervalLabel = nullptr;
     QLineEdit *m_interval = nullptr;
+    QLabel *m_intervalRange = nullptr;
     QLabel *m_languageLabel = nullptr;
     QComboBox *m_language = nullptr;
     QLabel *m_oscLabel = nullptr;

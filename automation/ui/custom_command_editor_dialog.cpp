@@ -6,8 +6,8 @@
 #include "core/custom_commands_notifier.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QFontDatabase>

@@ -8,7 +8,7 @@
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "core/clock.h"
 #include "core/date_text.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QCalendarWidget>
 #include <QEvent>

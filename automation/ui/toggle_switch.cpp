@@ -1,6 +1,6 @@
 #include "automation/ui/toggle_switch.h"
 
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "panels/ui/number_spinner_field.h"
 
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "panels/ui/panel_icons.h"
 
 #include "panels/option_tables.h"
-#include "shell/widgets/icons.h"
+#include "widgets/icons.h"
 
 #include <QGuiApplication>
 

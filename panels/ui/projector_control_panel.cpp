@@ -3,8 +3,8 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/panel_icons.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

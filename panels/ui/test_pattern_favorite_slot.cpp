@@ -2,9 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "panels/ui/panel_icons.h"
-#include "shell/widgets/hover_tooltip.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/hover_tooltip.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QPushButton>

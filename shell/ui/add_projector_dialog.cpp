@@ -1,12 +1,13 @@
 #include "shell/ui/add_projector_dialog.h"
 
 #include "core/ipv4_address.h"
+#include "core/project_codec.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "shell/ui/dialog_parts.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/message_bar.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/message_bar.h"
+#include "widgets/theme_roles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -611,11 +612,15 @@ void AddProjectorDialog::open(QWidget *parent, core::Providers &providers)
     const auto clock = providers.environment().clock;
     QPointer<core::WorkspaceNotifier> target = &store;
     ScanSetup setup { providers.environment().linkTimeouts, std::make_shared<platform::SystemNetworkInterfaces>() };
+    QPointer<QWidget> window = parent;
     AddProjectorDialog dialog(
         existing,
-        [target, clock](const QList<ProjectorEntry> &entries) {
-            if (target)
-                core::importScanResults(*target, *clock, entries);
+        [target, clock, window](const QList<ProjectorEntry> &entries) {
+            if (target && core::importScanResults(*target, *clock, entries) == core::ImportOutcome::overProjectLimit
+                && window) {
+                widgets::showMessageBar(window,
+                    l10n::AppLocalizations::of(window.data()).projectorLimitReached(int(core::maxProjectNodes)));
+            }
         },
         std::move(setup), parent);
     dialog.exec();

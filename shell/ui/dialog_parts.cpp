@@ -1,7 +1,7 @@
 #include "shell/ui/dialog_parts.h"
 
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/count_badge.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/count_badge.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QApplication>
 #include <QEvent>

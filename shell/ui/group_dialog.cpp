@@ -6,10 +6,10 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
-#include "shell/widgets/compact_icon_button.h"
-#include "shell/widgets/confirm_dialog.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
-#include "shell/widgets/compact_icon_button.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/theme_roles.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>

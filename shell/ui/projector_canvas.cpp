@@ -3,10 +3,10 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "platform/url_opener.h"
-#include "shell/widgets/confirm_dialog.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/zoom_control.h"
-#include "shell/widgets/zoom_math.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/zoom_control.h"
+#include "widgets/zoom_math.h"
 
 #include <QApplication>
 #include <QGuiApplication>

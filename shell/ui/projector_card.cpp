@@ -3,7 +3,7 @@
 #include "core/status_display.h"
 
 #include "l10n/app_localizations.h"
-#include "shell/widgets/icons.h"
+#include "widgets/icons.h"
 
 #include <QFontMetricsF>
 #include <QMenu>

@@ -2,7 +2,7 @@
 
 #include "core/projector_group.h"
 #include "core/projector_node.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QColor>
 #include <QFont>

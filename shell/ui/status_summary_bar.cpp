@@ -3,7 +3,7 @@
 #include "core/status_display.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QPainter>

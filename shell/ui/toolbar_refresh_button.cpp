@@ -1,8 +1,8 @@
 #include "shell/ui/toolbar_refresh_button.h"
 
 #include "l10n/app_localizations.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -5,8 +5,8 @@
 #include "shell/shell_actions.h"
 #include "shell/ui/shutdown_confirmation.h"
 #include "shell/ui/toolbar_refresh_button.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
 #include "shell/ui/tutorial_views.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "shell/ui/tutorial_views.h"
 
 #include "shell/ui/dialog_parts.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,9 @@
 #include "shell/ui/workspace_content.h"
 
-#include "admin/ui/event_log_panel.h"
 #include "core/app_settings_notifier.h"
-#include "core/event_log_notifier.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -93,6 +91,7 @@ int logPanelHeightFor(int availableHeight)
 WorkspaceContent::WorkspaceContent(core::Providers &providers, const WorkspaceViews &views, QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
+    , m_makeLogPanel(views.logPanel)
 {
     setObjectName(u"WorkspaceContent"_s);
     auto *column = new QVBoxLayout(this);
@@ -158,9 +157,8 @@ void WorkspaceContent::applySettings()
     }
 
     // The panel's first height comes from the real height of the content, known after layout.
-    if (settings.showLogs && !m_logPanel && m_laidOut) {
-        m_logPanel = new admin::EventLogPanel(
-            m_providers.eventLogProvider(), m_providers.appSettingsProvider(), logPanelHeightFor(height()), this);
+    if (settings.showLogs && !m_logPanel && m_laidOut && m_makeLogPanel) {
+        m_logPanel = m_makeLogPanel(this, logPanelHeightFor(height()));
         layout()->addWidget(m_logPanel);
     } else if (!settings.showLogs && m_logPanel) {
         delete m_logPanel;

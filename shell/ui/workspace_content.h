@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admin/ui/event_log_panel.h"
 #include "core/enums.h"
+#include "widgets/height_capped_panel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,6 +29,8 @@ struct WorkspaceViews {
     Factory controlPanel;
     Factory statusTable;
     Factory computerManager;
+    // The event-log panel, made with its first height cap while the log is switched on.
+    std::function<widgets::HeightCappedPanel *(QWidget *parent, int maxHeight)> logPanel;
 };
 
 // The three workspace views, all alive all the time with only the chosen one shown, and the
@@ -42,7 +44,7 @@ public:
     // "workspace-computer-manager".
     QWidget *focusScope(core::WorkspaceView view) const;
     core::WorkspaceView currentView() const;
-    admin::EventLogPanel *logPanel() const { return m_logPanel; }
+    widgets::HeightCappedPanel *logPanel() const { return m_logPanel; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -54,7 +56,8 @@ private:
     core::Providers &m_providers;
     QStackedWidget *m_stack = nullptr;
     std::array<QWidget *, 3> m_scopes {};
-    QPointer<admin::EventLogPanel> m_logPanel;
+    decltype(WorkspaceViews::logPanel) m_makeLogPanel;
+    QPointer<widgets::HeightCappedPanel> m_logPanel;
     core::WorkspaceView m_shownView = core::WorkspaceView::controls;
     bool m_laidOut = false;
 };

@@ -4,8 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "shell/shell_actions.h"
 #include "shell/ui/toolbars.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QButtonGroup>
 #include <QEvent>

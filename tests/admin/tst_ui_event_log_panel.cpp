@@ -2,9 +2,9 @@
 #include "core/app_settings_notifier.h"
 #include "core/event_log_notifier.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/message_bar.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temporary_folders.h"
+#include "widgets/message_bar.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,10 +2,10 @@
 
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
-#include "shell/widgets/confirm_dialog.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
+#include "widgets/confirm_dialog.h"
 
 #include <QComboBox>
 #include <QTest>

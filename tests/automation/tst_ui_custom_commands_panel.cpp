@@ -1,10 +1,10 @@
 #include "automation/ui/custom_command_editor_dialog.h"
 #include "automation/ui/custom_commands_panel.h"
 #include "core/custom_commands_notifier.h"
-#include "shell/widgets/compact_icon_button.h"
-#include "shell/widgets/confirm_dialog.h"
 #include "tests/automation/automation_rig.h"
 #include "tests/automation/schedule_ui_fixture.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/confirm_dialog.h"
 
 #include <QLabel>
 #include <QListWidget>

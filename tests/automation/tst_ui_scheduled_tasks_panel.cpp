@@ -1,10 +1,10 @@
 #include "automation/ui/schedule_editor_dialog.h"
 #include "automation/ui/scheduled_tasks_panel.h"
 #include "core/scheduled_tasks_notifier.h"
-#include "shell/widgets/compact_icon_button.h"
-#include "shell/widgets/confirm_dialog.h"
 #include "tests/automation/schedule_ui_fixture.h"
 #include "tests/support/core_printers.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/confirm_dialog.h"
 
 #include <QAbstractButton>
 #include <QLabel>

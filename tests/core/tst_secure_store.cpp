@@ -1,8 +1,12 @@
 #include "core/secure_store.h"
 #include "tests/support/temporary_folders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -47,6 +51,7 @@ private Q_SLOTS:
     void everyWriteUsesAFreshNonce();
     void anotherKeyOpensNothing();
     void configuredKeyIsUsable();
+    void copiesAreReadableByTheUserAlone();
 };
 
 void TestSecureStore::writeThenReadGivesBothCopiesFileFirst()
@@ -146,6 +151,27 @@ void TestSecureStore::configuredKeyIsUsable()
     qputenv("KESTRAVA_SECURE_STORE_KEY", "too short"); // an unusable override is ignored
     QCOMPARE(core::SecureStore::configuredKey().size(), core::SecureStore::keyLength);
     qunsetenv("KESTRAVA_SECURE_STORE_KEY");
+}
+
+void TestSecureStore::copiesAreReadableByTheUserAlone()
+{
+    Fixture f;
+    const QString file = f.store.secureStoreFilePath(lockKey);
+    f.store.secureWrite(lockKey, lockRecord());
+    const QString registryFile
+        = QDir(f.temp.folders().appSupport).filePath(u"registry/SOFTWARE/kestrava/app_lock.bin"_s);
+    QVERIFY(QFileInfo::exists(registryFile));
+    // A copy that an earlier version left readable by everyone is tightened by the next write.
+    QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadGroup | QFile::ReadOther));
+    f.store.secureWrite(lockKey, lockRecord());
+
+    constexpr auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    for (const QString &path : { file, registryFile }) {
+        const QFile::Permissions permissions = QFile::permissions(path);
+        QVERIFY2(!(permissions & others) && permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner),
+            qPrintable(path + u' ' + QString::number(int(permissions), 16)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSecureStore)

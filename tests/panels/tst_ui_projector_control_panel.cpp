@@ -1,9 +1,9 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/projector_control_panel.h"
-#include "shell/widgets/hover_tooltip.h"
 #include "tests/support/fake_projector.h"
 #include "tests/support/workspace_harness.h"
+#include "widgets/hover_tooltip.h"
 
 #include <QComboBox>
 #include <QFile>

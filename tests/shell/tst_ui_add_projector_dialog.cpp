@@ -1,8 +1,8 @@
 #include "l10n/app_localizations.h"
 #include "shell/ui/add_projector_dialog.h"
 #include "shell/ui/dialog_parts.h"
-#include "shell/widgets/message_bar.h"
 #include "tests/support/fake_subnet.h"
+#include "widgets/message_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>

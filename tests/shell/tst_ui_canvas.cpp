@@ -1,6 +1,6 @@
 #include "shell/ui/projector_canvas.h"
-#include "shell/widgets/zoom_control.h"
 #include "tests/support/canvas_fixture.h"
+#include "widgets/zoom_control.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>

@@ -1,3 +1,4 @@
+#include "admin/ui/event_log_panel.h"
 #include "core/app_closing.h"
 #include "core/app_settings_notifier.h"
 #include "core/window_active_notifier.h"
@@ -6,9 +7,9 @@
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/toolbar_refresh_button.h"
 #include "shell/ui/workspace_header.h"
-#include "shell/widgets/message_bar.h"
 #include "shell/window_title.h"
 #include "shell_fixture.h"
+#include "widgets/message_bar.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -497,7 +498,12 @@ void TestMainShell::logPanelFollowsTheContentHeight()
 {
     testing::StoresFixture stores;
     stores.providers.appSettingsProvider().setShowLogs(true);
-    shell::WorkspaceContent content(stores.providers, {});
+    shell::WorkspaceViews views;
+    views.logPanel = [&stores](QWidget *parent, int maxHeight) {
+        return new admin::EventLogPanel(
+            stores.providers.eventLogProvider(), stores.providers.appSettingsProvider(), maxHeight, parent);
+    };
+    shell::WorkspaceContent content(stores.providers, views);
     content.resize(800, 600);
     content.show();
     QTRY_VERIFY(content.logPanel());

@@ -1,4 +1,4 @@
-#include "shell/widgets/scheduler_controls.h"
+#include "widgets/scheduler_controls.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "shell/widgets/compact_icon_button.h"
-#include "shell/widgets/hover_tooltip.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/hover_tooltip.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
-#include "shell/widgets/zoom_control.h"
-#include "shell/widgets/zoom_math.h"
+#include "widgets/zoom_control.h"
+#include "widgets/zoom_math.h"
 
 #include <QSignalSpy>
 #include <QTest>

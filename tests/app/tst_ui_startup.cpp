@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -33,7 +33,7 @@ void TestStartup::centredOrigin()
     QFETCH(QRect, available);
     QFETCH(QSize, size);
     QFETCH(QPoint, expected);
-    QCOMPARE(shell::centredOrigin(available, size), expected);
+    QCOMPARE(app::centredOrigin(available, size), expected);
 }
 
 void TestStartup::windowIsPreparedFromAnyState_data()
@@ -52,7 +52,7 @@ void TestStartup::windowIsPreparedFromAnyState()
     window.setGeometry(10, 10, 300, 200);
     window.setWindowState(initial);
 
-    shell::prepareMainWindow(window);
+    app::prepareMainWindow(window);
 
     QVERIFY(window.isVisible());
     QCOMPARE(
@@ -69,7 +69,7 @@ void TestStartup::windowIsPreparedFromAnyState()
 void TestStartup::windowCannotShrinkBelowMinimum()
 {
     QMainWindow window;
-    shell::prepareMainWindow(window);
+    app::prepareMainWindow(window);
     window.resize(640, 480);
     QCOMPARE(window.size(), QSize(800, 600));
     window.resize(900, 650);

@@ -1,4 +1,4 @@
-#include "shell/widgets/online_dot.h"
+#include "widgets/online_dot.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "shell/widgets/compact_icon_button.h"
+#include "widgets/compact_icon_button.h"
 
-#include "shell/widgets/hover_tooltip.h"
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/hover_tooltip.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "shell/widgets/message_bar.h"
+#include "widgets/message_bar.h"
 
 #include <QEvent>
 #include <QLabel>

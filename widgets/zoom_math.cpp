@@ -1,4 +1,4 @@
-#include "shell/widgets/zoom_math.h"
+#include "widgets/zoom_math.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "shell/widgets/status_count_label.h"
+#include "widgets/status_count_label.h"
 
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

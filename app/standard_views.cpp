@@ -1,7 +1,9 @@
-#include "shell/standard_views.h"
+#include "app/standard_views.h"
 
+#include "admin/ui/event_log_panel.h"
 #include "automation/osc_reference.h"
 #include "automation/ui/custom_commands_panel.h"
+#include "core/event_log_notifier.h"
 #include "core/providers.h"
 #include "panels/test_pattern_favorites.h"
 #include "panels/ui/projector_control_panel.h"
@@ -19,44 +21,44 @@
 
 #include <algorithm>
 
-namespace shell {
+namespace app {
 
-ShellScreens standardScreens(core::Providers &providers, platform::UrlOpener &urlOpener)
+shell::ShellScreens standardScreens(core::Providers &providers, platform::UrlOpener &urlOpener)
 {
-    ShellScreens screens;
-    screens.addProjector = [&providers](QWidget *parent) { AddProjectorDialog::open(parent, providers); };
-    screens.manageGroups = [&providers](QWidget *parent) { GroupsManagerDialog::open(parent, providers); };
-    screens.keyboardShortcuts = [](QWidget *parent) { KeyboardShortcutsDialog::open(parent); };
-    screens.userGuide = [](QWidget *parent) { TutorialDialog::open(parent); };
+    shell::ShellScreens screens;
+    screens.addProjector = [&providers](QWidget *parent) { shell::AddProjectorDialog::open(parent, providers); };
+    screens.manageGroups = [&providers](QWidget *parent) { shell::GroupsManagerDialog::open(parent, providers); };
+    screens.keyboardShortcuts = [](QWidget *parent) { shell::KeyboardShortcutsDialog::open(parent); };
+    screens.userGuide = [](QWidget *parent) { shell::TutorialDialog::open(parent); };
     screens.oscReference = [&providers, &urlOpener](QWidget *) {
         automation::DocsService(providers.environment().folders, urlOpener).openOscReference();
     };
     return screens;
 }
 
-WorkspaceViews standardWorkspaceViews(
-    core::Providers &providers, platform::UrlOpener &urlOpener, const ShellScreens &screens)
+shell::WorkspaceViews standardWorkspaceViews(
+    core::Providers &providers, platform::UrlOpener &urlOpener, const shell::ShellScreens &screens)
 {
     core::WorkspaceNotifier &workspace = providers.workspaceProvider();
-    WorkspaceViews views;
-    views.summaryBar = [&workspace](QWidget *parent) { return new StatusSummaryBar(workspace, parent); };
+    shell::WorkspaceViews views;
+    views.summaryBar = [&workspace](QWidget *parent) { return new shell::StatusSummaryBar(workspace, parent); };
     views.groupBar = [&workspace, manageGroups = screens.manageGroups](QWidget *parent) {
         std::function<void()> open;
         if (manageGroups)
             open = [manageGroups, parent] { manageGroups(parent->window()); };
-        return new GroupBar(workspace, open, parent);
+        return new shell::GroupBar(workspace, open, parent);
     };
     views.canvas = [&providers, &workspace, &urlOpener](QWidget *parent) {
-        CanvasDialogs dialogs;
+        shell::CanvasDialogs dialogs;
         dialogs.editConnection = [parent](const core::ProjectorNode &node,
-                                     const QSet<QString> &otherIps) -> std::optional<CanvasDialogs::Connection> {
-            const auto edited = EditProjectorDialog::ask(parent->window(), node, otherIps);
+                                     const QSet<QString> &otherIps) -> std::optional<shell::CanvasDialogs::Connection> {
+            const auto edited = shell::EditProjectorDialog::ask(parent->window(), node, otherIps);
             if (!edited)
                 return std::nullopt;
-            return CanvasDialogs::Connection { edited->ipAddress, edited->login, edited->password };
+            return shell::CanvasDialogs::Connection { edited->ipAddress, edited->login, edited->password };
         };
-        dialogs.newGroup = [parent, &providers] { return showGroupDialog(parent->window(), providers); };
-        return new ProjectorCanvas(workspace, urlOpener, dialogs, parent);
+        dialogs.newGroup = [parent, &providers] { return shell::showGroupDialog(parent->window(), providers); };
+        return new shell::ProjectorCanvas(workspace, urlOpener, dialogs, parent);
     };
     views.controlPanel = [&workspace, &providers](QWidget *parent) {
         auto *panel = new panels::ProjectorControlPanel(
@@ -71,8 +73,12 @@ WorkspaceViews standardWorkspaceViews(
             &automation::CustomCommandsPanel::setCommandsEnabled);
         return panel;
     };
-    views.statusTable = [&workspace](QWidget *parent) { return new ProjectorStatusTable(workspace, parent); };
+    views.statusTable = [&workspace](QWidget *parent) { return new shell::ProjectorStatusTable(workspace, parent); };
+    views.logPanel = [&providers](QWidget *parent, int maxHeight) {
+        return new admin::EventLogPanel(
+            providers.eventLogProvider(), providers.appSettingsProvider(), maxHeight, parent);
+    };
     return views;
 }
 
-} // namespace shell
+} // namespace app

@@ -1,4 +1,4 @@
-#include "shell/widgets/icons.h"
+#include "widgets/icons.h"
 
 #include <QFile>
 #include <QHash>

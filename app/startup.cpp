@@ -1,8 +1,10 @@
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include "admin/ui/about_panel.h"
 #include "admin/ui/settings_dialog.h"
+#include "app/standard_views.h"
 #include "automation/automation_providers.h"
+#include "automation/osc_server_notifier.h"
 #include "automation/scheduler.h"
 #include "automation/ui/scheduled_tasks_panel.h"
 #include "core/project_state_notifier.h"
@@ -12,7 +14,7 @@
 #include "platform/url_opener.h"
 #include "shell/app_root.h"
 #include "shell/core_project_store.h"
-#include "shell/standard_views.h"
+#include "shell/window_title.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -22,7 +24,7 @@
 
 #include <cstdio>
 
-namespace shell {
+namespace app {
 
 QPoint centredOrigin(const QRect &available, const QSize &size)
 {
@@ -45,7 +47,7 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
         window.move(centredOrigin(screen->availableGeometry(), outer));
     }
     window.setMinimumSize(options.minimumSize);
-    window.setWindowTitle(QString::fromLatin1(windowTitle));
+    window.setWindowTitle(QString::fromLatin1(shell::windowTitle));
     window.show();
     window.raise();
     window.activateWindow();
@@ -70,20 +72,20 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
     auto *automation = new automation::AutomationProviders(*providers);
     automation->scheduler(); // scheduled tasks run from the start
-    auto *project = new CoreProjectStore(providers->projectStateProvider(), &window);
+    auto *project = new shell::CoreProjectStore(providers->projectStateProvider(), &window);
     auto *urlOpener = new platform::DesktopUrlOpener;
     // The window reports its destruction before its children go, so the opener is kept until
     // the stores go (last).
     QObject::connect(providers, &QObject::destroyed, [urlOpener] { delete urlOpener; });
-    ShellScreens screens = standardScreens(*providers, *urlOpener);
+    shell::ShellScreens screens = standardScreens(*providers, *urlOpener);
     screens.scheduledTasks
         = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
     screens.preferences = [providers, automation](QWidget *parent) {
-        admin::SettingsDialog::openPreferences(parent, *providers, *automation);
+        admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider());
     };
     screens.about = [](QWidget *parent) { admin::AboutPanel::openAbout(parent); };
     window.setCentralWidget(
-        new AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
+        new shell::AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
     automation->setParent(&window);
     providers->setParent(&window);
     // The window is prepared after the root has started, as the host lets it.
@@ -91,4 +93,4 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     return std::nullopt;
 }
 
-} // namespace shell
+} // namespace app

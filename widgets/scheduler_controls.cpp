@@ -1,6 +1,6 @@
-#include "shell/widgets/scheduler_controls.h"
+#include "widgets/scheduler_controls.h"
 
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "shell/widgets/project_file_dialogs.h"
+#include "widgets/project_file_dialogs.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>

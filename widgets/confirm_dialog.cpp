@@ -1,6 +1,6 @@
-#include "shell/widgets/confirm_dialog.h"
+#include "widgets/confirm_dialog.h"
 
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

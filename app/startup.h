@@ -10,14 +10,12 @@ class QMainWindow;
 class QWidget;
 class QRect;
 
-namespace shell {
+namespace app {
 
 struct WindowOptions {
     QSize size { 1280, 720 };
     QSize minimumSize { 800, 600 };
 };
-
-inline constexpr auto windowTitle = "kestrava";
 
 // Top-left corner that centres a window of the given size in the available area.
 QPoint centredOrigin(const QRect &available, const QSize &size);
@@ -31,4 +29,4 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options = {});
 // nothing when the event loop should run. The arguments are kept, never read.
 std::optional<int> startApplication(QMainWindow &window, const QStringList &arguments);
 
-} // namespace shell
+} // namespace app

@@ -1,8 +1,8 @@
-#include "shell/widgets/zoom_control.h"
+#include "widgets/zoom_control.h"
 
-#include "shell/widgets/icons.h"
-#include "shell/widgets/theme_roles.h"
-#include "shell/widgets/zoom_math.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
+#include "widgets/zoom_math.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

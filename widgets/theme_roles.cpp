@@ -1,4 +1,4 @@
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "shell/widgets/hover_tooltip.h"
+#include "widgets/hover_tooltip.h"
 
-#include "shell/widgets/theme_roles.h"
+#include "widgets/theme_roles.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/widgets/count_badge.h"
+#include "widgets/count_badge.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
