@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "admin/admin_providers.h"
 #include "admin/ui/about_panel.h"
+#include "admin/ui/update_banner.h"
 #include "admin/ui/settings_dialog.h"
 #include "app/standard_views.h"
 #include "automation/automation_providers.h"
@@ -83,9 +85,16 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     screens.preferences = [providers, automation](QWidget *parent) {
         admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider());
     };
-    screens.about = [](QWidget *parent) { admin::AboutPanel::openAbout(parent); };
-    window.setCentralWidget(
-        new shell::AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
+    auto *adminProviders
+        = new admin::AdminProviders(*providers, admin::systemUpdateServices(providers->environment().folders));
+    const admin::UpdateScreens updateScreens { adminProviders->updateProvider(), providers->appSettingsProvider(),
+        [project] { return project->isDirty(); }, [project] { return project->saveProject(); } };
+    screens.about = [updateScreens](QWidget *parent) { admin::AboutPanel::openAbout(parent, updateScreens); };
+    shell::WorkspaceViews views = standardWorkspaceViews(*providers, *urlOpener, screens);
+    views.updateBanner = [updateScreens, delay = adminProviders->updateTimings().automaticCheckDelay](
+                             QWidget *parent) { return new admin::UpdateBanner(updateScreens, delay, parent); };
+    window.setCentralWidget(new shell::AppRoot(*providers, *project, screens, views));
+    adminProviders->setParent(&window);
     automation->setParent(&window);
     providers->setParent(&window);
     // The window is prepared after the root has started, as the host lets it.
