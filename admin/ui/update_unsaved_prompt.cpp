@@ -2,9 +2,9 @@
 
 #include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_wait.h"
 #include "widgets/theme_roles.h"
 
-#include <QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,13 +17,6 @@ using namespace Qt::StringLiterals;
 namespace admin {
 
 namespace {
-
-// Settles when the prompt answers or is destroyed with its parent, so the caller always resumes.
-class PromptOutcome : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void settled();
-};
 
 QString buttonText(QString text)
 {
@@ -103,20 +96,11 @@ void UpdateUnsavedPrompt::changeEvent(QEvent *event)
 QCoro::Task<std::optional<UnsavedChoice>> UpdateUnsavedPrompt::ask(QWidget *parent)
 {
     QPointer<UpdateUnsavedPrompt> prompt = new UpdateUnsavedPrompt(parent);
-    prompt->setAttribute(Qt::WA_DeleteOnClose);
-    prompt->setWindowModality(Qt::WindowModal);
-    PromptOutcome outcome;
     std::optional<UnsavedChoice> choice;
-    connect(prompt, &QDialog::finished, &outcome, [&choice, &outcome, prompt] {
-        choice = prompt->choice();
-        Q_EMIT outcome.settled();
-    });
-    connect(prompt, &QObject::destroyed, &outcome, &PromptOutcome::settled);
-    prompt->open();
-    co_await qCoro(&outcome, &PromptOutcome::settled);
+    connect(prompt, &QDialog::finished, prompt, [&choice, prompt] { choice = prompt->choice(); });
+    co_await widgets::openAndWait(prompt);
     co_return choice;
 }
 
 } // namespace admin
 
-#include "update_unsaved_prompt.moc"

@@ -238,14 +238,17 @@ void TestUpdateScreens::chip()
 void TestUpdateScreens::aboutChecksOnOpening()
 {
     Screens s;
+    QList<UpdateCheckStatus> statuses;
+    connect(s.rig.updates.get(), &admin::UpdateNotifier::changed, this,
+        [&] { statuses.append(s.rig.updates->state().status); });
     admin::AboutPanel panel(s.screens);
     panel.show();
+    QVERIFY(statuses.isEmpty()); // the check starts after the first frame
     QCOMPARE(panel.findChild<QLabel *>(u"version"_s)->text(), admin::currentAppVersion());
     QCOMPARE(panel.findChild<QLabel *>(u"currentVersion"_s)->text(), u"Current version "_s + admin::currentAppVersion());
     QVERIFY(!panel.updateNowButton()->isVisible());
-    QTRY_COMPARE(panel.statusChip()->text(), u"Checking…"_s);
-    QVERIFY(!panel.checkButton()->isEnabled());
     QTRY_COMPARE(panel.statusChip()->text(), u"New version 1.6.0 available"_s);
+    QCOMPARE(statuses, (QList { UpdateCheckStatus::checking, UpdateCheckStatus::available }));
     QVERIFY(panel.updateNowButton()->isVisible());
     QVERIFY(panel.checkButton()->isEnabled());
     QCOMPARE(s.rig.service.update().manifestRequests(), 1);
