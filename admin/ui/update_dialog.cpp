@@ -36,7 +36,7 @@ UpdateDialog::UpdateDialog(UpdateScreens screens, QWidget *parent)
 {
     setObjectName(u"UpdateDialog"_s);
     setModal(true);
-    setMaximumWidth(maxWidth);
+    setFixedWidth(maxWidth);
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
 
     auto *outer = new QVBoxLayout(this);
@@ -131,6 +131,9 @@ void UpdateDialog::rebuild()
         bullets.append(u"• "_s + note);
     m_notes->setText(bullets.join(u'\n'));
     m_notesBox->setVisible(!bullets.isEmpty());
+    // As tall as the notes, up to the cap; longer notes scroll.
+    const int notesWidth = maxWidth - 48;
+    m_notesBox->setFixedHeight(qMin(notesMaxHeight, m_notes->heightForWidth(notesWidth) + 2));
     m_progress->setVisible(state.installPhase != UpdateInstallPhase::idle);
     m_progress->show(state);
     m_hint->setText(messages.appCloseReopenAutomaticallyAfter());
@@ -138,6 +141,9 @@ void UpdateDialog::rebuild()
     m_main->setText(buttonText(failed ? messages.retry() : messages.downloadAndInstall()));
     m_later->setEnabled(!busy);
     m_main->setEnabled(!busy);
+    // The progress row and the failure text come and go: the height follows the content.
+    layout()->activate();
+    adjustSize();
 }
 
 void UpdateDialog::start()

@@ -23,17 +23,18 @@ QString ServiceSimulator::start(const Options &options)
     if (!made.error.isEmpty())
         return made.error;
     m_certificate = made.certificate;
-    if (!options.certificateFile.isEmpty()) {
-        QDir().mkpath(QFileInfo(options.certificateFile).absolutePath());
-        QSaveFile file(options.certificateFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(m_certificate.toPem()) != m_certificate.toPem().size()
-            || !file.commit())
-            return u"cannot write %1"_s.arg(options.certificateFile);
-    }
     m_server.sslSetup(made.certificate, made.key);
     const quint16 port = m_server.listen(options.address, options.port);
     if (port == 0)
         return u"cannot listen on %1:%2"_s.arg(host).arg(options.port);
+    // Written only once the service listens, so a failed start leaves the running one's file alone.
+    if (!options.certificateFile.isEmpty()) {
+        QDir().mkpath(QFileInfo(options.certificateFile).absolutePath());
+        QSaveFile file(options.certificateFile);
+        const QByteArray pem = m_certificate.toPem();
+        if (!file.open(QIODevice::WriteOnly) || file.write(pem) != pem.size() || !file.commit())
+            return u"cannot write %1"_s.arg(options.certificateFile);
+    }
     m_origin.setScheme(u"https"_s);
     m_origin.setHost(host);
     m_origin.setPort(port);
