@@ -3,24 +3,44 @@
 #include "admin/update/update_endpoint.h"
 #include "admin/update/update_manifest.h"
 #include "core/providers.h"
+#include "platform/global_hotkeys.h"
 
 #include <QCoreApplication>
 
 namespace admin {
 
-AdminProviders::AdminProviders(core::Providers &core, UpdateNotifier::Services updateServices, QObject *parent)
+AdminProviders::AdminProviders(core::Providers &core, QObject *parent)
+    : AdminProviders(
+        core, Services { &platform::createGlobalHotkeys, {}, systemUpdateServices(core.environment().folders) }, parent)
+{
+}
+
+AdminProviders::AdminProviders(core::Providers &core, Services services, QObject *parent)
     : QObject(parent)
     , m_core(core)
-    , m_updateServices(std::move(updateServices))
+    , m_services(std::move(services))
 {
 }
 
 AdminProviders::~AdminProviders() = default;
 
+AppLockNotifier &AdminProviders::appLockProvider()
+{
+    if (!m_appLock) {
+        if (m_services.makeHotkeys)
+            m_hotkeys = m_services.makeHotkeys();
+        m_appLock = std::make_unique<AppLockNotifier>(AppLockNotifier::Services {
+            m_core.secureStore(), m_core.environment().folders.appSupport, *m_core.environment().clock,
+            m_hotkeys.get(), m_services.lockTimings });
+        m_appLock->loadAppLockState();
+    }
+    return *m_appLock;
+}
+
 UpdateNotifier &AdminProviders::updateProvider()
 {
     if (!m_update)
-        m_update = std::make_unique<UpdateNotifier>(m_updateServices);
+        m_update = std::make_unique<UpdateNotifier>(m_services.update);
     return *m_update;
 }
 

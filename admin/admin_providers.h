@@ -1,33 +1,51 @@
 #pragma once
 
+#include "admin/app_lock_notifier.h"
 #include "admin/update/update_notifier.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace core {
 class Providers;
 }
+namespace platform {
+class GlobalHotkeys;
+}
 
 namespace admin {
 
-// The stores of the administration services, made when first read on top of the core container.
-// It must be destroyed before that container.
+// The stores of the administration services, made when first read on top of the core
+// container. It must be destroyed before that container.
 class AdminProviders : public QObject {
     Q_OBJECT
 public:
-    AdminProviders(core::Providers &core, UpdateNotifier::Services updateServices, QObject *parent = nullptr);
+    struct Services {
+        // The system's hotkeys; a test hands in a fake.
+        std::function<std::unique_ptr<platform::GlobalHotkeys>()> makeHotkeys;
+        AppLockTimings lockTimings;
+        UpdateNotifier::Services update;
+    };
+
+    explicit AdminProviders(core::Providers &core, QObject *parent = nullptr);
+    AdminProviders(core::Providers &core, Services services, QObject *parent = nullptr);
     ~AdminProviders() override;
 
-    core::Providers &core() const { return m_core; }
+    // The application lock; reading it the first time loads the record and, when the lock is
+    // on, registers the hotkey and locks.
+    AppLockNotifier &appLockProvider();
     // The software-update state; lives for the whole run and starts idle.
     UpdateNotifier &updateProvider();
-    const UpdateTimings &updateTimings() const { return m_updateServices.installer.timings; }
+    const UpdateTimings &updateTimings() const { return m_services.update.installer.timings; }
 
 private:
     core::Providers &m_core;
-    UpdateNotifier::Services m_updateServices;
+    Services m_services;
+    std::unique_ptr<platform::GlobalHotkeys> m_hotkeys;
+    // After the hotkeys, so it goes first and releases what it registered.
+    std::unique_ptr<AppLockNotifier> m_appLock;
     std::unique_ptr<UpdateNotifier> m_update;
 };
 

@@ -2,6 +2,8 @@
 
 #include "admin/admin_providers.h"
 #include "admin/ui/about_panel.h"
+#include "admin/ui/lock_button.h"
+#include "admin/ui/lock_gate.h"
 #include "admin/ui/update_banner.h"
 #include "admin/ui/settings_dialog.h"
 #include "app/standard_views.h"
@@ -69,11 +71,14 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     }
 
     // The stores live as long as the window. They are handed to it after its content, so
-    // that the content, which uses them, is destroyed first; the automation services go
-    // before the core stores they stand on.
+    // that the content, which uses them, is destroyed first; the administration and automation
+    // services go before the core stores they stand on.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
     auto *automation = new automation::AutomationProviders(*providers);
     automation->scheduler(); // scheduled tasks run from the start
+    // Read before anything of the application is built: a lock that is on starts locked.
+    auto *admin = new admin::AdminProviders(*providers);
+    admin::AppLockNotifier &lock = admin->appLockProvider();
     auto *project = new shell::CoreProjectStore(providers->projectStateProvider(), &window);
     auto *urlOpener = new platform::DesktopUrlOpener;
     // The window reports its destruction before its children go, so the opener is kept until
@@ -82,19 +87,21 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     shell::ShellScreens screens = standardScreens(*providers, *urlOpener);
     screens.scheduledTasks
         = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
-    screens.preferences = [providers, automation](QWidget *parent) {
-        admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider());
+    screens.preferences = [providers, automation, admin](QWidget *parent) {
+        admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider(), *admin);
     };
-    auto *adminProviders
-        = new admin::AdminProviders(*providers, admin::systemUpdateServices(providers->environment().folders));
-    const admin::UpdateScreens updateScreens { adminProviders->updateProvider(), providers->appSettingsProvider(),
+    screens.lockButton = [&lock](QWidget *parent) { return new admin::LockButton(lock, parent); };
+    screens.lockGate = [&lock, providers](QWidget *content) {
+        return new admin::LockGate(lock, *providers->environment().clock, content);
+    };
+    const admin::UpdateScreens updateScreens { admin->updateProvider(), providers->appSettingsProvider(),
         [project] { return project->isDirty(); }, [project] { return project->saveProject(); } };
     screens.about = [updateScreens](QWidget *parent) { admin::AboutPanel::openAbout(parent, updateScreens); };
     shell::WorkspaceViews views = standardWorkspaceViews(*providers, *urlOpener, screens);
-    views.updateBanner = [updateScreens, delay = adminProviders->updateTimings().automaticCheckDelay](
+    views.updateBanner = [updateScreens, delay = admin->updateTimings().automaticCheckDelay](
                              QWidget *parent) { return new admin::UpdateBanner(updateScreens, delay, parent); };
     window.setCentralWidget(new shell::AppRoot(*providers, *project, screens, views));
-    adminProviders->setParent(&window);
+    admin->setParent(&window);
     automation->setParent(&window);
     providers->setParent(&window);
     // The window is prepared after the root has started, as the host lets it.

@@ -1,5 +1,7 @@
 #include "admin/ui/settings_dialog.h"
 
+#include "admin/admin_providers.h"
+#include "admin/ui/app_lock_settings_panel.h"
 #include "admin/ui/dialog_parts.h"
 #include "core/app_settings_notifier.h"
 #include "core/osc_server_switch.h"
@@ -130,6 +132,8 @@ SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
     m_tabs->setStyleSheet(u"QTabBar::tab { font-weight: 600; padding: 6px 16px; }"_s);
     m_tabs->addTab(buildGeneralPage(), QString());
     m_tabs->addTab(buildOscPage(), QString());
+    if (stores.appLock)
+        m_tabs->addTab(new AppLockSettingsPanel(*stores.appLock, this), QString());
     column->addWidget(m_tabs, 1);
 
     column->addWidget(dividerLine(this));
@@ -255,10 +259,12 @@ QWidget *SettingsDialog::buildOscPage()
     return page;
 }
 
-void SettingsDialog::openPreferences(QWidget *parent, core::Providers &core, core::OscServerSwitch &osc)
+void SettingsDialog::openPreferences(
+    QWidget *parent, core::Providers &core, core::OscServerSwitch &osc, AdminProviders &admin)
 {
-    auto *dialog = new SettingsDialog(
-        Stores { core.appSettingsProvider(), core.workspaceProvider(), osc, systemNetworkAdapters() }, parent);
+    auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.workspaceProvider(), osc,
+                                          systemNetworkAdapters(), &admin.appLockProvider() },
+        parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
 }
@@ -357,6 +363,8 @@ void SettingsDialog::retranslate()
     m_title->setText(messages.preferencesAlt());
     m_tabs->setTabText(0, messages.general());
     m_tabs->setTabText(1, u"OSC"_s);
+    if (m_tabs->count() > 2)
+        m_tabs->setTabText(2, messages.appLock());
     m_intervalLabel->setText(messages.updateInterval());
     m_intervalRange->setText(messages.pollIntervalRange(core::maxPollingIntervalSeconds));
     m_languageLabel->setText(messages.language());

@@ -45,6 +45,7 @@ class TestSecureStore : public QObject {
 private Q_SLOTS:
     void writeThenReadGivesBothCopiesFileFirst();
     void eachCopyStandsAlone();
+    void writeReportsWhenNoCopyLands();
     void damagedCopiesAreLeftOut_data();
     void damagedCopiesAreLeftOut();
     void fileTextIsTrimmedBeforeDecoding();
@@ -57,7 +58,7 @@ private Q_SLOTS:
 void TestSecureStore::writeThenReadGivesBothCopiesFileFirst()
 {
     Fixture f;
-    f.store.secureWrite(lockKey, lockRecord());
+    QVERIFY(f.store.secureWrite(lockKey, lockRecord()));
     const auto records = f.store.secureRead(lockKey);
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(0), lockRecord());
@@ -77,6 +78,20 @@ void TestSecureStore::eachCopyStandsAlone()
     f.store.secureWrite(lockKey, lockRecord());
     QVERIFY(f.registry->removeValue(lockKey));
     QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject> { lockRecord() });
+}
+
+void TestSecureStore::writeReportsWhenNoCopyLands()
+{
+    testing::TemporaryFolders temp;
+    // A file where the folder should be: neither the file copy nor the folder store below it
+    // can be written.
+    QFile blocker(temp.folders().appSupport);
+    QVERIFY(QDir().mkpath(QFileInfo(blocker).absolutePath()));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const core::SecureStore store(temp.folders(), platform::createRegistryBlobStore(temp.folders()), testKey);
+    QVERIFY(!store.secureWrite(lockKey, lockRecord()));
+    QVERIFY(store.secureRead(lockKey).isEmpty());
 }
 
 void TestSecureStore::damagedCopiesAreLeftOut_data()
