@@ -1,12 +1,17 @@
 #include "admin/admin_providers.h"
 
+#include "admin/update/update_endpoint.h"
+#include "admin/update/update_manifest.h"
 #include "core/providers.h"
 #include "platform/global_hotkeys.h"
+
+#include <QCoreApplication>
 
 namespace admin {
 
 AdminProviders::AdminProviders(core::Providers &core, QObject *parent)
-    : AdminProviders(core, Services { &platform::createGlobalHotkeys, {} }, parent)
+    : AdminProviders(
+        core, Services { &platform::createGlobalHotkeys, {}, systemUpdateServices(core.environment().folders) }, parent)
 {
 }
 
@@ -30,6 +35,28 @@ AppLockNotifier &AdminProviders::appLockProvider()
         m_appLock->loadAppLockState();
     }
     return *m_appLock;
+}
+
+UpdateNotifier &AdminProviders::updateProvider()
+{
+    if (!m_update)
+        m_update = std::make_unique<UpdateNotifier>(m_services.update);
+    return *m_update;
+}
+
+UpdateNotifier::Services systemUpdateServices(const platform::Folders &folders)
+{
+    const UpdateEndpoint endpoint = updateEndpointFromEnvironment();
+    UpdateNotifier::Services services;
+    services.baseUrl = endpoint.baseUrl;
+    services.installer.folders = folders;
+    services.installer.trust = endpoint.trust;
+    services.installer.launcher
+        = std::make_shared<const platform::InstallerLauncher>(platform::systemInstallerPlatform());
+    services.currentVersion = currentAppVersion;
+    // Leaving the event loop ends the program with code 0, without the unsaved-changes question.
+    services.endProcess = [] { QCoreApplication::exit(0); };
+    return services;
 }
 
 } // namespace admin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/app_lock_notifier.h"
+#include "admin/update/update_notifier.h"
 
 #include <QObject>
 
@@ -25,6 +26,7 @@ public:
         // The system's hotkeys; a test hands in a fake.
         std::function<std::unique_ptr<platform::GlobalHotkeys>()> makeHotkeys;
         AppLockTimings lockTimings;
+        UpdateNotifier::Services update;
     };
 
     explicit AdminProviders(core::Providers &core, QObject *parent = nullptr);
@@ -34,6 +36,9 @@ public:
     // The application lock; reading it the first time loads the record and, when the lock is
     // on, registers the hotkey and locks.
     AppLockNotifier &appLockProvider();
+    // The software-update state; lives for the whole run and starts idle.
+    UpdateNotifier &updateProvider();
+    const UpdateTimings &updateTimings() const { return m_services.update.installer.timings; }
 
 private:
     core::Providers &m_core;
@@ -41,6 +46,11 @@ private:
     std::unique_ptr<platform::GlobalHotkeys> m_hotkeys;
     // After the hotkeys, so it goes first and releases what it registered.
     std::unique_ptr<AppLockNotifier> m_appLock;
+    std::unique_ptr<UpdateNotifier> m_update;
 };
+
+// The update services of the real program: the configured service, the system's installer start
+// and the end of the process after it.
+UpdateNotifier::Services systemUpdateServices(const platform::Folders &folders);
 
 } // namespace admin

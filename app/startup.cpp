@@ -4,6 +4,7 @@
 #include "admin/ui/about_panel.h"
 #include "admin/ui/lock_button.h"
 #include "admin/ui/lock_gate.h"
+#include "admin/ui/update_banner.h"
 #include "admin/ui/settings_dialog.h"
 #include "app/standard_views.h"
 #include "automation/automation_providers.h"
@@ -93,9 +94,13 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     screens.lockGate = [&lock, providers](QWidget *content) {
         return new admin::LockGate(lock, *providers->environment().clock, content);
     };
-    screens.about = [](QWidget *parent) { admin::AboutPanel::openAbout(parent); };
-    window.setCentralWidget(
-        new shell::AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
+    const admin::UpdateScreens updateScreens { admin->updateProvider(), providers->appSettingsProvider(),
+        [project] { return project->isDirty(); }, [project] { return project->saveProject(); } };
+    screens.about = [updateScreens](QWidget *parent) { admin::AboutPanel::openAbout(parent, updateScreens); };
+    shell::WorkspaceViews views = standardWorkspaceViews(*providers, *urlOpener, screens);
+    views.updateBanner = [updateScreens, delay = admin->updateTimings().automaticCheckDelay](
+                             QWidget *parent) { return new admin::UpdateBanner(updateScreens, delay, parent); };
+    window.setCentralWidget(new shell::AppRoot(*providers, *project, screens, views));
     admin->setParent(&window);
     automation->setParent(&window);
     providers->setParent(&window);

@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
-// The product version as major.minor.patch. Windows reads ProductVersion from the
-// running program's version resource; other systems use the value compiled in from
-// the same CMake project version.
-QString productVersion();
+// The running program's product version. Windows reads ProductVersion from the program's
+// version resource and gives none when it cannot; other systems give the value compiled in
+// from the CMake project version.
+std::optional<QString> readProductVersion();
 
 } // namespace platform

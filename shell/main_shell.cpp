@@ -39,7 +39,8 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
     column->setSpacing(0);
     m_menuBar = new MainMenuBar(*m_actions, screens, this);
     column->addWidget(m_menuBar);
-    // The update banner goes here, between the menu bar and the header, once it exists.
+    if (views.updateBanner)
+        column->addWidget(views.updateBanner(this));
     m_header = new WorkspaceHeader(*m_actions, screens, this);
     column->addWidget(m_header);
     m_content = new WorkspaceContent(providers, views, this);

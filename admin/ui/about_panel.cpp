@@ -1,8 +1,12 @@
 #include "admin/ui/about_panel.h"
 
 #include "admin/ui/dialog_parts.h"
+#include "admin/ui/update_dialog.h"
+#include "admin/ui/update_status_chip.h"
+#include "admin/update/update_notifier.h"
+#include "core/app_settings_notifier.h"
 #include "l10n/app_localizations.h"
-#include "platform/product_version.h"
+#include "admin/update/update_manifest.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/theme_roles.h"
 
@@ -12,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSvgRenderer>
@@ -36,8 +42,9 @@ QPixmap appIcon(int side, qreal devicePixelRatio)
 
 } // namespace
 
-AboutPanel::AboutPanel(QWidget *parent)
+AboutPanel::AboutPanel(UpdateScreens screens, QWidget *parent)
     : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint)
+    , m_screens(std::move(screens))
 {
     setObjectName(u"aboutPanel"_s);
     setFixedWidth(panelWidth);
@@ -87,7 +94,7 @@ AboutPanel::AboutPanel(QWidget *parent)
     product->setText(u"kestrava"_s);
     m_version = plainLabel(body, 14, QFont::DemiBold);
     m_version->setObjectName(u"version"_s);
-    m_version->setText(platform::productVersion());
+    m_version->setText(currentAppVersion());
     m_version->setStyleSheet(u"color: %1;"_s.arg(roles.primary.name()));
     nameRow->addWidget(product, 0, Qt::AlignBaseline);
     nameRow->addWidget(m_version, 0, Qt::AlignBaseline);
@@ -104,11 +111,16 @@ AboutPanel::AboutPanel(QWidget *parent)
     m_description->setObjectName(u"description"_s);
     m_description->setWordWrap(true);
     content->addWidget(m_description);
+    content->addWidget(buildUpdateBox(body));
+    content->addLayout(buildAutomaticRow(body));
     content->addStretch();
 
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 
+    // Queued: a check started by this panel's own button reports back inside that click.
+    connect(&m_screens.updates, &UpdateNotifier::changed, this, &AboutPanel::rebuildUpdate, Qt::QueuedConnection);
+    connect(&m_screens.settings, &core::AppSettingsNotifier::changed, this, &AboutPanel::rebuildUpdate);
     retranslate();
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen)
@@ -118,9 +130,95 @@ AboutPanel::AboutPanel(QWidget *parent)
     setFixedHeight(qMin(maximumHeight(), natural));
 }
 
-void AboutPanel::openAbout(QWidget *parent)
+QWidget *AboutPanel::buildUpdateBox(QWidget *parent)
 {
-    auto *panel = new AboutPanel(parent);
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+    auto *box = new QFrame(parent);
+    box->setObjectName(u"updateBox"_s);
+    box->setStyleSheet(u"#updateBox { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
+        widgets::withOpacity(roles.primary, 0.04).name(QColor::HexArgb), roles.line.name()));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    auto *titleRow = new QHBoxLayout;
+    m_updateTitle = plainLabel(box, 14, QFont::DemiBold);
+    m_chip = new UpdateStatusChip(box);
+    titleRow->addWidget(m_updateTitle, 1);
+    titleRow->addWidget(m_chip);
+    column->addLayout(titleRow);
+    m_currentVersion = plainLabel(box, 12);
+    m_currentVersion->setObjectName(u"currentVersion"_s);
+    m_currentVersion->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
+    column->addWidget(m_currentVersion);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_check = new QPushButton(box);
+    m_check->setAutoDefault(false);
+    m_updateNow = new QPushButton(box);
+    m_updateNow->setProperty("variant", u"filled"_s);
+    m_updateNow->setAutoDefault(false);
+    buttons->addWidget(m_check);
+    buttons->addWidget(m_updateNow);
+    column->addLayout(buttons);
+    connect(m_check, &QPushButton::clicked, this, [this] { m_screens.updates.checkForUpdate(); });
+    connect(m_updateNow, &QPushButton::clicked, this, [this] {
+        // The panel is a popup that closes when the dialog takes the focus; the dialog goes over the
+        // main window instead.
+        UpdateDialog::openUpdate(parentWidget() ? parentWidget() : this, m_screens);
+    });
+    return box;
+}
+
+QLayout *AboutPanel::buildAutomaticRow(QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_automaticTitle = plainLabel(parent, 13);
+    m_automaticTitle->setWordWrap(true);
+    m_automaticNote = plainLabel(parent, 11);
+    m_automaticNote->setWordWrap(true);
+    m_automaticNote->setStyleSheet(u"color: %1;"_s.arg(widgets::ThemeRoles::of(this).secondaryText.name()));
+    texts->addWidget(m_automaticTitle);
+    texts->addWidget(m_automaticNote);
+    row->addLayout(texts, 1);
+    m_automatic = new ToggleSwitch(parent);
+    m_automatic->setObjectName(u"automaticUpdateSwitch"_s);
+    row->addWidget(m_automatic, 0, Qt::AlignVCenter);
+    connect(m_automatic, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on != m_screens.settings.state().autoUpdateCheck)
+            m_screens.settings.setAutoUpdateCheck(on);
+    });
+    return row;
+}
+
+void AboutPanel::rebuildUpdate()
+{
+    const UpdateState &state = m_screens.updates.state();
+    m_chip->show(state);
+    m_check->setEnabled(state.status != UpdateCheckStatus::checking);
+    // Shown while a release is held, also when its banner was put off.
+    m_updateNow->setVisible(state.manifest.has_value());
+    const QSignalBlocker quiet(m_automatic);
+    m_automatic->setChecked(m_screens.settings.state().autoUpdateCheck);
+}
+
+void AboutPanel::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_checkedOnOpen)
+        return;
+    m_checkedOnOpen = true;
+    // After the first frame, and only while the panel is still open.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            m_screens.updates.checkForUpdate();
+    });
+}
+
+void AboutPanel::openAbout(QWidget *parent, const UpdateScreens &screens)
+{
+    auto *panel = new AboutPanel(screens, parent);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     if (parent) {
         const QRect area = parent->window()->geometry();
@@ -154,6 +252,13 @@ void AboutPanel::retranslate()
     m_title->setText(messages.about());
     m_subtitle->setText(messages.projectorManagementSoftware());
     m_description->setText(messages.aboutDescription());
+    m_updateTitle->setText(messages.softwareUpdate());
+    m_currentVersion->setText(messages.currentVersion(currentAppVersion()));
+    m_check->setText(messages.checkForUpdates().replace(u'&', u"&&"_s));
+    m_updateNow->setText(messages.updateNow().replace(u'&', u"&&"_s));
+    m_automaticTitle->setText(messages.automaticallyCheckForUpdates());
+    m_automaticNote->setText(messages.manualChecksStillAvailableAbout());
+    rebuildUpdate();
 }
 
 } // namespace admin

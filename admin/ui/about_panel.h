@@ -1,8 +1,11 @@
 #pragma once
 
+#include "admin/ui/update_screens.h"
+
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 
 namespace widgets {
 class CompactIconButton;
@@ -10,8 +13,12 @@ class CompactIconButton;
 
 namespace admin {
 
-// The About entry of the menu bar: the product, its running version and what it is for.
-// Clicking outside the panel closes it.
+class ToggleSwitch;
+class UpdateStatusChip;
+
+// The About entry of the menu bar: the product, its running version and what it is for, the
+// state of the update check with its buttons, and the switch of the automatic check. Opening it
+// checks for an update. Clicking outside the panel closes it.
 class AboutPanel : public QDialog {
     Q_OBJECT
 public:
@@ -19,17 +26,37 @@ public:
     static constexpr qreal maxHeightShare = 0.88;
     static constexpr int iconSide = 52;
 
-    explicit AboutPanel(QWidget *parent = nullptr);
+    AboutPanel(UpdateScreens screens, QWidget *parent = nullptr);
 
     // Opens the panel centred over `parent`'s window.
-    static void openAbout(QWidget *parent);
+    static void openAbout(QWidget *parent, const UpdateScreens &screens);
+
+    UpdateStatusChip *statusChip() const { return m_chip; }
+    QPushButton *checkButton() const { return m_check; }
+    QPushButton *updateNowButton() const { return m_updateNow; }
+    ToggleSwitch *automaticSwitch() const { return m_automatic; }
 
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *buildUpdateBox(QWidget *parent);
+    QLayout *buildAutomaticRow(QWidget *parent);
     void retranslate();
+    void rebuildUpdate();
+
+    UpdateScreens m_screens;
+    bool m_checkedOnOpen = false;
+    UpdateStatusChip *m_chip = nullptr;
+    QLabel *m_updateTitle = nullptr;
+    QLabel *m_currentVersion = nullptr;
+    QPushButton *m_check = nullptr;
+    QPushButton *m_updateNow = nullptr;
+    QLabel *m_automaticTitle = nullptr;
+    QLabel *m_automaticNote = nullptr;
+    ToggleSwitch *m_automatic = nullptr;
 
     QLabel *m_title = nullptr;
     widgets::CompactIconButton *m_close = nullptr;

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-QString productVersion()
+std::optional<QString> readProductVersion()
 {
     return QStringLiteral(KESTRAVA_VERSION);
 }

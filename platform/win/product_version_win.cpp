@@ -3,10 +3,12 @@
 
 namespace platform {
 
-QString productVersion()
+std::optional<QString> readProductVersion()
 {
     const QString fromResource = QString::fromStdWString(win::readProductVersion());
-    return fromResource.isEmpty() ? QStringLiteral(KESTRAVA_VERSION) : fromResource;
+    if (fromResource.isEmpty())
+        return std::nullopt;
+    return fromResource;
 }
 
 } // namespace platform

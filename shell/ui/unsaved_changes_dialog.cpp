@@ -1,8 +1,8 @@
 #include "shell/ui/unsaved_changes_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_wait.h"
 
-#include <QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,14 +15,6 @@ using namespace Qt::StringLiterals;
 namespace shell {
 
 namespace {
-
-// Settles when the dialog answers or is destroyed with its parent, so the waiting caller
-// always resumes.
-class Outcome : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void settled();
-};
 
 QString buttonText(QString text)
 {
@@ -103,20 +95,11 @@ void UnsavedChangesDialog::changeEvent(QEvent *event)
 QCoro::Task<std::optional<UnsavedChoice>> UnsavedChangesDialog::ask(QWidget *parent)
 {
     QPointer<UnsavedChangesDialog> dialog = new UnsavedChangesDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    Outcome outcome;
     std::optional<UnsavedChoice> choice;
-    connect(dialog, &QDialog::finished, &outcome, [&choice, &outcome, dialog] {
-        choice = dialog->choice();
-        Q_EMIT outcome.settled();
-    });
-    connect(dialog, &QObject::destroyed, &outcome, &Outcome::settled);
-    dialog->open();
-    co_await qCoro(&outcome, &Outcome::settled);
+    connect(dialog, &QDialog::finished, dialog, [&choice, dialog] { choice = dialog->choice(); });
+    co_await widgets::openAndWait(dialog);
     co_return choice;
 }
 
 } // namespace shell
 
-#include "unsaved_changes_dialog.moc"

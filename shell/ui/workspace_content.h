@@ -29,6 +29,8 @@ struct WorkspaceViews {
     Factory controlPanel;
     Factory statusTable;
     Factory computerManager;
+    // The strip between the menu bar and the header (the update banner), when there is one.
+    Factory updateBanner;
     // The event-log panel, made with its first height cap while the log is switched on.
     std::function<widgets::HeightCappedPanel *(QWidget *parent, int maxHeight)> logPanel;
 };

@@ -1,5 +1,4 @@
 #include "admin/network_adapters.h"
-#include "admin/ui/about_panel.h"
 #include "admin/ui/dialog_parts.h"
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
@@ -7,7 +6,6 @@
 #include "core/app_settings_notifier.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
-#include "platform/product_version.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/osc_bytes.h"
 #include "tests/support/temporary_folders.h"
@@ -85,7 +83,6 @@ private Q_SLOTS:
     void adapterChoicesKeepAStoredAdapterThatIsGone();
     void usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal();
     void systemAdaptersArriveOffTheUiThread();
-    void aboutShowsTheRunningVersion();
 };
 
 void TestSettingsDialog::saveWritesSettingsAndRestartsPolling_data()
@@ -308,19 +305,6 @@ void TestSettingsDialog::systemAdaptersArriveOffTheUiThread()
         QVERIFY(!address.isLoopback());
         QVERIFY(!adapter.name.isEmpty());
     }
-}
-
-void TestSettingsDialog::aboutShowsTheRunningVersion()
-{
-    l10n::LocalizationScope localization { l10n::AppLocale { u"en"_s, {}, {} } };
-    admin::AboutPanel panel;
-    panel.show();
-    const QString version = platform::productVersion();
-    QVERIFY(!version.isEmpty());
-    QCOMPARE(child<QLabel>(panel, u"version"_s)->text(), version);
-    QCOMPARE(child<QLabel>(panel, u"description"_s)->text(),
-        u"Desktop application for controlling and monitoring computers and projector groups"_s);
-    QVERIFY(panel.height() <= panel.maximumHeight());
 }
 
 QTEST_MAIN(TestSettingsDialog)

@@ -2,6 +2,7 @@
 // Plain Win32 and the standard library only, like the code it checks.
 
 #include "core/socket_io.h"
+#include "platform/win/installer_launch.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/registry_blob.h"
 #include "platform/win/thread_hotkeys.h"
@@ -210,6 +211,88 @@ void projectorSocket()
     closeSocket(refused.handle);
 }
 
+// When started as the installer: writes the switches it was given to the file that
+// KESTRAVA_WINCHECK_MARKER names.
+int actAsInstaller(int argc, wchar_t **argv)
+{
+    wchar_t marker[MAX_PATH * 2];
+    if (!::GetEnvironmentVariableW(L"KESTRAVA_WINCHECK_MARKER", marker, DWORD(std::size(marker))))
+        return 3;
+    std::wstring text;
+    for (int i = 1; i < argc; ++i)
+        text += (i > 1 ? L" " : L"") + std::wstring(argv[i]);
+    const std::wstring temporary = std::wstring(marker) + L".tmp";
+    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 4;
+    DWORD written = 0;
+    ::WriteFile(file, text.data(), DWORD(text.size() * sizeof(wchar_t)), &written, nullptr);
+    ::CloseHandle(file);
+    return ::MoveFileW(temporary.c_str(), marker) ? 0 : 5;
+}
+
+std::wstring readMarker(const std::wstring &path)
+{
+    for (int i = 0; i < 200; ++i) {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            wchar_t buffer[256] = {};
+            DWORD got = 0;
+            ::ReadFile(file, buffer, sizeof(buffer) - sizeof(wchar_t), &got, nullptr);
+            ::CloseHandle(file);
+            return std::wstring(buffer, got / sizeof(wchar_t));
+        }
+        ::Sleep(50);
+    }
+    return L"(no marker)";
+}
+
+// The verified installer is held so nobody can change it, then started elevated with the switches.
+void installerLaunch()
+{
+    using namespace platform::win;
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"kestrava-wincheck-updates\\";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring installer = folder + L"kestrava-Setup-9.9.9.exe";
+    const std::wstring marker = folder + L"started.txt";
+    ::DeleteFileW(marker.c_str());
+    ::DeleteFileW(installer.c_str());
+    check(::CopyFileW(ownPath().c_str(), installer.c_str(), FALSE) != 0, "a test installer is in the updates folder");
+    ::SetEnvironmentVariableW(L"KESTRAVA_WINCHECK_MARKER", marker.c_str());
+
+    HeldFile held;
+    unsigned long error = 0;
+    check(held.open(installer, error), "the installer is held open");
+    char head[2] = {};
+    check(held.read(head, 2) == 2 && head[0] == 'M' && head[1] == 'Z', "it is read through the hold");
+    check(!::DeleteFileW(installer.c_str()) && ::GetLastError() == ERROR_SHARING_VIOLATION,
+          "while held it cannot be deleted");
+    HANDLE writer = ::CreateFileW(installer.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    check(writer == INVALID_HANDLE_VALUE, "while held it cannot be opened for writing");
+    if (writer != INVALID_HANDLE_VALUE)
+        ::CloseHandle(writer);
+    check(!::MoveFileW(installer.c_str(), (folder + L"swapped.exe").c_str()), "while held it cannot be renamed");
+    HeldFile second;
+    check(!second.open(folder + L"missing.exe", error) && error == ERROR_FILE_NOT_FOUND, "a missing file is not held");
+
+    check(launchElevated(installer) == 0, "the held installer starts elevated");
+    check(readMarker(marker) == L"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS",
+          "it received the four switches");
+    held.close();
+    check(::DeleteFileW(installer.c_str()) != 0 || ::GetLastError() == ERROR_ACCESS_DENIED,
+          "released, it can be deleted (or is still running)");
+
+    const unsigned long missing = launchElevated(folder + L"missing.exe");
+    check(missing == ERROR_FILE_NOT_FOUND, "a missing installer fails with error 2");
+    const std::wstring text = launchErrorText(missing);
+    check(text.find(L"(error 2)") != std::wstring::npos && text.size() > 10, "its text names the error");
+    check(launchErrorText(ERROR_CANCELLED).empty(), "a refused elevation adds no text");
+    ::DeleteFileW(marker.c_str());
+    ::DeleteFileW(installer.c_str());
+}
 
 void typeKeys(std::initializer_list<WORD> keys)
 {
@@ -292,6 +375,8 @@ int wmain(int argc, wchar_t **argv)
         return probeMutex();
     if (argc > 1 && std::wstring(argv[1]) == L"echo-args")
         return echoArguments();
+    if (argc > 1 && std::wstring(argv[1]) == L"/VERYSILENT")
+        return actAsInstaller(argc, argv);
 
     singleInstance();
     registry();
@@ -300,6 +385,7 @@ int wmain(int argc, wchar_t **argv)
     processArguments();
     titleBar();
     projectorSocket();
+    installerLaunch();
     lockHotkey();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

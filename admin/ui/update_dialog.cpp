@@ -1,0 +1,197 @@
+#include "admin/ui/update_dialog.h"
+
+#include "admin/ui/dialog_parts.h"
+#include "admin/ui/update_progress_row.h"
+#include "admin/ui/update_unsaved_prompt.h"
+#include "admin/update/start_update_install.h"
+#include "admin/update/update_notifier.h"
+#include "l10n/app_localizations.h"
+#include "widgets/icons.h"
+#include "widgets/message_bar.h"
+#include "widgets/theme_roles.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace admin {
+
+namespace {
+QString buttonText(QString text)
+{
+    return text.replace(u'&', u"&&"_s);
+}
+} // namespace
+
+UpdateDialog::UpdateDialog(UpdateScreens screens, QWidget *parent)
+    : QDialog(parent)
+    , m_screens(std::move(screens))
+{
+    setObjectName(u"UpdateDialog"_s);
+    setModal(true);
+    setFixedWidth(maxWidth);
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget(this);
+    outer->addWidget(m_content);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(14);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    auto *icon = new QLabel(m_content);
+    icon->setPixmap(widgets::iconPixmap(u"system_update"_s, roles.primary, 24, devicePixelRatioF()));
+    m_title = plainLabel(m_content, 17, QFont::DemiBold);
+    m_title->setObjectName(u"updateTitle"_s);
+    m_title->setWordWrap(true);
+    titleRow->addWidget(icon, 0, Qt::AlignTop);
+    titleRow->addWidget(m_title, 1);
+    column->addLayout(titleRow);
+
+    m_notesBox = new QScrollArea(m_content);
+    m_notesBox->setObjectName(u"updateNotesBox"_s);
+    m_notesBox->setWidgetResizable(true);
+    m_notesBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_notesBox->setMaximumHeight(notesMaxHeight);
+    m_notesBox->setFrameShape(QFrame::NoFrame);
+    m_notesBox->setStyleSheet(u"#updateNotesBox { background: %1; border-radius: 8px; }"_s.arg(
+        widgets::withOpacity(roles.onSurface, 0.05).name(QColor::HexArgb)));
+    m_notesBox->viewport()->setAutoFillBackground(false);
+    m_notes = plainLabel(nullptr, 13);
+    m_notes->setObjectName(u"updateNotes"_s);
+    m_notes->setWordWrap(true);
+    m_notes->setContentsMargins(12, 10, 12, 10);
+    m_notes->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    m_notes->setStyleSheet(u"background: transparent;"_s);
+    m_notesBox->setWidget(m_notes);
+    column->addWidget(m_notesBox);
+
+    m_progress = new UpdateProgressRow(m_content);
+    column->addWidget(m_progress);
+
+    m_hint = plainLabel(m_content, 12);
+    m_hint->setWordWrap(true);
+    m_hint->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    m_hint->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
+    column->addWidget(m_hint);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_later = new QPushButton(m_content);
+    m_later->setProperty("variant", u"text"_s);
+    m_later->setAutoDefault(false);
+    m_main = new QPushButton(m_content);
+    m_main->setProperty("variant", u"filled"_s);
+    m_main->setAutoDefault(false);
+    buttons->addWidget(m_later);
+    buttons->addWidget(m_main);
+    column->addLayout(buttons);
+
+    connect(m_later, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_main, &QPushButton::clicked, this, &UpdateDialog::start);
+    // Queued: a change may come from inside one of this dialog's own buttons.
+    connect(&m_screens.updates, &UpdateNotifier::changed, this, &UpdateDialog::rebuild, Qt::QueuedConnection);
+    rebuild();
+}
+
+void UpdateDialog::openUpdate(QWidget *parent, const UpdateScreens &screens)
+{
+    auto *dialog = new UpdateDialog(screens, parent ? parent->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void UpdateDialog::rebuild()
+{
+    const UpdateState &state = m_screens.updates.state();
+    const auto &messages = l10n::AppLocalizations::of(this);
+    setWindowTitle(messages.softwareUpdate());
+    // Without a release on offer (a later check failed) there is nothing to show.
+    m_content->setVisible(state.manifest.has_value());
+    if (!state.manifest) {
+        adjustSize();
+        return;
+    }
+    const bool busy = state.installBusy();
+    const bool failed = state.installPhase == UpdateInstallPhase::failed;
+    m_title->setText(messages.newVersionAvailable(state.manifest->version));
+    QStringList bullets;
+    for (const QString &note : state.manifest->notes)
+        bullets.append(u"• "_s + note);
+    m_notes->setText(bullets.join(u'\n'));
+    m_notesBox->setVisible(!bullets.isEmpty());
+    // As tall as the notes, up to the cap; longer notes scroll.
+    const int notesWidth = maxWidth - 48;
+    m_notesBox->setFixedHeight(qMin(notesMaxHeight, m_notes->heightForWidth(notesWidth) + 2));
+    m_progress->setVisible(state.installPhase != UpdateInstallPhase::idle);
+    m_progress->show(state);
+    m_hint->setText(messages.appCloseReopenAutomaticallyAfter());
+    m_later->setText(buttonText(messages.later()));
+    m_main->setText(buttonText(failed ? messages.retry() : messages.downloadAndInstall()));
+    m_later->setEnabled(!busy);
+    m_main->setEnabled(!busy);
+    // The progress row and the failure text come and go: the height follows the content.
+    layout()->activate();
+    adjustSize();
+}
+
+void UpdateDialog::start()
+{
+    const bool resetFirst = m_screens.updates.state().installPhase == UpdateInstallPhase::failed;
+    QPointer<UpdateDialog> self = this;
+    auto save = m_screens.saveProject;
+    InstallStartContext context {
+        m_screens.hasUnsavedChanges,
+        [self]() -> QCoro::Task<std::optional<UnsavedChoice>> {
+            if (!self)
+                co_return std::nullopt;
+            co_return co_await UpdateUnsavedPrompt::ask(self);
+        },
+        [self, save]() -> QCoro::Task<bool> {
+            const core::SaveOutcome outcome = co_await save();
+            // A failed write is said where the operator looks; a cancelled file name is not a failure.
+            if (outcome == core::SaveOutcome::failed && self)
+                widgets::showMessageBar(self, l10n::AppLocalizations::of(self).projectSaveFailed());
+            co_return outcome == core::SaveOutcome::saved;
+        },
+        [self] { return !self.isNull() && self->isVisible(); },
+    };
+    startUpdateInstall(m_screens.updates, std::move(context), resetFirst);
+}
+
+void UpdateDialog::reject()
+{
+    // Escape and the Later button; nothing closes the dialog while the install runs.
+    if (m_screens.updates.state().installBusy())
+        return;
+    QDialog::reject();
+}
+
+void UpdateDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_screens.updates.state().installBusy()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void UpdateDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    QDialog::changeEvent(event);
+}
+
+} // namespace admin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "admin/ui/update_screens.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace admin {
+
+class UpdateProgressRow;
+
+// The offered release with its notes, and its installation: download, check and start, with the
+// progress or the failure. While the install runs the dialog cannot be closed.
+class UpdateDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int maxWidth = 440;
+    static constexpr int notesMaxHeight = 140;
+
+    explicit UpdateDialog(UpdateScreens screens, QWidget *parent = nullptr);
+
+    // Opens the dialog modally over `parent`'s window.
+    static void openUpdate(QWidget *parent, const UpdateScreens &screens);
+
+    QPushButton *laterButton() const { return m_later; }
+    QPushButton *mainButton() const { return m_main; }
+    UpdateProgressRow *progressRow() const { return m_progress; }
+    QLabel *notes() const { return m_notes; }
+    QWidget *content() const { return m_content; }
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void rebuild();
+    void start();
+
+    UpdateScreens m_screens;
+    QWidget *m_content = nullptr;
+    QLabel *m_title = nullptr;
+    QScrollArea *m_notesBox = nullptr;
+    QLabel *m_notes = nullptr;
+    UpdateProgressRow *m_progress = nullptr;
+    QLabel *m_hint = nullptr;
+    QPushButton *m_later = nullptr;
+    QPushButton *m_main = nullptr;
+};
+
+} // namespace admin

@@ -1,0 +1,95 @@
+#include "admin/ui/update_status_chip.h"
+
+#include "l10n/app_localizations.h"
+#include "widgets/theme_roles.h"
+
+#include <QPainter>
+
+namespace admin {
+
+namespace {
+constexpr int horizontalPadding = 10;
+constexpr int verticalPadding = 3;
+constexpr int textPixelSize = 11;
+} // namespace
+
+UpdateStatusChip::UpdateStatusChip(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("updateStatusChip"));
+    QFont chipFont = font();
+    chipFont.setPixelSize(textPixelSize);
+    chipFont.setWeight(QFont::DemiBold);
+    setFont(chipFont);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setVisible(false);
+}
+
+void UpdateStatusChip::show(const UpdateState &state)
+{
+    const auto &messages = l10n::AppLocalizations::of(this);
+    m_status = state.status;
+    switch (state.status) {
+    case UpdateCheckStatus::idle:
+        m_text.clear();
+        break;
+    case UpdateCheckStatus::checking:
+        m_text = messages.checking();
+        break;
+    case UpdateCheckStatus::upToDate:
+        m_text = messages.upToDate();
+        break;
+    case UpdateCheckStatus::available:
+        m_text = messages.newVersionAvailable(state.manifest ? state.manifest->version : QString());
+        break;
+    case UpdateCheckStatus::failed:
+        m_text = messages.checkFailedTryAgainLater();
+        break;
+    }
+    setVisible(state.status != UpdateCheckStatus::idle);
+    updateGeometry();
+    update();
+}
+
+QColor UpdateStatusChip::textColor() const
+{
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+    switch (m_status) {
+    case UpdateCheckStatus::checking:
+        return widgets::withOpacity(roles.onSurface, 0.6);
+    case UpdateCheckStatus::upToDate:
+        return QColor::fromRgba(upToDateGreen);
+    case UpdateCheckStatus::available:
+        return roles.primary;
+    case UpdateCheckStatus::failed:
+        return roles.error;
+    case UpdateCheckStatus::idle:
+        break;
+    }
+    return roles.onSurface;
+}
+
+QSize UpdateStatusChip::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return { metrics.horizontalAdvance(m_text) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding };
+}
+
+void UpdateStatusChip::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    const QColor text = textColor();
+    const QColor background = m_status == UpdateCheckStatus::checking
+        ? widgets::withOpacity(widgets::ThemeRoles::of(this).onSurface, 0.06)
+        : widgets::withOpacity(text, 0.12);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    const QRectF pill = QRectF(rect());
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setPen(text);
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+} // namespace admin

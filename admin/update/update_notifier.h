@@ -1,0 +1,59 @@
+#pragma once
+
+#include "admin/update/update_installer.h"
+#include "admin/update/update_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+namespace admin {
+
+// The software-update state and its operations: the check against the update service, and the
+// download, verification and start of a newer release's installer.
+class UpdateNotifier : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        // The update service; latest.json lies directly below it.
+        QUrl baseUrl;
+        UpdateInstaller::Services installer;
+        std::function<QString()> currentVersion;
+        // Ends the process once the installer has started; the installer replaces the program.
+        std::function<void()> endProcess;
+    };
+
+    explicit UpdateNotifier(Services services, QObject *parent = nullptr);
+
+    const UpdateState &state() const { return m_state; }
+    QUrl manifestUrl() const;
+
+    // Never fails: any failure ends in the status failed, without a manifest. Does nothing while
+    // a check or an install is running.
+    QCoro::Task<void> checkForUpdate();
+    QCoro::Task<core::Expected<UpdateManifest>> fetchUpdateManifest() const;
+
+    // Puts off the banner for the held release until the run ends.
+    void dismissUpdate();
+    void resetInstall();
+    // Downloads, verifies and starts the held release; failures end in the phase failed with
+    // their text. After the start the process ends.
+    QCoro::Task<void> installUpdate();
+
+    // Empties the updates folder once in the life of this store (once per run).
+    void purgeUpdateDownloads();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void replace(UpdateState next);
+
+    Services m_services;
+    UpdateState m_state;
+    bool m_purged = false;
+};
+
+} // namespace admin

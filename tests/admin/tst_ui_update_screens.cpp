@@ -1,0 +1,272 @@
+#include "admin/ui/about_panel.h"
+#include "admin/ui/dialog_parts.h"
+#include "admin/ui/update_banner.h"
+#include "admin/ui/update_dialog.h"
+#include "admin/ui/update_progress_row.h"
+#include "admin/ui/update_status_chip.h"
+#include "admin/ui/update_unsaved_prompt.h"
+#include "admin/update/update_manifest.h"
+#include "core/app_settings_notifier.h"
+#include "l10n/app_localizations.h"
+#include "tests/admin/update_rig.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using admin::UpdateCheckStatus;
+using admin::UpdateInstallPhase;
+using Mode = servicesim::UpdateRoutes::Mode;
+
+Q_DECLARE_METATYPE(UpdateInstallPhase)
+Q_DECLARE_METATYPE(UpdateCheckStatus)
+
+namespace {
+
+// The rig with the settings and a project whose unsaved state the test sets.
+struct Screens {
+    testing::UpdateRig rig;
+    core::AppSettingsNotifier settings { rig.folders.folders() };
+    bool unsaved = false;
+    int saves = 0;
+    admin::UpdateScreens screens { *rig.updates, settings, [this] { return unsaved; },
+        [this]() -> QCoro::Task<core::SaveOutcome> {
+            ++saves;
+            co_return core::SaveOutcome::saved;
+        } };
+};
+
+template<typename T> T *topLevel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(w); found && w->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestUpdateScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_localization = std::make_unique<l10n::LocalizationScope>(l10n::AppLocale { u"en"_s, {}, {} }); }
+    void cleanup() { m_localization.reset(); }
+
+    void bannerShowsWhileOffered();
+    void dialogRunsTheInstall();
+    void dialogShowsTheFailureAndRetries();
+    void dialogAsksAboutUnsavedChanges();
+    void dialogEmptiesWhenTheReleaseGoes();
+    void phaseText_data();
+    void phaseText();
+    void chip_data();
+    void chip();
+    void aboutChecksOnOpening();
+
+private:
+    std::unique_ptr<l10n::LocalizationScope> m_localization;
+};
+
+void TestUpdateScreens::bannerShowsWhileOffered()
+{
+    Screens s;
+    QWidget window;
+    auto *banner = new admin::UpdateBanner(s.screens, std::chrono::hours(1), &window);
+    window.show();
+    QVERIFY(!banner->isVisible());
+    s.rig.check();
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(banner->text(), u"New version 1.6.0 available"_s);
+    banner->laterButton()->click();
+    QTRY_VERIFY(!banner->isVisible());
+    s.rig.check();
+    QTest::qWait(20);
+    QVERIFY(!banner->isVisible());
+    s.rig.service.update().setOfferedVersion(u"1.7.0"_s);
+    s.rig.check();
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(banner->text(), u"New version 1.7.0 available"_s);
+    // A failed check takes the offer away.
+    s.rig.service.update().setMode(Mode::manifestMissing);
+    s.rig.check();
+    QTRY_VERIFY(!banner->isVisible());
+}
+
+void TestUpdateScreens::dialogRunsTheInstall()
+{
+    Screens s;
+    s.rig.service.update().setNotes({ u"Faster poll"_s, u"Fixes"_s });
+    s.rig.service.update().setMode(Mode::slow);
+    s.rig.service.update().setSlowChunkDelayMs(40);
+    s.rig.check();
+    admin::UpdateDialog dialog(s.screens);
+    dialog.show();
+    QCOMPARE(dialog.notes()->text(), u"• Faster poll\n• Fixes"_s);
+    QVERIFY(!dialog.progressRow()->isVisible());
+    QCOMPARE(dialog.mainButton()->text(), u"Download and install"_s);
+
+    dialog.mainButton()->click();
+    QTRY_VERIFY(dialog.progressRow()->isVisible());
+    QTRY_VERIFY(dialog.progressRow()->text()->text().startsWith(u"Downloading update… "_s));
+    // Locked while busy: neither Escape nor the buttons close it.
+    QVERIFY(!dialog.laterButton()->isEnabled());
+    QVERIFY(!dialog.mainButton()->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();
+    QVERIFY(dialog.isVisible());
+    QTRY_COMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::installing);
+    QTRY_COMPARE(dialog.progressRow()->text()->text(), u"Installing… the app will restart automatically"_s);
+    QCOMPARE(dialog.progressRow()->bar()->maximum(), 0); // running without a value
+    QTRY_COMPARE(s.rig.processEnds, 1);
+    QCOMPARE(s.rig.launches.size(), 1);
+    QCOMPARE(s.saves, 0);
+}
+
+void TestUpdateScreens::dialogShowsTheFailureAndRetries()
+{
+    Screens s;
+    s.rig.service.update().setMode(Mode::missing);
+    s.rig.check();
+    admin::UpdateDialog dialog(s.screens);
+    dialog.show();
+    QVERIFY(!dialog.notes()->parentWidget()->parentWidget()->isVisible()); // no notes, no box
+    dialog.mainButton()->click();
+    QTRY_COMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::failed);
+    QTRY_COMPARE(dialog.mainButton()->text(), u"Retry"_s);
+    QVERIFY(dialog.progressRow()->failure()->text().startsWith(u"download failed: HTTP 404"_s));
+    QVERIFY(dialog.progressRow()->failure()->isVisible());
+    QVERIFY(dialog.laterButton()->isEnabled());
+
+    s.rig.service.update().setMode(Mode::good);
+    dialog.mainButton()->click();
+    QTRY_COMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::installing);
+    QCOMPARE(s.rig.service.update().installerRequests(), 4);
+}
+
+void TestUpdateScreens::dialogAsksAboutUnsavedChanges()
+{
+    Screens s;
+    s.unsaved = true;
+    s.rig.check();
+    QWidget window;
+    window.show();
+    admin::UpdateDialog dialog(s.screens, &window);
+    dialog.show();
+    dialog.mainButton()->click();
+    admin::UpdateUnsavedPrompt *prompt = nullptr;
+    QTRY_VERIFY((prompt = topLevel<admin::UpdateUnsavedPrompt>()) != nullptr);
+    QCOMPARE(prompt->button(admin::UnsavedChoice::save)->text(), u"Save and update"_s);
+    QCOMPARE(prompt->button(admin::UnsavedChoice::discard)->text(), u"Update without saving"_s);
+    prompt->button(std::nullopt)->click(); // Cancel: nothing happens
+    QTRY_VERIFY(!topLevel<admin::UpdateUnsavedPrompt>());
+    QTest::qWait(20);
+    QCOMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::idle);
+
+    dialog.mainButton()->click();
+    QTRY_VERIFY((prompt = topLevel<admin::UpdateUnsavedPrompt>()) != nullptr);
+    prompt->button(admin::UnsavedChoice::save)->click();
+    QTRY_COMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::installing);
+    QCOMPARE(s.saves, 1);
+}
+
+void TestUpdateScreens::dialogEmptiesWhenTheReleaseGoes()
+{
+    Screens s;
+    s.rig.check();
+    admin::UpdateDialog dialog(s.screens);
+    dialog.show();
+    QVERIFY(dialog.content()->isVisible());
+    s.rig.service.update().setMode(Mode::manifestMissing);
+    s.rig.check();
+    QTRY_VERIFY(!dialog.content()->isVisible());
+    dialog.reject();
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestUpdateScreens::phaseText_data()
+{
+    QTest::addColumn<UpdateInstallPhase>("phase");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half rounds away from zero") << UpdateInstallPhase::downloading << 0.125 << u"Downloading update… 13%"_s;
+    QTest::newRow("no total yet") << UpdateInstallPhase::downloading << 0.0 << u"Downloading update… 0%"_s;
+    QTest::newRow("verifying") << UpdateInstallPhase::verifying << 1.0 << u"Verifying package…"_s;
+    QTest::newRow("launching") << UpdateInstallPhase::launching << 1.0 << u"Starting installer…"_s;
+}
+
+void TestUpdateScreens::phaseText()
+{
+    QFETCH(UpdateInstallPhase, phase);
+    QFETCH(double, progress);
+    QFETCH(QString, text);
+    QWidget context;
+    QCOMPARE(admin::UpdateProgressRow::phaseText(admin::UpdateState().withInstallPhase(phase).withProgress(progress),
+                 &context),
+        text);
+}
+
+void TestUpdateScreens::chip_data()
+{
+    QTest::addColumn<UpdateCheckStatus>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("green");
+    QTest::newRow("idle: no chip") << UpdateCheckStatus::idle << QString() << false;
+    QTest::newRow("checking") << UpdateCheckStatus::checking << u"Checking…"_s << false;
+    QTest::newRow("up to date") << UpdateCheckStatus::upToDate << u"Up to date"_s << true;
+    QTest::newRow("available") << UpdateCheckStatus::available << u"New version 2.0.0 available"_s << false;
+    QTest::newRow("failed") << UpdateCheckStatus::failed << u"Check failed, try again later"_s << false;
+}
+
+void TestUpdateScreens::chip()
+{
+    QFETCH(UpdateCheckStatus, status);
+    QFETCH(QString, text);
+    QFETCH(bool, green);
+    QWidget window;
+    auto *chip = new admin::UpdateStatusChip(&window);
+    window.show();
+    auto manifest = admin::parseUpdateManifest(R"({"version":"2.0.0","url":"https://h/x"})");
+    chip->show(admin::UpdateState().withStatus(status).withManifest(*manifest));
+    QCOMPARE(chip->isVisible(), status != UpdateCheckStatus::idle);
+    QCOMPARE(chip->text(), text);
+    QCOMPARE(chip->textColor() == QColor::fromRgba(admin::UpdateStatusChip::upToDateGreen), green);
+}
+
+void TestUpdateScreens::aboutChecksOnOpening()
+{
+    Screens s;
+    QList<UpdateCheckStatus> statuses;
+    connect(s.rig.updates.get(), &admin::UpdateNotifier::changed, this,
+        [&] { statuses.append(s.rig.updates->state().status); });
+    admin::AboutPanel panel(s.screens);
+    panel.show();
+    QVERIFY(statuses.isEmpty()); // the check starts after the first frame
+    QCOMPARE(panel.findChild<QLabel *>(u"version"_s)->text(), admin::currentAppVersion());
+    QCOMPARE(panel.findChild<QLabel *>(u"currentVersion"_s)->text(), u"Current version "_s + admin::currentAppVersion());
+    QVERIFY(!panel.updateNowButton()->isVisible());
+    QTRY_COMPARE(panel.statusChip()->text(), u"New version 1.6.0 available"_s);
+    QCOMPARE(statuses, (QList { UpdateCheckStatus::checking, UpdateCheckStatus::available }));
+    QVERIFY(panel.updateNowButton()->isVisible());
+    QVERIFY(panel.checkButton()->isEnabled());
+    QCOMPARE(s.rig.service.update().manifestRequests(), 1);
+
+    // The switch shows the setting and writes it at once.
+    QVERIFY(panel.automaticSwitch()->isChecked());
+    panel.automaticSwitch()->click();
+    QCOMPARE(s.settings.state().autoUpdateCheck, false);
+    QCOMPARE(core::loadAppSettings(s.rig.folders.folders()).autoUpdateCheck, false);
+
+    // Two quick presses run one check; a failed one hides "Update now".
+    s.rig.service.update().setMode(Mode::manifestMissing);
+    panel.checkButton()->click();
+    panel.checkButton()->click();
+    QTRY_COMPARE(panel.statusChip()->text(), u"Check failed, try again later"_s);
+    QCOMPARE(s.rig.service.update().manifestRequests(), 2);
+    QVERIFY(!panel.updateNowButton()->isVisible());
+}
+
+QTEST_MAIN(TestUpdateScreens)
+#include "tst_ui_update_screens.moc"

@@ -1,0 +1,66 @@
+// kestrava-service-sim: the update service (and later the other web services) on loopback.
+#include "tools/service_sim/service_simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Simulated kestrava web services over HTTPS on loopback."_s);
+    parser.addHelpOption();
+    const QCommandLineOption address(u"address"_s, u"Loopback address to listen on."_s, u"ip"_s, u"127.0.0.1"_s);
+    const QCommandLineOption port(u"port"_s, u"Port (0 picks a free one)."_s, u"port"_s, u"8443"_s);
+    const QCommandLineOption certificate(u"certificate"_s, u"Where to write the certificate to trust (PEM)."_s,
+        u"file"_s, QDir::temp().filePath(u"kestrava-service-sim.pem"_s));
+    const QCommandLineOption mode(u"mode"_s, u"Update service: "_s + servicesim::UpdateRoutes::modeNames().join(u", "_s),
+        u"mode"_s, u"good"_s);
+    const QCommandLineOption offer(u"offer"_s, u"Version offered by latest.json."_s, u"version"_s, u"1.6.0"_s);
+    const QCommandLineOption size(u"size"_s, u"Installer size in bytes."_s, u"bytes"_s, u"3145805"_s);
+    const QCommandLineOption delay(u"chunk-delay"_s, u"Slow mode: milliseconds between 40 chunks."_s, u"ms"_s, u"150"_s);
+    const QCommandLineOption note(u"note"_s, u"A release note (repeat for more)."_s, u"text"_s);
+    parser.addOptions({ address, port, certificate, mode, offer, size, delay, note });
+    parser.process(application);
+
+    const QHostAddress host(parser.value(address));
+    if (host.isNull() || !host.isLoopback()) {
+        std::fprintf(stderr, "only loopback addresses are accepted\n");
+        return 2;
+    }
+    const auto updateMode = servicesim::UpdateRoutes::modeFromName(parser.value(mode));
+    bool sizeOk = false;
+    const qint64 bytes = parser.value(size).toLongLong(&sizeOk);
+    if (!updateMode || !sizeOk || bytes <= 0 || bytes > (qint64(1) << 30)) {
+        std::fprintf(stderr, "bad --mode or --size\n");
+        return 2;
+    }
+
+    servicesim::ServiceSimulator simulator;
+    servicesim::UpdateRoutes &update = simulator.update();
+    update.setMode(*updateMode);
+    update.setOfferedVersion(parser.value(offer));
+    update.setInstallerSize(bytes);
+    update.setSlowChunkDelayMs(parser.value(delay).toInt());
+    QStringList notes = parser.values(note);
+    if (notes.isEmpty())
+        notes = { u"Faster status poll"_s, u"Fixes for the monitoring table"_s };
+    update.setNotes(notes);
+
+    const QString error = simulator.start({ host, quint16(parser.value(port).toUInt()), parser.value(certificate) });
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 1;
+    }
+    std::printf("update service %s (mode %s, offers %s)\n", qUtf8Printable(update.baseUrl().toString()),
+        qUtf8Printable(parser.value(mode)), qUtf8Printable(update.offeredVersion()));
+    std::printf("certificate %s\n", qUtf8Printable(parser.value(certificate)));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return application.exec();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "tools/service_sim/update_routes.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QObject>
+#include <QSslCertificate>
+#include <QUrl>
+
+namespace servicesim {
+
+// The maker's web services on this machine, over HTTPS with a certificate made at start. Each
+// service keeps its routes in a file of its own and is installed here.
+class ServiceSimulator : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QHostAddress address = QHostAddress::LocalHost;
+        quint16 port = 0; // 0 picks a free one
+        QString certificateFile; // where to write the certificate (PEM) that clients must trust
+    };
+
+    explicit ServiceSimulator(QObject *parent = nullptr);
+
+    // Empty on success, else why the service could not start.
+    QString start(const Options &options);
+
+    QUrl origin() const { return m_origin; }
+    const QSslCertificate &certificate() const { return m_certificate; }
+    UpdateRoutes &update() { return m_update; }
+    const UpdateRoutes &update() const { return m_update; }
+
+private:
+    QHttpServer m_server;
+    QSslCertificate m_certificate;
+    QUrl m_origin;
+    UpdateRoutes m_update;
+};
+
+} // namespace servicesim

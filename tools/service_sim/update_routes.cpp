@@ -1,0 +1,179 @@
+#include "tools/service_sim/update_routes.h"
+
+#include <QCryptographicHash>
+#include <QHttpServer>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace servicesim {
+namespace {
+
+const QList<std::pair<UpdateRoutes::Mode, QString>> &modeTable()
+{
+    using M = UpdateRoutes::Mode;
+    static const QList<std::pair<M, QString>> table {
+        { M::good, u"good"_s },
+        { M::wrongHash, u"wrong-hash"_s },
+        { M::noHash, u"no-hash"_s },
+        { M::truncated, u"truncated"_s },
+        { M::slow, u"slow"_s },
+        { M::missing, u"missing"_s },
+        { M::missingOnce, u"missing-once"_s },
+        { M::manifestMissing, u"manifest-missing"_s },
+        { M::oversize, u"oversize"_s },
+        { M::plainHttpUrl, u"http-url"_s },
+    };
+    return table;
+}
+
+QByteArray head(qint64 contentLength)
+{
+    QByteArray text = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+    if (contentLength >= 0)
+        text += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
+    return text + "Connection: close\r\n\r\n";
+}
+
+} // namespace
+
+std::optional<UpdateRoutes::Mode> UpdateRoutes::modeFromName(const QString &name)
+{
+    for (const auto &[mode, text] : modeTable()) {
+        if (text == name)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+QStringList UpdateRoutes::modeNames()
+{
+    QStringList names;
+    for (const auto &entry : modeTable())
+        names.append(entry.second);
+    return names;
+}
+
+UpdateRoutes::UpdateRoutes(QObject *parent)
+    : QObject(parent)
+{
+    setInstallerSize(3 * 1024 * 1024 + 77);
+}
+
+void UpdateRoutes::setInstallerSize(qint64 bytes)
+{
+    // The same bytes on every start, so a file kept from an earlier run still matches.
+    QRandomGenerator generator(20240601);
+    m_installer.resize(bytes);
+    for (char &c : m_installer)
+        c = char(generator.generate() & 0xff);
+}
+
+QString UpdateRoutes::installerSha256() const
+{
+    return QString::fromLatin1(QCryptographicHash::hash(m_installer, QCryptographicHash::Sha256).toHex());
+}
+
+QString UpdateRoutes::installerFileName() const
+{
+    return u"kestrava-Setup-%1.exe"_s.arg(m_version);
+}
+
+QUrl UpdateRoutes::baseUrl() const
+{
+    return m_origin.resolved(QUrl(QString::fromLatin1(pathPrefix)));
+}
+
+QUrl UpdateRoutes::installerUrl() const
+{
+    QUrl url = baseUrl().resolved(QUrl(u"download/"_s + installerFileName()));
+    if (m_mode == Mode::plainHttpUrl)
+        url.setScheme(u"http"_s);
+    return url;
+}
+
+QByteArray UpdateRoutes::manifestJson() const
+{
+    QJsonObject manifest {
+        { u"version"_s, m_version },
+        { u"url"_s, installerUrl().toString() },
+        { u"size"_s, double(m_mode == Mode::oversize ? m_installer.size() / 2 : m_installer.size()) },
+        { u"publishedAt"_s, u"2024-06-01T12:00:00Z"_s },
+    };
+    if (m_mode == Mode::wrongHash)
+        manifest.insert(u"sha256"_s, QString(64, u'0'));
+    else if (m_mode != Mode::noHash)
+        manifest.insert(u"sha256"_s, installerSha256().toUpper());
+    if (!m_notes.isEmpty())
+        manifest.insert(u"notes"_s, QJsonArray::fromStringList(m_notes));
+    return QJsonDocument(manifest).toJson(QJsonDocument::Indented);
+}
+
+void UpdateRoutes::install(QHttpServer &server)
+{
+    const QString prefix = QString::fromLatin1(pathPrefix);
+    server.route(prefix + u"latest.json"_s, [this](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+        ++m_manifestRequests;
+        if (m_mode == Mode::manifestMissing) {
+            responder.write(QHttpServerResponder::StatusCode::NotFound);
+            return;
+        }
+        responder.write(manifestJson(), "application/json");
+    });
+    server.route(prefix + u"download/<arg>"_s,
+        [this](const QString &file, const QHttpServerRequest &, QHttpServerResponder &&responder) {
+            serveInstaller(file, std::move(responder));
+        });
+}
+
+void UpdateRoutes::serveInstaller(const QString &file, QHttpServerResponder &&responder)
+{
+    ++m_installerRequests;
+    const bool missing = m_mode == Mode::missing || (m_mode == Mode::missingOnce && m_installerRequests == 1);
+    if (file != installerFileName() || missing) {
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+        return;
+    }
+    // The misbehaving answers are written by hand on the connection, which then closes.
+    QPointer<QTcpSocket> socket = responder.socket();
+    switch (m_mode) {
+    case Mode::truncated:
+        socket->write(head(m_installer.size()) + m_installer.left(m_installer.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    case Mode::oversize:
+        socket->write(head(-1) + m_installer);
+        socket->disconnectFromHost();
+        return;
+    case Mode::slow: {
+        socket->write(head(m_installer.size()));
+        const qint64 chunk = (m_installer.size() + m_slowChunks - 1) / m_slowChunks;
+        auto *timer = new QTimer(this);
+        auto sent = std::make_shared<qint64>(0);
+        connect(timer, &QTimer::timeout, timer, [this, socket, timer, sent, chunk] {
+            if (!socket || *sent >= m_installer.size()) {
+                if (socket)
+                    socket->disconnectFromHost();
+                timer->deleteLater();
+                return;
+            }
+            socket->write(m_installer.mid(*sent, chunk));
+            *sent += chunk;
+        });
+        timer->start(m_slowDelayMs);
+        return;
+    }
+    default:
+        responder.write(m_installer, "application/octet-stream");
+        return;
+    }
+}
+
+} // namespace servicesim
