@@ -157,7 +157,7 @@ QCoro::Task<ProbeResult> runProbe(QCoro::Task<NtcontrolReply> exchange)
 QCoro::Task<std::optional<StatusMap>> runQueryStatus(
     ProjectorLink link, QString ip, int port, QString login, QString password)
 {
-    const auto identity = co_await link.exchange(ip, port, login, password, u"QID"_s);
+    const auto identity = co_await link.exchange(ip, port, login, password, QString(ntcontrol::identifyQuery));
     const QString &model = identity.reply;
     if (model == ntcontrol::timeoutText || model.contains(u"Error"_s) || model.contains(u"ERRA"_s))
         co_return std::nullopt;
@@ -200,7 +200,8 @@ QCoro::Task<bool> ProjectorLink::sendCommand(
 
 QCoro::Task<ProbeResult> ProjectorLink::probe(QString ip, int port, QString login, QString password) const
 {
-    return runProbe(exchange(std::move(ip), port, std::move(login), std::move(password), u"QID"_s));
+    return runProbe(
+        exchange(std::move(ip), port, std::move(login), std::move(password), QString(ntcontrol::identifyQuery)));
 }
 
 QCoro::Task<std::optional<StatusMap>> ProjectorLink::queryStatus(

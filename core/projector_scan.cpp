@@ -1,6 +1,7 @@
 #include "core/projector_scan.h"
 
 #include "core/ipv4_address.h"
+#include "core/ntcontrol_commands.h"
 #include "core/record_ids.h"
 #include "core/workspace_notifier.h"
 
@@ -52,7 +53,7 @@ ConnectionStatus connectionStatusFor(DiscoveryStatus status)
 QCoro::Task<std::optional<ScanResult>> probeScanHost(
     const ProjectorLink &link, QString ip, int port, QString login, QString password)
 {
-    const NtcontrolReply answer = co_await link.exchange(ip, port, login, password, QString(scan::identifyCommand));
+    const NtcontrolReply answer = co_await link.exchange(ip, port, login, password, QString(ntcontrol::identifyQuery));
     const QString &reply = answer.reply;
     if (reply == ntcontrol::timeoutText || reply.contains(u"Error"_s) || reply.isEmpty())
         co_return std::nullopt;

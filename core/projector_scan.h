@@ -23,7 +23,6 @@ namespace scan {
 inline constexpr int firstHost = 1;
 inline constexpr int lastHost = 254;
 inline constexpr int batchSize = 50;
-inline constexpr QLatin1StringView identifyCommand { "QID" };
 
 // Imported projectors go in rows of ten cards from (40, 40).
 inline constexpr int gridColumns = 10;

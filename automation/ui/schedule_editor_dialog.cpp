@@ -4,6 +4,7 @@
 #include "automation/ui/dialog_parts.h"
 #include "automation/ui/schedule_fields.h"
 #include "core/custom_commands_notifier.h"
+#include "core/ntcontrol_commands.h"
 #include "core/providers.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
@@ -134,13 +135,15 @@ QString newTaskId(const core::Clock &clock, const QList<core::ScheduledTask> &ta
 
 QList<ScheduleActionGroup> presetScheduleActions(const l10n::AppLocalizations &m)
 {
+    namespace nt = core::ntcontrol;
+    QList<ScheduleAction> inputs;
+    for (const nt::InputSource &source : nt::inputSources)
+        inputs.append({ QString(source.name), nt::familyCommand(nt::inputPrefix, QString(source.code)) });
     return {
-        { m.powerAlt(), { { m.powerOnAction(), u"PON"_s }, { m.standby(), u"POF"_s } } },
-        { m.shutter(), { { m.shutterOpen(), u"OSH:0"_s }, { m.shutterClose(), u"OSH:1"_s } } },
-        { m.input(),
-            { { u"HDMI 1"_s, u"IIS:HD1"_s }, { u"HDMI 2"_s, u"IIS:HD2"_s }, { u"SDI 1"_s, u"IIS:SD1"_s },
-                { u"SDI 2"_s, u"IIS:SD2"_s }, { u"Digital Link"_s, u"IIS:DL1"_s }, { u"DVI-D"_s, u"IIS:DVI"_s },
-                { u"DisplayPort"_s, u"IIS:DP1"_s } } },
+        { m.powerAlt(), { { m.powerOnAction(), QString(nt::powerOn) }, { m.standby(), QString(nt::standby) } } },
+        { m.shutter(),
+            { { m.shutterOpen(), QString(nt::shutterOpen) }, { m.shutterClose(), QString(nt::shutterClose) } } },
+        { m.input(), inputs },
     };
 }
 

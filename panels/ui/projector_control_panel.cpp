@@ -1,5 +1,6 @@
 #include "panels/ui/projector_control_panel.h"
 
+#include "core/ntcontrol_commands.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/panel_icons.h"
@@ -27,6 +28,10 @@ namespace panels {
 
 namespace {
 
+namespace ntcontrol = core::ntcontrol;
+using ntcontrol::LensDirection;
+using ntcontrol::LensItem;
+using ntcontrol::LensSpeed;
 using Messages = l10n::AppLocalizations;
 using Text = std::function<QString(const Messages &)>;
 
@@ -200,19 +205,19 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
         Metrics::columnMargin, Metrics::columnMargin, Metrics::columnMargin, Metrics::columnMargin);
 
     layout->addWidget(subHeader([](const Messages &m) { return m.power(); }, tab));
-    layout->addWidget(buttonPair([](const Messages &m) { return m.turnOn(); }, QString::fromUtf16(commands::powerOn),
-        [](const Messages &m) { return m.standby(); }, QString::fromUtf16(commands::standby), tab));
+    layout->addWidget(buttonPair([](const Messages &m) { return m.turnOn(); }, QString(ntcontrol::powerOn),
+        [](const Messages &m) { return m.standby(); }, QString(ntcontrol::standby), tab));
 
     layout->addWidget(
         section([](const Messages &m) { return m.shutter(); }, &ProjectorControlPanelState::shutterExpanded,
-            buttonPair([](const Messages &m) { return m.open(); }, QString::fromUtf16(commands::shutterOpen),
-                [](const Messages &m) { return m.close(); }, QString::fromUtf16(commands::shutterClose), tab),
+            buttonPair([](const Messages &m) { return m.open(); }, QString(ntcontrol::shutterOpen),
+                [](const Messages &m) { return m.close(); }, QString(ntcontrol::shutterClose), tab),
             tab));
 
     layout->addWidget(
         section([](const Messages &m) { return m.onScreenMenu(); }, &ProjectorControlPanelState::osdExpanded,
-            buttonPair([](const Messages &m) { return m.turnOn(); }, QString::fromUtf16(commands::osdOn),
-                [](const Messages &m) { return m.turnOff(); }, QString::fromUtf16(commands::osdOff), tab),
+            buttonPair([](const Messages &m) { return m.turnOn(); }, QString(ntcontrol::osdOn),
+                [](const Messages &m) { return m.turnOff(); }, QString(ntcontrol::osdOff), tab),
             tab));
 
     auto *inputs = new QWidget(tab);
@@ -238,9 +243,8 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
     crossRow->addStretch(1);
     lensColumn->addLayout(crossRow);
     lensColumn->addSpacing(Metrics::crossToButtons);
-    lensColumn->addWidget(
-        buttonPair([](const Messages &m) { return m.reset(); }, QString::fromUtf16(commands::lensHome),
-            [](const Messages &m) { return m.calibrate(); }, QString::fromUtf16(commands::lensCalibrate), lens));
+    lensColumn->addWidget(buttonPair([](const Messages &m) { return m.reset(); }, QString(ntcontrol::lensHome),
+        [](const Messages &m) { return m.calibrate(); }, QString(ntcontrol::lensCalibrate), lens));
     lensColumn->addSpacing(Metrics::rowSpacing);
     lensColumn->addWidget(dropdownRow(
         u"lensType"_s, nullptr, [](const Messages &) { return lensTypeOptions(); },
@@ -256,9 +260,9 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
     auto *patterns = new QWidget(tab);
     auto *patternColumn = column(patterns, Metrics::rowSpacing);
     auto *off = new QPushButton(patterns);
-    off->setObjectName(u"command:"_s + QString::fromUtf16(commands::testPatternOff));
+    off->setObjectName(u"command:"_s + QString(ntcontrol::testPatternOff));
     m_texts << [off](const Messages &m) { off->setText(buttonText(m.close())); };
-    connect(off, &QPushButton::clicked, this, [this] { m_state->send(QString::fromUtf16(commands::testPatternOff)); });
+    connect(off, &QPushButton::clicked, this, [this] { m_state->send(QString(ntcontrol::testPatternOff)); });
     sending(off);
     patternColumn->addWidget(off);
     patternColumn->addWidget(favoritesRow(patterns));
@@ -305,9 +309,8 @@ QWidget *ProjectorControlPanel::buildSettingsTab()
         [](const Messages &) { return shutterFadeOutOptions(); }, &ProjectorControlPanelState::shutterFadeOutCommand,
         Metrics::lensMenuWidth, false, tab));
     layout->addWidget(subHeader([](const Messages &m) { return m.quadPixelDrive(); }, tab));
-    layout->addWidget(
-        buttonPair([](const Messages &m) { return m.turnOn(); }, QString::fromUtf16(commands::quadPixelDriveOn),
-            [](const Messages &m) { return m.turnOff(); }, QString::fromUtf16(commands::quadPixelDriveOff), tab));
+    layout->addWidget(buttonPair([](const Messages &m) { return m.turnOn(); }, QString(ntcontrol::quadPixelDriveOn),
+        [](const Messages &m) { return m.turnOff(); }, QString(ntcontrol::quadPixelDriveOff), tab));
     layout->addStretch(1);
     return tab;
 }
@@ -414,16 +417,17 @@ QWidget *ProjectorControlPanel::lensCross(QWidget *parent)
     const std::array<LensSpeed, 3> outsideIn { LensSpeed::fast, LensSpeed::normal, LensSpeed::slow };
     for (int i = 0; i < 3; ++i) {
         const LensSpeed speed = outsideIn[std::size_t(i)];
-        lensArrow(LensDirection::up, speed, lensArrowCommand(LensItem::shiftVertical, speed, LensDirection::up), cross)
+        lensArrow(
+            LensDirection::up, speed, ntcontrol::lensCommand(LensItem::shiftVertical, speed, LensDirection::up), cross)
             ->move(centreX, i * step);
-        lensArrow(
-            LensDirection::down, speed, lensArrowCommand(LensItem::shiftVertical, speed, LensDirection::down), cross)
+        lensArrow(LensDirection::down, speed,
+            ntcontrol::lensCommand(LensItem::shiftVertical, speed, LensDirection::down), cross)
             ->move(centreX, height - side - i * step);
-        lensArrow(
-            LensDirection::left, speed, lensArrowCommand(LensItem::shiftHorizontal, speed, LensDirection::left), cross)
+        lensArrow(LensDirection::left, speed,
+            ntcontrol::lensCommand(LensItem::shiftHorizontal, speed, LensDirection::left), cross)
             ->move(i * step, 3 * step);
-        lensArrow(LensDirection::right, speed, lensArrowCommand(LensItem::shiftHorizontal, speed, LensDirection::right),
-            cross)
+        lensArrow(LensDirection::right, speed,
+            ntcontrol::lensCommand(LensItem::shiftHorizontal, speed, LensDirection::right), cross)
             ->move(width - side - i * step, 3 * step);
     }
     return cross;
@@ -437,11 +441,12 @@ QWidget *ProjectorControlPanel::focusZoomPad(Text title, LensItem item, QWidget 
     auto *row = new QHBoxLayout;
     row->setSpacing(Metrics::arrowSpacing);
     for (const LensSpeed speed : { LensSpeed::fast, LensSpeed::normal, LensSpeed::slow })
-        row->addWidget(lensArrow(LensDirection::left, speed, lensArrowCommand(item, speed, LensDirection::left), pad));
+        row->addWidget(
+            lensArrow(LensDirection::left, speed, ntcontrol::lensCommand(item, speed, LensDirection::left), pad));
     row->addStretch(1);
     for (const LensSpeed speed : { LensSpeed::slow, LensSpeed::normal, LensSpeed::fast })
         row->addWidget(
-            lensArrow(LensDirection::right, speed, lensArrowCommand(item, speed, LensDirection::right), pad));
+            lensArrow(LensDirection::right, speed, ntcontrol::lensCommand(item, speed, LensDirection::right), pad));
     layout->addLayout(row);
     return pad;
 }

@@ -1,5 +1,6 @@
 #include "shell/ui/projector_canvas.h"
 
+#include "core/ntcontrol_commands.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "platform/url_opener.h"
@@ -52,10 +53,13 @@ QIcon groupDot(QRgb argb)
 
 QString lensShiftCommand(Qt::Key arrow, int speed)
 {
+    using namespace core::ntcontrol;
     const bool vertical = arrow == Qt::Key_Up || arrow == Qt::Key_Down;
-    const int direction = (arrow == Qt::Key_Down || arrow == Qt::Key_Left) ? 1 : 0;
-    return u"VXX:LNSI"_s + (vertical ? u'3' : u'2') + u"=+00"_s + QString::number(speed) + u'0'
-        + QString::number(direction);
+    const LensDirection direction = arrow == Qt::Key_Up ? LensDirection::up
+        : arrow == Qt::Key_Down                         ? LensDirection::down
+        : arrow == Qt::Key_Left                         ? LensDirection::left
+                                                        : LensDirection::right;
+    return lensCommand(vertical ? LensItem::shiftVertical : LensItem::shiftHorizontal, LensSpeed(speed), direction);
 }
 
 QUrl projectorWebPage(const QString &ipAddress)
@@ -526,9 +530,9 @@ std::function<void()> ProjectorCanvas::bindingFor(const QKeyEvent &event)
     case Qt::Key_Delete:
         return plain ? std::function<void()>([this] { deleteSelected(); }) : nullptr;
     case Qt::Key_I:
-        return plain ? std::function<void()>([this] { send(u"OSH:1"_s); }) : nullptr;
+        return plain ? std::function<void()>([this] { send(QString(core::ntcontrol::shutterClose)); }) : nullptr;
     case Qt::Key_O:
-        return plain ? std::function<void()>([this] { send(u"OSH:0"_s); }) : nullptr;
+        return plain ? std::function<void()>([this] { send(QString(core::ntcontrol::shutterOpen)); }) : nullptr;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
