@@ -2,18 +2,21 @@
 
 #include <QAbstractButton>
 
-namespace automation {
+namespace widgets {
 
-// An on/off switch: a rounded track with a round thumb, filled in the primary colour while on.
+// An on/off switch: a pill in the primary colour when on, with its knob at the trailing end; a
+// right-to-left layout mirrors it, and keyboard focus draws a ring around it.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit ToggleSwitch(QWidget *parent = nullptr);
+    static constexpr int switchWidth = 40;
+    static constexpr int switchHeight = 22;
 
-    QSize sizeHint() const override { return { 40, 22 }; }
+    explicit ToggleSwitch(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-} // namespace automation
+} // namespace widgets

@@ -1,9 +1,9 @@
 #include "admin/ui/about_panel.h"
 
-#include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
 #include "platform/product_version.h"
 #include "widgets/compact_icon_button.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
 
 #include <QEvent>
@@ -50,14 +50,14 @@ AboutPanel::AboutPanel(QWidget *parent)
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 12, 12, 12);
-    m_title = plainLabel(this, 16, QFont::DemiBold);
+    m_title = widgets::makePlainLabel({}, this, 16, QFont::DemiBold);
     m_close = new widgets::CompactIconButton(
         u"close"_s, l10n::AppLocalizations::of(this).closeLabel(), [this] { close(); }, this);
     header->addWidget(m_title);
     header->addStretch();
     header->addWidget(m_close);
     column->addLayout(header);
-    column->addWidget(dividerLine(this));
+    column->addWidget(widgets::makeDivider(this));
 
     // Everything below the header scrolls when the screen is too short for it.
     auto *scroll = new QScrollArea(this);
@@ -83,9 +83,9 @@ AboutPanel::AboutPanel(QWidget *parent)
     names->setSpacing(2);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    QLabel *product = plainLabel(body, 20, QFont::Bold);
+    QLabel *product = widgets::makePlainLabel({}, body, 20, QFont::Bold);
     product->setText(u"kestrava"_s);
-    m_version = plainLabel(body, 14, QFont::DemiBold);
+    m_version = widgets::makePlainLabel({}, body, 14, QFont::DemiBold);
     m_version->setObjectName(u"version"_s);
     m_version->setText(platform::productVersion());
     m_version->setStyleSheet(u"color: %1;"_s.arg(roles.primary.name()));
@@ -93,14 +93,14 @@ AboutPanel::AboutPanel(QWidget *parent)
     nameRow->addWidget(m_version, 0, Qt::AlignBaseline);
     nameRow->addStretch();
     names->addLayout(nameRow);
-    m_subtitle = plainLabel(body, 12);
+    m_subtitle = widgets::makePlainLabel({}, body, 12);
     m_subtitle->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
     names->addWidget(m_subtitle);
     identity->addLayout(names, 1);
     content->addLayout(identity);
 
-    content->addWidget(dividerLine(body));
-    m_description = plainLabel(body, 13);
+    content->addWidget(widgets::makeDivider(body));
+    m_description = widgets::makePlainLabel({}, body, 13);
     m_description->setObjectName(u"description"_s);
     m_description->setWordWrap(true);
     content->addWidget(m_description);

@@ -18,9 +18,11 @@ class Providers;
 class WorkspaceNotifier;
 } // namespace core
 
-namespace admin {
-
+namespace widgets {
 class ToggleSwitch;
+}
+
+namespace admin {
 
 // The preferences: status-poll interval, language and the OSC server. Edits a working copy taken
 // when the dialog opens; nothing reaches the settings before Save.
@@ -77,7 +79,7 @@ private:
     QLabel *m_languageLabel = nullptr;
     QComboBox *m_language = nullptr;
     QLabel *m_oscLabel = nullptr;
-    ToggleSwitch *m_oscSwitch = nullptr;
+    widgets::ToggleSwitch *m_oscSwitch = nullptr;
     QLabel *m_deviceLabel = nullptr;
     QComboBox *m_device = nullptr;
     QLabel *m_receivePortLabel = nullptr;

@@ -9,6 +9,7 @@
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
 
 #include <QButtonGroup>
@@ -240,10 +241,10 @@ void ScheduleEditorDialog::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 12);
     column->setSpacing(10);
-    m_title = dialogTitle(this);
+    m_title = widgets::makeHeading({}, this);
     m_title->setContentsMargins(20, 0, 20, 0);
     column->addWidget(m_title);
-    column->addWidget(divider(this));
+    column->addWidget(widgets::makeDivider(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -421,7 +422,7 @@ void ScheduleEditorDialog::build()
     section(m_dateArea);
     sections->addStretch();
 
-    column->addWidget(divider(this));
+    column->addWidget(widgets::makeDivider(this));
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 0, 20, 0);
     buttons->addStretch();
@@ -429,6 +430,7 @@ void ScheduleEditorDialog::build()
     m_save = new QPushButton(this);
     m_cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
+    widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -704,7 +706,6 @@ void ScheduleEditorDialog::refresh()
 
     m_cancel->setText(m.cancel());
     m_save->setText(m_task ? m.saveChanges() : m.saveTask());
-    m_save->setStyleSheet(filledButtonStyle(roles));
     const QString chipStyle
         = u"QPushButton { border: 1px solid %1; border-radius: 6px; padding: 5px 12px; }"
           " QPushButton:checked { background: %2; color: %3; border-color: %2; }"

@@ -4,6 +4,7 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/panel_icons.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -54,29 +55,6 @@ struct Metrics {
     static constexpr int dropdownIconSize = 14;
 };
 
-QString buttonText(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
-
-// A thin line that takes the rest of a header's row.
-class HeaderLine : public QWidget {
-public:
-    explicit HeaderLine(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), widgets::ThemeRoles::of(this).line);
-    }
-};
-
 // A header row that toggles its section when pressed anywhere.
 class ClickableRow : public QWidget {
 public:
@@ -100,16 +78,6 @@ protected:
 private:
     std::function<void()> m_onPressed;
 };
-
-QLabel *headerTitle(QWidget *parent)
-{
-    auto *title = new QLabel(parent);
-    title->setTextFormat(Qt::PlainText);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    return title;
-}
 
 // The application's style sheet sets label colours, so a palette alone does not show.
 void paintText(QLabel *label, const QColor &color)
@@ -164,9 +132,9 @@ ProjectorControlPanel::ProjectorControlPanel(
     for (int i = 0; i < 3; ++i)
         m_tabs->addTab(QString());
     m_texts << [this](const Messages &messages) {
-        m_tabs->setTabText(0, buttonText(messages.general()));
-        m_tabs->setTabText(1, buttonText(messages.system()));
-        m_tabs->setTabText(2, buttonText(messages.custom()));
+        m_tabs->setTabText(0, widgets::escapedMnemonic(messages.general()));
+        m_tabs->setTabText(1, widgets::escapedMnemonic(messages.system()));
+        m_tabs->setTabText(2, widgets::escapedMnemonic(messages.custom()));
     };
     layout->addWidget(m_tabs);
 
@@ -225,7 +193,7 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
     inputRow->setContentsMargins(0, 0, 0, 0);
     inputRow->setSpacing(Metrics::pairSpacing);
     for (const CommandOption &input : inputQuickButtons()) {
-        auto *button = new QPushButton(buttonText(input.name), inputs);
+        auto *button = new QPushButton(widgets::escapedMnemonic(input.name), inputs);
         button->setObjectName(u"command:"_s + input.command);
         button->setStyleSheet(u"QPushButton { padding: 5px 2px; }"_s);
         connect(button, &QPushButton::clicked, this, [this, command = input.command] { m_state->send(command); });
@@ -261,7 +229,7 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
     auto *patternColumn = column(patterns, Metrics::rowSpacing);
     auto *off = new QPushButton(patterns);
     off->setObjectName(u"command:"_s + QString(ntcontrol::testPatternOff));
-    m_texts << [off](const Messages &m) { off->setText(buttonText(m.close())); };
+    m_texts << [off](const Messages &m) { off->setText(widgets::escapedMnemonic(m.close())); };
     connect(off, &QPushButton::clicked, this, [this] { m_state->send(QString(ntcontrol::testPatternOff)); });
     sending(off);
     patternColumn->addWidget(off);
@@ -321,9 +289,9 @@ QWidget *ProjectorControlPanel::subHeader(Text title, QWidget *parent)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, Metrics::headerGapBelow - Metrics::rowSpacing);
     row->setSpacing(Metrics::rowSpacing);
-    auto *label = headerTitle(header);
+    auto *label = widgets::makePlainLabel({}, header, 0, QFont::Bold);
     row->addWidget(label);
-    row->addWidget(new HeaderLine(header), 1);
+    row->addWidget(widgets::makeDivider(header), 1);
     m_texts << [label, title = std::move(title)](const Messages &m) {
         label->setText(title(m));
         paintAccent(label);
@@ -342,10 +310,10 @@ QWidget *ProjectorControlPanel::section(
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(Metrics::rowSpacing);
     auto *arrow = new QLabel(header);
-    auto *label = headerTitle(header);
+    auto *label = widgets::makePlainLabel({}, header, 0, QFont::Bold);
     row->addWidget(arrow);
     row->addWidget(label);
-    row->addWidget(new HeaderLine(header), 1);
+    row->addWidget(widgets::makeDivider(header), 1);
     layout->addWidget(header);
     layout->addSpacing(Metrics::rowSpacing);
     body->setParent(box);
@@ -375,7 +343,8 @@ QWidget *ProjectorControlPanel::buttonPair(
     const auto add = [&](Text label, QString command) {
         auto *button = new QPushButton(pair);
         button->setObjectName(u"command:"_s + command);
-        m_texts << [button, label = std::move(label)](const Messages &m) { button->setText(buttonText(label(m))); };
+        m_texts << [button, label = std::move(label)](
+                       const Messages &m) { button->setText(widgets::escapedMnemonic(label(m))); };
         connect(button, &QPushButton::clicked, this, [this, command = std::move(command)] { m_state->send(command); });
         sending(button);
         row->addWidget(button, 1);
@@ -496,7 +465,7 @@ QWidget *ProjectorControlPanel::dropdownRow(const QString &name, Text label,
         combo->setCurrentIndex(combo->findData(m_state->state().*field));
     };
     m_texts << [combo, send, options = std::move(options), withIcons, showSelection](const Messages &m) {
-        send->setText(buttonText(m.send()));
+        send->setText(widgets::escapedMnemonic(m.send()));
         const QSignalBlocker blocker(combo);
         combo->clear();
         for (const CommandOption &option : options(m)) {

@@ -4,6 +4,7 @@
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "shell/ui/dialog_parts.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
 #include "widgets/theme_roles.h"
@@ -129,7 +130,7 @@ ManualAddForm::ManualAddForm(QSet<QString> existingIps, std::function<void(const
         { texts.ipRange(), u"last"_s } };
     for (int i = 0; i < modes.size(); ++i) {
         auto *segment = new QToolButton(content);
-        segment->setText(escapedMnemonic(modes.at(i).first));
+        segment->setText(widgets::escapedMnemonic(modes.at(i).first));
         segment->setCheckable(true);
         segment->setProperty("segment", modes.at(i).second);
         segment->setObjectName(i == 0 ? u"singleMode"_s : u"rangeMode"_s);
@@ -167,9 +168,9 @@ ManualAddForm::ManualAddForm(QSet<QString> existingIps, std::function<void(const
 
     auto *buttons = buttonRow();
     buttons->setContentsMargins(24, 8, 24, 16);
-    auto *cancel = makeButton(texts.cancel(), ButtonVariant::text, this);
+    auto *cancel = widgets::makeButton(texts.cancel(), widgets::ButtonVariant::text, this);
     cancel->setObjectName(u"cancel"_s);
-    auto *add = makeButton(texts.add(), ButtonVariant::filled, this);
+    auto *add = widgets::makeButton(texts.add(), widgets::ButtonVariant::filled, this);
     add->setObjectName(u"add"_s);
     buttons->addWidget(cancel);
     buttons->addWidget(add);
@@ -275,7 +276,7 @@ ProjectorScanTab::ProjectorScanTab(
         auto *adapterColumn = new QVBoxLayout(adapterBox);
         adapterColumn->setContentsMargins(0, 0, 0, 0);
         adapterColumn->setSpacing(4);
-        adapterColumn->addWidget(makePlainLabel(texts.selectAdapter(), adapterBox));
+        adapterColumn->addWidget(widgets::makePlainLabel(texts.selectAdapter(), adapterBox));
         m_adapters = new QComboBox(adapterBox);
         m_adapters->setObjectName(u"adapter"_s);
         m_adapters->setMinimumHeight(30);
@@ -300,7 +301,7 @@ ProjectorScanTab::ProjectorScanTab(
         icon->setPixmap(widgets::iconPixmap(
             u"warning"_s, QColor::fromRgba(widgets::status::orange), warningIconSize, devicePixelRatioF()));
         row->addWidget(icon);
-        row->addWidget(makePlainLabel(texts.noActiveNetworkInterfaceFound(), warning), 1);
+        row->addWidget(widgets::makePlainLabel(texts.noActiveNetworkInterfaceFound(), warning), 1);
         column->addWidget(warning);
     }
 
@@ -311,7 +312,7 @@ ProjectorScanTab::ProjectorScanTab(
     column->addWidget(makeInfoLine(texts.projectorsUnprotectedModeNotRequire(), this));
 
     auto *scanRow = buttonRow();
-    m_scanButton = makeButton(texts.scan(), ButtonVariant::filled, this);
+    m_scanButton = widgets::makeButton(texts.scan(), widgets::ButtonVariant::filled, this);
     m_scanButton->setObjectName(u"scan"_s);
     m_scanButton->setIconSize(QSize(spinnerSize, spinnerSize));
     scanRow->addWidget(m_scanButton);
@@ -328,8 +329,8 @@ ProjectorScanTab::ProjectorScanTab(
         paintSpinnerFrame();
     });
 
-    column->addWidget(makeDivider(this));
-    auto *heading = makePlainLabel(texts.discoveredProjectors(), this);
+    column->addWidget(widgets::makeDivider(this));
+    auto *heading = widgets::makePlainLabel(texts.discoveredProjectors(), this);
     QFont headingFont = heading->font();
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
@@ -342,7 +343,7 @@ ProjectorScanTab::ProjectorScanTab(
     boxLayout->setContentsMargins(1, 1, 1, 1);
     m_resultBox = new QStackedWidget(box);
     boxLayout->addWidget(m_resultBox);
-    m_emptyText = makePlainLabel(texts.noProjectorsFoundClickScan(), m_resultBox);
+    m_emptyText = widgets::makePlainLabel(texts.noProjectorsFoundClickScan(), m_resultBox);
     m_emptyText->setObjectName(u"emptyText"_s);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_resultBox->addWidget(m_emptyText);
@@ -358,9 +359,9 @@ ProjectorScanTab::ProjectorScanTab(
     column->addWidget(box, 1);
 
     auto *buttons = buttonRow();
-    auto *cancel = makeButton(texts.cancel(), ButtonVariant::text, this);
+    auto *cancel = widgets::makeButton(texts.cancel(), widgets::ButtonVariant::text, this);
     cancel->setObjectName(u"cancel"_s);
-    m_addSelected = makeButton({}, ButtonVariant::filled, this);
+    m_addSelected = widgets::makeButton({}, widgets::ButtonVariant::filled, this);
     m_addSelected->setObjectName(u"addSelected"_s);
     buttons->addWidget(cancel);
     buttons->addWidget(m_addSelected);
@@ -476,7 +477,7 @@ void ProjectorScanTab::appendRow(const core::ScanResult &result)
     textColumn->setSpacing(0);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(4);
-    auto *title = makePlainLabel(result.name, row);
+    auto *title = widgets::makePlainLabel(result.name, row);
     QFont titleFont = title->font();
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
@@ -498,7 +499,7 @@ void ProjectorScanTab::appendRow(const core::ScanResult &result)
     }
     titleRow->addStretch(1);
     textColumn->addLayout(titleRow);
-    auto *sub = makePlainLabel(subtitle, row);
+    auto *sub = widgets::makePlainLabel(subtitle, row);
     sub->setObjectName(u"subtitle"_s);
     QPalette subPalette = sub->palette();
     subPalette.setColor(QPalette::WindowText, subtitleColor);
@@ -521,7 +522,7 @@ void ProjectorScanTab::refresh()
 {
     const auto &texts = l10n::AppLocalizations::of(this);
     const bool scanning = isScanning();
-    setButtonText(m_scanButton, scanning ? texts.cancelScan() : texts.scan());
+    widgets::setButtonText(m_scanButton, scanning ? texts.cancelScan() : texts.scan());
     if (scanning) {
         if (!m_spinner->isActive())
             m_spinner->start();
@@ -532,7 +533,7 @@ void ProjectorScanTab::refresh()
             widgets::tintedIcon(u"search"_s, palette().color(QPalette::HighlightedText), spinnerSize));
     }
     m_resultBox->setCurrentIndex(m_results.isEmpty() && !scanning ? 0 : 1);
-    setButtonText(m_addSelected, texts.addSelected(int(m_selectedIps.size())));
+    widgets::setButtonText(m_addSelected, texts.addSelected(int(m_selectedIps.size())));
     m_addSelected->setEnabled(!m_selectedIps.isEmpty() && !scanning);
 }
 
@@ -598,8 +599,8 @@ AddProjectorDialog::AddProjectorDialog(
     m_manual = new ManualAddForm(
         existingIps, [finish](const ProjectorEntry &entry) { finish({ entry }); }, finish, cancel, this);
     m_scanTab = new ProjectorScanTab(existingIps, finish, cancel, std::move(setup), this);
-    m_tabs->addTab(m_manual, escapedMnemonic(texts.manualAdd()));
-    m_tabs->addTab(m_scanTab, escapedMnemonic(texts.autoDiscovery()));
+    m_tabs->addTab(m_manual, widgets::escapedMnemonic(texts.manualAdd()));
+    m_tabs->addTab(m_scanTab, widgets::escapedMnemonic(texts.autoDiscovery()));
 }
 
 void AddProjectorDialog::open(QWidget *parent, core::Providers &providers)

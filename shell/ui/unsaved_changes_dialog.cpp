@@ -1,6 +1,7 @@
 #include "shell/ui/unsaved_changes_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 
 #include <QCoroSignal>
 #include <QEvent>
@@ -23,11 +24,6 @@ class Outcome : public QObject {
 Q_SIGNALS:
     void settled();
 };
-
-QString buttonText(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
 } // namespace
 
 UnsavedChangesDialog::UnsavedChangesDialog(QWidget *parent)
@@ -50,9 +46,9 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget *parent)
     m_cancel = new QPushButton(this);
     m_discard = new QPushButton(this);
     m_save = new QPushButton(this);
-    m_cancel->setProperty("variant", u"text"_s);
-    m_discard->setProperty("variant", u"text"_s);
-    m_save->setProperty("variant", u"filled"_s);
+    widgets::setButtonVariant(m_cancel, widgets::ButtonVariant::text);
+    widgets::setButtonVariant(m_discard, widgets::ButtonVariant::text);
+    widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
     m_save->setDefault(true);
     for (QPushButton *b : { m_cancel, m_discard, m_save })
         buttons->addWidget(b);
@@ -88,9 +84,9 @@ void UnsavedChangesDialog::retranslate()
     const auto &messages = l10n::AppLocalizations::of(this);
     setWindowTitle(messages.unsavedChanges());
     m_text->setText(messages.unsavedChangesConfirm());
-    m_cancel->setText(buttonText(messages.cancel()));
-    m_discard->setText(buttonText(messages.discard()));
-    m_save->setText(buttonText(messages.save()));
+    m_cancel->setText(widgets::escapedMnemonic(messages.cancel()));
+    m_discard->setText(widgets::escapedMnemonic(messages.discard()));
+    m_save->setText(widgets::escapedMnemonic(messages.save()));
 }
 
 void UnsavedChangesDialog::changeEvent(QEvent *event)
@@ -120,3 +116,4 @@ QCoro::Task<std::optional<UnsavedChoice>> UnsavedChangesDialog::ask(QWidget *par
 } // namespace shell
 
 #include "unsaved_changes_dialog.moc"
+#include "widgets/dialog_kit.h"
