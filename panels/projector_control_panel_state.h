@@ -61,7 +61,7 @@ public:
     void send(const QString &command);
     // For the lens, focus and zoom arrows: while one of them is on its way, every further arrow
     // press is dropped, so a held or hammered arrow cannot queue up lens movement.
-    QCoro::Task<void> sendWithBusyGuard(QString command);
+    void sendWithBusyGuard(const QString &command);
 
 Q_SIGNALS:
     void changed();

@@ -3,6 +3,7 @@
 #include "automation/custom_command_operations.h"
 #include "automation/ui/custom_command_editor_dialog.h"
 #include "core/custom_commands_notifier.h"
+#include "core/detached_task.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
@@ -25,18 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace automation {
-
-namespace {
-// Nothing waits for the run: each projector's outcome goes to the event log.
-QCoro::Task<void> runUnawaited(core::WorkspaceNotifier &workspace, QString command)
-{
-    try {
-        auto send = workspace.sendToSelected(std::move(command));
-        co_await std::move(send);
-    } catch (...) {
-    }
-}
-} // namespace
 
 CustomCommandRow::CustomCommandRow(int index, core::CustomCommand command, bool commandsEnabled, QWidget *parent)
     : QWidget(parent)
@@ -155,8 +144,12 @@ void CustomCommandsPanel::rebuild()
         auto *row = new CustomCommandRow(i, commands[i], m_commandsEnabled);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
-        connect(row, &CustomCommandRow::runRequested, this,
-            [this](const core::CustomCommand &c) { runUnawaited(m_providers.workspaceProvider(), c.command); });
+        connect(row, &CustomCommandRow::runRequested, this, [this](const core::CustomCommand &c) {
+            // Nothing waits for the run: each projector's outcome goes to the event log.
+            core::startDetached([&workspace = m_providers.workspaceProvider(),
+                                    command = c.command] { return workspace.sendToSelected(command); },
+                u"Custom command"_s);
+        });
         connect(row, &CustomCommandRow::editRequested, this, [this](const core::CustomCommand &c) { openEditor(c); });
         connect(row, &CustomCommandRow::deleteRequested, this, &CustomCommandsPanel::confirmDelete);
     }

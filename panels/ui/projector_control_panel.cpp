@@ -365,7 +365,7 @@ QWidget *ProjectorControlPanel::lensArrow(
     const QString icon = assetIconName(lensArrowAsset(iconDirection, speed));
     m_texts << [button, icon](const Messages &) { button->setIcon(arrowIcon(icon, button, Metrics::arrowIconSize)); };
     connect(button, &QPushButton::clicked, this, [this, command = std::move(command)] {
-        // Nobody waits for the guarded send; the guard itself drops presses while one is out.
+        // The guard drops presses while one is out.
         m_state->sendWithBusyGuard(command);
     });
     sending(button);

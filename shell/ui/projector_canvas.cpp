@@ -1,5 +1,6 @@
 #include "shell/ui/projector_canvas.h"
 
+#include "core/detached_task.h"
 #include "core/ntcontrol_commands.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -556,15 +558,12 @@ std::function<void()> ProjectorCanvas::bindingFor(const QKeyEvent &event)
 void ProjectorCanvas::send(const QString &command)
 {
     // Not awaited: the store updates the cards when the answers come in.
-    [](ProjectorCanvas *self, QString text) -> QCoro::Task<void> {
-        try {
-            if (self->m_dialogs.sendToSelected)
-                co_await self->m_dialogs.sendToSelected(text);
-            else
-                co_await self->m_store.sendToSelected(text);
-        } catch (...) {
-        }
-    }(this, command);
+    core::startDetached([this, command] { return sendToSelected(command); }, u"Canvas command"_s);
+}
+
+QCoro::Task<void> ProjectorCanvas::sendToSelected(const QString &command)
+{
+    return m_dialogs.sendToSelected ? m_dialogs.sendToSelected(command) : m_store.sendToSelected(command);
 }
 
 void ProjectorCanvas::sendLens(const QString &command)
@@ -575,21 +574,17 @@ void ProjectorCanvas::sendLens(const QString &command)
     if (m_lensInFlight)
         return;
     m_lensInFlight = true;
-    runLens(command);
+    core::startDetached([this, command] { return runLens(command); }, u"Lens command"_s);
 }
 
 QCoro::Task<void> ProjectorCanvas::runLens(QString command)
 {
-    QPointer self = this;
-    try {
-        if (m_dialogs.sendToSelected)
-            co_await m_dialogs.sendToSelected(command);
-        else
-            co_await m_store.sendToSelected(command);
-    } catch (...) {
-    }
-    if (self)
-        self->m_lensInFlight = false;
+    // Released however the send ends, or the arrow keys would stay dead.
+    const auto release = qScopeGuard([self = QPointer(this)] {
+        if (self)
+            self->m_lensInFlight = false;
+    });
+    co_await sendToSelected(command);
 }
 
 // ---- card menu ----

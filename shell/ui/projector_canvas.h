@@ -115,6 +115,7 @@ private:
     void sendLens(const QString &command);
     QCoro::Task<void> runLens(QString command);
     void send(const QString &command);
+    QCoro::Task<void> sendToSelected(const QString &command);
     void openCardMenu(const QString &projectorId, const QPoint &globalPos);
     CardActions cardActions(const QString &projectorId);
     void fillGroupMenu(QMenu &menu, const QString &projectorId);
