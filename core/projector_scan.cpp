@@ -20,21 +20,6 @@ constexpr QLatin1StringView refusedLogin { "ERRA" };
 
 } // namespace
 
-QLatin1StringView discoveryStatusName(DiscoveryStatus status)
-{
-    switch (status) {
-    case DiscoveryStatus::online:
-        return "online"_L1;
-    case DiscoveryStatus::unprotected:
-        return "unprotected"_L1;
-    case DiscoveryStatus::authError:
-        return "auth_error"_L1;
-    case DiscoveryStatus::offline:
-        break;
-    }
-    return "offline"_L1;
-}
-
 ConnectionStatus connectionStatusFor(DiscoveryStatus status)
 {
     switch (status) {

@@ -33,8 +33,6 @@ inline constexpr double gridPitch = 140;
 // How a host answered the identification query, and the state an imported projector starts in.
 enum class DiscoveryStatus { offline, online, unprotected, authError };
 
-// "offline", "online", "unprotected", "auth_error".
-QLatin1StringView discoveryStatusName(DiscoveryStatus status);
 ConnectionStatus connectionStatusFor(DiscoveryStatus status);
 
 // A host that answered like a projector. For a host that refused the credentials the name is
