@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace widgets {
@@ -92,6 +94,15 @@ QLabel *makePlainLabel(const QString &text, QWidget *parent, int pixelSize, QFon
 QLabel *makeHeading(const QString &text, QWidget *parent)
 {
     return makePlainLabel(text, parent, headingPixelSize, QFont::DemiBold);
+}
+
+QFont withRelativeSize(QFont font, const QFont &reference, qreal factor)
+{
+    if (reference.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(reference.pixelSize() * factor)));
+    else if (reference.pointSizeF() > 0)
+        font.setPointSizeF(reference.pointSizeF() * factor);
+    return font;
 }
 
 } // namespace widgets

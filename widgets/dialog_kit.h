@@ -39,4 +39,8 @@ QLabel *makePlainLabel(const QString &text, QWidget *parent, int pixelSize = 0, 
 // A dialog or section heading: semi-bold, 18 px.
 QLabel *makeHeading(const QString &text, QWidget *parent);
 
+// `font` at `factor` times the size of `reference`, in the unit `reference` is sized in: the
+// application's font is sized in pixels, where the point size reads -1.
+QFont withRelativeSize(QFont font, const QFont &reference, qreal factor);
+
 } // namespace widgets

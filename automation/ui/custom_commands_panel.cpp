@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -54,9 +55,7 @@ CustomCommandRow::CustomCommandRow(int index, core::CustomCommand command, bool 
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
     auto *raw = new QLabel(this);
-    QFont rawFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    rawFont.setPointSizeF(nameFont.pointSizeF() * 0.85);
-    raw->setFont(rawFont);
+    raw->setFont(widgets::withRelativeSize(QFontDatabase::systemFont(QFontDatabase::FixedFont), nameFont, 0.85));
     raw->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
     for (auto [label, text] : { std::pair { name, m_command.name }, std::pair { raw, m_command.command } }) {
         label->setTextFormat(Qt::PlainText);

@@ -351,9 +351,8 @@ void ScheduleEditorDialog::fillActionPicker()
     const auto heading = [&](const QString &text, const QString &value) {
         auto *item = new QStandardItem(text.toUpper());
         item->setFlags(Qt::NoItemFlags);
-        QFont font = m_actionPicker->font();
+        QFont font = widgets::withRelativeSize(m_actionPicker->font(), m_actionPicker->font(), 0.85);
         font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 0.85);
         item->setFont(font);
         item->setData(value, valueRole);
         model->appendRow(item);

@@ -429,9 +429,7 @@ QWidget *ProjectorControlPanel::dropdownRow(const QString &name, Text label,
     if (label) {
         auto *caption = new QLabel(box);
         caption->setTextFormat(Qt::PlainText);
-        QFont font = caption->font();
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-        caption->setFont(font);
+        caption->setFont(widgets::withRelativeSize(caption->font(), caption->font(), 0.9));
         layout->addWidget(caption);
         m_texts << [caption, label = std::move(label)](const Messages &m) {
             caption->setText(label(m));

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void toggleKnobSitsAtTheTrailingEndWhenOn();
     void toggleDrawsKeyboardFocus();
     void dividerFollowsTheTheme();
+    void relativeFontSize_data();
+    void relativeFontSize();
 };
 
 namespace {
@@ -155,6 +157,36 @@ void TestSmallViews::dividerFollowsTheTheme()
     // A new theme reaches it through the palette, without building the dialog again.
     parent.setPalette(kitPalette(QColor(0, 150, 0)));
     QCOMPARE(divider->grab().toImage().pixelColor(25, 0), QColor(0, 150, 0));
+}
+
+void TestSmallViews::relativeFontSize_data()
+{
+    QTest::addColumn<QFont>("reference");
+    QTest::addColumn<qreal>("factor");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<qreal>("pointSize");
+    QFont pixels;
+    pixels.setPixelSize(15);
+    QFont points;
+    points.setPointSizeF(10);
+    // The application's font is sized in pixels; its point size reads -1.
+    QTest::newRow("pixels") << pixels << 0.85 << 13 << -1.0;
+    QTest::newRow("points") << points << 0.9 << -1 << 9.0;
+}
+
+void TestSmallViews::relativeFontSize()
+{
+    QFETCH(QFont, reference);
+    QFETCH(qreal, factor);
+    QFETCH(int, pixelSize);
+    QFETCH(qreal, pointSize);
+    QFont other; // another family, sized in points, takes the reference's unit
+    other.setFamily(u"monospace"_s);
+    other.setPointSizeF(30);
+    const QFont sized = widgets::withRelativeSize(other, reference, factor);
+    QCOMPARE(sized.pixelSize(), pixelSize);
+    QCOMPARE(sized.pointSizeF(), pointSize);
+    QCOMPARE(sized.family(), u"monospace"_s);
 }
 
 QTEST_MAIN(TestSmallViews)
