@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
+#include "admin/admin_providers.h"
 #include "admin/ui/about_panel.h"
+#include "admin/ui/lock_button.h"
+#include "admin/ui/lock_gate.h"
 #include "admin/ui/settings_dialog.h"
 #include "app/standard_views.h"
 #include "automation/automation_providers.h"
@@ -67,11 +70,14 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     }
 
     // The stores live as long as the window. They are handed to it after its content, so
-    // that the content, which uses them, is destroyed first; the automation services go
-    // before the core stores they stand on.
+    // that the content, which uses them, is destroyed first; the administration and automation
+    // services go before the core stores they stand on.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
     auto *automation = new automation::AutomationProviders(*providers);
     automation->scheduler(); // scheduled tasks run from the start
+    // Read before anything of the application is built: a lock that is on starts locked.
+    auto *admin = new admin::AdminProviders(*providers);
+    admin::AppLockNotifier &lock = admin->appLockProvider();
     auto *project = new shell::CoreProjectStore(providers->projectStateProvider(), &window);
     auto *urlOpener = new platform::DesktopUrlOpener;
     // The window reports its destruction before its children go, so the opener is kept until
@@ -80,12 +86,17 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     shell::ShellScreens screens = standardScreens(*providers, *urlOpener);
     screens.scheduledTasks
         = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
-    screens.preferences = [providers, automation](QWidget *parent) {
-        admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider());
+    screens.preferences = [providers, automation, admin](QWidget *parent) {
+        admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider(), *admin);
+    };
+    screens.lockButton = [&lock](QWidget *parent) { return new admin::LockButton(lock, parent); };
+    screens.lockGate = [&lock, providers](QWidget *content) {
+        return new admin::LockGate(lock, *providers->environment().clock, content);
     };
     screens.about = [](QWidget *parent) { admin::AboutPanel::openAbout(parent); };
     window.setCentralWidget(
         new shell::AppRoot(*providers, *project, screens, standardWorkspaceViews(*providers, *urlOpener, screens)));
+    admin->setParent(&window);
     automation->setParent(&window);
     providers->setParent(&window);
     // The window is prepared after the root has started, as the host lets it.

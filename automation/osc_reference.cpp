@@ -3,10 +3,9 @@
 #include "automation/diagnostics.h"
 #include "automation/osc_command_map.h"
 #include "platform/url_opener.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -226,15 +225,9 @@ bool DocsService::openOscReference()
         diagnostic(u"DocsService: error opening OSC reference — "_s + reason);
         return false;
     };
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return fail(u"cannot create the folder "_s + printable(QDir::toNativeSeparators(folder)));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    file.write(oscReferenceHtml().toUtf8());
-    if (!file.commit())
-        return fail(file.errorString());
+    QString error;
+    if (!platform::writeWholeFile(path, oscReferenceHtml().toUtf8(), platform::FileAccess::usual, &error))
+        return fail(printable(error));
     if (!m_opener.open(QUrl::fromLocalFile(path)))
         return fail(u"the system could not open "_s + printable(QDir::toNativeSeparators(path)));
     return true;

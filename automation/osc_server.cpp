@@ -2,6 +2,7 @@
 
 #include "automation/diagnostics.h"
 #include "automation/osc_dispatch.h"
+#include "core/ipv4_address.h"
 
 #include <QUdpSocket>
 
@@ -27,12 +28,29 @@ std::optional<QString> portError(QStringView what, int port)
     return u"%1 %2 is outside %3 to %4"_s.arg(what).arg(port).arg(minOscPort).arg(maxOscPort);
 }
 
-std::optional<QHostAddress> literalAddress(const QString &text)
+// A dotted text goes through our own IPv4 reading: QHostAddress would take "127.1" for
+// 127.0.0.1 and "127.000.000.010" for 127.0.0.8.
+core::Expected<QHostAddress> literalAddress(const QString &text)
 {
+    const auto checked = core::checkedAddress(text);
+    if (!checked)
+        return core::Expected<QHostAddress>::failure(printable(checked.error()));
     QHostAddress address;
-    if (!address.setAddress(text))
-        return std::nullopt;
+    if (!address.setAddress(*checked))
+        return core::Expected<QHostAddress>::failure(u"not an IP address: "_s + printable(text));
     return address;
+}
+
+core::Expected<QHostAddress> listenAddressFor(const QString &text)
+{
+    if (text.isEmpty())
+        return QHostAddress(QHostAddress::AnyIPv4);
+    const auto canonical = core::canonicalIpv4(text);
+    if (!canonical) {
+        return core::Expected<QHostAddress>::failure(
+            u"not an IPv4 address of four decimal numbers: "_s + printable(text));
+    }
+    return QHostAddress(*canonical);
 }
 
 bool isWarning(const core::ProjectorNode &node)
@@ -105,10 +123,9 @@ bool OscServer::bindOscSocket(const QString &listenAddress, int receivePort, con
     };
     if (auto refused = portError(u"receive port", receivePort))
         return fail(*refused);
-    const auto address
-        = listenAddress.isEmpty() ? std::optional(QHostAddress(QHostAddress::AnyIPv4)) : literalAddress(listenAddress);
+    const auto address = listenAddressFor(listenAddress);
     if (!address)
-        return fail(u"not an IP address: "_s + printable(listenAddress));
+        return fail(address.error());
 
     auto *socket = new QUdpSocket(this);
     if (!socket->bind(*address, quint16(receivePort), QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
@@ -137,6 +154,11 @@ void OscServer::closeOscSocket()
     }
     m_running = false;
     m_repeatGuard.clear();
+}
+
+QHostAddress OscServer::boundAddress() const
+{
+    return m_socket ? m_socket->localAddress() : QHostAddress();
 }
 
 // Runs only on the socket's read signal. A slice that leaves datagrams behind needs no help:
@@ -232,7 +254,7 @@ void OscServer::sendOscStatus(const QByteArray &address, int value)
         return fail(u"the server is not listening"_s);
     const auto target = literalAddress(m_sendTargetHost);
     if (!target)
-        return fail(u"not an IP address: "_s + printable(m_sendTargetHost));
+        return fail(target.error());
     if (auto refused = portError(u"send port", m_sendTargetPort))
         return fail(*refused);
     const QByteArray datagram = encodeOscInt(address, value);

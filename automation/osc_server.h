@@ -65,6 +65,7 @@ public:
     void closeOscSocket();
 
     bool running() const { return m_running; }
+    QHostAddress boundAddress() const;
     QString sendTargetHost() const { return m_sendTargetHost; }
     int sendTargetPort() const { return m_sendTargetPort; }
     const OscRepeatGuard &repeatGuard() const { return m_repeatGuard; }

@@ -5,7 +5,12 @@
 
 #include <QString>
 
+#include <limits>
+
 namespace core {
+
+// The longest poll interval a timer of the platform can wait (its milliseconds are an int).
+inline constexpr int maxPollingIntervalSeconds = std::numeric_limits<int>::max() / 1000;
 
 // The per-user settings of app_settings.json.
 struct AppSettings {

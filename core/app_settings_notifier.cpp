@@ -57,8 +57,8 @@ AppSettings appSettingsFromJson(const QCborValue &document)
     json::ObjectReader r(document, u"settings"_s);
     const AppSettings d;
     AppSettings s;
-    s.pollingIntervalSeconds
-        = clampPositive(r.optionalInteger(keyPollingIntervalSeconds).value_or(d.pollingIntervalSeconds));
+    s.pollingIntervalSeconds = clampPositive(
+        r.optionalInteger(keyPollingIntervalSeconds).value_or(d.pollingIntervalSeconds), maxPollingIntervalSeconds);
     const QCborValue theme = r.value(keyThemeVariant);
     s.themeVariant = theme.isString() ? enumFromName(theme.toString(), d.themeVariant) : d.themeVariant;
     s.oscActive = r.optionalBool(keyOscActive).value_or(d.oscActive);

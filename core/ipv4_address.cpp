@@ -34,4 +34,20 @@ QString comparableIpv4(const QString &text)
     return canonicalIpv4(text).value_or(text);
 }
 
+Expected<QString> checkedAddress(const QString &text)
+{
+    if (auto canonical = canonicalIpv4(text))
+        return *std::move(canonical);
+    QStringView last(text);
+    if (last.endsWith(u'.'))
+        last.chop(1); // a resolver ignores one final dot
+    last = last.sliced(last.lastIndexOf(u'.') + 1);
+    // No top-level domain starts with a digit, so such a text can only be meant as an address.
+    const bool numeric = text.isEmpty() || last.isEmpty() || last.front().isDigit();
+    if (!numeric)
+        return text;
+    return Expected<QString>::failure(
+        u"\"%1\" is not an IPv4 address of four decimal numbers from 0 to 255"_s.arg(text));
+}
+
 } // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/expected.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringView>
@@ -22,5 +24,12 @@ std::optional<QString> canonicalIpv4(const QString &text);
 // The canonical form when the text is an address, else the text unchanged: for comparing
 // stored addresses that may predate the canonical form.
 QString comparableIpv4(const QString &text);
+
+// An address text about to be used (read from a file or a setting, or dialled). A text that
+// reads as an IPv4 address to the system's resolver (its last dot-separated part starts with a
+// digit) must be four decimal octets and comes back canonical: the resolver would take
+// "127.1", "0x7f.0.0.1" or "127.0.0.010" for other hosts than the operator means. Any other
+// text (a host name, an IPv6 literal) comes back as it is.
+Expected<QString> checkedAddress(const QString &text);
 
 } // namespace core

@@ -1,12 +1,15 @@
 #include "core/json_text.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLocale>
-#include <QSaveFile>
-#include <QStringDecoder>
+#include "platform/whole_file.h"
 
+#include <QCborStreamWriter>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +19,76 @@ namespace {
 
 // Deeper nesting than any file of ours has; stops a crafted file from exhausting the stack.
 constexpr int maxDepth = 256;
+
+// The members of one object in file order. QCborMap looks a key up before every insertion,
+// which makes an object of n keys cost n^2; here a repeated key is found through a hash
+// (keeping its first place and its last value) and the map is built in one pass.
+class ObjectBuilder {
+public:
+    void set(QString key, QCborValue value)
+    {
+        if (const auto at = find(key)) {
+            m_values[*at] = std::move(value);
+            return;
+        }
+        if (!m_index.isEmpty() || m_keys.size() == linearLookupLimit) {
+            if (m_index.isEmpty())
+                for (qsizetype i = 0; i < m_keys.size(); ++i)
+                    m_index.insert(m_keys.at(i), i);
+            m_index.insert(key, m_keys.size());
+        }
+        m_keys.append(std::move(key));
+        m_values.append(std::move(value));
+    }
+
+    QCborMap take()
+    {
+        // CBOR carries text as UTF-8, which a lone surrogate from a "\ud800" escape does not survive.
+        const bool encodable
+            = std::all_of(m_keys.cbegin(), m_keys.cend(), [](const QString &key) { return key.isValidUtf16(); });
+        if (m_keys.size() <= linearLookupLimit || !encodable) {
+            QCborMap map;
+            for (qsizetype i = 0; i < m_keys.size(); ++i)
+                map.insert(m_keys.at(i), m_values.at(i));
+            return map;
+        }
+        // A map of the keys is decoded from CBOR in one pass (the values as null, so nothing
+        // nested is encoded again); the values then go into their places by position.
+        QByteArray skeleton;
+        {
+            QCborStreamWriter writer(&skeleton);
+            writer.startMap(quint64(m_keys.size()));
+            for (const QString &key : std::as_const(m_keys)) {
+                writer.append(key);
+                writer.appendNull();
+            }
+            writer.endMap();
+        }
+        QCborMap map = QCborValue::fromCbor(skeleton).toMap();
+        qsizetype i = 0;
+        for (auto it = map.begin(); it != map.end(); ++it, ++i)
+            it.value() = m_values.at(i);
+        return map;
+    }
+
+private:
+    // Small objects, the usual kind, are cheapest searched in place.
+    static constexpr qsizetype linearLookupLimit = 16;
+
+    std::optional<qsizetype> find(const QString &key) const
+    {
+        if (!m_index.isEmpty()) {
+            const auto it = m_index.constFind(key);
+            return it == m_index.cend() ? std::nullopt : std::optional(*it);
+        }
+        const qsizetype at = m_keys.indexOf(key);
+        return at < 0 ? std::nullopt : std::optional(at);
+    }
+
+    QStringList m_keys;
+    QList<QCborValue> m_values;
+    QHash<QString, qsizetype> m_index;
+};
 
 class Parser {
 public:
@@ -68,26 +141,25 @@ private:
 
     QCborValue object(int depth)
     {
-        QCborMap map;
+        ObjectBuilder members;
         ++m_pos;
         skipSpace();
         if (take(u'}'))
-            return map;
+            return QCborMap();
         while (m_error.isEmpty()) {
             skipSpace();
             if (atEnd() || m_text[m_pos] != u'"') {
                 fail(u"expected a key"_s);
                 break;
             }
-            const QString key = string();
+            QString key = string();
             skipSpace();
             if (!take(u':')) {
                 fail(u"expected ':'"_s);
                 break;
             }
             skipSpace();
-            // A repeated key keeps its first place and its last value.
-            map[key] = value(depth + 1);
+            members.set(std::move(key), value(depth + 1));
             skipSpace();
             if (take(u'}'))
                 break;
@@ -96,7 +168,7 @@ private:
                 break;
             }
         }
-        return map;
+        return members.take();
     }
 
     QCborValue array(int depth)
@@ -439,15 +511,9 @@ Expected<QCborValue> readFile(const QString &path)
     return parse(file.readAll());
 }
 
-bool writeFile(const QString &path, const QCborValue &value)
+bool writeFile(const QString &path, const QCborValue &value, QString *error)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(compact(value));
-    return file.commit();
+    return platform::writeWholeFile(path, compact(value), platform::FileAccess::usual, error);
 }
 
 ObjectReader::ObjectReader(const QCborValue &value, QString where)
@@ -470,6 +536,12 @@ void ObjectReader::fail(QLatin1StringView key, QLatin1StringView expected)
     const QCborValue v = value(key);
     m_error = v.isUndefined() ? u"%1: \"%2\" is missing"_s.arg(m_where, key)
                               : u"%1: \"%2\" must be %3, not %4"_s.arg(m_where, key, expected, typeName(v));
+}
+
+void ObjectReader::failValue(QLatin1StringView key, const QString &why)
+{
+    if (ok())
+        m_error = u"%1: \"%2\": %3"_s.arg(m_where, key, why);
 }
 
 template<typename T, typename Check, typename Take>

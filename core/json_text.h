@@ -29,8 +29,8 @@ QByteArray compact(const QCborValue &value);
 // The file's JSON, or a failure when it is missing, unreadable or not JSON.
 Expected<QCborValue> readFile(const QString &path);
 // Creates the missing folders, then replaces the file whole with the compact text; false on
-// any failure, and a failed write leaves the old file as it was.
-bool writeFile(const QString &path, const QCborValue &value);
+// any failure (the reason in `error` when given), and a failed write leaves the old file as it was.
+bool writeFile(const QString &path, const QCborValue &value, QString *error = nullptr);
 
 // Reads the fields of one JSON object. The first failure is kept and every later read
 // returns a default, so a caller reads all fields and then checks ok() once.
@@ -55,6 +55,8 @@ public:
     std::optional<QCborArray> optionalArray(QLatin1StringView key);
 
     void fail(QLatin1StringView key, QLatin1StringView expected);
+    // The value has the right type but cannot be used; `why` says so.
+    void failValue(QLatin1StringView key, const QString &why);
 
 private:
     template<typename T, typename Check, typename Take>

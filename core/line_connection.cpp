@@ -1,5 +1,6 @@
 #include "core/line_connection.h"
 
+#include "core/ipv4_address.h"
 #include "core/projector_link.h"
 
 #include <QHostInfo>
@@ -94,13 +95,18 @@ QCoro::Task<bool> LineConnection::open(QString host, int port, std::chrono::mill
 {
     if (port < 1 || port > 65535)
         co_return false;
+    // Neither QHostAddress nor the resolver may see a dotted text they would read differently
+    // ("127.0.0.010" as octal, "127.1" as 127.0.0.1): IPv4 goes in as four decimal octets only.
+    const auto checked = checkedAddress(host);
+    if (!checked)
+        co_return false;
     startWait(timeout);
     // A literal address is used as it is; anything else is looked up, within the same time limit.
     QHostAddress literal;
-    if (literal.setAddress(host)) {
+    if (literal.setAddress(*checked)) {
         m_addresses = { literal };
     } else {
-        m_lookupId = QHostInfo::lookupHost(host, this, [this](const QHostInfo &info) {
+        m_lookupId = QHostInfo::lookupHost(*checked, this, [this](const QHostInfo &info) {
             m_lookupId = -1;
             m_addresses = info.addresses();
             m_resolved = true;

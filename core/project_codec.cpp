@@ -1,6 +1,7 @@
 #include "core/project_codec.h"
 
 #include "core/date_time_text.h"
+#include "core/ipv4_address.h"
 #include "core/json_text.h"
 
 #include <cmath>
@@ -68,7 +69,11 @@ ProjectorNode readProjector(json::ObjectReader &r)
     ProjectorNode node;
     node.id = r.requiredString(keyId);
     node.name = r.requiredString(keyName);
-    node.ipAddress = r.requiredString(keyIpAddress);
+    // Stored canonical, so that the link, the OSC groups and duplicate checks see one form.
+    if (const auto address = checkedAddress(r.requiredString(keyIpAddress)))
+        node.ipAddress = address.value();
+    else
+        r.failValue(keyIpAddress, address.error()); // a missing key has failed already
     node.port = static_cast<int>(
         std::clamp<qint64>(r.requiredInteger(keyPort), ProjectorNode::minPort, ProjectorNode::maxPort));
     node.login = r.requiredString(keyLogin);

@@ -10,8 +10,12 @@
 #include "platform/file_dialogs.h"
 
 #include <QCborArray>
+#include <QCoro/QCoroFuture>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +59,68 @@ bool taskListsDiffer(const QList<ScheduledTask> &previous, const QList<Scheduled
             return true;
     }
     return false;
+}
+
+// Everything of a project file, read and checked: plain values that a worker thread hands back.
+struct ReadProject {
+    QString error; // empty when the file can be opened
+    QList<ProjectorNode> nodes;
+    QList<ProjectorGroup> groups;
+    QList<ScheduledTask> tasks;
+    QList<ComputerNode> computers;
+    QList<ComputerGroup> computerGroups;
+};
+
+// Runs on a worker thread, so a large or slow file never holds the window.
+ReadProject readProjectFile(const QString &path)
+{
+    ReadProject read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.error = file.errorString();
+        return read;
+    }
+    // Read no further than the limit, whatever size the file claims or grows to meanwhile.
+    const QByteArray text = file.read(maxProjectFileBytes + 1);
+    if (text.size() > maxProjectFileBytes) {
+        read.error
+            = u"The file is larger than %1 MB, more than any project holds"_s.arg(maxProjectFileBytes / (1024 * 1024));
+        return read;
+    }
+    const auto document = decodeProjectDocument(text);
+    if (!document) {
+        read.error = document.error();
+        return read;
+    }
+    const QCborMap &project = *document;
+    const auto nodes = projectNodesFromJson(project);
+    const auto groups = projectGroupsFromJson(project);
+    const auto tasks = scheduledTasksFromJson(project);
+    const auto computerSection = projectArraySection(project, "computers"_L1);
+    const auto computerGroupSection = projectArraySection(project, "computerGroups"_L1);
+    for (const QString &error :
+        { nodes.error(), groups.error(), tasks.error(), computerSection.error(), computerGroupSection.error() }) {
+        if (!error.isEmpty()) {
+            read.error = error;
+            return read;
+        }
+    }
+    // A file without computers opens without any: the previous project's computers do not
+    // belong to this one.
+    const auto computers = computersFromJson(computerSection->value_or(QCborArray()));
+    const auto computerGroups = computerGroupsFromJson(computerGroupSection->value_or(QCborArray()));
+    for (const QString &error : { computers.error(), computerGroups.error() }) {
+        if (!error.isEmpty()) {
+            read.error = error;
+            return read;
+        }
+    }
+    read.nodes = *nodes;
+    read.groups = normalizeGroupOscAddresses(*groups);
+    read.tasks = *tasks;
+    read.computers = *computers;
+    read.computerGroups = *computerGroups;
+    return read;
 }
 
 } // namespace
@@ -218,7 +284,11 @@ bool ProjectStateNotifier::saveProjectTo(const QString &path)
         document.computerGroups = computerGroupsToJson(m_services.computers->groups());
     }
     const auto parsed = json::parse(encodeProjectDocument(document));
-    if (!parsed || !json::writeFile(path, *parsed))
+    if (!parsed) {
+        m_lastSaveError = parsed.error();
+        return false;
+    }
+    if (!json::writeFile(path, *parsed, &m_lastSaveError))
         return false;
     const QStringList recent = pushRecentProject(path, m_state.recentProjects);
     setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));
@@ -235,63 +305,41 @@ QCoro::Task<bool> ProjectStateNotifier::openProjectWithDialog()
     const std::optional<QString> chosen = co_await std::move(pending);
     if (!self || !chosen)
         co_return false;
-    openProject(*chosen);
+    auto opening = openProject(*chosen);
+    co_await std::move(opening); // a failure is in the event log
     co_return true;
 }
 
-bool ProjectStateNotifier::openProject(const QString &path)
+QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
 {
     if (!QFileInfo::exists(path)) {
         const QStringList recent = removeRecentProject(path, m_state.recentProjects);
         setState(m_state.withRecentProjects(recent));
         saveRecentProjects(m_services.recentProjectsFilePath, recent);
-        return false;
+        co_return false;
     }
 
-    // Every section is read and checked before anything changes.
-    const auto value = json::readFile(path);
-    if (!value) {
-        logOpenFailure(value.error());
-        return false;
-    }
-    if (!value->isMap()) {
-        logOpenFailure(u"the file does not hold a project object"_s);
-        return false;
-    }
-    const QCborMap project = value->toMap();
-    const auto nodes = projectNodesFromJson(project);
-    const auto groups = projectGroupsFromJson(project);
-    const auto tasks = scheduledTasksFromJson(project);
-    const auto computerSection = projectArraySection(project, "computers"_L1);
-    const auto computerGroupSection = projectArraySection(project, "computerGroups"_L1);
-    for (const QString &error :
-        { nodes.error(), groups.error(), tasks.error(), computerSection.error(), computerGroupSection.error() }) {
-        if (!error.isEmpty()) {
-            logOpenFailure(error);
-            return false;
-        }
-    }
-    // A file without computers opens without any: the previous project's computers do not
-    // belong to this one.
-    const auto computers = computersFromJson(computerSection->value_or(QCborArray()));
-    const auto computerGroups = computerGroupsFromJson(computerGroupSection->value_or(QCborArray()));
-    for (const QString &error : { computers.error(), computerGroups.error() }) {
-        if (!error.isEmpty()) {
-            logOpenFailure(error);
-            return false;
-        }
+    // Every section is read and checked before anything changes, off the window's thread.
+    QPointer self = this;
+    QFuture<ReadProject> reading = QtConcurrent::run(&readProjectFile, path);
+    const ReadProject read = co_await std::move(reading);
+    if (!self)
+        co_return false;
+    if (!read.error.isEmpty()) {
+        logOpenFailure(read.error);
+        co_return false;
     }
 
     m_loadingProject = true;
     if (m_services.workspace) {
-        m_services.workspace->setProjectors(*nodes);
-        m_services.workspace->setGroups(*groups);
+        m_services.workspace->setProjectors(read.nodes);
+        m_services.workspace->setGroups(read.groups);
         m_services.workspace->clearHistory();
     }
     if (m_services.scheduledTasks)
-        m_services.scheduledTasks->setTasks(*tasks);
+        m_services.scheduledTasks->setTasks(read.tasks);
     if (m_services.computers)
-        m_services.computers->replaceAll(*computers, *computerGroups);
+        m_services.computers->replaceAll(read.computers, read.computerGroups);
     m_loadingProject = false;
 
     const QStringList recent = pushRecentProject(path, m_state.recentProjects);
@@ -299,7 +347,7 @@ bool ProjectStateNotifier::openProject(const QString &path)
     saveRecentProjects(m_services.recentProjectsFilePath, recent);
     if (m_services.workspace)
         m_services.workspace->refreshAllStatus(); // runs on; its results arrive as they come
-    return true;
+    co_return true;
 }
 
 void ProjectStateNotifier::clearRecentProjects()

@@ -60,6 +60,9 @@ struct ProjectState {
 enum class SaveOutcome { saved, cancelled, failed };
 
 inline constexpr qsizetype maxRecentProjects = 10;
+// No project comes near this (500 projectors take well under a megabyte); a larger file is
+// refused before it is read whole.
+inline constexpr qint64 maxProjectFileBytes = 64 * 1024 * 1024;
 inline constexpr auto projectFileExtension = ".brixo";
 inline constexpr auto untitledProjectFileName = "project.brixo";
 
@@ -94,13 +97,15 @@ public:
     void newProject();
     QCoro::Task<SaveOutcome> saveProject();
     QCoro::Task<SaveOutcome> saveProjectAs();
-    // False when the file could not be written; the state is then left as it was.
+    // False when the file could not be written; the state is then left as it was, and
+    // lastSaveError() says what the system gave as the reason.
     bool saveProjectTo(const QString &path);
+    const QString &lastSaveError() const { return m_lastSaveError; }
     // True when the operator chose a file (also when opening it failed: the log says why).
     QCoro::Task<bool> openProjectWithDialog();
-    // Reads and checks the whole file first; a file that fails any check changes nothing
-    // but the event log. Returns whether the project was replaced.
-    bool openProject(const QString &path);
+    // Reads and checks the whole file first, on a worker thread; a file that fails any check
+    // changes nothing but the event log. Completes with whether the project was replaced.
+    QCoro::Task<bool> openProject(QString path);
     void clearRecentProjects();
 
 Q_SIGNALS:
@@ -117,6 +122,7 @@ private:
     platform::FileDialogs *m_dialogs = nullptr;
     ProjectState m_state;
     bool m_loadingProject = false;
+    QString m_lastSaveError;
     QList<ProjectorNode> m_seenProjectors;
     QList<ProjectorGroup> m_seenGroups;
 };

@@ -1,5 +1,6 @@
 #include "core/projector_group.h"
 
+#include <QHash>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -47,30 +48,56 @@ bool isValidGroupOscAddress(QStringView address)
     return std::any_of(rest.begin(), rest.end(), isSlugChar);
 }
 
+namespace {
+
+// The addresses in use, lower-cased, and for each generated base the first suffix not yet
+// known to be taken: the set only grows, so a search never has to look below it again, and n
+// groups of one name cost n steps instead of n^2.
+class TakenAddresses {
+public:
+    bool contains(const QString &address) const { return m_taken.contains(address.toLower()); }
+    void insert(const QString &address) { m_taken.insert(address.toLower()); }
+
+    QString unique(QStringView name)
+    {
+        QString slug = oscSlug(name);
+        if (slug.isEmpty())
+            slug = u"group"_s;
+        const QString base = groupPrefix + slug;
+        int &suffix = m_nextSuffix[base]; // 0: the base itself has not been tried
+        for (;; ++suffix) {
+            const QString candidate = suffix < 2 ? base : base + u'-' + QString::number(suffix);
+            if (!m_taken.contains(candidate))
+                return candidate;
+            if (suffix == 0)
+                suffix = 1; // the next one tried is "-2"
+        }
+    }
+
+private:
+    QSet<QString> m_taken;
+    QHash<QString, int> m_nextSuffix;
+};
+
+} // namespace
+
 QString uniqueGroupOscAddress(QStringView name, const QStringList &taken)
 {
-    QString slug = oscSlug(name);
-    if (slug.isEmpty())
-        slug = u"group"_s;
-    QSet<QString> lowered;
+    TakenAddresses addresses;
     for (const QString &address : taken)
-        lowered.insert(address.toLower());
-    const QString base = groupPrefix + slug;
-    QString candidate = base;
-    for (int suffix = 2; lowered.contains(candidate); ++suffix)
-        candidate = base + u'-' + QString::number(suffix);
-    return candidate;
+        addresses.insert(address);
+    return addresses.unique(name);
 }
 
 QList<ProjectorGroup> normalizeGroupOscAddresses(const QList<ProjectorGroup> &groups)
 {
     QList<ProjectorGroup> result;
     result.reserve(groups.size());
-    QStringList taken;
+    TakenAddresses taken;
     for (const ProjectorGroup &group : groups) {
-        const bool keep = isValidGroupOscAddress(group.oscAddress) && !taken.contains(group.oscAddress.toLower());
-        const QString address = keep ? group.oscAddress : uniqueGroupOscAddress(group.name, taken);
-        taken.append(address.toLower());
+        const bool keep = isValidGroupOscAddress(group.oscAddress) && !taken.contains(group.oscAddress);
+        const QString address = keep ? group.oscAddress : taken.unique(group.name);
+        taken.insert(address);
         result.append(group.withOscAddress(address));
     }
     return result;

@@ -12,6 +12,41 @@ using namespace Qt::StringLiterals;
 
 namespace core {
 
+namespace ntcontrol {
+
+bool isErrorReply(QStringView reply)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (reply.size() == 4 && reply.startsWith(u"ERR"))
+        return reply[3] == u'A' || (reply[3] >= u'1' && reply[3] <= u'5');
+    return reply.size() == 5 && reply.startsWith(u"ER4") && isDigit(reply[3]) && isDigit(reply[4]);
+}
+
+namespace {
+
+QString projectorKey(const QString &ip, int port)
+{
+    return ip + u':' + QString::number(port);
+}
+
+} // namespace
+
+DigestCase DigestCaseMemory::preferred(const QString &ip, int port) const
+{
+    return m_accepted.value(projectorKey(ip, port), DigestCase::lower);
+}
+
+void DigestCaseMemory::remember(const QString &ip, int port, DigestCase accepted)
+{
+    // Lower case is where every projector starts, so only the others need an entry.
+    if (accepted == DigestCase::lower)
+        m_accepted.remove(projectorKey(ip, port));
+    else
+        m_accepted.insert(projectorKey(ip, port), accepted);
+}
+
+} // namespace ntcontrol
+
 std::optional<QString> StatusMap::value(QStringView key) const
 {
     for (const auto &[k, v] : entries) {
@@ -28,9 +63,16 @@ using std::chrono::milliseconds;
 constexpr QLatin1StringView protocolWord { "NTCONTROL" };
 constexpr QLatin1StringView commandPrefix { "00" };
 
+constexpr QLatin1StringView refusedReply { "ERRA" };
+
+bool isFailureText(QStringView reply)
+{
+    return reply == ntcontrol::timeoutText || reply == ntcontrol::invalidHandshakeText;
+}
+
 bool isFailure(QStringView reply)
 {
-    return reply == ntcontrol::timeoutText || reply == ntcontrol::invalidHandshakeText || reply.startsWith(u"ER"_s);
+    return isFailureText(reply) || ntcontrol::isErrorReply(reply);
 }
 
 // The command as it goes on the wire, or none when it cannot: a byte above 127 cannot be
@@ -44,20 +86,17 @@ std::optional<QByteArray> encodeCommand(const QString &command)
     return command.toLatin1();
 }
 
-// The prefix that goes before the command: the protected-mode answer, if the greeting carries a
-// challenge, then "00".
-QByteArray commandPrefixFor(const QString &greeting, bool protectedMode, const QString &login, const QString &password)
+// The protected-mode answer for the challenge the greeting carries, or none when it carries none.
+std::optional<QByteArray> challengeAnswer(
+    const QString &greeting, const QString &login, const QString &password, ntcontrol::DigestCase digestCase)
 {
-    QByteArray prefix;
-    if (protectedMode) {
-        static const QRegularExpression challengePattern(u"NTCONTROL\\s1\\s([0-9a-fA-F]{8})"_s);
-        const auto match = challengePattern.match(greeting);
-        if (match.hasMatch()) {
-            const QString proof = login + u':' + password + u':' + match.captured(1);
-            prefix = QCryptographicHash::hash(proof.toUtf8(), QCryptographicHash::Md5).toHex();
-        }
-    }
-    return prefix + QByteArray(commandPrefix.data(), commandPrefix.size());
+    static const QRegularExpression challengePattern(u"NTCONTROL\\s1\\s([0-9a-fA-F]{8})"_s);
+    const auto match = challengePattern.match(greeting);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString proof = login + u':' + password + u':' + match.captured(1);
+    const QByteArray digest = QCryptographicHash::hash(proof.toUtf8(), QCryptographicHash::Md5).toHex();
+    return digestCase == ntcontrol::DigestCase::upper ? digest.toUpper() : digest;
 }
 
 QString cleanReply(const QByteArray &line)
@@ -68,34 +107,77 @@ QString cleanReply(const QByteArray &line)
     return reply;
 }
 
-QCoro::Task<NtcontrolReply> runExchange(
-    ntcontrol::Timeouts timeouts, QString ip, int port, QString login, QString password, QString command)
+// One exchange on one connection, and whether it answered a challenge (only then can the
+// other letter case make a difference).
+struct Attempt {
+    NtcontrolReply result;
+    bool answeredChallenge = false;
+};
+
+QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, QString ip, int port, QString login, QString password,
+    QByteArray command, ntcontrol::DigestCase digestCase)
 {
+    try {
+        LineConnection connection;
+        auto opening = connection.open(ip, port, timeouts.connect);
+        if (!co_await std::move(opening))
+            co_return Attempt { NtcontrolReply::timeout() };
+
+        const auto greetingLine = co_await connection.readLine(timeouts.greeting);
+        if (!greetingLine)
+            co_return Attempt { NtcontrolReply::timeout() };
+        const QString greeting = QString::fromLatin1(*greetingLine);
+        if (!greeting.startsWith(protocolWord))
+            co_return Attempt { NtcontrolReply::invalidHandshake() };
+
+        const bool protectedMode = greeting.contains(u" 1 "_s);
+        const auto answer
+            = protectedMode ? challengeAnswer(greeting, login, password, digestCase) : std::optional<QByteArray>();
+        connection.send(
+            answer.value_or(QByteArray()) + QByteArray(commandPrefix.data(), commandPrefix.size()) + command + '\r');
+
+        // A reply that came in the same segment as the greeting is already in the buffer.
+        const auto replyLine = co_await connection.readLine(timeouts.reply);
+        if (!replyLine)
+            co_return Attempt { NtcontrolReply::timeout() };
+        co_return Attempt { NtcontrolReply { cleanReply(*replyLine), protectedMode }, answer.has_value() };
+    } catch (...) {
+        co_return Attempt { NtcontrolReply::timeout() };
+    }
+}
+
+QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
+    std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases, QString ip, int port, QString login, QString password,
+    QString command)
+{
+    using ntcontrol::DigestCase;
     try {
         const auto encoded = encodeCommand(command);
         if (!encoded)
             co_return NtcontrolReply::timeout();
 
-        LineConnection connection;
-        auto opening = connection.open(ip, port, timeouts.connect);
-        if (!co_await std::move(opening))
-            co_return NtcontrolReply::timeout();
+        // No temporaries inside the awaited expressions: GCC 12 mis-destroys them.
+        const DigestCase first = digestCases ? digestCases->preferred(ip, port) : DigestCase::lower;
+        auto firstAttempt = runAttempt(timeouts, ip, port, login, password, *encoded, first);
+        const Attempt attempt = co_await std::move(firstAttempt);
+        if (!attempt.answeredChallenge || isFailureText(attempt.result.reply))
+            co_return attempt.result;
+        if (attempt.result.reply != refusedReply) {
+            if (digestCases)
+                digestCases->remember(ip, port, first);
+            co_return attempt.result;
+        }
 
-        const auto greetingLine = co_await connection.readLine(timeouts.greeting);
-        if (!greetingLine)
-            co_return NtcontrolReply::timeout();
-        const QString greeting = QString::fromLatin1(*greetingLine);
-        if (!greeting.startsWith(protocolWord))
-            co_return NtcontrolReply::invalidHandshake();
-
-        const bool protectedMode = greeting.contains(u" 1 "_s);
-        connection.send(commandPrefixFor(greeting, protectedMode, login, password) + *encoded + '\r');
-
-        // A reply that came in the same segment as the greeting is already in the buffer.
-        const auto replyLine = co_await connection.readLine(timeouts.reply);
-        if (!replyLine)
-            co_return NtcontrolReply::timeout();
-        co_return NtcontrolReply { cleanReply(*replyLine), protectedMode };
+        // Refused: the projector may compare the answer as written. A refused command was not
+        // carried out, so sending it once more is safe.
+        const DigestCase other = first == DigestCase::lower ? DigestCase::upper : DigestCase::lower;
+        auto secondAttempt = runAttempt(timeouts, ip, port, login, password, *encoded, other);
+        const Attempt retry = co_await std::move(secondAttempt);
+        if (!retry.answeredChallenge || isFailureText(retry.result.reply))
+            co_return attempt.result; // the refusal is what the projector said
+        if (retry.result.reply != refusedReply && digestCases)
+            digestCases->remember(ip, port, other);
+        co_return retry.result;
     } catch (...) {
         co_return NtcontrolReply::timeout();
     }
@@ -159,7 +241,9 @@ QCoro::Task<std::optional<StatusMap>> runQueryStatus(
 {
     const auto identity = co_await link.exchange(ip, port, login, password, QString(ntcontrol::identifyQuery));
     const QString &model = identity.reply;
-    if (model == ntcontrol::timeoutText || model.contains(u"Error"_s) || model.contains(u"ERRA"_s))
+    // Only a refused login stops the read: other error codes and data that merely start with
+    // "ER" are answers like any other.
+    if (model == ntcontrol::timeoutText || model.contains(u"Error"_s) || model == refusedReply)
         co_return std::nullopt;
 
     StatusMap status;
@@ -177,7 +261,8 @@ QCoro::Task<std::optional<StatusMap>> runQueryStatus(
 QCoro::Task<NtcontrolReply> ProjectorLink::exchange(
     QString ip, int port, QString login, QString password, QString command) const
 {
-    return runExchange(m_timeouts, std::move(ip), port, std::move(login), std::move(password), std::move(command));
+    return runExchange(
+        m_timeouts, m_digestCases, std::move(ip), port, std::move(login), std::move(password), std::move(command));
 }
 
 QCoro::Task<QString> ProjectorLink::sendRaw(

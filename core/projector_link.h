@@ -4,10 +4,12 @@
 #include "core/ntcontrol_commands.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -27,6 +29,26 @@ struct Timeouts {
     std::chrono::milliseconds greeting { 5000 };
     std::chrono::milliseconds reply { 5000 };
     std::chrono::milliseconds reachability { 1500 };
+};
+
+// An error code of a projector: the whole reply is "ERRA", "ERR1" to "ERR5" or "ER4" and two
+// digits. Anything else is data, even when it starts with "ER" ("ERWI0=+00128").
+bool isErrorReply(QStringView reply);
+
+// How the protected-mode answer is written. Lower case is the documented form; some firmware
+// compares the answer as written and takes only upper case.
+enum class DigestCase { lower, upper };
+
+// Which case each projector (address and port) accepted last, so that a projector that wants
+// upper case costs its second connection only once. The link keeps nothing between exchanges;
+// its owner hands it one of these and every copy of the link shares it.
+class DigestCaseMemory {
+public:
+    DigestCase preferred(const QString &ip, int port) const;
+    void remember(const QString &ip, int port, DigestCase accepted);
+
+private:
+    QHash<QString, DigestCase> m_accepted;
 };
 
 } // namespace ntcontrol
@@ -54,10 +76,16 @@ struct StatusMap {
 // completes; nothing is kept between operations, so instances are interchangeable and an
 // operation may outlive the link that started it. Failures come back in the result, never as
 // exceptions.
+//
+// A protected exchange refused with "ERRA" is tried once more on a new connection with the
+// answer in the other letter case; `digestCases`, when given, remembers which case each
+// projector took so later exchanges start with it.
 class ProjectorLink {
 public:
-    explicit ProjectorLink(ntcontrol::Timeouts timeouts = {})
+    explicit ProjectorLink(
+        ntcontrol::Timeouts timeouts = {}, std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases = {})
         : m_timeouts(timeouts)
+        , m_digestCases(std::move(digestCases))
     {
     }
 
@@ -79,6 +107,7 @@ public:
 
 private:
     ntcontrol::Timeouts m_timeouts;
+    std::shared_ptr<ntcontrol::DigestCaseMemory> m_digestCases;
 };
 
 } // namespace core

@@ -2,11 +2,13 @@
 
 #include "core/ipv4_address.h"
 #include "core/ntcontrol_commands.h"
+#include "core/project_codec.h"
 #include "core/record_ids.h"
 #include "core/workspace_notifier.h"
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -107,16 +109,21 @@ ProjectorNode projectorFromScanResult(
     node.port = entry.port.value_or(ProjectorNode::defaultPort);
     node.login = entry.login.value_or(QString());
     node.password = entry.password.value_or(QString());
-    node.x = (index % scan::gridColumns) * scan::gridPitch + scan::gridOrigin;
-    node.y = (index / scan::gridColumns) * scan::gridPitch + scan::gridOrigin;
+    // Past the twentieth row the grid would leave the canvas; such cards wait at its edge, as a
+    // dragged card does.
+    node.x = std::clamp((index % scan::gridColumns) * scan::gridPitch + scan::gridOrigin, 0.0, workspace::maxX);
+    node.y = std::clamp((index / scan::gridColumns) * scan::gridPitch + scan::gridOrigin, 0.0, workspace::maxY);
     node.connectionStatus = connectionStatusFor(entry.status);
     return node;
 }
 
-void importScanResults(WorkspaceNotifier &store, const Clock &clock, const QList<ProjectorEntry> &entries)
+ImportOutcome importScanResults(WorkspaceNotifier &store, const Clock &clock, const QList<ProjectorEntry> &entries)
 {
     if (entries.isEmpty())
-        return;
+        return ImportOutcome::imported;
+    // A project file holds at most this many; more could be saved but never opened again.
+    if (store.state().size() + entries.size() > maxProjectNodes)
+        return ImportOutcome::overProjectLimit;
     QRandomGenerator random(QRandomGenerator::global()->generate());
     const qsizetype before = store.state().size();
     QList<ProjectorNode> added;
@@ -142,6 +149,7 @@ void importScanResults(WorkspaceNotifier &store, const Clock &clock, const QList
             break;
         }
     }
+    return ImportOutcome::imported;
 }
 
 } // namespace core

@@ -99,8 +99,15 @@ std::unique_ptr<ProjectorScan> scanSubnet(
 ProjectorNode projectorFromScanResult(
     const ProjectorEntry &entry, int index, QRandomGenerator &random, qsizetype projectorsBefore, const Clock &clock);
 
+enum class ImportOutcome {
+    imported,
+    // Nothing was added: the workspace would pass the projectors a project file holds.
+    overProjectLimit,
+};
+
 // Appends the entries as new projectors in one undo step, then starts reading each one's
 // state without waiting: a reconnection for offline ones, a status read for reachable ones.
-void importScanResults(WorkspaceNotifier &store, const Clock &clock, const QList<ProjectorEntry> &entries);
+// An import that would pass maxProjectNodes adds nothing.
+ImportOutcome importScanResults(WorkspaceNotifier &store, const Clock &clock, const QList<ProjectorEntry> &entries);
 
 } // namespace core

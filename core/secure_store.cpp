@@ -1,9 +1,10 @@
 #include "core/secure_store.h"
 
+#include "platform/whole_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <openssl/evp.h>
@@ -126,22 +127,19 @@ std::optional<QJsonObject> SecureStore::decodeSecureBlob(const QByteArray &blob)
     return document.object();
 }
 
-void SecureStore::secureWrite(const QString &key, const QJsonObject &record) const
+bool SecureStore::secureWrite(const QString &key, const QJsonObject &record) const
 {
     if (!platform::isPlainValueName(key))
-        return;
+        return false;
     const QByteArray blob = encodeSecureBlob(record);
     if (blob.isEmpty())
-        return;
-    if (QDir().mkpath(m_folders.appSupport)) {
-        QSaveFile file(secureStoreFilePath(key));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(blob.toBase64());
-            file.commit();
-        }
-    }
-    if (m_registry)
-        m_registry->writeBinary(key, blob);
+        return false;
+    // Sealed as it is, the file is still nobody else's business. A failed write leaves the
+    // previous copy whole; the registry copy is written all the same.
+    const bool fileWritten = platform::writeWholeFile(
+        secureStoreFilePath(key), blob.toBase64(), platform::FileAccess::ownerOnly);
+    const bool registryWritten = m_registry && m_registry->writeBinary(key, blob);
+    return fileWritten || registryWritten;
 }
 
 QList<QJsonObject> SecureStore::secureRead(const QString &key) const

@@ -30,7 +30,8 @@ public:
     // (64 hexadecimal digits) when the environment gives a valid one.
     static QByteArray configuredKey();
 
-    void secureWrite(const QString &key, const QJsonObject &record) const;
+    // True when at least one copy was written; a failed copy is otherwise silent.
+    bool secureWrite(const QString &key, const QJsonObject &record) const;
     // The file copy first, then the registry copy: zero, one or two records.
     QList<QJsonObject> secureRead(const QString &key) const;
 

@@ -38,8 +38,8 @@ ConnectState connectState(Handle handle);
 enum class IoStatus {
     done, // `size` bytes moved
     wouldBlock, // nothing can move now
-    closed, // the peer has ended the stream or reset the connection
-    failed,
+    closed, // the peer has ended the stream (a write: after it had done so)
+    failed, // a reset or any other error
 };
 
 struct IoResult {

@@ -51,7 +51,7 @@ bool hitByMarquee(const ProjectorNode &node, const QRectF &rect)
 WorkspaceNotifier::WorkspaceNotifier(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_link(m_services.linkTimeouts)
+    , m_link(m_services.linkTimeouts, std::make_shared<ntcontrol::DigestCaseMemory>())
     , m_pollTimer(new QTimer(this))
 {
     m_pollTimer->setSingleShot(true);

@@ -137,7 +137,10 @@ public:
     // Status poll.
     QCoro::Task<void> refreshAllStatus();
     void restartPolling(int intervalSeconds = workspace::defaultPollIntervalSeconds);
+    // Clamped to 1..maxPollingIntervalSeconds.
     int pollIntervalSeconds() const { return m_pollIntervalSeconds; }
+    // The timer of the chain is armed (false while a pass runs and after the chain ended).
+    bool isPollScheduled() const;
     bool isPolling() const { return m_runningPass != nullptr; }
     QCoro::Task<void> pollProjector(ProjectorNode record);
     QCoro::Task<void> reconnectProjector(QString id, QString ipAddress, int port);

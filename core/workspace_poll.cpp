@@ -1,4 +1,5 @@
 #include "core/app_closing.h"
+#include "core/app_settings.h"
 #include "core/log_entry.h"
 #include "core/status_display.h"
 #include "core/workspace_notifier.h"
@@ -7,6 +8,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +55,7 @@ bool WorkspaceNotifier::appClosing() const
 
 void WorkspaceNotifier::restartPolling(int intervalSeconds)
 {
-    m_pollIntervalSeconds = intervalSeconds;
+    m_pollIntervalSeconds = std::clamp(intervalSeconds, 1, maxPollingIntervalSeconds);
     ++m_pollGeneration;
     m_chainEndedByClosing.reset();
     m_pollTimer->stop();
@@ -61,7 +65,16 @@ void WorkspaceNotifier::restartPolling(int intervalSeconds)
 void WorkspaceNotifier::schedulePoll(int generation)
 {
     m_scheduledGeneration = generation;
-    m_pollTimer->start(m_services.timings.pollSecond * m_pollIntervalSeconds);
+    // A timer refuses a wait longer than an int of milliseconds, and a refused timer would end
+    // the chain for good.
+    const auto wait = std::chrono::milliseconds(m_services.timings.pollSecond.count() * qint64(m_pollIntervalSeconds));
+    m_pollTimer->start(
+        std::clamp(wait, std::chrono::milliseconds(0), std::chrono::milliseconds(std::numeric_limits<int>::max())));
+}
+
+bool WorkspaceNotifier::isPollScheduled() const
+{
+    return m_pollTimer->isActive();
 }
 
 // The interval is the pause between the end of one pass and the start of the next.

@@ -52,9 +52,10 @@ AppRoot::AppRoot(core::Providers &providers, ProjectStore &project, ShellScreens
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    // The application lock's gate wraps the shell here once it exists.
+    const auto lockGate = screens.lockGate;
     m_shell = new MainShell(providers, project, m_windowActive, std::move(screens), views, {}, this);
-    column->addWidget(m_shell);
+    // Every page and dialog of the application lies behind the lock's gate.
+    column->addWidget(lockGate ? lockGate(m_shell) : m_shell);
 
     connect(&providers.appSettingsProvider(), &core::AppSettingsNotifier::themeVariantChanged, this, [this] {
         fadeFromCurrentLook();

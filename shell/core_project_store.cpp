@@ -18,8 +18,8 @@ CoreProjectStore::~CoreProjectStore()
 
 QCoro::Task<void> CoreProjectStore::openProject(QString path)
 {
-    m_state.openProject(path); // a failure is in the event log
-    co_return;
+    auto opening = m_state.openProject(std::move(path));
+    co_await std::move(opening); // a failure is in the event log
 }
 
 } // namespace shell

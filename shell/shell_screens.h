@@ -26,6 +26,11 @@ struct ShellScreens {
     Opener scanComputers;
     Opener addComputer;
     std::function<QCoro::Task<void>()> refreshComputers;
+
+    // The application lock: the menu bar's lock button, and the gate that wraps everything the
+    // root shows and returns the widget to show in its place.
+    std::function<QWidget *(QWidget *parent)> lockButton;
+    std::function<QWidget *(QWidget *content)> lockGate;
 };
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #include "admin/ui/settings_dialog.h"
 
+#include "admin/admin_providers.h"
+#include "admin/ui/app_lock_settings_panel.h"
 #include "core/app_settings_notifier.h"
 #include "core/osc_server_switch.h"
 #include "core/providers.h"
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -61,6 +64,20 @@ std::optional<int> positiveNumber(const QString &text)
     if (!ok || value <= 0)
         return std::nullopt;
     return value;
+}
+
+// The interval typed, held to what the poll timer can wait: a longer one is taken as the
+// longest. Nothing for an empty field or zero.
+std::optional<int> pollInterval(const QString &text)
+{
+    if (text.isEmpty() || std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'0'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    // Only digits can be typed, so a failed conversion is a number too long for any integer.
+    if (!ok || value > qulonglong(core::maxPollingIntervalSeconds))
+        return core::maxPollingIntervalSeconds;
+    return int(value);
 }
 
 QLineEdit *digitsField(const QString &text, const QString &name, QWidget *parent)
@@ -116,6 +133,8 @@ SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
     m_tabs->setStyleSheet(u"QTabBar::tab { font-weight: 600; padding: 6px 16px; }"_s);
     m_tabs->addTab(buildGeneralPage(), QString());
     m_tabs->addTab(buildOscPage(), QString());
+    if (stores.appLock)
+        m_tabs->addTab(new AppLockSettingsPanel(*stores.appLock, this), QString());
     column->addWidget(m_tabs, 1);
 
     column->addWidget(widgets::makeDivider(this));
@@ -153,6 +172,8 @@ QWidget *SettingsDialog::buildGeneralPage()
     m_interval->setFixedWidth(intervalFieldWidth);
     intervalRow->addWidget(m_interval);
     intervalRow->addWidget(new QLabel(u"s"_s, page));
+    m_intervalRange = fieldLabel(u"intervalRange"_s, page);
+    intervalRow->addWidget(m_intervalRange);
     intervalRow->addStretch();
     auto *interval = new QVBoxLayout;
     interval->setSpacing(4);
@@ -239,10 +260,12 @@ QWidget *SettingsDialog::buildOscPage()
     return page;
 }
 
-void SettingsDialog::openPreferences(QWidget *parent, core::Providers &core, core::OscServerSwitch &osc)
+void SettingsDialog::openPreferences(
+    QWidget *parent, core::Providers &core, core::OscServerSwitch &osc, AdminProviders &admin)
 {
-    auto *dialog = new SettingsDialog(
-        Stores { core.appSettingsProvider(), core.workspaceProvider(), osc, systemNetworkAdapters() }, parent);
+    auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.workspaceProvider(), osc,
+                                          systemNetworkAdapters(), &admin.appLockProvider() },
+        parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
 }
@@ -265,7 +288,7 @@ bool SettingsDialog::save()
         return false;
     }
 
-    if (const auto interval = positiveNumber(m_interval->text())) {
+    if (const auto interval = pollInterval(m_interval->text())) {
         m_settings.setPollingIntervalSeconds(*interval);
         m_workspace.restartPolling(*interval);
     }
@@ -341,7 +364,10 @@ void SettingsDialog::retranslate()
     m_title->setText(messages.preferencesAlt());
     m_tabs->setTabText(0, messages.general());
     m_tabs->setTabText(1, u"OSC"_s);
+    if (m_tabs->count() > 2)
+        m_tabs->setTabText(2, messages.appLock());
     m_intervalLabel->setText(messages.updateInterval());
+    m_intervalRange->setText(messages.pollIntervalRange(core::maxPollingIntervalSeconds));
     m_languageLabel->setText(messages.language());
     m_language->setItemText(0, messages.followSystem());
     m_oscLabel->setText(messages.oscEnabled());

@@ -24,8 +24,12 @@ class ToggleSwitch;
 
 namespace admin {
 
+class AdminProviders;
+class AppLockNotifier;
+
 // The preferences: status-poll interval, language and the OSC server. Edits a working copy taken
-// when the dialog opens; nothing reaches the settings before Save.
+// when the dialog opens; nothing reaches the settings before Save. The App lock tab applies its
+// own changes as they are made.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +38,8 @@ public:
         core::WorkspaceNotifier &workspace;
         core::OscServerSwitch &osc;
         NetworkAdapterLister listAdapters;
+        // The App lock tab; none leaves the tab out.
+        AppLockNotifier *appLock = nullptr;
     };
 
     static constexpr int dialogSide = 560;
@@ -44,7 +50,8 @@ public:
     explicit SettingsDialog(Stores stores, QWidget *parent = nullptr);
 
     // The menu bar's Edit > Preferences entry.
-    static void openPreferences(QWidget *parent, core::Providers &core, core::OscServerSwitch &osc);
+    static void openPreferences(
+        QWidget *parent, core::Providers &core, core::OscServerSwitch &osc, AdminProviders &admin);
 
     // The language choices in their order: "system", then the catalogue's languages.
     static QStringList languageCodes();
@@ -76,6 +83,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     QLabel *m_intervalLabel = nullptr;
     QLineEdit *m_interval = nullptr;
+    QLabel *m_intervalRange = nullptr;
     QLabel *m_languageLabel = nullptr;
     QComboBox *m_language = nullptr;
     QLabel *m_oscLabel = nullptr;

@@ -53,9 +53,11 @@ bool isWouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+// A write after the peer has ended the stream: not a failure of its own, the reply wait decides.
+// A reset is one (ECONNRESET): the peer will never answer.
 bool isPeerGone(int error)
 {
-    return error == ECONNRESET || error == EPIPE;
+    return error == EPIPE;
 }
 
 } // namespace
@@ -103,7 +105,8 @@ IoResult receiveSome(Handle handle, char *buffer, std::size_t capacity)
         return { IoStatus::closed, 0 };
     if (isWouldBlock(errno))
         return { IoStatus::wouldBlock, 0 };
-    return { isPeerGone(errno) ? IoStatus::closed : IoStatus::failed, 0 };
+    // A reset or any other read error ends the wait at once.
+    return { IoStatus::failed, 0 };
 }
 
 IoResult sendSome(Handle handle, const char *data, std::size_t size)

@@ -42,9 +42,10 @@ int fillAddress(const Endpoint &endpoint, sockaddr_storage &storage)
     return int(sizeof address);
 }
 
+// A write after this side has shut down; a reset or an abort is a failure: the peer will never answer.
 bool isPeerGone(int error)
 {
-    return error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN;
+    return error == WSAESHUTDOWN;
 }
 
 } // namespace
@@ -98,7 +99,8 @@ IoResult receiveSome(Handle handle, char *buffer, std::size_t capacity)
     const int error = ::WSAGetLastError();
     if (error == WSAEWOULDBLOCK || error == WSAEINTR)
         return { IoStatus::wouldBlock, 0 };
-    return { isPeerGone(error) ? IoStatus::closed : IoStatus::failed, 0 };
+    // A reset or any other read error ends the wait at once.
+    return { IoStatus::failed, 0 };
 }
 
 IoResult sendSome(Handle handle, const char *data, std::size_t size)

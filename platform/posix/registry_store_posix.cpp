@@ -1,8 +1,8 @@
 #include "platform/registry_store.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace platform {
 namespace {
@@ -17,13 +17,8 @@ public:
 
     bool writeBinary(const QString &name, const QByteArray &blob) override
     {
-        if (!isPlainValueName(name) || !QDir().mkpath(m_folder))
-            return false;
-        QSaveFile file(pathOf(name));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(blob);
-        return file.commit();
+        // A user's registry hive is not readable by other users; neither is this file.
+        return isPlainValueName(name) && writeWholeFile(pathOf(name), blob, FileAccess::ownerOnly);
     }
 
     std::optional<QByteArray> readBinary(const QString &name) const override

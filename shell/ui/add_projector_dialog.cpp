@@ -1,10 +1,12 @@
 #include "shell/ui/add_projector_dialog.h"
 
+#include "core/project_codec.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "shell/ui/manual_add_form.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/message_bar.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -55,11 +57,15 @@ void AddProjectorDialog::open(QWidget *parent, core::Providers &providers)
     const auto clock = providers.environment().clock;
     QPointer<core::WorkspaceNotifier> target = &store;
     ScanSetup setup { providers.environment().linkTimeouts, std::make_shared<platform::SystemNetworkInterfaces>() };
+    QPointer<QWidget> window = parent;
     AddProjectorDialog dialog(
         existing,
-        [target, clock](const QList<ProjectorEntry> &entries) {
-            if (target)
-                core::importScanResults(*target, *clock, entries);
+        [target, clock, window](const QList<ProjectorEntry> &entries) {
+            if (target && core::importScanResults(*target, *clock, entries) == core::ImportOutcome::overProjectLimit
+                && window) {
+                widgets::showMessageBar(window,
+                    l10n::AppLocalizations::of(window.data()).projectorLimitReached(int(core::maxProjectNodes)));
+            }
         },
         std::move(setup), parent);
     dialog.exec();

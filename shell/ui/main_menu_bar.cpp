@@ -71,6 +71,10 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
     for (QMenu *menu : { m_file, m_recent, m_edit, m_view, m_help })
         menu->setMinimumWidth(hintedMenuWidth);
     row->addWidget(m_bar, 1, Qt::AlignVCenter);
+    if (m_screens.lockButton) {
+        row->addWidget(m_screens.lockButton(this), 0, Qt::AlignVCenter);
+        row->addSpacing(8);
+    }
     m_themePicker = new ThemePicker(this);
     row->addWidget(m_themePicker, 0, Qt::AlignVCenter);
 

@@ -96,12 +96,19 @@ void TestSettingsDialog::saveWritesSettingsAndRestartsPolling_data()
     QTest::addColumn<int>("expectedInterval");
     QTest::addColumn<int>("expectedReceivePort");
     QTest::addColumn<int>("expectedSendPort");
+    QTest::addColumn<bool>("restarted"); // the poll took the saved interval
 
-    QTest::newRow("all typed") << u"15"_s << u"7000"_s << u"65535"_s << 15 << 7000 << 65535;
-    QTest::newRow("interval unchanged still restarts") << u"60"_s << u"8000"_s << u"9000"_s << 60 << 8000 << 9000;
-    QTest::newRow("empty fields keep stored") << u""_s << u""_s << u""_s << 60 << 8000 << 9000;
-    QTest::newRow("zero interval keeps stored") << u"0"_s << u"1"_s << u"2"_s << 60 << 1 << 2;
-    QTest::newRow("interval too large to read") << u"99999999999"_s << u"8001"_s << u"9001"_s << 60 << 8001 << 9001;
+    constexpr int longest = core::maxPollingIntervalSeconds;
+    QTest::newRow("all typed") << u"15"_s << u"7000"_s << u"65535"_s << 15 << 7000 << 65535 << true;
+    QTest::newRow("interval unchanged still restarts")
+        << u"60"_s << u"8000"_s << u"9000"_s << 60 << 8000 << 9000 << true;
+    QTest::newRow("empty fields keep stored") << u""_s << u""_s << u""_s << 60 << 8000 << 9000 << false;
+    QTest::newRow("zero interval keeps stored") << u"0"_s << u"1"_s << u"2"_s << 60 << 1 << 2 << false;
+    // A timer cannot wait longer; the poll would stop for good.
+    QTest::newRow("interval beyond the timer")
+        << u"2147484"_s << u"8000"_s << u"9000"_s << longest << 8000 << 9000 << true;
+    QTest::newRow("interval too large to read")
+        << u"99999999999999999999"_s << u"8001"_s << u"9001"_s << longest << 8001 << 9001 << true;
 }
 
 void TestSettingsDialog::saveWritesSettingsAndRestartsPolling()
@@ -112,6 +119,7 @@ void TestSettingsDialog::saveWritesSettingsAndRestartsPolling()
     QFETCH(int, expectedInterval);
     QFETCH(int, expectedReceivePort);
     QFETCH(int, expectedSendPort);
+    QFETCH(bool, restarted);
 
     SettingsRig rig;
     core::WorkspaceNotifier &workspace = rig.core.workspaceProvider();
@@ -128,8 +136,8 @@ void TestSettingsDialog::saveWritesSettingsAndRestartsPolling()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
-    const bool intervalApplied = interval == QString::number(expectedInterval);
-    QCOMPARE(workspace.pollIntervalSeconds(), intervalApplied ? expectedInterval : 5);
+    QCOMPARE(workspace.pollIntervalSeconds(), restarted ? expectedInterval : 5);
+    QVERIFY(workspace.isPollScheduled());
     const core::AppSettings stored = rig.settings().state();
     QCOMPARE(stored.pollingIntervalSeconds, expectedInterval);
     QCOMPARE(stored.oscReceivePort, expectedReceivePort);

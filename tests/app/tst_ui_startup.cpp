@@ -1,4 +1,14 @@
+#include "admin/app_lock_store.h"
+#include "admin/ui/lock_screen.h"
 #include "app/startup.h"
+#include "core/clock.h"
+#include "core/secure_store.h"
+#include "platform/folders.h"
+#include "platform/registry_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <QApplication>
 #include <QMainWindow>
@@ -15,6 +25,7 @@ private Q_SLOTS:
     void windowIsPreparedFromAnyState_data();
     void windowIsPreparedFromAnyState();
     void windowCannotShrinkBelowMinimum();
+    void lockThatIsOnStartsLocked();
 };
 
 void TestStartup::centredOrigin_data()
@@ -74,6 +85,33 @@ void TestStartup::windowCannotShrinkBelowMinimum()
     QCOMPARE(window.size(), QSize(800, 600));
     window.resize(900, 650);
     QCOMPARE(window.size(), QSize(900, 650));
+}
+
+void TestStartup::lockThatIsOnStartsLocked()
+{
+    QTemporaryDir home;
+    qputenv("APPDATA", QFile::encodeName(home.path()));
+    qputenv("LOCALAPPDATA", QFile::encodeName(home.path()));
+    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", QFile::encodeName(home.filePath(QStringLiteral("instance.lock"))));
+    const platform::Folders folders = platform::Folders::fromEnvironment();
+    const core::SecureStore secure(
+        folders, platform::createRegistryBlobStore(folders), core::SecureStore::configuredKey());
+    const core::SystemClock clock;
+    const admin::AppLockStore store(secure, folders.appSupport, clock);
+    QVERIFY(QCoro::waitFor(store.writeNewPin(QStringLiteral("Ctrl+Alt+L"), QStringLiteral("123"))));
+
+    QMainWindow window;
+    QVERIFY(!app::startApplication(window, {}));
+    QTRY_VERIFY(window.findChild<admin::LockScreen *>());
+    auto *screen = window.findChild<admin::LockScreen *>();
+    QTRY_VERIFY(screen->isVisible());
+    QCOMPARE(QGuiApplication::modalWindow(), screen->windowHandle());
+    // The menu bar offers the lock, with its hotkey.
+    auto *button = window.findChild<QToolButton *>(QStringLiteral("lockButton"));
+    QVERIFY(button && !button->isHidden());
+    QVERIFY(button->toolTip().endsWith(QStringLiteral("Ctrl + Alt + L")));
+    qunsetenv("APPDATA");
+    qunsetenv("LOCALAPPDATA");
 }
 
 int main(int argc, char *argv[])

@@ -516,6 +516,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("host name") << u"show-controller.local"_s << 9000
                                    << u"not an IP address: show-controller.local"_s;
+        QTest::newRow("short address") << u"127.1"_s << 9000
+                                       << u"\"127.1\" is not an IPv4 address of four decimal numbers from 0 to 255"_s;
         QTest::newRow("port above range") << u"127.0.0.1"_s << 70000 << u"send port 70000 is outside 1 to 65535"_s;
         QTest::newRow("port zero") << u"127.0.0.1"_s << 0 << u"send port 0 is outside 1 to 65535"_s;
     }
@@ -545,7 +547,12 @@ private Q_SLOTS:
         // 73536 would land on 8000 if it were cut to 16 bits.
         QTest::newRow("port above range") << u"127.0.0.1"_s << 73536 << u"receive port 73536 is outside 1 to 65535"_s;
         QTest::newRow("negative port") << u"127.0.0.1"_s << -1 << u"receive port -1 is outside 1 to 65535"_s;
-        QTest::newRow("host name") << u"localhost"_s << 8000 << u"not an IP address: localhost"_s;
+        QTest::newRow("host name") << u"localhost"_s << 8000
+                                   << u"not an IPv4 address of four decimal numbers: localhost"_s;
+        // Read as 127.0.0.1 by the system, which is not what the operator wrote.
+        QTest::newRow("short address") << u"127.1"_s << 8000 << u"not an IPv4 address of four decimal numbers: 127.1"_s;
+        QTest::newRow("hexadecimal address")
+            << u"0x7f.0.0.1"_s << 8000 << u"not an IPv4 address of four decimal numbers: 0x7f.0.0.1"_s;
     }
 
     void bindRefusals()
@@ -557,6 +564,19 @@ private Q_SLOTS:
         QVERIFY(!f->server.bindOscSocket(address, port, u"127.0.0.1"_s, 9000));
         QVERIFY(!f->server.running());
         QCOMPARE(f->diagnostics(), QStringList { u"OSC: Failed to start — "_s + reason });
+    }
+
+    void leadingZerosAreDecimalAtBothEnds()
+    {
+        // Read as octal these would be 127.57.0.8, another loopback host that takes the bind.
+        const QString written = u"127.071.000.010"_s;
+        const QHostAddress meant(u"127.71.0.10"_s);
+        QUdpSocket target;
+        QVERIFY(target.bind(meant, 0));
+        QVERIFY(f->server.bindOscSocket(written, f->port, written, target.localPort()));
+        QCOMPARE(f->server.boundAddress(), meant);
+        f->server.replyOscStatus();
+        QVERIFY(QTest::qWaitFor([&] { return target.hasPendingDatagrams(); }));
     }
 
     void portInUseFailsTheBind()

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void cleanup();
 
     void hostNameIsLookedUp();
+    void dottedTextsReachOnlyTheirDecimalHost_data();
+    void dottedTextsReachOnlyTheirDecimalHost();
     void connectionThatTakesAWhileIsWaitedFor();
     void lineLongerThanTheSocketBuffersGoesOutWhole();
     void operationsAnswerOnALaterTurnOfTheLoop();
@@ -56,6 +58,32 @@ void TestLineConnection::hostNameIsLookedUp()
     peer->write("NTCONTROL 0\r");
 
     QCOMPARE(QCoro::waitFor(connection.readLine(3000ms)), std::optional<QByteArray>("NTCONTROL 0"));
+}
+
+void TestLineConnection::dottedTextsReachOnlyTheirDecimalHost_data()
+{
+    // Every text below is 127.71.0.10 to some reader (inet_aton and QHostAddress take short,
+    // hexadecimal and octal forms); only the four decimal octets, leading zeros and all, may be
+    // dialled. Octets of 0-7 digits make the octal reading a different host (127.57.0.8).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("dialled");
+    QTest::newRow("plain") << u"127.71.0.10"_s << true;
+    QTest::newRow("leading zeros are decimal") << u"127.071.000.010"_s << true;
+    QTest::newRow("short") << u"127.71.10"_s << false;
+    QTest::newRow("hexadecimal") << u"0x7f.71.0.10"_s << false;
+    QTest::newRow("one number") << u"2135359498"_s << false;
+}
+
+void TestLineConnection::dottedTextsReachOnlyTheirDecimalHost()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, dialled);
+    QTcpServer host;
+    QVERIFY(host.listen(QHostAddress(u"127.71.0.10"_s)));
+
+    core::LineConnection connection;
+    QCOMPARE(QCoro::waitFor(connection.open(text, host.serverPort(), 3000ms)), dialled);
+    QCOMPARE(host.waitForNewConnection(dialled ? 3000 : 200), dialled);
 }
 
 void TestLineConnection::connectionThatTakesAWhileIsWaitedFor()

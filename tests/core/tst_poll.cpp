@@ -96,6 +96,8 @@ private Q_SLOTS:
     void closingDuringPassSchedulesNothing();
     void disposalDuringPassIsSafe();
     void providersStartThePollWithTheStoredInterval();
+    void intervalsBeyondTheTimerKeepTheChain_data();
+    void intervalsBeyondTheTimerKeepTheChain();
 };
 
 void TestPoll::displayValues_data()
@@ -387,6 +389,41 @@ void TestPoll::providersStartThePollWithTheStoredInterval()
     run(workspace.refreshAllStatus());
     QCOMPARE(providers.eventLogProvider().state().size(), 1);
     QCOMPARE(providers.eventLogProvider().state().constFirst().message.key, u"logDeviceOnline"_s);
+}
+
+void TestPoll::intervalsBeyondTheTimerKeepTheChain_data()
+{
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<int>("effective");
+    constexpr int longest = core::maxPollingIntervalSeconds; // 2,147,483 s, almost 25 days
+    QTest::newRow("longest the timer holds") << qint64(longest) << longest;
+    QTest::newRow("one second more") << qint64(longest) + 1 << longest;
+    QTest::newRow("largest int") << qint64(std::numeric_limits<int>::max()) << longest;
+    QTest::newRow("beyond int") << (qint64(1) << 40) << longest;
+}
+
+void TestPoll::intervalsBeyondTheTimerKeepTheChain()
+{
+    QFETCH(qint64, stored);
+    QFETCH(int, effective);
+    testing::TemporaryFolders folders;
+    QDir().mkpath(folders.folders().user);
+    QFile file(core::appSettingsFilePath(folders.folders()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"pollingIntervalSeconds":)" + QByteArray::number(stored) + '}');
+    file.close();
+    core::Environment environment;
+    environment.folders = folders.folders(); // real one-second poll seconds
+    core::Providers providers(environment);
+
+    QCOMPARE(providers.appSettingsProvider().state().pollingIntervalSeconds, effective);
+    core::WorkspaceNotifier &workspace = providers.workspaceProvider();
+    QCOMPARE(workspace.pollIntervalSeconds(), effective);
+    QVERIFY(workspace.isPollScheduled());
+    // What the settings dialog hands over takes the same way.
+    workspace.restartPolling(std::numeric_limits<int>::max());
+    QCOMPARE(workspace.pollIntervalSeconds(), effective);
+    QVERIFY(workspace.isPollScheduled());
 }
 
 QTEST_GUILESS_MAIN(TestPoll)

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void malformedProjectorFailsTheFile();
     void malformedSectionsFail_data();
     void malformedSectionsFail();
+    void addressIsStoredCanonicalOrRefused_data();
+    void addressIsStoredCanonicalOrRefused();
     void portIsClamped_data();
     void portIsClamped();
     void positionsReadLeniently_data();
@@ -196,6 +198,35 @@ void TestProjectCodec::malformedSectionsFail()
     else
         error = scheduledTasksFromJson(project).error();
     QVERIFY(!error.isEmpty());
+}
+
+void TestProjectCodec::addressIsStoredCanonicalOrRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("stored"); // empty: the file is refused
+    QTest::newRow("leading zeros") << u"127.0.0.010"_s << u"127.0.0.10"_s;
+    QTest::newRow("zeros everywhere") << u"192.168.001.010"_s << u"192.168.1.10"_s;
+    QTest::newRow("host name") << u"projector-7.local"_s << u"projector-7.local"_s;
+    QTest::newRow("short") << u"127.1"_s << QString();
+    QTest::newRow("hexadecimal") << u"0x7f.0.0.1"_s << QString();
+    QTest::newRow("octet above 255") << u"127.0.0.256"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestProjectCodec::addressIsStoredCanonicalOrRefused()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, stored);
+    const QByteArray value = '"' + address.toLatin1() + '"';
+    const auto nodes = projectNodesFromJson(withProjectorValue("ipAddress"_L1, value));
+    if (stored.isEmpty()) {
+        QVERIFY(!nodes.ok());
+        QVERIFY2(nodes.error().contains(u"ipAddress"_s) && nodes.error().contains(u"four decimal numbers"_s),
+            qPrintable(nodes.error()));
+        return;
+    }
+    QVERIFY2(nodes.ok(), qPrintable(nodes.error()));
+    QCOMPARE(nodes->at(0).ipAddress, stored);
 }
 
 void TestProjectCodec::portIsClamped_data()

@@ -8,9 +8,18 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/temporary_folders.h"
 
+#include "core/secure_store.h"
+
+#include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -113,6 +122,37 @@ struct Project {
     }
 };
 
+#ifdef Q_OS_UNIX
+// Files of this process cannot grow past `bytes` while it lives: a write that would is cut
+// short and the next one fails, as on a full disk. SIGXFSZ would end the process instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int);
+};
+#endif
+
+// Writes one file of a kind, `size` roughly giving how large; true when the writer said it saved.
+using FileWrite = std::function<bool(Project &, int size)>;
+using FileOf = std::function<QString(const Project &)>;
+
 QByteArray nodesJson(int count)
 {
     QByteArray nodes;
@@ -134,12 +174,16 @@ private Q_SLOTS:
     void failedOpenChangesNothing_data();
     void failedOpenChangesNothing();
     void fileWithoutComputersOpensWithout();
+    void largeFilesOpenWithoutHoldingTheWindow_data();
+    void largeFilesOpenWithoutHoldingTheWindow();
     void openedGroupsGetAddressesOfTheirOwn_data();
     void openedGroupsGetAddressesOfTheirOwn();
     void missingFileLeavesTheRecentList();
     void dirtyTracking_data();
     void dirtyTracking();
     void failedSaveIsReportedAndKeepsTheProjectDirty();
+    void shortWriteKeepsTheOldFile_data();
+    void shortWriteKeepsTheOldFile();
     void saveAsProposesAndCompletesTheName_data();
     void saveAsProposesAndCompletesTheName();
     void recentListRules();
@@ -162,7 +206,7 @@ void TestProjectState::saveThenOpenRestoresEverySection()
     p.computers.replaceAll({}, {});
     QVERIFY(p.workspace.state().isEmpty());
 
-    QVERIFY(p.state.openProject(file));
+    QVERIFY(QCoro::waitFor(p.state.openProject(file)));
     QCOMPARE(p.workspace.state().size(), 2);
     QCOMPARE(p.workspace.state().at(1).x, 180.0);
     QCOMPARE(p.workspace.groups(), groups);
@@ -208,7 +252,7 @@ void TestProjectState::failedOpenChangesNothing()
     const auto projectors = p.workspace.state();
 
     p.write(u"broken.brixo"_s, text);
-    QVERIFY(!p.state.openProject(p.path(u"broken.brixo"_s)));
+    QVERIFY(!QCoro::waitFor(p.state.openProject(p.path(u"broken.brixo"_s))));
 
     QVERIFY(p.lastLogIsOpenFailure(errorContains));
     QCOMPARE(p.state.state(), before);
@@ -222,11 +266,59 @@ void TestProjectState::fileWithoutComputersOpensWithout()
     Project p;
     p.fill();
     p.write(u"plain.brixo"_s, nodesJson(2));
-    QVERIFY(p.state.openProject(p.path(u"plain.brixo"_s)));
+    QVERIFY(QCoro::waitFor(p.state.openProject(p.path(u"plain.brixo"_s))));
     QCOMPARE(p.workspace.state().size(), 2);
     QVERIFY(p.computers.state().isEmpty());
     QVERIFY(p.computers.groups().isEmpty());
     QVERIFY(!p.state.state().isDirty);
+}
+
+void TestProjectState::largeFilesOpenWithoutHoldingTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("lastGroupAddress"); // or the error, when it does not open
+
+    QByteArray keys = R"({"version":3,"nodes":[],"extra":{)";
+    for (int i = 0; i < 50000; ++i)
+        keys += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    QTest::newRow("an object of 50,000 keys") << keys + "}}" << true << QString();
+
+    QByteArray groups = R"({"version":3,"nodes":[],"groups":[)";
+    for (int i = 0; i < 5000; ++i)
+        groups += QByteArray(i ? "," : "") + R"({"id":"g)" + QByteArray::number(i) + R"(","name":"Stage","color":1})";
+    QTest::newRow("5,000 groups of one name") << groups + "]}" << true << u"/group/stage-5000"_s;
+
+    // Valid JSON all the same: blanks may follow the object.
+    QByteArray huge = nodesJson(1);
+    huge += QByteArray(core::maxProjectFileBytes + 1 - huge.size(), ' ');
+    QTest::newRow("more than 64 MB") << huge << false << u"larger than 64 MB"_s;
+}
+
+void TestProjectState::largeFilesOpenWithoutHoldingTheWindow()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, opens);
+    QFETCH(QString, lastGroupAddress);
+    Project p;
+    p.write(u"large.brixo"_s, text);
+    text.clear();
+
+    QElapsedTimer clock;
+    clock.start();
+    auto opening = p.state.openProject(p.path(u"large.brixo"_s));
+    // Read on another thread: the window's loop goes on meanwhile.
+    QVERIFY(!opening.isReady());
+    QCOMPARE(QCoro::waitFor(std::move(opening)), opens);
+    if (!opens) {
+        QVERIFY(p.lastLogIsOpenFailure(lastGroupAddress));
+        return;
+    }
+    // Linear reading takes a fraction of this; reading that grows with the square of the input
+    // took ten seconds and more for either file.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    if (!lastGroupAddress.isEmpty())
+        QCOMPARE(p.workspace.groups().last().oscAddress, lastGroupAddress);
 }
 
 void TestProjectState::openedGroupsGetAddressesOfTheirOwn_data()
@@ -252,7 +344,7 @@ void TestProjectState::openedGroupsGetAddressesOfTheirOwn()
     QFETCH(QStringList, addresses);
     Project p;
     p.write(u"groups.brixo"_s, R"({"version":3,"groups":)" + groups + R"(,"nodes":[]})");
-    QVERIFY(p.state.openProject(p.path(u"groups.brixo"_s)));
+    QVERIFY(QCoro::waitFor(p.state.openProject(p.path(u"groups.brixo"_s))));
     QStringList opened;
     for (const core::ProjectorGroup &group : p.workspace.groups())
         opened << group.oscAddress;
@@ -271,7 +363,7 @@ void TestProjectState::missingFileLeavesTheRecentList()
     QVERIFY(QFile::remove(gone));
     const auto projectors = p.workspace.state();
 
-    QVERIFY(!p.state.openProject(gone));
+    QVERIFY(!QCoro::waitFor(p.state.openProject(gone)));
     QCOMPARE(p.state.state().recentProjects, QStringList { kept });
     QCOMPARE(core::loadRecentProjects(p.recentFile()), QStringList { kept });
     QCOMPARE(p.workspace.state(), projectors);
@@ -334,6 +426,61 @@ void TestProjectState::failedSaveIsReportedAndKeepsTheProjectDirty()
     QVERIFY(p.state.state().isDirty);
     QVERIFY(!p.state.state().filePath);
     QVERIFY(p.state.state().recentProjects.isEmpty());
+}
+
+void TestProjectState::shortWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<FileWrite>("write");
+    QTest::addColumn<FileOf>("file");
+    QTest::addColumn<bool>("reportsFailure");
+
+    QTest::newRow("project") << FileWrite([](Project &p, int size) {
+        QList<core::ProjectorNode> nodes;
+        for (int i = 0; i < size; ++i)
+            nodes.append(projector(u"n%1"_s.arg(i), 20.0 * i));
+        p.workspace.setProjectors(nodes);
+        return p.state.saveProjectTo(p.path(u"show.brixo"_s));
+    }) << FileOf([](const Project &p) { return p.path(u"show.brixo"_s); })
+                             << true;
+    // The secure store tells nobody; its file must still survive.
+    QTest::newRow("secure store") << FileWrite([](Project &p, int size) {
+        const core::SecureStore store(p.temp.folders(), nullptr, QByteArray(core::SecureStore::keyLength, 'k'));
+        store.secureWrite(u"app_lock"_s, { { u"notes"_s, QString(size * 100, u'x') } });
+        return true;
+    }) << FileOf([](const Project &p) {
+        return core::SecureStore(p.temp.folders(), nullptr, {}).secureStoreFilePath(u"app_lock"_s);
+    }) << false;
+}
+
+void TestProjectState::shortWriteKeepsTheOldFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(FileWrite, write);
+    QFETCH(FileOf, file);
+    QFETCH(bool, reportsFailure);
+    Project p;
+    QVERIFY(write(p, 2));
+    QFile old(file(p));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    QVERIFY(before.size() < 4096);
+
+    bool saved = false;
+    {
+        const FileSizeLimit limit(8192);
+        saved = write(p, 200);
+    }
+    if (reportsFailure) {
+        QVERIFY(!saved);
+        QVERIFY(p.state.state().isDirty);
+    }
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), before);
+    QCOMPARE(QDir(QFileInfo(file(p)).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+#else
+    QSKIP("no file size limit on this system");
+#endif
 }
 
 void TestProjectState::saveAsProposesAndCompletesTheName_data()

@@ -36,6 +36,8 @@ enum class Behaviour {
 } // namespace
 
 Q_DECLARE_METATYPE(Behaviour)
+Q_DECLARE_METATYPE(testing::FakeProjector::Reset)
+Q_DECLARE_METATYPE(testing::FakeProjector::DigestCase)
 
 class TestProjectorLink : public QObject {
     Q_OBJECT
@@ -58,12 +60,16 @@ private Q_SLOTS:
     void connectionIsClosedOnEveryPath_data();
     void connectionIsClosedOnEveryPath();
     void refusedFailsAtOnce();
+    void resetFailsAtOnce_data();
+    void resetFailsAtOnce();
     void derivedOperations_data();
     void derivedOperations();
     void probeClassifies_data();
     void probeClassifies();
     void credentials_data();
     void credentials();
+    void answerCaseIsLearnedPerProjector_data();
+    void answerCaseIsLearnedPerProjector();
     void queryStatus_data();
     void queryStatus();
     void isReachable_data();
@@ -340,6 +346,28 @@ void TestProjectorLink::refusedFailsAtOnce()
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
+void TestProjectorLink::resetFailsAtOnce_data()
+{
+    QTest::addColumn<FakeProjector::Reset>("reset");
+    QTest::newRow("before the greeting") << FakeProjector::Reset::beforeGreeting;
+    QTest::newRow("after the greeting") << FakeProjector::Reset::afterGreeting;
+    QTest::newRow("after the command") << FakeProjector::Reset::afterCommand;
+}
+
+void TestProjectorLink::resetFailsAtOnce()
+{
+    QFETCH(FakeProjector::Reset, reset);
+    m_fake->setReset(reset);
+    m_fake->setReply(u"QPW"_s, "00001");
+    // A reset is a read error: it ends the wait, which would otherwise outlast this test.
+    const core::ntcontrol::Timeouts longWaits { 3000ms, 30000ms, 30000ms, 400ms };
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(exchange(u"QPW"_s, longWaits), NtcontrolReply::timeout());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
 void TestProjectorLink::derivedOperations_data()
 {
     QTest::addColumn<Behaviour>("behaviour");
@@ -355,6 +383,12 @@ void TestProjectorLink::derivedOperations_data()
     QTest::newRow("ERRA") << Behaviour::normal << QByteArray() << QByteArray("ERRA") << u"ERRA"_s << false;
     QTest::newRow("ER401") << Behaviour::normal << QByteArray() << QByteArray("00ER401") << u"ER401"_s << false;
     QTest::newRow("lower-case er") << Behaviour::normal << QByteArray() << QByteArray("00er401") << u"er401"_s << true;
+    QTest::newRow("data starting with ER")
+        << Behaviour::normal << QByteArray() << QByteArray("00ERWI0=+00128") << u"ERWI0=+00128"_s << true;
+    QTest::newRow("ERR3") << Behaviour::normal << QByteArray() << QByteArray("ERR3") << u"ERR3"_s << false;
+    QTest::newRow("ER402") << Behaviour::normal << QByteArray() << QByteArray("ER402") << u"ER402"_s << false;
+    QTest::newRow("longer than an error code")
+        << Behaviour::normal << QByteArray() << QByteArray("00ER4011") << u"ER4011"_s << true;
     QTest::newRow("timeout") << Behaviour::silent << QByteArray() << QByteArray() << u"Timeout"_s << false;
     QTest::newRow("lower-case greeting") << Behaviour::normal << QByteArray("ntcontrol 0") << QByteArray("00001")
                                          << u"Error: Invalid Handshake"_s << false;
@@ -424,14 +458,16 @@ void TestProjectorLink::credentials_data()
     QTest::addColumn<QString>("clientLogin");
     QTest::addColumn<QString>("clientPassword");
     QTest::addColumn<int>("expected");
-    QTest::addColumn<QByteArray>("sentLine");
+    QTest::addColumn<QList<QByteArray>>("sentLines");
 
     QTest::newRow("right") << login << password << int(ProbeResult::online)
-                           << QByteArray("656a3893af3b0aab98d2610ce4b8163e00QID");
+                           << QList<QByteArray> { "656a3893af3b0aab98d2610ce4b8163e00QID" };
+    // A refusal is tried once more with the answer in upper case before it counts.
     QTest::newRow("wrong password") << login << u"wrong"_s << int(ProbeResult::unauthorized)
-                                    << QByteArray("fd42e06236d7477a838753d9a2ca1c4d00QID");
+                                    << QList<QByteArray> { "fd42e06236d7477a838753d9a2ca1c4d00QID",
+                                           "FD42E06236D7477A838753D9A2CA1C4D00QID" };
     QTest::newRow("utf-8 credentials") << u"\u00e4dmin"_s << u"p\u00e4ssword"_s << int(ProbeResult::online)
-                                       << QByteArray("20a4e7a87624c7ce1f16dfc4735f0c4100QID");
+                                       << QList<QByteArray> { "20a4e7a87624c7ce1f16dfc4735f0c4100QID" };
 }
 
 void TestProjectorLink::credentials()
@@ -439,7 +475,7 @@ void TestProjectorLink::credentials()
     QFETCH(QString, clientLogin);
     QFETCH(QString, clientPassword);
     QFETCH(int, expected);
-    QFETCH(QByteArray, sentLine);
+    QFETCH(QList<QByteArray>, sentLines);
     // The projector knows the right password; a wrong one shows only in its check.
     m_fake->setProtected(clientLogin, expected == int(ProbeResult::online) ? clientPassword : password);
     m_fake->setChallenge("1a2b3c4d");
@@ -448,7 +484,44 @@ void TestProjectorLink::credentials()
     const core::ProjectorLink link(quick);
     const auto result = QCoro::waitFor(link.probe(m_fake->ip(), m_fake->port(), clientLogin, clientPassword));
     QCOMPARE(int(result), expected);
-    QCOMPARE(m_fake->lines(), QList<QByteArray> { sentLine });
+    QCOMPARE(m_fake->lines(), sentLines);
+}
+
+void TestProjectorLink::answerCaseIsLearnedPerProjector_data()
+{
+    QTest::addColumn<FakeProjector::DigestCase>("accepted");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<QList<QByteArray>>("answers"); // the answer part of each line sent, in order
+
+    const QByteArray lower = "656a3893af3b0aab98d2610ce4b8163e";
+    const QByteArray upper = lower.toUpper();
+    QTest::newRow("lower case") << FakeProjector::DigestCase::lower << true << QList<QByteArray> { lower, lower };
+    QTest::newRow("upper case, remembered")
+        << FakeProjector::DigestCase::upper << true << QList<QByteArray> { lower, upper, upper };
+    QTest::newRow("upper case, nothing to remember in")
+        << FakeProjector::DigestCase::upper << false << QList<QByteArray> { lower, upper, lower, upper };
+}
+
+void TestProjectorLink::answerCaseIsLearnedPerProjector()
+{
+    QFETCH(FakeProjector::DigestCase, accepted);
+    QFETCH(bool, shared);
+    QFETCH(QList<QByteArray>, answers);
+    m_fake->setProtected(login, password);
+    m_fake->setChallenge("1a2b3c4d");
+    m_fake->setDigestCase(accepted);
+    m_fake->setReply(u"QPW"_s, "00001");
+    const auto memory = shared ? std::make_shared<core::ntcontrol::DigestCaseMemory>() : nullptr;
+    const core::ProjectorLink link(quick, memory);
+    // A copy of the link shares what the first one learned.
+    const core::ProjectorLink copy = link;
+
+    QCOMPARE(QCoro::waitFor(link.sendCommand(m_fake->ip(), m_fake->port(), login, password, u"QPW"_s)), true);
+    QCOMPARE(QCoro::waitFor(copy.queryValue(m_fake->ip(), m_fake->port(), login, password, u"QPW"_s)), u"001"_s);
+    QList<QByteArray> sent;
+    for (const QByteArray &line : m_fake->lines())
+        sent.append(line.first(32));
+    QCOMPARE(sent, answers);
 }
 
 void TestProjectorLink::queryStatus_data()
@@ -460,8 +533,10 @@ void TestProjectorLink::queryStatus_data()
 
     QTest::newRow("simulated projector") << Behaviour::normal << QByteArray() << true << 11;
     QTest::newRow("ER401 still reads all") << Behaviour::normal << QByteArray("00ER401") << true << 11;
-    QTest::newRow("ERRA stops") << Behaviour::normal << QByteArray("ERRA") << false << 1;
+    // A refused login is tried once more in upper case, then the read stops.
+    QTest::newRow("ERRA stops") << Behaviour::normal << QByteArray("ERRA") << false << 2;
     QTest::newRow("Error stops") << Behaviour::normal << QByteArray("00Error 3") << false << 1;
+    QTest::newRow("data starting with ERRA is read") << Behaviour::normal << QByteArray("00ERRAX1") << true << 11;
     QTest::newRow("timeout stops") << Behaviour::silent << QByteArray() << false << 1;
 }
 
@@ -496,7 +571,7 @@ void TestProjectorLink::queryStatus()
         readKeys.append(entry.first);
     QCOMPARE(readKeys, keys);
     QCOMPARE(m_fake->commands(), commands);
-    const QString model = identity.isEmpty() ? simulated.model() : u"ER401"_s;
+    const QString model = identity.isEmpty() ? simulated.model() : QString::fromLatin1(identity.sliced(2));
     QCOMPARE(status->value(u"modelName"), model);
     QCOMPARE(status->value(u"power"), u"000"_s);
     QCOMPARE(status->value(u"intakeTemp"), u"+024/075"_s);

@@ -39,7 +39,10 @@ private Q_SLOTS:
     void wrongPasswordIsUnauthorized();
     void offlineProjectorRefuses();
 
+    void upperCaseDigestIsAccepted();
+
 private:
+    static QList<Projector> start(QProcess &simulator, const QStringList &options);
     QString query(const Projector &projector, const QString &command, const QString &pass = password);
 
     QProcess m_simulator;
@@ -47,31 +50,44 @@ private:
     core::ProjectorLink m_link { patient };
 };
 
-void TestProjectorLinkSimulator::initTestCase()
+QList<Projector> TestProjectorLinkSimulator::start(QProcess &simulator, const QStringList &options)
 {
     const QString program = QDir(testing::binaryDir()).filePath(u"tools/projector_sim/kestrava-projector-sim"_s);
-    QVERIFY2(QFileInfo::exists(program), qPrintable(program));
+    if (!QFileInfo::exists(program))
+        qFatal("no simulator at %s", qPrintable(program));
     // A loopback /24 of its own, so that parallel runs never share an address.
     const auto net = QRandomGenerator::global()->bounded(1, 250);
     const QString first = u"127.%1.%2.10"_s.arg(100 + net % 100).arg(net);
-    m_simulator.start(program,
-        { u"--count"_s, u"3"_s, u"--first"_s, first, u"--port"_s, u"0"_s, u"--protected"_s, u"--login"_s, login,
-            u"--password"_s, password, u"--offline"_s, u"50%"_s });
-    QVERIFY(m_simulator.waitForStarted());
+    simulator.start(program,
+        QStringList {
+            u"--first"_s, first, u"--port"_s, u"0"_s, u"--protected"_s, u"--login"_s, login, u"--password"_s, password }
+            + options);
+    if (!simulator.waitForStarted())
+        return {};
 
     QByteArray output;
-    QSignalSpy outputSpy(&m_simulator, &QProcess::readyReadStandardOutput);
+    QSignalSpy outputSpy(&simulator, &QProcess::readyReadStandardOutput);
     while (!output.contains("ready\n")) {
-        QVERIFY2(outputSpy.wait(10000), m_simulator.readAllStandardError().constData());
-        output += m_simulator.readAllStandardOutput();
+        if (!outputSpy.wait(10000)) {
+            qWarning("%s", simulator.readAllStandardError().constData());
+            return {};
+        }
+        output += simulator.readAllStandardOutput();
     }
+    QList<Projector> projectors;
     for (const QByteArray &line : output.split('\n')) {
         const auto fields = QString::fromLatin1(line).split(u' ');
         if (fields.size() != 3)
             continue;
         const auto endpoint = fields.at(0).split(u':');
-        m_projectors.append({ endpoint.at(0), endpoint.at(1).toInt(), fields.at(1), fields.at(2) });
+        projectors.append({ endpoint.at(0), endpoint.at(1).toInt(), fields.at(1), fields.at(2) });
     }
+    return projectors;
+}
+
+void TestProjectorLinkSimulator::initTestCase()
+{
+    m_projectors = start(m_simulator, { u"--count"_s, u"3"_s, u"--offline"_s, u"50%"_s });
     QCOMPARE(m_projectors.size(), 3);
     QCOMPARE(m_projectors.at(0).mode, u"protected"_s);
     QCOMPARE(m_projectors.at(1).mode, u"offline"_s);
@@ -145,6 +161,21 @@ void TestProjectorLinkSimulator::offlineProjectorRefuses()
     QVERIFY(QCoro::waitFor(m_link.isReachable(online.ip, online.port)));
     // Nothing listens on the offline projector's address, whatever the port.
     QVERIFY(!QCoro::waitFor(m_link.isReachable(offline.ip, online.port)));
+}
+
+void TestProjectorLinkSimulator::upperCaseDigestIsAccepted()
+{
+    QProcess simulator;
+    const auto projectors = start(simulator, { u"--count"_s, u"1"_s, u"--upper-case-digest"_s });
+    QCOMPARE(projectors.size(), 1);
+    const Projector &projector = projectors.at(0);
+    const core::ProjectorLink link(patient, std::make_shared<core::ntcontrol::DigestCaseMemory>());
+
+    QCOMPARE(int(QCoro::waitFor(link.probe(projector.ip, projector.port, login, password))), int(ProbeResult::online));
+    QVERIFY(QCoro::waitFor(link.sendCommand(projector.ip, projector.port, login, password, u"PON"_s)));
+    QCOMPARE(QCoro::waitFor(link.sendRaw(projector.ip, projector.port, login, u"guess"_s, u"QPW"_s)), u"ERRA"_s);
+    simulator.kill();
+    simulator.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestProjectorLinkSimulator)

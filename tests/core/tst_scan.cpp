@@ -76,6 +76,8 @@ private Q_SLOTS:
     void stoppingEndsDelivery();
     void placementAndNames_data();
     void placementAndNames();
+    void importKeepsToTheProjectLimitAndTheCanvas_data();
+    void importKeepsToTheProjectLimitAndTheCanvas();
     void recordFromEntry();
     void importIsOneUndoStepAndReadsState();
 };
@@ -268,6 +270,43 @@ void TestScan::placementAndNames()
         ids.insert(nodes.at(i).id);
     }
     QCOMPARE(ids.size(), count);
+}
+
+void TestScan::importKeepsToTheProjectLimitAndTheCanvas_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("245 into an empty workspace") << 0 << 245 << true;
+    QTest::newRow("up to the limit") << 490 << 10 << true;
+    QTest::newRow("one past the limit") << 490 << 11 << false;
+    QTest::newRow("one into a full workspace") << 500 << 1 << false;
+}
+
+void TestScan::importKeepsToTheProjectLimitAndTheCanvas()
+{
+    QFETCH(int, before);
+    QFETCH(int, count);
+    QFETCH(bool, imported);
+    testing::FakeClock clock;
+    core::WorkspaceNotifier store(quietServices(clock));
+    QList<core::ProjectorNode> existing;
+    for (int i = 0; i < before; ++i)
+        existing.append(core::ProjectorNode {}.withId(u"old%1"_s.arg(i)).withIpAddress(u"127.0.8.1"_s));
+    store.setProjectors(existing);
+    QList<ProjectorEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(nameless(u"127.0.9.%1"_s.arg(i % 250 + 1)));
+
+    const auto outcome = core::importScanResults(store, clock, entries);
+    QCOMPARE(outcome == core::ImportOutcome::imported, imported);
+    // Every saved project opens again: a refused import leaves no trace, not even an undo step.
+    QCOMPARE(store.state().size(), imported ? before + count : before);
+    QCOMPARE(store.canUndo(), imported);
+    for (const core::ProjectorNode &node : store.state()) {
+        QVERIFY2(node.x >= 0 && node.x <= core::workspace::maxX && node.y >= 0 && node.y <= core::workspace::maxY,
+            qPrintable(u"%1 at %2, %3"_s.arg(node.id).arg(node.x).arg(node.y)));
+    }
 }
 
 void TestScan::recordFromEntry()

@@ -1,8 +1,12 @@
 #include "core/secure_store.h"
 #include "tests/support/temporary_folders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -41,18 +45,20 @@ class TestSecureStore : public QObject {
 private Q_SLOTS:
     void writeThenReadGivesBothCopiesFileFirst();
     void eachCopyStandsAlone();
+    void writeReportsWhenNoCopyLands();
     void damagedCopiesAreLeftOut_data();
     void damagedCopiesAreLeftOut();
     void fileTextIsTrimmedBeforeDecoding();
     void everyWriteUsesAFreshNonce();
     void anotherKeyOpensNothing();
     void configuredKeyIsUsable();
+    void copiesAreReadableByTheUserAlone();
 };
 
 void TestSecureStore::writeThenReadGivesBothCopiesFileFirst()
 {
     Fixture f;
-    f.store.secureWrite(lockKey, lockRecord());
+    QVERIFY(f.store.secureWrite(lockKey, lockRecord()));
     const auto records = f.store.secureRead(lockKey);
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(0), lockRecord());
@@ -72,6 +78,20 @@ void TestSecureStore::eachCopyStandsAlone()
     f.store.secureWrite(lockKey, lockRecord());
     QVERIFY(f.registry->removeValue(lockKey));
     QCOMPARE(f.store.secureRead(lockKey), QList<QJsonObject> { lockRecord() });
+}
+
+void TestSecureStore::writeReportsWhenNoCopyLands()
+{
+    testing::TemporaryFolders temp;
+    // A file where the folder should be: neither the file copy nor the folder store below it
+    // can be written.
+    QFile blocker(temp.folders().appSupport);
+    QVERIFY(QDir().mkpath(QFileInfo(blocker).absolutePath()));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const core::SecureStore store(temp.folders(), platform::createRegistryBlobStore(temp.folders()), testKey);
+    QVERIFY(!store.secureWrite(lockKey, lockRecord()));
+    QVERIFY(store.secureRead(lockKey).isEmpty());
 }
 
 void TestSecureStore::damagedCopiesAreLeftOut_data()
@@ -146,6 +166,27 @@ void TestSecureStore::configuredKeyIsUsable()
     qputenv("KESTRAVA_SECURE_STORE_KEY", "too short"); // an unusable override is ignored
     QCOMPARE(core::SecureStore::configuredKey().size(), core::SecureStore::keyLength);
     qunsetenv("KESTRAVA_SECURE_STORE_KEY");
+}
+
+void TestSecureStore::copiesAreReadableByTheUserAlone()
+{
+    Fixture f;
+    const QString file = f.store.secureStoreFilePath(lockKey);
+    f.store.secureWrite(lockKey, lockRecord());
+    const QString registryFile
+        = QDir(f.temp.folders().appSupport).filePath(u"registry/SOFTWARE/kestrava/app_lock.bin"_s);
+    QVERIFY(QFileInfo::exists(registryFile));
+    // A copy that an earlier version left readable by everyone is tightened by the next write.
+    QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadGroup | QFile::ReadOther));
+    f.store.secureWrite(lockKey, lockRecord());
+
+    constexpr auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    for (const QString &path : { file, registryFile }) {
+        const QFile::Permissions permissions = QFile::permissions(path);
+        QVERIFY2(!(permissions & others) && permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner),
+            qPrintable(path + u' ' + QString::number(int(permissions), 16)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSecureStore)

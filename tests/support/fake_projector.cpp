@@ -9,6 +9,14 @@
 #include <algorithm>
 #include <cctype>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+using NativeSocket = SOCKET;
+#else
+#include <sys/socket.h>
+using NativeSocket = int;
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace testing {
@@ -28,6 +36,15 @@ bool isHexDigits(QByteArrayView text)
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
+// Closing with a zero linger time discards what is pending and sends a reset instead of an end of stream.
+void resetConnection(QTcpSocket *socket)
+{
+    const linger immediate { 1, 0 };
+    ::setsockopt(NativeSocket(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+        reinterpret_cast<const char *>(&immediate), sizeof immediate);
+    socket->abort();
+}
+
 } // namespace
 
 // One accepted connection: greets, answers each command line, and counts itself out when gone.
@@ -45,6 +62,10 @@ public:
         const auto &script = m_owner->m_script;
         if (script.silent)
             return;
+        if (script.reset == FakeProjector::Reset::beforeGreeting) {
+            QTimer::singleShot(0, this, [this] { resetConnection(m_socket); });
+            return;
+        }
         if (!script.beforeGreeting.isEmpty()) {
             m_socket->write(script.beforeGreeting);
             m_socket->flush();
@@ -66,7 +87,9 @@ private:
             bytes += script.replyWithGreeting + '\r';
         m_socket->write(bytes);
         m_socket->flush();
-        if (script.closeAfterGreeting)
+        if (script.reset == FakeProjector::Reset::afterGreeting)
+            resetConnection(m_socket);
+        else if (script.closeAfterGreeting)
             m_socket->disconnectFromHost();
     }
 
@@ -83,6 +106,10 @@ private:
             const QByteArray line = m_buffer.left(end);
             m_buffer.remove(0, end + 1);
             const QByteArray reply = m_owner->replyTo(line, m_challenge);
+            if (m_owner->m_script.reset == FakeProjector::Reset::afterCommand) {
+                resetConnection(m_socket);
+                return;
+            }
             QTimer::singleShot(m_owner->m_script.replyDelay, this, [this, reply] { answer(reply); });
         }
     }
@@ -190,6 +217,16 @@ void FakeProjector::setCloseAfterReply(bool close)
     m_script.closeAfterReply = close;
 }
 
+void FakeProjector::setReset(Reset reset)
+{
+    m_script.reset = reset;
+}
+
+void FakeProjector::setDigestCase(DigestCase digestCase)
+{
+    m_script.digestCase = digestCase;
+}
+
 void FakeProjector::setReplyWithGreeting(const QByteArray &line)
 {
     m_script.replyWithGreeting = line;
@@ -226,8 +263,10 @@ QByteArray FakeProjector::replyTo(const QByteArray &line, const QByteArray &chal
     QByteArrayView rest(line);
     const QByteArrayView answer = rest.first(std::min(answerDigits, rest.size()));
     // A protected projector that sent its challenge checks the answer in front of the command.
-    const bool answered = !m_script.isProtected || !greetingFor(challenge).contains(challenge)
-        || answer == expectedAnswer(m_script.login, m_script.password, challenge);
+    QByteArray expected = expectedAnswer(m_script.login, m_script.password, challenge);
+    if (m_script.digestCase == DigestCase::upper)
+        expected = expected.toUpper();
+    const bool answered = !m_script.isProtected || !greetingFor(challenge).contains(challenge) || answer == expected;
     if (answer.size() == answerDigits && isHexDigits(answer) && rest.sliced(answerDigits).startsWith("00"))
         rest = rest.sliced(answerDigits);
     if (rest.startsWith("00"))

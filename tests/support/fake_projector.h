@@ -29,6 +29,17 @@ public:
         reply, // from receiving a command line to sending its reply
     };
 
+    // Where the projector resets the connection (a close that discards, RST on the wire).
+    enum class Reset {
+        never,
+        beforeGreeting,
+        afterGreeting,
+        afterCommand, // instead of replying
+    };
+
+    // Which spelling of the protected-mode answer the projector takes.
+    enum class DigestCase { lower, upper };
+
     using Responder = std::function<QByteArray(const QString &command)>;
 
     explicit FakeProjector(QObject *parent = nullptr);
@@ -58,6 +69,9 @@ public:
     void setSilent(bool silent);
     void setCloseAfterGreeting(bool close);
     void setCloseAfterReply(bool close);
+    void setReset(Reset reset);
+    // Firmware that compares the answer as written: only this case is accepted.
+    void setDigestCase(DigestCase digestCase);
     // Sends this line in the same write as the greeting, before any command arrives.
     void setReplyWithGreeting(const QByteArray &line);
     // Bytes written on their own as soon as a connection is accepted, before the greeting.
@@ -100,6 +114,8 @@ private:
         bool silent = false;
         bool closeAfterGreeting = false;
         bool closeAfterReply = false;
+        Reset reset = Reset::never;
+        DigestCase digestCase = DigestCase::lower;
         QByteArray replyWithGreeting;
         QByteArray beforeGreeting;
         bool endless = false;

@@ -4,6 +4,7 @@
 #include "core/socket_io.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/registry_blob.h"
+#include "platform/win/thread_hotkeys.h"
 #include "platform/win/version_resource.h"
 #include "runner/win/command_line_win.h"
 #include "runner/win/dark_title_bar.h"
@@ -14,6 +15,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -206,6 +210,80 @@ void projectorSocket()
     closeSocket(refused.handle);
 }
 
+
+void typeKeys(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (const WORD key : keys) {
+        INPUT down{};
+        down.type = INPUT_KEYBOARD;
+        down.ki.wVk = key;
+        inputs.push_back(down);
+    }
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+        INPUT up{};
+        up.type = INPUT_KEYBOARD;
+        up.ki.wVk = *key;
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(up);
+    }
+    ::SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Pumps the thread's messages through the hotkeys for up to `ms`, or until `done` holds.
+void pump(const platform::win::ThreadHotkeys &hotkeys, DWORD ms, const std::function<bool()> &done)
+{
+    const DWORD start = ::GetTickCount();
+    MSG message;
+    while (::GetTickCount() - start < ms && !done()) {
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            if (!hotkeys.handleMessage(message))
+                ::DispatchMessageW(&message);
+        ::Sleep(10);
+    }
+}
+
+// The lock hotkey: registered without a window, heard from keyboard input with no window of
+// ours in front, refused while held, free again once released.
+void lockHotkey()
+{
+    using platform::win::ThreadHotkeys;
+    constexpr unsigned controlAlt = ThreadHotkeys::control | ThreadHotkeys::alt;
+    ThreadHotkeys hotkeys;
+    int locked = 0;
+    int other = 0;
+    const int l = hotkeys.add('L', controlAlt, [&] { ++locked; });
+    check(l != 0, "Ctrl+Alt+L registers");
+    const int j = hotkeys.add('j', controlAlt, [&] { ++other; });
+    check(j != 0 && j != l, "Ctrl+Alt+J registers beside it with its own id");
+    check(hotkeys.add('5', controlAlt, [] {}) == 0, "a key that is not a letter is refused");
+
+    ThreadHotkeys second;
+    check(second.add('L', controlAlt, [] {}) == 0 && ::GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED,
+          "a second registration of Ctrl+Alt+L is refused while the first holds it");
+
+    typeKeys({VK_CONTROL, VK_MENU, 'L'});
+    pump(hotkeys, 3000, [&] { return locked > 0; });
+    check(locked == 1 && other == 0, "typing Ctrl+Alt+L runs its handler, and only its");
+    typeKeys({VK_CONTROL, 'L'});
+    typeKeys({VK_MENU, 'L'});
+    pump(hotkeys, 300, [] { return false; });
+    check(locked == 1, "Ctrl+L and Alt+L alone do nothing");
+
+    check(hotkeys.remove(l), "Ctrl+Alt+L is released");
+    check(!hotkeys.remove(l), "releasing it twice reports false");
+    typeKeys({VK_CONTROL, VK_MENU, 'L'});
+    pump(hotkeys, 300, [] { return false; });
+    check(locked == 1, "after release Ctrl+Alt+L no longer fires");
+    const int again = second.add('L', controlAlt, [] {});
+    check(again != 0, "once released, another registration gets it");
+    second.remove(again);
+
+    typeKeys({VK_CONTROL, VK_MENU, 'J'});
+    pump(hotkeys, 3000, [&] { return other > 0; });
+    check(other == 1, "Ctrl+Alt+J still fires after L was released");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -222,6 +300,7 @@ int wmain(int argc, wchar_t **argv)
     processArguments();
     titleBar();
     projectorSocket();
+    lockHotkey();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

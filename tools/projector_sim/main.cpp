@@ -24,6 +24,7 @@ struct Options {
     quint32 first = loopbackNet | 10;
     quint16 port = 1024;
     bool isProtected = false;
+    bool upperCaseDigest = false;
     QString login;
     QString password;
     double offlineShare = 0;
@@ -62,6 +63,8 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
     const QCommandLineOption port(
         { u"p"_s, u"port"_s }, u"Port of every projector (default 1024; 0 picks free ones)."_s, u"port"_s, u"1024"_s);
     const QCommandLineOption protectedMode(u"protected"_s, u"Greet in protected mode and check the login."_s);
+    const QCommandLineOption upperCaseDigest(u"upper-case-digest"_s,
+        u"Protected projectors take the login answer only in upper-case hexadecimal, as some firmware does."_s);
     const QCommandLineOption login(
         u"login"_s, u"Login of protected projectors (default admin)."_s, u"login"_s, u"admin"_s);
     const QCommandLineOption password(
@@ -69,7 +72,7 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
     const QCommandLineOption offline(
         u"offline"_s, u"Share of projectors that stay unreachable, as 0.25 or 25%."_s, u"share"_s, u"0"_s);
     const QCommandLineOption verbose({ u"v"_s, u"verbose"_s }, u"Print every command received."_s);
-    parser.addOptions({ count, first, port, protectedMode, login, password, offline, verbose });
+    parser.addOptions({ count, first, port, protectedMode, upperCaseDigest, login, password, offline, verbose });
     parser.process(application);
 
     Options options;
@@ -99,6 +102,11 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
     }
     options.offlineShare = *share;
     options.isProtected = parser.isSet(protectedMode);
+    options.upperCaseDigest = parser.isSet(upperCaseDigest);
+    if (options.upperCaseDigest && !options.isProtected) {
+        error = u"--upper-case-digest needs --protected"_s;
+        return std::nullopt;
+    }
     options.login = parser.value(login);
     options.password = parser.value(password);
     options.verbose = parser.isSet(verbose);
@@ -140,6 +148,8 @@ int main(int argc, char *argv[])
         auto projector = std::make_unique<testing::FakeProjector>();
         if (options->isProtected)
             projector->setProtected(options->login, options->password);
+        if (options->upperCaseDigest)
+            projector->setDigestCase(testing::FakeProjector::DigestCase::upper);
         // A projector hangs up once it has answered.
         projector->setCloseAfterReply(true);
         projector->setResponder([simulated = state.get(), address, verbose = options->verbose](const QString &command) {

@@ -1,0 +1,55 @@
+#include "admin/app_lock_hashing.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace admin::lockhash {
+
+std::optional<QString> newSalt()
+{
+    QByteArray salt(saltBytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), saltBytes) != 1)
+        return std::nullopt;
+    return QString::fromLatin1(salt.toBase64());
+}
+
+QString pbkdf2Sha256(const QString &secret, const QString &saltText, int iterations)
+{
+    if (iterations < 1)
+        return {};
+    const QByteArray password = secret.toUtf8();
+    const QByteArray salt = QByteArray::fromBase64(saltText.toLatin1());
+    QByteArray key(keyBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+            reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations, EVP_sha256(),
+            keyBytes, reinterpret_cast<unsigned char *>(key.data()))
+        != 1)
+        return {};
+    return QString::fromLatin1(key.toBase64());
+}
+
+QCoro::Task<QString> hashSecret(QString secret, QString saltText, int iterations)
+{
+    try {
+        // The worker gets copies; nothing it touches is shared with the UI thread.
+        co_return co_await QtConcurrent::run(&pbkdf2Sha256, secret, saltText, iterations);
+    } catch (...) {
+    }
+    co_return pbkdf2Sha256(secret, saltText, iterations);
+}
+
+bool constantTimeEquals(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    char16_t difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= char16_t(a[i].unicode() ^ b[i].unicode());
+    return difference == 0;
+}
+
+} // namespace admin::lockhash

@@ -1,0 +1,376 @@
+#include "admin/app_lock_notifier.h"
+
+#include "core/clock.h"
+#include "platform/global_hotkeys.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace admin {
+
+namespace {
+
+constexpr qint64 msPerMinute = 60000;
+
+bool isThreeDigits(const QString &text)
+{
+    static const QRegularExpression pattern(u"^\\d{3}$"_s);
+    return pattern.match(text).hasMatch();
+}
+
+platform::HotkeyCombination combinationOf(const LockHotkey &hotkey)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (hotkey.modifiers.contains(u"control"_s))
+        modifiers |= Qt::ControlModifier;
+    if (hotkey.modifiers.contains(u"alt"_s))
+        modifiers |= Qt::AltModifier;
+    if (hotkey.modifiers.contains(u"shift"_s))
+        modifiers |= Qt::ShiftModifier;
+    if (hotkey.modifiers.contains(u"meta"_s))
+        modifiers |= Qt::MetaModifier;
+    return { hotkey.letter(), modifiers };
+}
+
+} // namespace
+
+AppLockNotifier::AppLockNotifier(Services services, QObject *parent)
+    : QObject(parent)
+    , m_store(services.secure, std::move(services.alertsFolder), services.clock)
+    , m_clock(services.clock)
+    , m_hotkeys(services.hotkeys)
+    , m_timings(services.timings)
+    , m_lastActivity(m_clock.monotonicMs())
+{
+    m_idleTimer.setInterval(m_timings.idleCheck);
+    connect(&m_idleTimer, &QTimer::timeout, this, &AppLockNotifier::checkIdle);
+}
+
+AppLockNotifier::~AppLockNotifier()
+{
+    stopLockWatch();
+}
+
+qint64 AppLockNotifier::monotonicNow() const
+{
+    return m_clock.monotonicMs();
+}
+
+void AppLockNotifier::publish(AppLockState next)
+{
+    if (m_state && *m_state == next)
+        return;
+    m_state = std::move(next);
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> AppLockNotifier::loadAppLockState()
+{
+    const std::optional<AppLockConfig> record = m_store.load();
+    const bool enabled = record && record->enabled;
+    const LockHotkey hotkey = parseLockHotkey(record ? record->hotkey : QString());
+    if (enabled) {
+        registerLockHotkey(hotkey);
+        restartIdleWatch();
+    }
+    AppLockState first;
+    first.enabled = enabled;
+    first.locked = enabled;
+    first.idleMinutes = record ? record->idleMinutes : AppLockConfig::defaultIdleMinutes;
+    first.hotkeyLabel = hotkeyLabel(hotkey);
+    first.emailMasked = record ? record->emailMasked : QString();
+    if (enabled) {
+        // The lockout goes on where it was; the wall clock may have moved, so no further than
+        // the lockout's own length.
+        first.failedAttempts = record->failedAttempts;
+        if (record->lockedUntil) {
+            const qint64 left = std::clamp<qint64>(*record->lockedUntil - m_clock.now().toMSecsSinceEpoch(), 0,
+                lockoutFor(record->failedAttempts).count());
+            if (left > 0)
+                first.lockedUntil = monotonicNow() + left;
+        }
+    }
+    publish(first);
+    co_return;
+}
+
+std::chrono::milliseconds AppLockNotifier::lockoutFor(int failures) const
+{
+    if (failures < failuresBeforeLockout)
+        return std::chrono::milliseconds(0);
+    const int doublings = failures - failuresBeforeLockout;
+    const qint64 first = m_timings.firstLockout.count();
+    const qint64 longest = m_timings.longestLockout.count();
+    // Past the longest, without ever shifting into overflow.
+    if (doublings >= 40 || first > (longest >> doublings))
+        return m_timings.longestLockout;
+    return std::chrono::milliseconds(first << doublings);
+}
+
+int AppLockNotifier::lockoutSecondsLeft() const
+{
+    if (!m_state || !m_state->lockedUntil)
+        return 0;
+    const qint64 left = *m_state->lockedUntil - monotonicNow();
+    return left > 0 ? int(left / 1000) : 0;
+}
+
+std::optional<qint64> AppLockNotifier::wallDeadline(std::optional<qint64> monotonicDeadline) const
+{
+    const qint64 now = monotonicNow();
+    if (!monotonicDeadline || *monotonicDeadline <= now)
+        return std::nullopt;
+    return m_clock.now().toMSecsSinceEpoch() + (*monotonicDeadline - now);
+}
+
+void AppLockNotifier::persistLockout()
+{
+    m_store.saveLockout(m_state->failedAttempts, wallDeadline(m_state->lockedUntil));
+}
+
+QCoro::Task<UnlockOutcome> AppLockNotifier::unlock(QString input, std::optional<bool> preVerified)
+{
+    if (!m_state || !m_state->enabled)
+        co_return UnlockOutcome::disabled;
+    if (isLockedOut())
+        co_return UnlockOutcome::lockedOut;
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        co_return UnlockOutcome::wrongPin;
+
+    QPointer self = this;
+    if (text.contains(u'@')) {
+        const bool match = co_await m_store.verifyEmail(text);
+        if (!self || !m_state->enabled)
+            co_return UnlockOutcome::disabled;
+        if (match) {
+            m_addressVerified = true;
+            alert(u"EMAIL_UNLOCK_VERIFIED"_s);
+            co_return UnlockOutcome::emailVerified;
+        }
+        alert(u"EMAIL_UNLOCK_FAILED"_s);
+        co_return countFailure(UnlockOutcome::wrongEmail);
+    }
+
+    bool match = false;
+    if (isThreeDigits(text)) {
+        match = preVerified ? *preVerified : co_await m_store.verifyPin(text);
+        if (!self || !m_state->enabled)
+            co_return UnlockOutcome::disabled;
+    }
+    if (match) {
+        const bool hadFailures = m_state->failedAttempts > 0 || m_state->lockedUntil;
+        AppLockState next = *m_state;
+        next.locked = false;
+        next.failedAttempts = 0;
+        next.lockedUntil.reset();
+        m_lastActivity = monotonicNow();
+        m_addressVerified = false;
+        publish(next);
+        if (hadFailures)
+            persistLockout();
+        co_return UnlockOutcome::success;
+    }
+    const UnlockOutcome outcome = countFailure(UnlockOutcome::wrongPin);
+    alert(u"PIN_UNLOCK_FAILED (%1)"_s.arg(m_state->failedAttempts));
+    co_return outcome;
+}
+
+// PIN and address failures count alike, so neither path allows endless guesses. The count
+// reaches disk before the answer is shown, so quitting does not reset it.
+UnlockOutcome AppLockNotifier::countFailure(UnlockOutcome outcome)
+{
+    AppLockState next = *m_state;
+    next.failedAttempts += 1;
+    const bool lockout = next.failedAttempts >= failuresBeforeLockout;
+    if (lockout)
+        next.lockedUntil = monotonicNow() + lockoutFor(next.failedAttempts).count();
+    publish(next);
+    persistLockout();
+    return lockout ? UnlockOutcome::lockedOut : outcome;
+}
+
+void AppLockNotifier::lockNow()
+{
+    if (!m_state || !m_state->enabled || m_state->locked)
+        return;
+    AppLockState next = *m_state;
+    next.locked = true;
+    m_addressVerified = false;
+    publish(next);
+    alert(u"LOCKED (manual/idle)"_s);
+}
+
+void AppLockNotifier::unlockForSession()
+{
+    if (!m_state || !m_addressVerified)
+        return;
+    AppLockState next = *m_state;
+    next.locked = false;
+    next.failedAttempts = 0;
+    next.lockedUntil.reset();
+    m_lastActivity = monotonicNow();
+    m_addressVerified = false;
+    publish(next);
+    // The lock stays on for the next start, without the failures that led here.
+    persistLockout();
+    alert(u"EMAIL_UNLOCK_THIS_SESSION"_s);
+}
+
+void AppLockNotifier::disableLockByEmail()
+{
+    if (!m_state || !m_addressVerified)
+        return;
+    m_store.writeDisabled();
+    stopLockWatch();
+    AppLockState next = *m_state;
+    next.enabled = false;
+    next.locked = false;
+    next.emailMasked.clear();
+    next.failedAttempts = 0;
+    next.lockedUntil.reset();
+    m_addressVerified = false;
+    publish(next);
+    alert(u"LOCK_DISABLED_BY_EMAIL"_s);
+}
+
+bool AppLockNotifier::disableLock()
+{
+    const bool stored = m_store.writeDisabled();
+    stopLockWatch();
+    AppLockState next = m_state.value_or(AppLockState {});
+    next.enabled = false;
+    next.locked = false;
+    next.emailMasked.clear();
+    next.lockedUntil.reset();
+    m_addressVerified = false;
+    publish(next);
+    alert(u"LOCK_DISABLED"_s);
+    return stored;
+}
+
+QCoro::Task<bool> AppLockNotifier::enableLock(QString pin)
+{
+    // Nothing is registered while the lock is off, so this is the default: switching on
+    // always restores Ctrl+Alt+L.
+    const LockHotkey hotkey = lockHotkey();
+    QPointer self = this;
+    const bool stored = co_await m_store.writeNewPin(hotkey.toJsonText(), pin);
+    if (!self || !stored)
+        co_return false;
+    unregisterLockHotkey();
+    registerLockHotkey(hotkey);
+    restartIdleWatch();
+    AppLockState next;
+    next.enabled = true;
+    next.hotkeyLabel = hotkeyLabel(hotkey);
+    m_addressVerified = false;
+    publish(next);
+    co_return true;
+}
+
+QCoro::Task<bool> AppLockNotifier::changePin(QString pin)
+{
+    QPointer self = this;
+    const bool stored = co_await m_store.rehashPin(pin);
+    if (!self)
+        co_return false;
+    alert(u"PIN_CHANGED"_s);
+    co_return stored;
+}
+
+QCoro::Task<bool> AppLockNotifier::changeAdminEmail(QString address)
+{
+    QPointer self = this;
+    const bool stored = co_await m_store.rehashEmail(address);
+    if (!self)
+        co_return false;
+    // The row shows the address only when the record holds it.
+    if (stored && m_state) {
+        AppLockState next = *m_state;
+        next.emailMasked = maskEmail(normalizeEmail(address));
+        publish(next);
+    }
+    alert(u"EMAIL_CHANGED"_s);
+    co_return stored;
+}
+
+bool AppLockNotifier::setLockHotkey(QStringView letter)
+{
+    const LockHotkey hotkey = LockHotkey::forLetter(letter);
+    unregisterLockHotkey();
+    const bool stored = m_store.updateIdleAndHotkey(std::nullopt, hotkey.toJsonText());
+    registerLockHotkey(hotkey);
+    if (m_state) {
+        AppLockState next = *m_state;
+        next.hotkeyLabel = hotkeyLabel(hotkey);
+        publish(next);
+    }
+    return stored;
+}
+
+bool AppLockNotifier::setIdleMinutes(int minutes)
+{
+    minutes = std::clamp(minutes, 0, longestIdleMinutes);
+    const bool stored = m_store.updateIdleAndHotkey(minutes, std::nullopt);
+    if (m_state) {
+        AppLockState next = *m_state;
+        next.idleMinutes = minutes;
+        publish(next);
+    }
+    restartIdleWatch();
+    return stored;
+}
+
+void AppLockNotifier::recordActivity()
+{
+    m_lastActivity = monotonicNow();
+}
+
+LockHotkey AppLockNotifier::lockHotkey() const
+{
+    return m_registeredHotkey.value_or(defaultLockHotkey());
+}
+
+void AppLockNotifier::checkIdle()
+{
+    if (!m_state || !m_state->enabled || m_state->locked || m_state->idleMinutes <= 0)
+        return;
+    if ((monotonicNow() - m_lastActivity) / msPerMinute >= m_state->idleMinutes)
+        lockNow();
+}
+
+void AppLockNotifier::registerLockHotkey(const LockHotkey &hotkey)
+{
+    const platform::HotkeyCombination combination = combinationOf(hotkey);
+    if (!m_hotkeys || combination.letter.isNull())
+        return;
+    // A failure leaves the lock to the menu button and the idle watch.
+    m_registeredId = m_hotkeys->registerHotkey(combination, [this] { lockNow(); });
+    if (m_registeredId != 0)
+        m_registeredHotkey = hotkey;
+}
+
+void AppLockNotifier::unregisterLockHotkey()
+{
+    if (m_registeredId != 0 && m_hotkeys)
+        m_hotkeys->unregisterHotkey(m_registeredId);
+    m_registeredId = 0;
+    m_registeredHotkey.reset();
+}
+
+void AppLockNotifier::restartIdleWatch()
+{
+    m_lastActivity = monotonicNow();
+    m_idleTimer.start();
+}
+
+void AppLockNotifier::stopLockWatch()
+{
+    m_idleTimer.stop();
+    unregisterLockHotkey();
+}
+
+} // namespace admin

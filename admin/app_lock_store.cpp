@@ -1,0 +1,178 @@
+#include "admin/app_lock_store.h"
+
+#include "admin/app_lock_hashing.h"
+#include "core/clock.h"
+#include "core/secure_store.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace admin {
+
+AppLockStore::AppLockStore(const core::SecureStore &secure, QString alertsFolder, const core::Clock &clock)
+    : m_secure(secure)
+    , m_alertsFolder(std::move(alertsFolder))
+    , m_clock(clock)
+{
+}
+
+qint64 AppLockStore::nowMs() const
+{
+    return m_clock.now().toMSecsSinceEpoch();
+}
+
+std::optional<AppLockConfig> AppLockStore::load() const
+{
+    std::optional<AppLockConfig> newest;
+    for (const QJsonObject &copy : m_secure.secureRead(recordKey)) {
+        const auto record = AppLockConfig::fromJson(copy);
+        // ">=": on a tie the later copy, the registry's, wins.
+        if (record && (!newest || record->updatedAt >= newest->updatedAt))
+            newest = record;
+    }
+    return newest;
+}
+
+bool AppLockStore::saveRecord(const AppLockConfig &record) const
+{
+    return m_secure.secureWrite(recordKey, record.toJson());
+}
+
+template<typename Change> bool AppLockStore::update(Change change) const
+{
+    auto record = load();
+    if (!record)
+        return false;
+    change(*record);
+    record->updatedAt = nowMs();
+    return saveRecord(*record);
+}
+
+QCoro::Task<std::optional<AppLockStore::SaltedHash>> AppLockStore::saltedHash(QString secret) const
+{
+    const auto salt = lockhash::newSalt();
+    if (!salt)
+        co_return std::nullopt;
+    const std::weak_ptr<int> alive = m_lifetime;
+    QString hash = co_await lockhash::hashSecret(secret, *salt, lockhash::currentIterations);
+    if (alive.expired() || hash.isEmpty())
+        co_return std::nullopt;
+    co_return SaltedHash { *salt, std::move(hash) };
+}
+
+QCoro::Task<bool> AppLockStore::writeNewPin(QString hotkeyJson, QString pin) const
+{
+    const auto pinHash = co_await saltedHash(pin);
+    if (!pinHash)
+        co_return false;
+    AppLockConfig record;
+    record.enabled = true;
+    record.pinSalt = pinHash->salt;
+    record.pinHash = pinHash->hash;
+    record.hotkey = std::move(hotkeyJson);
+    record.pinIterations = lockhash::currentIterations;
+    record.emailIterations = lockhash::currentIterations;
+    record.updatedAt = nowMs();
+    co_return saveRecord(record);
+}
+
+bool AppLockStore::writeDisabled() const
+{
+    const auto record = load();
+    const QString hotkey = record ? record->hotkey : AppLockConfig::defaultHotkeyText;
+    return m_secure.secureWrite(recordKey, AppLockConfig::disabledJson(hotkey, nowMs()));
+}
+
+// The hash is made before the record is read, so that what was written meanwhile (a
+// lockout) is not overwritten with an older copy.
+QCoro::Task<bool> AppLockStore::rehashPin(QString pin) const
+{
+    const auto pinHash = co_await saltedHash(pin);
+    co_return pinHash && update([&](AppLockConfig &record) {
+        record.pinSalt = pinHash->salt;
+        record.pinHash = pinHash->hash;
+        record.pinIterations = lockhash::currentIterations;
+    });
+}
+
+QCoro::Task<bool> AppLockStore::rehashEmail(QString address) const
+{
+    const QString normalized = normalizeEmail(address);
+    const auto emailHash = co_await saltedHash(normalized);
+    co_return emailHash && update([&](AppLockConfig &record) {
+        record.emailSalt = emailHash->salt;
+        record.emailHash = emailHash->hash;
+        record.emailMasked = maskEmail(normalized);
+        record.emailIterations = lockhash::currentIterations;
+    });
+}
+
+bool AppLockStore::updateIdleAndHotkey(std::optional<int> idleMinutes, std::optional<QString> hotkeyJson) const
+{
+    return update([&](AppLockConfig &record) {
+        if (idleMinutes)
+            record.idleMinutes = *idleMinutes;
+        if (hotkeyJson)
+            record.hotkey = *hotkeyJson;
+    });
+}
+
+bool AppLockStore::saveLockout(int failedAttempts, std::optional<qint64> lockedUntil) const
+{
+    return update([&](AppLockConfig &record) {
+        record.failedAttempts = failedAttempts;
+        record.lockedUntil = lockedUntil;
+    });
+}
+
+QCoro::Task<bool> AppLockStore::verifyPin(QString pin) const
+{
+    const auto record = load();
+    if (!record || !record->enabled || record->pinHash.isEmpty())
+        co_return false;
+    const std::weak_ptr<int> alive = m_lifetime;
+    const QString hash = co_await lockhash::hashSecret(pin, record->pinSalt, record->pinIterations);
+    if (alive.expired())
+        co_return false;
+    const bool match = lockhash::constantTimeEquals(hash, record->pinHash);
+    if (match && record->pinIterations != lockhash::currentIterations)
+        rehashPin(pin); // not awaited: the answer stands either way
+    co_return match;
+}
+
+QCoro::Task<bool> AppLockStore::verifyEmail(QString address) const
+{
+    const QString normalized = normalizeEmail(address);
+    const auto record = load();
+    if (!record || !record->enabled || record->emailHash.isEmpty())
+        co_return false;
+    const std::weak_ptr<int> alive = m_lifetime;
+    const QString hash = co_await lockhash::hashSecret(normalized, record->emailSalt, record->emailIterations);
+    if (alive.expired())
+        co_return false;
+    const bool match = lockhash::constantTimeEquals(hash, record->emailHash);
+    if (match && record->emailIterations != lockhash::currentIterations)
+        rehashEmail(normalized);
+    co_return match;
+}
+
+QString AppLockStore::alertsFilePath() const
+{
+    return QDir(m_alertsFolder).filePath(alertsFileName);
+}
+
+void AppLockStore::appendLockAlert(const QString &event) const
+{
+    if (m_alertsFolder.isEmpty() || !QDir().mkpath(m_alertsFolder))
+        return;
+    QFile file(alertsFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    // Local time without a zone; the clock has no finer unit than the millisecond.
+    const QString line = m_clock.now().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u"  "_s + event + u'\n';
+    file.write(line.toUtf8());
+}
+
+} // namespace admin
