@@ -161,11 +161,6 @@ QHostAddress OscServer::boundAddress() const
     return m_socket ? m_socket->localAddress() : QHostAddress();
 }
 
-quint16 OscServer::boundPort() const
-{
-    return m_socket ? m_socket->localPort() : 0;
-}
-
 // Runs only on the socket's read signal. A slice that leaves datagrams behind needs no help:
 // its reads re-arm the socket's notifier, which fires again on the next turn of the loop. A
 // drain started from anywhere else could empty the socket under a pending notification, and

@@ -66,7 +66,6 @@ public:
 
     bool running() const { return m_running; }
     QHostAddress boundAddress() const;
-    quint16 boundPort() const;
     QString sendTargetHost() const { return m_sendTargetHost; }
     int sendTargetPort() const { return m_sendTargetPort; }
     const OscRepeatGuard &repeatGuard() const { return m_repeatGuard; }

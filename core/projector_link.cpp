@@ -239,7 +239,7 @@ QCoro::Task<ProbeResult> runProbe(QCoro::Task<NtcontrolReply> exchange)
 QCoro::Task<std::optional<StatusMap>> runQueryStatus(
     ProjectorLink link, QString ip, int port, QString login, QString password)
 {
-    const auto identity = co_await link.exchange(ip, port, login, password, u"QID"_s);
+    const auto identity = co_await link.exchange(ip, port, login, password, QString(ntcontrol::identifyQuery));
     const QString &model = identity.reply;
     // Only a refused login stops the read: other error codes and data that merely start with
     // "ER" are answers like any other.
@@ -285,7 +285,8 @@ QCoro::Task<bool> ProjectorLink::sendCommand(
 
 QCoro::Task<ProbeResult> ProjectorLink::probe(QString ip, int port, QString login, QString password) const
 {
-    return runProbe(exchange(std::move(ip), port, std::move(login), std::move(password), u"QID"_s));
+    return runProbe(
+        exchange(std::move(ip), port, std::move(login), std::move(password), QString(ntcontrol::identifyQuery)));
 }
 
 QCoro::Task<std::optional<StatusMap>> ProjectorLink::queryStatus(

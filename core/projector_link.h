@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/enums.h"
+#include "core/ntcontrol_commands.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -30,25 +30,6 @@ struct Timeouts {
     std::chrono::milliseconds reply { 5000 };
     std::chrono::milliseconds reachability { 1500 };
 };
-
-// The status read: the keys of the map in their order and the query that fills each.
-struct StatusQuery {
-    QLatin1StringView key;
-    QLatin1StringView command;
-};
-inline constexpr std::array<StatusQuery, 11> statusQueries { {
-    { QLatin1StringView { "modelName" }, QLatin1StringView { "QID" } },
-    { QLatin1StringView { "serialNumber" }, QLatin1StringView { "QSN" } },
-    { QLatin1StringView { "power" }, QLatin1StringView { "QPW" } },
-    { QLatin1StringView { "shutter" }, QLatin1StringView { "QSH" } },
-    { QLatin1StringView { "input" }, QLatin1StringView { "QIN" } },
-    { QLatin1StringView { "signal" }, QLatin1StringView { "QVX:NSGS1" } },
-    { QLatin1StringView { "runtime" }, QLatin1StringView { "QVX:RTMS1" } },
-    { QLatin1StringView { "intakeTemp" }, QLatin1StringView { "QTM:0" } },
-    { QLatin1StringView { "exhaustTemp" }, QLatin1StringView { "QTM:1" } },
-    { QLatin1StringView { "acVoltage" }, QLatin1StringView { "QVX:VMOI2" } },
-    { QLatin1StringView { "errors" }, QLatin1StringView { "QVX:ERRS2" } },
-} };
 
 // An error code of a projector: the whole reply is "ERRA", "ERR1" to "ERR5" or "ER4" and two
 // digits. Anything else is data, even when it starts with "ER" ("ERWI0=+00128").

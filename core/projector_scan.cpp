@@ -1,6 +1,7 @@
 #include "core/projector_scan.h"
 
 #include "core/ipv4_address.h"
+#include "core/ntcontrol_commands.h"
 #include "core/project_codec.h"
 #include "core/record_ids.h"
 #include "core/workspace_notifier.h"
@@ -21,21 +22,6 @@ constexpr QLatin1StringView refusedLogin { "ERRA" };
 
 } // namespace
 
-QLatin1StringView discoveryStatusName(DiscoveryStatus status)
-{
-    switch (status) {
-    case DiscoveryStatus::online:
-        return "online"_L1;
-    case DiscoveryStatus::unprotected:
-        return "unprotected"_L1;
-    case DiscoveryStatus::authError:
-        return "auth_error"_L1;
-    case DiscoveryStatus::offline:
-        break;
-    }
-    return "offline"_L1;
-}
-
 ConnectionStatus connectionStatusFor(DiscoveryStatus status)
 {
     switch (status) {
@@ -54,7 +40,7 @@ ConnectionStatus connectionStatusFor(DiscoveryStatus status)
 QCoro::Task<std::optional<ScanResult>> probeScanHost(
     const ProjectorLink &link, QString ip, int port, QString login, QString password)
 {
-    const NtcontrolReply answer = co_await link.exchange(ip, port, login, password, QString(scan::identifyCommand));
+    const NtcontrolReply answer = co_await link.exchange(ip, port, login, password, QString(ntcontrol::identifyQuery));
     const QString &reply = answer.reply;
     if (reply == ntcontrol::timeoutText || reply.contains(u"Error"_s) || reply.isEmpty())
         co_return std::nullopt;

@@ -23,7 +23,6 @@ namespace scan {
 inline constexpr int firstHost = 1;
 inline constexpr int lastHost = 254;
 inline constexpr int batchSize = 50;
-inline constexpr QLatin1StringView identifyCommand { "QID" };
 
 // Imported projectors go in rows of ten cards from (40, 40).
 inline constexpr int gridColumns = 10;
@@ -34,8 +33,6 @@ inline constexpr double gridPitch = 140;
 // How a host answered the identification query, and the state an imported projector starts in.
 enum class DiscoveryStatus { offline, online, unprotected, authError };
 
-// "offline", "online", "unprotected", "auth_error".
-QLatin1StringView discoveryStatusName(DiscoveryStatus status);
 ConnectionStatus connectionStatusFor(DiscoveryStatus status);
 
 // A host that answered like a projector. For a host that refused the credentials the name is

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/command_label.h"
 #include "core/custom_command_slug.h"
+#include "core/ntcontrol_commands.h"
 #include "core/workspace_notifier.h"
 
 #include <QPointer>
@@ -108,13 +109,13 @@ void WorkspaceNotifier::applyCommandEffects(const QString &id, const QString &co
         updateProjector(id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });
         notifyStateChanged();
     };
-    if (command == "PON"_L1)
+    if (command == ntcontrol::powerOn)
         setPower(PowerStatus::on, m_services.timings.shutterReadAfterPowerOn);
-    else if (command == "POF"_L1)
+    else if (command == ntcontrol::standby)
         setPower(PowerStatus::standby, m_services.timings.shutterReadAfterPowerOff);
-    else if (command == "OSH:0"_L1)
+    else if (command == ntcontrol::shutterOpen)
         setShutter(ShutterStatus::open);
-    else if (command == "OSH:1"_L1)
+    else if (command == ntcontrol::shutterClose)
         setShutter(ShutterStatus::closed);
 }
 
@@ -139,7 +140,8 @@ QCoro::Task<void> WorkspaceNotifier::queryShutter(ProjectorNode record)
     if (!live)
         co_return;
     QPointer self = this;
-    const auto reply = co_await m_link.queryValue(live->ipAddress, live->port, live->login, live->password, u"QSH"_s);
+    const auto reply = co_await m_link.queryValue(
+        live->ipAddress, live->port, live->login, live->password, QString(ntcontrol::shutterQuery));
     if (!self || !reply || *reply == ntcontrol::timeoutText || reply->contains("Error"_L1)
         || reply->contains("ERRA"_L1))
         co_return;

@@ -1,5 +1,6 @@
 #include "panels/option_tables.h"
 
+#include "core/ntcontrol_commands.h"
 #include "l10n/app_localizations.h"
 
 #include <algorithm>
@@ -10,14 +11,30 @@ namespace panels {
 
 namespace {
 
-OptionTable fadeOptions(const QString &prefix)
+namespace ntcontrol = core::ntcontrol;
+
+QString command(QLatin1StringView prefix, QStringView code)
+{
+    return ntcontrol::familyCommand(prefix, code);
+}
+
+// One family's settings: each code becomes the complete command.
+OptionTable family(QLatin1StringView prefix, std::initializer_list<std::pair<QStringView, QString>> codesAndNames)
+{
+    OptionTable table;
+    for (const auto &[code, name] : codesAndNames)
+        table.append({ command(prefix, code), name });
+    return table;
+}
+
+OptionTable fadeOptions(QLatin1StringView prefix)
 {
     // Only these times exist on the projector; the first one switches the fade off.
     static constexpr double seconds[] = { 0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 7.0, 10.0 };
     OptionTable table;
     for (const double t : seconds) {
         const QString time = QString::number(t, 'f', 1);
-        table.append({ prefix + time, t == 0.0 ? time + u"s (OFF)"_s : time + u's' });
+        table.append({ command(prefix, time), t == 0.0 ? time + u"s (OFF)"_s : time + u's' });
     }
     return table;
 }
@@ -27,146 +44,153 @@ OptionTable fadeOptions(const QString &prefix)
 const OptionTable &lensTypeOptions()
 {
     // Listed by lens model; the codes are not in model order.
-    static const OptionTable table {
-        { u"VXX:LNEI1=+00001"_s, u"ET-D75LE6"_s },
-        { u"VXX:LNEI1=+00002"_s, u"ET-D75LE10"_s },
-        { u"VXX:LNEI1=+00003"_s, u"ET-D75LE20"_s },
-        { u"VXX:LNEI1=+00004"_s, u"ET-D75LE30"_s },
-        { u"VXX:LNEI1=+00005"_s, u"ET-D75LE40"_s },
-        { u"VXX:LNEI1=+00009"_s, u"ET-D75LE50"_s },
-        { u"VXX:LNEI1=+00006"_s, u"ET-D75LE8"_s },
-        { u"VXX:LNEI1=+00007"_s, u"ET-D75LE95"_s },
-        { u"VXX:LNEI1=+00008"_s, u"ET-D75LE90"_s },
-    };
+    static const OptionTable table = family(ntcontrol::lensTypePrefix,
+        {
+            { u"1", u"ET-D75LE6"_s },
+            { u"2", u"ET-D75LE10"_s },
+            { u"3", u"ET-D75LE20"_s },
+            { u"4", u"ET-D75LE30"_s },
+            { u"5", u"ET-D75LE40"_s },
+            { u"9", u"ET-D75LE50"_s },
+            { u"6", u"ET-D75LE8"_s },
+            { u"7", u"ET-D75LE95"_s },
+            { u"8", u"ET-D75LE90"_s },
+        });
     return table;
 }
 
 const OptionTable &shutterFadeInOptions()
 {
-    static const OptionTable table = fadeOptions(u"VXX:SEFS1="_s);
+    static const OptionTable table = fadeOptions(ntcontrol::shutterFadeInPrefix);
     return table;
 }
 
 const OptionTable &shutterFadeOutOptions()
 {
-    static const OptionTable table = fadeOptions(u"VXX:SEFS2="_s);
+    static const OptionTable table = fadeOptions(ntcontrol::shutterFadeOutPrefix);
     return table;
 }
 
 const OptionTable &inputQuickButtons()
 {
-    static const OptionTable table {
-        { u"IIS:DVI"_s, u"DVI"_s },
-        { u"IIS:HD1"_s, u"HDMI"_s },
-        { u"IIS:SD1"_s, u"SDI"_s },
-        { u"IIS:DL1"_s, u"DLINK"_s },
-    };
+    static const OptionTable table = family(ntcontrol::inputPrefix,
+        {
+            { u"DVI", u"DVI"_s },
+            { u"HD1", u"HDMI"_s },
+            { u"SD1", u"SDI"_s },
+            { u"DL1", u"DLINK"_s },
+        });
     return table;
 }
 
 OptionTable pictureModeOptions(const l10n::AppLocalizations &messages)
 {
-    return {
-        { u"VPM:DYN"_s, messages.dynamic() },
-        { u"VPM:NAT"_s, messages.natural() },
-        { u"VPM:STD"_s, messages.standard() },
-        { u"VPM:CIN"_s, messages.cinema() },
-        { u"VPM:GRA"_s, messages.graphic() },
-        { u"VPM:DIC"_s, messages.dicomSim() },
-        { u"VPM:USR"_s, messages.user() },
-    };
+    return family(ntcontrol::pictureModePrefix,
+        {
+            { u"DYN", messages.dynamic() },
+            { u"NAT", messages.natural() },
+            { u"STD", messages.standard() },
+            { u"CIN", messages.cinema() },
+            { u"GRA", messages.graphic() },
+            { u"DIC", messages.dicomSim() },
+            { u"USR", messages.user() },
+        });
 }
 
 OptionTable backColorOptions(const l10n::AppLocalizations &messages)
 {
-    return {
-        { u"OBC:0"_s, messages.blue() },
-        { u"OBC:1"_s, messages.black() },
-        { u"OBC:2"_s, messages.userLogo() },
-        { u"OBC:3"_s, messages.defaultLogo() },
-    };
+    return family(ntcontrol::backColorPrefix,
+        {
+            { u"0", messages.blue() },
+            { u"1", messages.black() },
+            { u"2", messages.userLogo() },
+            { u"3", messages.defaultLogo() },
+        });
 }
 
 OptionTable startupLogoOptions(const l10n::AppLocalizations &messages)
 {
-    return {
-        { u"MLO:0"_s, messages.turnOff() },
-        { u"MLO:1"_s, messages.userLogo() },
-        { u"MLO:2"_s, messages.defaultLogo() },
-    };
+    return family(ntcontrol::startupLogoPrefix,
+        {
+            { u"0", messages.turnOff() },
+            { u"1", messages.userLogo() },
+            { u"2", messages.defaultLogo() },
+        });
 }
 
 OptionTable projectionMethodOptions(const l10n::AppLocalizations &messages)
 {
-    return {
-        { u"OIL:0"_s, messages.frontDesk() },
-        { u"OIL:1"_s, messages.rearDesk() },
-        { u"OIL:2"_s, messages.frontCeiling() },
-        { u"OIL:3"_s, messages.rearCeiling() },
-        { u"OIL:4"_s, messages.frontAuto() },
-        { u"OIL:5"_s, messages.rearAuto() },
-    };
+    return family(ntcontrol::projectionMethodPrefix,
+        {
+            { u"0", messages.frontDesk() },
+            { u"1", messages.rearDesk() },
+            { u"2", messages.frontCeiling() },
+            { u"3", messages.rearCeiling() },
+            { u"4", messages.frontAuto() },
+            { u"5", messages.rearAuto() },
+        });
 }
 
 OptionTable testPatternOptions(const l10n::AppLocalizations &messages)
 {
-    return {
-        { u"OTS:01"_s, messages.white() },
-        { u"OTS:02"_s, messages.black() },
-        { u"OTS:22"_s, messages.red() },
-        { u"OTS:23"_s, messages.green() },
-        { u"OTS:24"_s, messages.blue() },
-        { u"OTS:28"_s, messages.cyan() },
-        { u"OTS:29"_s, messages.magenta() },
-        { u"OTS:30"_s, messages.yellow() },
-        { u"OTS:05"_s, messages.window() },
-        { u"OTS:06"_s, messages.reversedWindow() },
-        { u"OTS:08"_s, messages.colorBarVert() },
-        { u"OTS:51"_s, messages.colorBarHoriz() },
-        { u"OTS:78"_s, messages.focus() },
-        { u"OTS:59"_s, messages.aspectFrame() },
-        { u"OTS:07"_s, messages.crossHatch() },
-        { u"OTS:70"_s, messages.crossHatchRed() },
-        { u"OTS:71"_s, messages.crossHatchGreen() },
-        { u"OTS:72"_s, messages.crossHatchBlue() },
-        { u"OTS:73"_s, messages.crossHatchCyan() },
-        { u"OTS:74"_s, messages.crossHatchMagenta() },
-        { u"OTS:75"_s, messages.crossHatchYellow() },
-        { u"OTS:87"_s, messages.circle() },
-    };
+    return family(ntcontrol::testPatternPrefix,
+        {
+            { u"01", messages.white() },
+            { u"02", messages.black() },
+            { u"22", messages.red() },
+            { u"23", messages.green() },
+            { u"24", messages.blue() },
+            { u"28", messages.cyan() },
+            { u"29", messages.magenta() },
+            { u"30", messages.yellow() },
+            { u"05", messages.window() },
+            { u"06", messages.reversedWindow() },
+            { u"08", messages.colorBarVert() },
+            { u"51", messages.colorBarHoriz() },
+            { u"78", messages.focus() },
+            { u"59", messages.aspectFrame() },
+            { u"07", messages.crossHatch() },
+            { u"70", messages.crossHatchRed() },
+            { u"71", messages.crossHatchGreen() },
+            { u"72", messages.crossHatchBlue() },
+            { u"73", messages.crossHatchCyan() },
+            { u"74", messages.crossHatchMagenta() },
+            { u"75", messages.crossHatchYellow() },
+            { u"87", messages.circle() },
+        });
 }
 
 const QList<TestPatternIcon> &testPatternIcons()
 {
     static const QList<TestPatternIcon> icons = [] {
         static constexpr std::pair<const char16_t *, const char16_t *> entries[] = {
-            { u"OTS:01", u"tp_white" },
-            { u"OTS:02", u"tp_black" },
-            { u"OTS:22", u"tp_red" },
-            { u"OTS:23", u"tp_green" },
-            { u"OTS:24", u"tp_blue" },
-            { u"OTS:28", u"tp_cyan" },
-            { u"OTS:29", u"tp_magenta" },
-            { u"OTS:30", u"tp_yellow" },
-            { u"OTS:05", u"tp_window" },
-            { u"OTS:06", u"tp_reversed_window" },
-            { u"OTS:08", u"tp_colorbar_vert" },
-            { u"OTS:51", u"tp_colorbar_horiz" },
-            { u"OTS:78", u"tp_focus" },
-            { u"OTS:59", u"tp_aspect_frame" },
-            { u"OTS:07", u"tp_crosshatch" },
-            { u"OTS:70", u"tp_crosshatch_red" },
-            { u"OTS:71", u"tp_crosshatch_green" },
-            { u"OTS:72", u"tp_crosshatch_blue" },
-            { u"OTS:73", u"tp_crosshatch_cyan" },
-            { u"OTS:74", u"tp_crosshatch_magenta" },
-            { u"OTS:75", u"tp_crosshatch_yellow" },
-            { u"OTS:87", u"tp_circle" },
+            { u"01", u"tp_white" },
+            { u"02", u"tp_black" },
+            { u"22", u"tp_red" },
+            { u"23", u"tp_green" },
+            { u"24", u"tp_blue" },
+            { u"28", u"tp_cyan" },
+            { u"29", u"tp_magenta" },
+            { u"30", u"tp_yellow" },
+            { u"05", u"tp_window" },
+            { u"06", u"tp_reversed_window" },
+            { u"08", u"tp_colorbar_vert" },
+            { u"51", u"tp_colorbar_horiz" },
+            { u"78", u"tp_focus" },
+            { u"59", u"tp_aspect_frame" },
+            { u"07", u"tp_crosshatch" },
+            { u"70", u"tp_crosshatch_red" },
+            { u"71", u"tp_crosshatch_green" },
+            { u"72", u"tp_crosshatch_blue" },
+            { u"73", u"tp_crosshatch_cyan" },
+            { u"74", u"tp_crosshatch_magenta" },
+            { u"75", u"tp_crosshatch_yellow" },
+            { u"87", u"tp_circle" },
         };
         QList<TestPatternIcon> list;
         for (const auto &[code, file] : entries) {
-            list.append(
-                { QString::fromUtf16(code), u"assets/icons/test_patterns/"_s + QString::fromUtf16(file) + u".svg"_s });
+            list.append({ command(ntcontrol::testPatternPrefix, QStringView(code)),
+                u"assets/icons/test_patterns/"_s + QString::fromUtf16(file) + u".svg"_s });
         }
         return list;
     }();

@@ -49,16 +49,4 @@ bool isKnownTestPattern(const QString &code);
 // The shown name of `command` in `table`, exact comparison of the whole text.
 std::optional<QString> optionName(const OptionTable &table, const QString &command);
 
-// What each drop-down of the panel shows before the operator chooses.
-namespace initial {
-inline constexpr auto lensType = u"VXX:LNEI1=+00001";
-inline constexpr auto testPattern = u"OTS:01";
-inline constexpr auto pictureMode = u"VPM:STD";
-inline constexpr auto backColor = u"OBC:0";
-inline constexpr auto startupLogo = u"MLO:2";
-inline constexpr auto projectionMethod = u"OIL:0";
-inline constexpr auto shutterFadeIn = u"VXX:SEFS1=0.0";
-inline constexpr auto shutterFadeOut = u"VXX:SEFS2=0.0";
-} // namespace initial
-
 } // namespace panels

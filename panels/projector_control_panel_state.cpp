@@ -1,6 +1,11 @@
 #include "panels/projector_control_panel_state.h"
 
+#include "core/detached_task.h"
+
 #include <QPointer>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
 
 namespace panels {
 
@@ -57,36 +62,32 @@ void ProjectorControlPanelNotifier::clearFavorite(std::size_t index)
 void ProjectorControlPanelNotifier::send(const QString &command)
 {
     // Not awaited: the event log carries the outcome.
-    [](Dispatch dispatch, QString text) -> QCoro::Task<void> {
-        try {
-            auto task = dispatch(text);
-            co_await std::move(task);
-        } catch (...) {
-        }
-    }(m_dispatch, command);
+    core::startDetached([dispatch = m_dispatch, command] { return dispatch(command); }, u"Control panel command"_s);
 }
 
-QCoro::Task<void> ProjectorControlPanelNotifier::sendWithBusyGuard(QString command)
+void ProjectorControlPanelNotifier::sendWithBusyGuard(const QString &command)
 {
     if (m_state.isBusy)
-        co_return;
+        return;
     auto busy = m_state;
     busy.isBusy = true;
     publish(std::move(busy));
 
-    QPointer self = this;
-    // Copied: the panel may go away while the send runs, and the send finishes all the same.
-    Dispatch dispatch = m_dispatch;
-    try {
-        auto task = dispatch(command);
-        co_await std::move(task);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    auto idle = self->m_state;
-    idle.isBusy = false;
-    self->publish(std::move(idle));
+    // The dispatch is copied: the panel may go away while the send runs, and the send finishes
+    // all the same.
+    core::startDetached(
+        [self = QPointer(this), dispatch = m_dispatch, command]() -> QCoro::Task<void> {
+            // Idle again however the send ends, or the arrows would stay dead.
+            const auto idle = qScopeGuard([self] {
+                if (!self)
+                    return;
+                auto next = self->m_state;
+                next.isBusy = false;
+                self->publish(std::move(next));
+            });
+            co_await dispatch(command);
+        },
+        u"Lens command"_s);
 }
 
 } // namespace panels

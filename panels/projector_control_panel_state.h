@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ntcontrol_commands.h"
 #include "panels/option_tables.h"
 #include "panels/test_pattern_favorites.h"
 
@@ -11,17 +12,18 @@
 
 namespace panels {
 
-// What the control panel remembers while the program runs; only the favourites are stored.
+// What the control panel remembers while the program runs; only the favourites are stored. The
+// drop-downs start at these choices.
 struct ProjectorControlPanelState {
-    QString lensTypeCommand = QString::fromUtf16(initial::lensType);
-    QString selectedTestPattern = QString::fromUtf16(initial::testPattern);
+    QString lensTypeCommand = core::ntcontrol::familyCommand(core::ntcontrol::lensTypePrefix, u"1");
+    QString selectedTestPattern = core::ntcontrol::familyCommand(core::ntcontrol::testPatternPrefix, u"01");
     bool isBusy = false;
-    QString pictureModeCommand = QString::fromUtf16(initial::pictureMode);
-    QString backColorCommand = QString::fromUtf16(initial::backColor);
-    QString startupLogoCommand = QString::fromUtf16(initial::startupLogo);
-    QString projectionMethodCommand = QString::fromUtf16(initial::projectionMethod);
-    QString shutterFadeInCommand = QString::fromUtf16(initial::shutterFadeIn);
-    QString shutterFadeOutCommand = QString::fromUtf16(initial::shutterFadeOut);
+    QString pictureModeCommand = core::ntcontrol::familyCommand(core::ntcontrol::pictureModePrefix, u"STD");
+    QString backColorCommand = core::ntcontrol::familyCommand(core::ntcontrol::backColorPrefix, u"0");
+    QString startupLogoCommand = core::ntcontrol::familyCommand(core::ntcontrol::startupLogoPrefix, u"2");
+    QString projectionMethodCommand = core::ntcontrol::familyCommand(core::ntcontrol::projectionMethodPrefix, u"0");
+    QString shutterFadeInCommand = core::ntcontrol::familyCommand(core::ntcontrol::shutterFadeInPrefix, u"0.0");
+    QString shutterFadeOutCommand = core::ntcontrol::familyCommand(core::ntcontrol::shutterFadeOutPrefix, u"0.0");
     TestPatternFavorites testPatternFavorites;
     bool shutterExpanded = false;
     bool osdExpanded = false;
@@ -59,7 +61,7 @@ public:
     void send(const QString &command);
     // For the lens, focus and zoom arrows: while one of them is on its way, every further arrow
     // press is dropped, so a held or hammered arrow cannot queue up lens movement.
-    QCoro::Task<void> sendWithBusyGuard(QString command);
+    void sendWithBusyGuard(const QString &command);
 
 Q_SIGNALS:
     void changed();

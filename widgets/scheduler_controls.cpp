@@ -159,14 +159,6 @@ void ChoiceButton::setSelected(bool selected)
     restyle();
 }
 
-void ChoiceButton::setChoiceEnabled(bool enabled)
-{
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    restyle();
-}
-
 QFont ChoiceButton::labelFont() const
 {
     QFont f = font();

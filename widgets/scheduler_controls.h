@@ -70,7 +70,6 @@ public:
         std::optional<QString> tooltip = std::nullopt, QWidget *parent = nullptr);
 
     void setSelected(bool selected);
-    void setChoiceEnabled(bool enabled);
     bool isSelected() const { return m_selected; }
     bool isActive() const { return m_enabled && bool(m_onTap); }
     QString label() const { return m_label; }

@@ -1,14 +1,15 @@
 #include "admin/ui/about_panel.h"
 
-#include "admin/ui/dialog_parts.h"
 #include "admin/ui/update_dialog.h"
 #include "admin/ui/update_status_chip.h"
+#include "admin/update/update_manifest.h"
 #include "admin/update/update_notifier.h"
 #include "core/app_settings_notifier.h"
 #include "l10n/app_localizations.h"
-#include "admin/update/update_manifest.h"
 #include "widgets/compact_icon_button.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
+#include "widgets/toggle_switch.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -57,14 +58,14 @@ AboutPanel::AboutPanel(UpdateScreens screens, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 12, 12, 12);
-    m_title = plainLabel(this, 16, QFont::DemiBold);
+    m_title = widgets::makePlainLabel({}, this, 16, QFont::DemiBold);
     m_close = new widgets::CompactIconButton(
         u"close"_s, l10n::AppLocalizations::of(this).closeLabel(), [this] { close(); }, this);
     header->addWidget(m_title);
     header->addStretch();
     header->addWidget(m_close);
     column->addLayout(header);
-    column->addWidget(dividerLine(this));
+    column->addWidget(widgets::makeDivider(this));
 
     // Everything below the header scrolls when the screen is too short for it.
     auto *scroll = new QScrollArea(this);
@@ -90,9 +91,9 @@ AboutPanel::AboutPanel(UpdateScreens screens, QWidget *parent)
     names->setSpacing(2);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    QLabel *product = plainLabel(body, 20, QFont::Bold);
+    QLabel *product = widgets::makePlainLabel({}, body, 20, QFont::Bold);
     product->setText(u"kestrava"_s);
-    m_version = plainLabel(body, 14, QFont::DemiBold);
+    m_version = widgets::makePlainLabel({}, body, 14, QFont::DemiBold);
     m_version->setObjectName(u"version"_s);
     m_version->setText(currentAppVersion());
     m_version->setStyleSheet(u"color: %1;"_s.arg(roles.primary.name()));
@@ -100,14 +101,14 @@ AboutPanel::AboutPanel(UpdateScreens screens, QWidget *parent)
     nameRow->addWidget(m_version, 0, Qt::AlignBaseline);
     nameRow->addStretch();
     names->addLayout(nameRow);
-    m_subtitle = plainLabel(body, 12);
+    m_subtitle = widgets::makePlainLabel({}, body, 12);
     m_subtitle->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
     names->addWidget(m_subtitle);
     identity->addLayout(names, 1);
     content->addLayout(identity);
 
-    content->addWidget(dividerLine(body));
-    m_description = plainLabel(body, 13);
+    content->addWidget(widgets::makeDivider(body));
+    m_description = widgets::makePlainLabel({}, body, 13);
     m_description->setObjectName(u"description"_s);
     m_description->setWordWrap(true);
     content->addWidget(m_description);
@@ -141,12 +142,12 @@ QWidget *AboutPanel::buildUpdateBox(QWidget *parent)
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
-    m_updateTitle = plainLabel(box, 14, QFont::DemiBold);
+    m_updateTitle = widgets::makePlainLabel({}, box, 14, QFont::DemiBold);
     m_chip = new UpdateStatusChip(box);
     titleRow->addWidget(m_updateTitle, 1);
     titleRow->addWidget(m_chip);
     column->addLayout(titleRow);
-    m_currentVersion = plainLabel(box, 12);
+    m_currentVersion = widgets::makePlainLabel({}, box, 12);
     m_currentVersion->setObjectName(u"currentVersion"_s);
     m_currentVersion->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
     column->addWidget(m_currentVersion);
@@ -174,15 +175,15 @@ QLayout *AboutPanel::buildAutomaticRow(QWidget *parent)
     auto *row = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_automaticTitle = plainLabel(parent, 13);
+    m_automaticTitle = widgets::makePlainLabel({}, parent, 13);
     m_automaticTitle->setWordWrap(true);
-    m_automaticNote = plainLabel(parent, 11);
+    m_automaticNote = widgets::makePlainLabel({}, parent, 11);
     m_automaticNote->setWordWrap(true);
     m_automaticNote->setStyleSheet(u"color: %1;"_s.arg(widgets::ThemeRoles::of(this).secondaryText.name()));
     texts->addWidget(m_automaticTitle);
     texts->addWidget(m_automaticNote);
     row->addLayout(texts, 1);
-    m_automatic = new ToggleSwitch(parent);
+    m_automatic = new widgets::ToggleSwitch(parent);
     m_automatic->setObjectName(u"automaticUpdateSwitch"_s);
     row->addWidget(m_automatic, 0, Qt::AlignVCenter);
     connect(m_automatic, &QAbstractButton::toggled, this, [this](bool on) {

@@ -9,11 +9,11 @@ class QPushButton;
 
 namespace widgets {
 class CompactIconButton;
+class ToggleSwitch;
 }
 
 namespace admin {
 
-class ToggleSwitch;
 class UpdateStatusChip;
 
 // The About entry of the menu bar: the product, its running version and what it is for, the
@@ -34,7 +34,7 @@ public:
     UpdateStatusChip *statusChip() const { return m_chip; }
     QPushButton *checkButton() const { return m_check; }
     QPushButton *updateNowButton() const { return m_updateNow; }
-    ToggleSwitch *automaticSwitch() const { return m_automatic; }
+    widgets::ToggleSwitch *automaticSwitch() const { return m_automatic; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -56,7 +56,7 @@ private:
     QPushButton *m_updateNow = nullptr;
     QLabel *m_automaticTitle = nullptr;
     QLabel *m_automaticNote = nullptr;
-    ToggleSwitch *m_automatic = nullptr;
+    widgets::ToggleSwitch *m_automatic = nullptr;
 
     QLabel *m_title = nullptr;
     widgets::CompactIconButton *m_close = nullptr;

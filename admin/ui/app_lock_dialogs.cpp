@@ -1,8 +1,8 @@
 #include "admin/ui/app_lock_dialogs.h"
 
 #include "admin/app_lock_notifier.h"
-#include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -21,12 +21,10 @@ namespace admin {
 
 namespace {
 
-QPushButton *dialogButton(const QString &name, const QString &variant, QWidget *parent)
+QPushButton *dialogButton(const QString &name, widgets::ButtonVariant variant, QWidget *parent)
 {
-    auto *button = new QPushButton(parent);
+    auto *button = widgets::makeButton({}, variant, parent);
     button->setObjectName(name);
-    button->setProperty("variant", variant);
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -73,7 +71,7 @@ EnableLockDialog::EnableLockDialog(AppLockNotifier &lock, QWidget *parent)
     auto *icon = new QLabel(this);
     icon->setPixmap(widgets::iconPixmap(u"lock"_s, roles.primary, 22, devicePixelRatioF()));
     heading->addWidget(icon);
-    m_title = plainLabel(this, 18, QFont::DemiBold);
+    m_title = widgets::makePlainLabel({}, this, 18, QFont::DemiBold);
     heading->addWidget(m_title, 1);
     column->addLayout(heading);
     column->addSpacing(8);
@@ -83,14 +81,14 @@ EnableLockDialog::EnableLockDialog(AppLockNotifier &lock, QWidget *parent)
     auto *fields = new QVBoxLayout(content);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(6);
-    m_pinLabel = plainLabel(content, 12);
+    m_pinLabel = widgets::makePlainLabel({}, content, 12);
     m_pin = pinField(u"pin"_s, content);
-    m_confirmLabel = plainLabel(content, 12);
+    m_confirmLabel = widgets::makePlainLabel({}, content, 12);
     m_confirm = pinField(u"confirmPin"_s, content);
-    m_note = plainLabel(content, 12);
+    m_note = widgets::makePlainLabel({}, content, 12);
     m_note->setWordWrap(true);
     m_note->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
-    m_error = plainLabel(content, 12);
+    m_error = widgets::makePlainLabel({}, content, 12);
     m_error->setObjectName(u"error"_s);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(u"color: %1;"_s.arg(roles.error.name()));
@@ -100,8 +98,8 @@ EnableLockDialog::EnableLockDialog(AppLockNotifier &lock, QWidget *parent)
     column->addWidget(content);
     column->addSpacing(8);
 
-    m_cancel = dialogButton(u"cancel"_s, u"text"_s, this);
-    m_ok = dialogButton(u"confirm"_s, u"filled"_s, this);
+    m_cancel = dialogButton(u"cancel"_s, widgets::ButtonVariant::text, this);
+    m_ok = dialogButton(u"confirm"_s, widgets::ButtonVariant::filled, this);
     column->addLayout(buttonRow(m_cancel, m_ok));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, [this] { submit(); });
@@ -188,7 +186,7 @@ QVBoxLayout *LockChoiceDialog::frame(const QString &title, int margin)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(margin, margin - 4, margin, 12);
     column->setSpacing(10);
-    QLabel *heading = plainLabel(this, 17, QFont::DemiBold);
+    QLabel *heading = widgets::makePlainLabel({}, this, 17, QFont::DemiBold);
     heading->setText(title);
     column->addWidget(heading);
     return column;
@@ -197,8 +195,8 @@ QVBoxLayout *LockChoiceDialog::frame(const QString &title, int margin)
 void LockChoiceDialog::addButtons(QVBoxLayout *column, std::function<QString()> result)
 {
     const l10n::AppLocalizations &m = l10n::AppLocalizations::of(this);
-    QPushButton *cancel = dialogButton(u"cancel"_s, u"text"_s, this);
-    QPushButton *confirm = dialogButton(u"confirm"_s, u"filled"_s, this);
+    QPushButton *cancel = dialogButton(u"cancel"_s, widgets::ButtonVariant::text, this);
+    QPushButton *confirm = dialogButton(u"confirm"_s, widgets::ButtonVariant::filled, this);
     cancel->setText(m.cancel());
     confirm->setText(m.confirm());
     column->addLayout(buttonRow(cancel, confirm));
@@ -251,7 +249,7 @@ HotkeyChoiceDialog::HotkeyChoiceDialog(QChar current, QWidget *parent)
     for (const QChar letter : { u'L', u'K', u'J' }) {
         auto *row = new QPushButton(u"Ctrl + Alt + "_s + letter, this);
         row->setObjectName(u"hotkey"_s + letter);
-        row->setProperty("variant", u"text"_s);
+        widgets::setButtonVariant(row, widgets::ButtonVariant::text);
         row->setAutoDefault(false);
         row->setStyleSheet(u"text-align: left; padding: 8px 12px;"_s);
         row->setLayoutDirection(Qt::LeftToRight); // a key combination reads the same everywhere

@@ -3,11 +3,12 @@
 #include "admin/app_lock_config.h"
 #include "admin/app_lock_notifier.h"
 #include "admin/ui/app_lock_dialogs.h"
-#include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
 #include "widgets/theme_roles.h"
+#include "widgets/toggle_switch.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -32,7 +33,7 @@ QPushButton *textButton(const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setProperty("variant", u"text"_s);
+    widgets::setButtonVariant(button, widgets::ButtonVariant::text);
     button->setAutoDefault(false);
     return button;
 }
@@ -51,7 +52,7 @@ QHBoxLayout *settingRow(QLabel *label, std::initializer_list<QWidget *> trailing
 
 QLabel *faint(QWidget *parent, int size = 12)
 {
-    QLabel *label = plainLabel(parent, size);
+    QLabel *label = widgets::makePlainLabel({}, parent, size);
     label->setWordWrap(true);
     label->setStyleSheet(u"color: %1;"_s.arg(widgets::ThemeRoles::of(parent).secondaryText.name()));
     return label;
@@ -90,12 +91,12 @@ QWidget *AppLockSettingsPanel::buildOffPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(10);
-    m_titles.append(plainLabel(page, 16, QFont::DemiBold));
+    m_titles.append(widgets::makePlainLabel({}, page, 16, QFont::DemiBold));
     m_captions.append(faint(page));
-    m_offLine = plainLabel(page, 13);
+    m_offLine = widgets::makePlainLabel({}, page, 13);
     m_enable = new QPushButton(page);
     m_enable->setObjectName(u"enableAppLock"_s);
-    m_enable->setProperty("variant", u"filled"_s);
+    widgets::setButtonVariant(m_enable, widgets::ButtonVariant::filled);
     m_enable->setAutoDefault(false);
     m_enable->setIcon(widgets::tintedIcon(u"lock"_s, widgets::ThemeRoles::of(page).onPrimary, 16));
     connect(m_enable, &QPushButton::clicked, this, &AppLockSettingsPanel::openEnableDialog);
@@ -113,29 +114,29 @@ QWidget *AppLockSettingsPanel::buildOnPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 16, 8, 8);
     column->setSpacing(10);
-    m_titles.append(plainLabel(page, 16, QFont::DemiBold));
+    m_titles.append(widgets::makePlainLabel({}, page, 16, QFont::DemiBold));
     m_captions.append(faint(page));
     column->addWidget(m_titles.last());
     column->addWidget(m_captions.last());
 
-    m_statusLabel = plainLabel(page);
-    m_statusValue = plainLabel(page, 0, QFont::DemiBold);
+    m_statusLabel = widgets::makePlainLabel({}, page);
+    m_statusValue = widgets::makePlainLabel({}, page, 0, QFont::DemiBold);
     m_statusValue->setObjectName(u"status"_s);
     m_statusValue->setStyleSheet(u"color: %1;"_s.arg(roles.primary.name()));
     column->addLayout(settingRow(m_statusLabel, { m_statusValue }));
-    column->addWidget(dividerLine(page));
+    column->addWidget(widgets::makeDivider(page));
 
-    m_idleLabel = plainLabel(page);
-    m_idleSwitch = new ToggleSwitch(page);
+    m_idleLabel = widgets::makePlainLabel({}, page);
+    m_idleSwitch = new widgets::ToggleSwitch(page);
     m_idleSwitch->setObjectName(u"idleSwitch"_s);
-    connect(m_idleSwitch, &ToggleSwitch::clicked, this, [this](bool on) { applyIdleSwitch(on); });
+    connect(m_idleSwitch, &widgets::ToggleSwitch::clicked, this, [this](bool on) { applyIdleSwitch(on); });
     column->addLayout(settingRow(m_idleLabel, { m_idleSwitch }));
 
     m_timeoutRow = new QWidget(page);
     auto *timeout = new QHBoxLayout(m_timeoutRow);
     timeout->setContentsMargins(0, 0, 0, 0);
     timeout->setSpacing(8);
-    m_timeoutLabel = plainLabel(m_timeoutRow);
+    m_timeoutLabel = widgets::makePlainLabel({}, m_timeoutRow);
     m_minutes = new QLineEdit(m_timeoutRow);
     m_minutes->setObjectName(u"idleMinutes"_s);
     m_minutes->setFixedWidth(56);
@@ -143,7 +144,7 @@ QWidget *AppLockSettingsPanel::buildOnPage()
     m_minutes->setAlignment(Qt::AlignCenter);
     m_minutes->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,2}"_s), m_minutes));
     connect(m_minutes, &QLineEdit::returnPressed, this, &AppLockSettingsPanel::applyMinutesField);
-    m_minutesWord = plainLabel(m_timeoutRow);
+    m_minutesWord = widgets::makePlainLabel({}, m_timeoutRow);
     m_rangeHint = faint(m_timeoutRow);
     m_rangeHint->setWordWrap(false);
     timeout->addWidget(m_timeoutLabel);
@@ -151,17 +152,17 @@ QWidget *AppLockSettingsPanel::buildOnPage()
     for (QWidget *w : std::initializer_list<QWidget *> { m_minutes, m_minutesWord, m_rangeHint })
         timeout->addWidget(w);
     column->addWidget(m_timeoutRow);
-    column->addWidget(dividerLine(page));
+    column->addWidget(widgets::makeDivider(page));
 
-    m_hotkeyLabel = plainLabel(page);
-    m_hotkeyValue = plainLabel(page, 0, QFont::DemiBold);
+    m_hotkeyLabel = widgets::makePlainLabel({}, page);
+    m_hotkeyValue = widgets::makePlainLabel({}, page, 0, QFont::DemiBold);
     m_hotkeyValue->setObjectName(u"hotkey"_s);
     m_hotkeyChange = textButton(u"changeHotkey"_s, page);
     connect(m_hotkeyChange, &QPushButton::clicked, this, &AppLockSettingsPanel::openHotkeyDialog);
     column->addLayout(settingRow(m_hotkeyLabel, { m_hotkeyValue, m_hotkeyChange }));
 
-    m_emailLabel = plainLabel(page);
-    m_emailValue = plainLabel(page, 0, QFont::DemiBold);
+    m_emailLabel = widgets::makePlainLabel({}, page);
+    m_emailValue = widgets::makePlainLabel({}, page, 0, QFont::DemiBold);
     m_emailValue->setObjectName(u"adminEmail"_s);
     m_emailChange = textButton(u"changeEmail"_s, page);
     connect(m_emailChange, &QPushButton::clicked, this, &AppLockSettingsPanel::openEmailDialog);
@@ -169,7 +170,7 @@ QWidget *AppLockSettingsPanel::buildOnPage()
     m_emailCaption = faint(page);
     column->addWidget(m_emailCaption);
 
-    m_pinLabel = plainLabel(page);
+    m_pinLabel = widgets::makePlainLabel({}, page);
     m_pinChange = textButton(u"changePin"_s, page);
     connect(m_pinChange, &QPushButton::clicked, this, &AppLockSettingsPanel::openPinDialog);
     column->addLayout(settingRow(m_pinLabel, { m_pinChange }));
@@ -181,7 +182,7 @@ QWidget *AppLockSettingsPanel::buildOnPage()
     auto *dangerColumn = new QVBoxLayout(danger);
     dangerColumn->setContentsMargins(14, 12, 14, 12);
     dangerColumn->setSpacing(6);
-    m_dangerTitle = plainLabel(danger, 14, QFont::DemiBold);
+    m_dangerTitle = widgets::makePlainLabel({}, danger, 14, QFont::DemiBold);
     m_dangerTitle->setStyleSheet(u"color: %1; background: transparent; border: none;"_s.arg(roles.error.name()));
     m_dangerLine = faint(danger);
     m_dangerLine->setStyleSheet(m_dangerLine->styleSheet() + u" background: transparent; border: none;"_s);

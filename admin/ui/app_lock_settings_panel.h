@@ -7,10 +7,13 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
+namespace widgets {
+class ToggleSwitch;
+}
+
 namespace admin {
 
 class AppLockNotifier;
-class ToggleSwitch;
 
 // The App lock tab of the preferences. While the lock is off it offers to switch it on;
 // while on it shows and changes the idle time, the hotkey, the administrator address and the
@@ -55,7 +58,7 @@ private:
     QLabel *m_statusLabel = nullptr;
     QLabel *m_statusValue = nullptr;
     QLabel *m_idleLabel = nullptr;
-    ToggleSwitch *m_idleSwitch = nullptr;
+    widgets::ToggleSwitch *m_idleSwitch = nullptr;
     QWidget *m_timeoutRow = nullptr;
     QLabel *m_timeoutLabel = nullptr;
     QLineEdit *m_minutes = nullptr;

@@ -2,8 +2,8 @@
 
 #include "admin/app_lock_config.h"
 #include "admin/app_lock_notifier.h"
-#include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -65,7 +65,7 @@ QPushButton *linkButton(const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setProperty("variant", u"text"_s);
+    widgets::setButtonVariant(button, widgets::ButtonVariant::text);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -75,7 +75,7 @@ QPushButton *wideButton(const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setProperty("variant", u"filled"_s);
+    widgets::setButtonVariant(button, widgets::ButtonVariant::filled);
     button->setAutoDefault(false);
     button->setMinimumHeight(40);
     auto *spinner = new BusySpinner(button);
@@ -89,7 +89,7 @@ QPushButton *wideButton(const QString &name, QWidget *parent)
 
 QLabel *centredLine(const QString &name, const QColor &color, QWidget *parent)
 {
-    QLabel *label = plainLabel(parent, 13);
+    QLabel *label = widgets::makePlainLabel({}, parent, 13);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -125,10 +125,10 @@ QPushButton *choiceCard(const QString &name, const QColor &accent, const QColor 
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 14);
     column->setSpacing(4);
-    QLabel *title = plainLabel(card, 14, QFont::DemiBold);
+    QLabel *title = widgets::makePlainLabel({}, card, 14, QFont::DemiBold);
     title->setObjectName(u"title"_s);
     title->setStyleSheet(u"color: %1;"_s.arg(accent.name()));
-    QLabel *line = plainLabel(card, 12);
+    QLabel *line = widgets::makePlainLabel({}, card, 12);
     line->setObjectName(u"line"_s);
     line->setWordWrap(true);
     line->setStyleSheet(u"color: %1;"_s.arg(text.name()));
@@ -174,10 +174,10 @@ LockScreen::LockScreen(AppLockNotifier &lock, QWidget *cover)
     auto *icon = new QLabel(panel);
     icon->setPixmap(widgets::iconPixmap(u"lock"_s, roles.primary, iconSize, devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    m_title = plainLabel(panel, 20, QFont::Bold);
+    m_title = widgets::makePlainLabel({}, panel, 20, QFont::Bold);
     m_title->setAlignment(Qt::AlignCenter);
     column->addWidget(m_title);
-    m_subtitle = plainLabel(panel, 13);
+    m_subtitle = widgets::makePlainLabel({}, panel, 13);
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setWordWrap(true);
     m_subtitle->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
@@ -271,7 +271,7 @@ QWidget *LockScreen::buildAddressPage()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    m_addressLabel = plainLabel(page, 12);
+    m_addressLabel = widgets::makePlainLabel({}, page, 12);
     column->addWidget(m_addressLabel);
     m_address = new QLineEdit(page);
     m_address->setObjectName(u"address"_s);
@@ -309,11 +309,11 @@ QWidget *LockScreen::buildChoicePage()
     check->setPixmap(widgets::iconPixmap(u"check"_s, roles.primary, 22, devicePixelRatioF()));
     heading->addStretch();
     heading->addWidget(check);
-    m_verified = plainLabel(page, 15, QFont::Bold);
+    m_verified = widgets::makePlainLabel({}, page, 15, QFont::Bold);
     heading->addWidget(m_verified);
     heading->addStretch();
     column->addLayout(heading);
-    m_choose = plainLabel(page, 13);
+    m_choose = widgets::makePlainLabel({}, page, 13);
     m_choose->setAlignment(Qt::AlignCenter);
     column->addWidget(m_choose);
 

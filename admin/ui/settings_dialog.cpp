@@ -2,13 +2,14 @@
 
 #include "admin/admin_providers.h"
 #include "admin/ui/app_lock_settings_panel.h"
-#include "admin/ui/dialog_parts.h"
 #include "core/app_settings_notifier.h"
 #include "core/osc_server_switch.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
+#include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -89,7 +90,7 @@ QLineEdit *digitsField(const QString &text, const QString &name, QWidget *parent
 
 QLabel *fieldLabel(const QString &name, QWidget *parent)
 {
-    QLabel *label = plainLabel(parent);
+    QLabel *label = widgets::makePlainLabel({}, parent);
     label->setObjectName(name);
     return label;
 }
@@ -124,7 +125,7 @@ SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
-    m_title = plainLabel(this, 22, QFont::DemiBold);
+    m_title = widgets::makePlainLabel({}, this, 22, QFont::DemiBold);
     column->addWidget(m_title);
 
     m_tabs = new QTabWidget(this);
@@ -136,15 +137,15 @@ SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
         m_tabs->addTab(new AppLockSettingsPanel(*stores.appLock, this), QString());
     column->addWidget(m_tabs, 1);
 
-    column->addWidget(dividerLine(this));
+    column->addWidget(widgets::makeDivider(this));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(u"cancel"_s);
-    m_cancel->setProperty("variant", u"text"_s);
+    widgets::setButtonVariant(m_cancel, widgets::ButtonVariant::text);
     m_save = new QPushButton(this);
     m_save->setObjectName(u"save"_s);
-    m_save->setProperty("variant", u"filled"_s);
+    widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
     m_cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
     buttons->addWidget(m_cancel);
@@ -207,7 +208,7 @@ QWidget *SettingsDialog::buildOscPage()
 
     auto *switchRow = new QHBoxLayout;
     m_oscLabel = fieldLabel(u"oscLabel"_s, page);
-    m_oscSwitch = new ToggleSwitch(page);
+    m_oscSwitch = new widgets::ToggleSwitch(page);
     m_oscSwitch->setObjectName(u"oscSwitch"_s);
     m_oscSwitch->setChecked(settings.oscActive);
     switchRow->addWidget(m_oscLabel);

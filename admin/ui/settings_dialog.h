@@ -18,11 +18,14 @@ class Providers;
 class WorkspaceNotifier;
 } // namespace core
 
+namespace widgets {
+class ToggleSwitch;
+}
+
 namespace admin {
 
 class AdminProviders;
 class AppLockNotifier;
-class ToggleSwitch;
 
 // The preferences: status-poll interval, language and the OSC server. Edits a working copy taken
 // when the dialog opens; nothing reaches the settings before Save. The App lock tab applies its
@@ -84,7 +87,7 @@ private:
     QLabel *m_languageLabel = nullptr;
     QComboBox *m_language = nullptr;
     QLabel *m_oscLabel = nullptr;
-    ToggleSwitch *m_oscSwitch = nullptr;
+    widgets::ToggleSwitch *m_oscSwitch = nullptr;
     QLabel *m_deviceLabel = nullptr;
     QComboBox *m_device = nullptr;
     QLabel *m_receivePortLabel = nullptr;

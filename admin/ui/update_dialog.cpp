@@ -1,11 +1,11 @@
 #include "admin/ui/update_dialog.h"
 
-#include "admin/ui/dialog_parts.h"
 #include "admin/ui/update_progress_row.h"
 #include "admin/ui/update_unsaved_prompt.h"
 #include "admin/update/start_update_install.h"
 #include "admin/update/update_notifier.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
 #include "widgets/theme_roles.h"
@@ -51,7 +51,7 @@ UpdateDialog::UpdateDialog(UpdateScreens screens, QWidget *parent)
     titleRow->setSpacing(10);
     auto *icon = new QLabel(m_content);
     icon->setPixmap(widgets::iconPixmap(u"system_update"_s, roles.primary, 24, devicePixelRatioF()));
-    m_title = plainLabel(m_content, 17, QFont::DemiBold);
+    m_title = widgets::makePlainLabel({}, m_content, 17, QFont::DemiBold);
     m_title->setObjectName(u"updateTitle"_s);
     m_title->setWordWrap(true);
     titleRow->addWidget(icon, 0, Qt::AlignTop);
@@ -67,7 +67,7 @@ UpdateDialog::UpdateDialog(UpdateScreens screens, QWidget *parent)
     m_notesBox->setStyleSheet(u"#updateNotesBox { background: %1; border-radius: 8px; }"_s.arg(
         widgets::withOpacity(roles.onSurface, 0.05).name(QColor::HexArgb)));
     m_notesBox->viewport()->setAutoFillBackground(false);
-    m_notes = plainLabel(nullptr, 13);
+    m_notes = widgets::makePlainLabel({}, nullptr, 13);
     m_notes->setObjectName(u"updateNotes"_s);
     m_notes->setWordWrap(true);
     m_notes->setContentsMargins(12, 10, 12, 10);
@@ -79,7 +79,7 @@ UpdateDialog::UpdateDialog(UpdateScreens screens, QWidget *parent)
     m_progress = new UpdateProgressRow(m_content);
     column->addWidget(m_progress);
 
-    m_hint = plainLabel(m_content, 12);
+    m_hint = widgets::makePlainLabel({}, m_content, 12);
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     m_hint->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));

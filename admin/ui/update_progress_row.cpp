@@ -1,7 +1,7 @@
 #include "admin/ui/update_progress_row.h"
 
-#include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
 
 #include <QLabel>
@@ -28,11 +28,11 @@ UpdateProgressRow::UpdateProgressRow(QWidget *parent)
     m_bar = new QProgressBar(this);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
-    m_text = plainLabel(this, 12);
+    m_text = widgets::makePlainLabel({}, this, 12);
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
-    m_failed = plainLabel(this, 13, QFont::DemiBold);
+    m_failed = widgets::makePlainLabel({}, this, 13, QFont::DemiBold);
     m_failed->setStyleSheet(u"color: %1;"_s.arg(roles.error.name()));
-    m_failure = plainLabel(this, 12);
+    m_failure = widgets::makePlainLabel({}, this, 12);
     m_failure->setObjectName(u"updateError"_s);
     m_failure->setWordWrap(true);
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);

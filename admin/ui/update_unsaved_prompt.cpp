@@ -1,7 +1,7 @@
 #include "admin/ui/update_unsaved_prompt.h"
 
-#include "admin/ui/dialog_parts.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/dialog_wait.h"
 #include "widgets/theme_roles.h"
 
@@ -34,8 +34,8 @@ UpdateUnsavedPrompt::UpdateUnsavedPrompt(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(14);
-    m_title = plainLabel(this, 18, QFont::DemiBold);
-    m_text = plainLabel(this);
+    m_title = widgets::makePlainLabel({}, this, 18, QFont::DemiBold);
+    m_text = widgets::makePlainLabel({}, this);
     m_text->setWordWrap(true);
     column->addWidget(m_title);
     column->addWidget(m_text);

@@ -6,6 +6,7 @@
 #include "core/custom_commands_notifier.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -27,7 +28,7 @@ CustomCommandEditorDialog::CustomCommandEditorDialog(
     : QDialog(parent)
     , m_providers(providers)
     , m_edited(std::move(command))
-    , m_title(dialogTitle(this))
+    , m_title(widgets::makeHeading({}, this))
     , m_nameLabel(new QLabel(this))
     , m_name(new QLineEdit(this))
     , m_nameError(new QLabel(this))
@@ -45,7 +46,7 @@ CustomCommandEditorDialog::CustomCommandEditorDialog(
     column->setSpacing(8);
     m_title->setContentsMargins(20, 0, 20, 0);
     column->addWidget(m_title);
-    column->addWidget(divider(this));
+    column->addWidget(widgets::makeDivider(this));
 
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(20, 4, 20, 4);
@@ -73,6 +74,7 @@ CustomCommandEditorDialog::CustomCommandEditorDialog(
     buttons->addStretch();
     m_cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
+    widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -147,7 +149,6 @@ void CustomCommandEditorDialog::refresh()
     m_cancel->setText(m.cancel());
     m_save->setText(m_edited ? m.save() : m.add());
     m_save->setEnabled(canSave());
-    m_save->setStyleSheet(filledButtonStyle(roles));
 }
 
 void CustomCommandEditorDialog::changeEvent(QEvent *event)

@@ -3,11 +3,13 @@
 #include "automation/custom_command_operations.h"
 #include "automation/ui/custom_command_editor_dialog.h"
 #include "core/custom_commands_notifier.h"
+#include "core/detached_task.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -25,18 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace automation {
-
-namespace {
-// Nothing waits for the run: each projector's outcome goes to the event log.
-QCoro::Task<void> runUnawaited(core::WorkspaceNotifier &workspace, QString command)
-{
-    try {
-        auto send = workspace.sendToSelected(std::move(command));
-        co_await std::move(send);
-    } catch (...) {
-    }
-}
-} // namespace
 
 CustomCommandRow::CustomCommandRow(int index, core::CustomCommand command, bool commandsEnabled, QWidget *parent)
     : QWidget(parent)
@@ -65,9 +55,7 @@ CustomCommandRow::CustomCommandRow(int index, core::CustomCommand command, bool 
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
     auto *raw = new QLabel(this);
-    QFont rawFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    rawFont.setPointSizeF(nameFont.pointSizeF() * 0.85);
-    raw->setFont(rawFont);
+    raw->setFont(widgets::withRelativeSize(QFontDatabase::systemFont(QFontDatabase::FixedFont), nameFont, 0.85));
     raw->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
     for (auto [label, text] : { std::pair { name, m_command.name }, std::pair { raw, m_command.command } }) {
         label->setTextFormat(Qt::PlainText);
@@ -155,8 +143,12 @@ void CustomCommandsPanel::rebuild()
         auto *row = new CustomCommandRow(i, commands[i], m_commandsEnabled);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
-        connect(row, &CustomCommandRow::runRequested, this,
-            [this](const core::CustomCommand &c) { runUnawaited(m_providers.workspaceProvider(), c.command); });
+        connect(row, &CustomCommandRow::runRequested, this, [this](const core::CustomCommand &c) {
+            // Nothing waits for the run: each projector's outcome goes to the event log.
+            core::startDetached([&workspace = m_providers.workspaceProvider(),
+                                    command = c.command] { return workspace.sendToSelected(command); },
+                u"Custom command"_s);
+        });
         connect(row, &CustomCommandRow::editRequested, this, [this](const core::CustomCommand &c) { openEditor(c); });
         connect(row, &CustomCommandRow::deleteRequested, this, &CustomCommandsPanel::confirmDelete);
     }

@@ -2,21 +2,13 @@
 
 #include <QString>
 
-class QFrame;
-class QLabel;
-class QWidget;
-
 namespace widgets {
 struct ThemeRoles;
 }
 
 namespace automation {
 
-// The pieces the automation dialogs share, so they look alike.
-QLabel *dialogTitle(QWidget *parent);
-QFrame *divider(QWidget *parent);
-// A button filled in the primary colour, greyed while disabled.
-QString filledButtonStyle(const widgets::ThemeRoles &roles);
+// The red, small text under a field that the automation dialogs show when a check fails.
 QString errorTextStyle(const widgets::ThemeRoles &roles);
 
 } // namespace automation

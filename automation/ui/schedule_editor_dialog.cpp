@@ -8,6 +8,7 @@
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
 
 #include <QButtonGroup>
@@ -39,11 +40,6 @@ const QString headingPrefix = u"__grp_"_s;
 const QString customHeadingValue = u"__grp_custom_header__"_s;
 constexpr int labelWidth = 100;
 
-QString twoDigits(int n)
-{
-    return u"%1"_s.arg(n, 2, 10, QLatin1Char('0'));
-}
-
 QLabel *errorLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -71,12 +67,6 @@ QIcon colourDot(quint32 argb)
     painter.setBrush(QColor::fromRgba(argb));
     painter.drawEllipse(QRectF(0, 0, 10, 10));
     return QIcon(dot);
-}
-
-// The weekday names of the catalogue, Monday first.
-QStringList weekdayNames(const l10n::AppLocalizations &m)
-{
-    return { m.mon(), m.tue(), m.wed(), m.thu(), m.fri(), m.sat(), m.sun() };
 }
 
 // Grows or shrinks an optional part of the form over a moment, so the rows below do not jump;
@@ -116,67 +106,7 @@ void revealOrHide(QWidget *part, bool shown)
     grow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QString newTaskId(const core::Clock &clock, const QList<core::ScheduledTask> &tasks)
-{
-    // Two tasks saved within the same millisecond must not share an id: edits and deletes
-    // work by id.
-    qint64 id = clock.now().toMSecsSinceEpoch() * 1000;
-    const auto taken = [&](qint64 candidate) {
-        const QString text = QString::number(candidate);
-        return std::any_of(tasks.cbegin(), tasks.cend(), [&](const core::ScheduledTask &t) { return t.id == text; });
-    };
-    while (taken(id))
-        ++id;
-    return QString::number(id);
-}
-
 } // namespace
-
-QList<ScheduleActionGroup> presetScheduleActions(const l10n::AppLocalizations &m)
-{
-    return {
-        { m.powerAlt(), { { m.powerOnAction(), u"PON"_s }, { m.standby(), u"POF"_s } } },
-        { m.shutter(), { { m.shutterOpen(), u"OSH:0"_s }, { m.shutterClose(), u"OSH:1"_s } } },
-        { m.input(),
-            { { u"HDMI 1"_s, u"IIS:HD1"_s }, { u"HDMI 2"_s, u"IIS:HD2"_s }, { u"SDI 1"_s, u"IIS:SD1"_s },
-                { u"SDI 2"_s, u"IIS:SD2"_s }, { u"Digital Link"_s, u"IIS:DL1"_s }, { u"DVI-D"_s, u"IIS:DVI"_s },
-                { u"DisplayPort"_s, u"IIS:DP1"_s } } },
-    };
-}
-
-QList<ScheduleActionGroup> scheduleActionGroups(
-    const l10n::AppLocalizations &messages, const QList<core::CustomCommand> &customCommands)
-{
-    QList<ScheduleActionGroup> groups = presetScheduleActions(messages);
-    if (!customCommands.isEmpty()) {
-        ScheduleActionGroup custom { messages.custom(), {} };
-        for (const core::CustomCommand &c : customCommands)
-            custom.actions.append({ c.name, c.command });
-        groups.append(custom);
-    }
-    return groups;
-}
-
-QString formatTimeOfDay(int hour, int minute)
-{
-    return twoDigits(hour) + u':' + twoDigits(minute);
-}
-
-QString formatIsoDate(const QDate &date)
-{
-    return u"%1-%2-%3"_s.arg(QString::number(date.year()), twoDigits(date.month()), twoDigits(date.day()));
-}
-
-QString targetGroupName(const QList<core::ProjectorGroup> &groups, const std::optional<QString> &groupId,
-    const l10n::AppLocalizations &messages)
-{
-    if (groupId) {
-        for (const core::ProjectorGroup &g : groups)
-            if (g.id == *groupId)
-                return g.name;
-    }
-    return messages.groupAlt();
-}
 
 ScheduleEditorDialog::ScheduleEditorDialog(
     core::Providers &providers, std::optional<core::ScheduledTask> task, QWidget *parent)
@@ -186,39 +116,12 @@ ScheduleEditorDialog::ScheduleEditorDialog(
 {
     const auto &messages = l10n::AppLocalizations::of(this);
     m_groupsOfActions = scheduleActionGroups(messages, providers.customCommandsProvider().state());
-    if (m_task) {
-        const core::ScheduledTask &t = *m_task;
-        QSet<QString> known;
-        for (const ScheduleActionGroup &g : m_groupsOfActions)
-            for (const ScheduleAction &a : g.actions)
-                known.insert(a.command);
-        if (known.contains(t.command)) {
-            m_selectedAction = ScheduleAction { t.commandLabel, t.command };
-        } else {
-            m_useFreeText = true;
-        }
-        m_selectedTarget = t.target;
-        m_selectedGroupId = t.targetGroupId;
-        m_selectedType = t.scheduleType;
-        m_selectedDate = t.oneTimeAt;
-        if (t.weekdays)
-            m_selectedWeekdays = QSet<int>(t.weekdays->cbegin(), t.weekdays->cend());
-        if (t.timeOfDay) {
-            const QStringList parts = t.timeOfDay->split(u':');
-            bool ok = false;
-            const int h = parts.value(0).toInt(&ok);
-            m_selectedHour = ok ? h : 8;
-            const int min = parts.value(1).toInt(&ok);
-            m_selectedMinute = ok ? min : 0;
-        } else if (t.oneTimeAt) {
-            m_selectedHour = t.oneTimeAt->time().hour();
-            m_selectedMinute = t.oneTimeAt->time().minute();
-        }
-    }
+    if (m_task)
+        m_entries = ScheduleEntries::fromTask(*m_task, m_groupsOfActions);
     build();
-    if (m_task && m_useFreeText) {
-        m_name->setText(m_task->commandLabel);
-        m_command->setText(m_task->command);
+    if (m_entries.useFreeText) {
+        m_name->setText(m_entries.freeTextName);
+        m_command->setText(m_entries.freeTextCommand);
     }
     connect(&providers.workspaceProvider(), &core::WorkspaceNotifier::changed, this, [this] {
         fillGroupPicker();
@@ -237,10 +140,10 @@ void ScheduleEditorDialog::build()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 12);
     column->setSpacing(10);
-    m_title = dialogTitle(this);
+    m_title = widgets::makeHeading({}, this);
     m_title->setContentsMargins(20, 0, 20, 0);
     column->addWidget(m_title);
-    column->addWidget(divider(this));
+    column->addWidget(widgets::makeDivider(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -304,15 +207,18 @@ void ScheduleEditorDialog::build()
         free->addLayout(commandRow);
         sections->addWidget(m_freeText);
     }
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { m_entries.freeTextName = text; });
+    connect(
+        m_command, &QLineEdit::textChanged, this, [this](const QString &text) { m_entries.freeTextCommand = text; });
     connect(m_name, &QLineEdit::textEdited, this, [this] {
-        if (m_nameError) {
-            m_nameError = false;
+        if (m_errors.name) {
+            m_errors.name = false;
             refresh();
         }
     });
     connect(m_command, &QLineEdit::textEdited, this, [this] {
-        if (m_commandError) {
-            m_commandError = false;
+        if (m_errors.command) {
+            m_errors.command = false;
             refresh();
         }
     });
@@ -339,8 +245,8 @@ void ScheduleEditorDialog::build()
     connect(m_allChip, &QPushButton::clicked, this, [this] { chooseTarget(core::ScheduleTarget::all); });
     connect(m_groupChip, &QPushButton::clicked, this, [this] { chooseTarget(core::ScheduleTarget::group); });
     connect(m_groupPicker, &QComboBox::activated, this, [this](int index) {
-        m_selectedGroupId = m_groupPicker->itemData(index).toString();
-        m_groupError = false;
+        m_entries.groupId = m_groupPicker->itemData(index).toString();
+        m_errors.group = false;
         refresh();
     });
 
@@ -366,22 +272,22 @@ void ScheduleEditorDialog::build()
     {
         auto *timeRow = new QHBoxLayout(timeBox);
         timeRow->setContentsMargins(0, 0, 0, 0);
-        m_hour = new TwoDigitField(m_selectedHour, 23, u"HH"_s, timeBox);
-        m_minute = new TwoDigitField(m_selectedMinute, 59, u"MM"_s, timeBox);
+        m_hour = new TwoDigitField(m_entries.hour, 23, u"HH"_s, timeBox);
+        m_minute = new TwoDigitField(m_entries.minute, 59, u"MM"_s, timeBox);
         timeRow->addWidget(m_hour);
         timeRow->addWidget(new QLabel(u":"_s, timeBox));
         timeRow->addWidget(m_minute);
         timeRow->addStretch();
     }
     section(timeBox);
-    connect(m_hour, &TwoDigitField::valueChanged, this, [this](int h) { m_selectedHour = h; });
-    connect(m_minute, &TwoDigitField::valueChanged, this, [this](int m) { m_selectedMinute = m; });
+    connect(m_hour, &TwoDigitField::valueChanged, this, [this](int h) { m_entries.hour = h; });
+    connect(m_minute, &TwoDigitField::valueChanged, this, [this](int m) { m_entries.minute = m; });
 
     // Date: a date for once, weekday chips for weekly, nothing for daily.
     m_dateArea = new QStackedWidget(body);
     m_dateArea->setMinimumHeight(80);
     m_dateArea->addWidget(new QWidget(m_dateArea));
-    m_dateField = new ScheduleDateField(*m_providers.environment().clock, m_selectedDate, m_dateArea);
+    m_dateField = new ScheduleDateField(*m_providers.environment().clock, m_entries.date, m_dateArea);
     auto *dateHolder = new QWidget(m_dateArea);
     {
         auto *holder = new QVBoxLayout(dateHolder);
@@ -391,8 +297,8 @@ void ScheduleEditorDialog::build()
     }
     m_dateArea->addWidget(dateHolder);
     connect(m_dateField, &ScheduleDateField::dateChanged, this, [this](const QDateTime &date) {
-        m_selectedDate = date;
-        m_dateError = false;
+        m_entries.date = date;
+        m_errors.date = false;
         refresh();
     });
     m_weekdayArea = new QWidget(m_dateArea);
@@ -418,7 +324,7 @@ void ScheduleEditorDialog::build()
     section(m_dateArea);
     sections->addStretch();
 
-    column->addWidget(divider(this));
+    column->addWidget(widgets::makeDivider(this));
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 0, 20, 0);
     buttons->addStretch();
@@ -426,6 +332,7 @@ void ScheduleEditorDialog::build()
     m_save = new QPushButton(this);
     m_cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
+    widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -444,9 +351,8 @@ void ScheduleEditorDialog::fillActionPicker()
     const auto heading = [&](const QString &text, const QString &value) {
         auto *item = new QStandardItem(text.toUpper());
         item->setFlags(Qt::NoItemFlags);
-        QFont font = m_actionPicker->font();
+        QFont font = widgets::withRelativeSize(m_actionPicker->font(), m_actionPicker->font(), 0.85);
         font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 0.85);
         item->setFont(font);
         item->setData(value, valueRole);
         model->appendRow(item);
@@ -479,45 +385,45 @@ void ScheduleEditorDialog::chooseAction(const QString &value)
     if (value.startsWith(headingPrefix))
         return;
     if (value == customInlineValue) {
-        m_useFreeText = true;
-        m_selectedAction.reset();
-        m_actionError = false;
+        m_entries.useFreeText = true;
+        m_entries.action.reset();
+        m_errors.action = false;
     } else {
         for (const ScheduleActionGroup &group : m_groupsOfActions) {
             const auto found = std::find_if(group.actions.cbegin(), group.actions.cend(),
                 [&](const ScheduleAction &a) { return a.command == value; });
             if (found != group.actions.cend()) {
-                m_selectedAction = *found;
+                m_entries.action = *found;
                 break;
             }
         }
-        m_useFreeText = false;
+        m_entries.useFreeText = false;
         m_name->clear();
         m_command->clear();
-        m_nameError = m_commandError = m_actionError = false;
+        m_errors.name = m_errors.command = m_errors.action = false;
     }
     refresh();
 }
 
 void ScheduleEditorDialog::chooseTarget(core::ScheduleTarget target)
 {
-    m_selectedTarget = target;
-    m_groupError = false;
+    m_entries.target = target;
+    m_errors.group = false;
     refresh();
 }
 
 void ScheduleEditorDialog::chooseType(core::ScheduleType type)
 {
-    m_selectedType = type;
-    m_dateError = m_weekdayError = false;
+    m_entries.type = type;
+    m_errors.date = m_errors.weekdays = false;
     refresh();
 }
 
 void ScheduleEditorDialog::toggleWeekday(int weekday)
 {
-    if (!m_selectedWeekdays.remove(weekday))
-        m_selectedWeekdays.insert(weekday);
-    m_weekdayError = m_selectedWeekdays.isEmpty();
+    if (!m_entries.weekdays.remove(weekday))
+        m_entries.weekdays.insert(weekday);
+    m_errors.weekdays = m_entries.weekdays.isEmpty();
     refresh();
 }
 
@@ -526,87 +432,22 @@ QPushButton *ScheduleEditorDialog::typeButton(core::ScheduleType type) const
     return m_typeButtons.value(int(type));
 }
 
-QString ScheduleEditorDialog::actionLabel() const
-{
-    return m_useFreeText ? m_name->text().trimmed() : (m_selectedAction ? m_selectedAction->label : QString());
-}
-
-QString ScheduleEditorDialog::whenText() const
-{
-    const auto &m = l10n::AppLocalizations::of(this);
-    const QString time = formatTimeOfDay(m_selectedHour, m_selectedMinute);
-    switch (m_selectedType) {
-    case core::ScheduleType::weekly: {
-        QList<int> days(m_selectedWeekdays.cbegin(), m_selectedWeekdays.cend());
-        std::sort(days.begin(), days.end());
-        const QStringList names = weekdayNames(m);
-        QStringList shown;
-        for (int day : days)
-            shown << names.value(day - 1);
-        return shown.join(u", "_s) + u' ' + time;
-    }
-    case core::ScheduleType::daily:
-        return m.daily() + u' ' + time;
-    case core::ScheduleType::once:
-        return m.once() + u' ' + (m_selectedDate ? formatIsoDate(m_selectedDate->date()) : QString()) + u' ' + time;
-    }
-    return time;
-}
-
 QString ScheduleEditorDialog::scheduleTaskName() const
 {
-    const auto &m = l10n::AppLocalizations::of(this);
-    const QString target = m_selectedTarget == core::ScheduleTarget::all
-        ? m.allProjectors()
-        : targetGroupName(m_providers.workspaceProvider().groups(), m_selectedGroupId, m);
-    return actionLabel() + u" - "_s + target + u" - "_s + whenText();
+    return automation::scheduleTaskName(
+        m_entries, m_providers.workspaceProvider().groups(), l10n::AppLocalizations::of(this));
 }
 
 bool ScheduleEditorDialog::saveScheduledTask()
 {
-    if (!m_useFreeText) {
-        m_actionError = !m_selectedAction;
-    } else {
-        m_nameError = m_name->text().trimmed().isEmpty();
-        m_commandError = m_command->text().trimmed().isEmpty();
-        m_actionError = false;
-    }
-    m_groupError = m_selectedTarget == core::ScheduleTarget::group && !m_selectedGroupId;
-    m_dateError = m_selectedType == core::ScheduleType::once && !m_selectedDate;
-    m_weekdayError = m_selectedType == core::ScheduleType::weekly && m_selectedWeekdays.isEmpty();
+    m_errors = checkScheduleEntries(m_entries);
     refresh();
-    if (m_actionError || m_nameError || m_commandError || m_groupError || m_dateError || m_weekdayError)
+    if (m_errors.any())
         return false;
 
     core::ScheduledTasksNotifier &store = m_providers.scheduledTasksProvider();
-    core::ScheduledTask task;
-    task.id = m_task ? m_task->id : newTaskId(*m_providers.environment().clock, store.state());
-    task.name = scheduleTaskName();
-    task.command = m_useFreeText ? m_command->text().trimmed() : m_selectedAction->command;
-    task.commandLabel = actionLabel();
-    task.target = m_selectedTarget;
-    if (m_selectedTarget == core::ScheduleTarget::group)
-        task.targetGroupId = m_selectedGroupId;
-    task.scheduleType = m_selectedType;
-    if (m_selectedType == core::ScheduleType::once)
-        task.oneTimeAt = QDateTime(m_selectedDate->date(), QTime(m_selectedHour, m_selectedMinute));
-    else
-        task.timeOfDay = formatTimeOfDay(m_selectedHour, m_selectedMinute);
-    if (m_selectedType == core::ScheduleType::weekly) {
-        QList<int> days(m_selectedWeekdays.cbegin(), m_selectedWeekdays.cend());
-        std::sort(days.begin(), days.end());
-        task.weekdays = days;
-    }
-    if (!m_task) {
-        task.enabled = true;
-    } else if (m_selectedType == core::ScheduleType::once) {
-        // Saving a once-task that already ran lets it run again.
-        task.enabled = m_task->lastRunAt ? true : m_task->enabled;
-    } else {
-        task.enabled = m_task->enabled;
-        task.lastRunAt = m_task->lastRunAt;
-    }
-
+    const QString id = m_task ? m_task->id : newScheduledTaskId(*m_providers.environment().clock, store.state());
+    core::ScheduledTask task = buildScheduledTask(m_entries, id, scheduleTaskName(), m_task);
     if (m_task)
         updateScheduledTask(store, task);
     else
@@ -621,7 +462,7 @@ QStringList ScheduleEditorDialog::shownErrors() const
     for (const QLabel *label : { m_actionErrorLabel, m_nameErrorLabel, m_commandErrorLabel, m_groupErrorLabel })
         if (!label->isHidden())
             shown << label->text();
-    if (m_selectedType == core::ScheduleType::once && !m_dateField->errorText().isEmpty())
+    if (m_entries.type == core::ScheduleType::once && !m_dateField->errorText().isEmpty())
         shown << m_dateField->errorText();
     if (!m_weekdayErrorLabel->isHidden())
         shown << m_weekdayErrorLabel->text();
@@ -651,57 +492,57 @@ void ScheduleEditorDialog::refresh()
     m_actionPicker->setPlaceholderText(m.selectACommand());
     int pickerIndex = -1;
     const QString pickerValue
-        = m_useFreeText ? customInlineValue : (m_selectedAction ? m_selectedAction->command : QString());
+        = m_entries.useFreeText ? customInlineValue : (m_entries.action ? m_entries.action->command : QString());
     if (!pickerValue.isEmpty())
         pickerIndex = m_actionPicker->findData(pickerValue, valueRole);
     m_actionPicker->setCurrentIndex(pickerIndex);
-    m_actionPicker->setStyleSheet(m_actionError ? u"QComboBox { %1 padding: 3px 6px; }"_s.arg(errorBorder) : QString());
-    showError(m_actionErrorLabel, m_actionError, m.pleaseSelectACommand());
+    m_actionPicker->setStyleSheet(
+        m_errors.action ? u"QComboBox { %1 padding: 3px 6px; }"_s.arg(errorBorder) : QString());
+    showError(m_actionErrorLabel, m_errors.action, m.pleaseSelectACommand());
 
-    revealOrHide(m_freeText, m_useFreeText);
+    revealOrHide(m_freeText, m_entries.useFreeText);
     m_name->setPlaceholderText(m.commandName());
     m_command->setPlaceholderText(m.commandString());
-    showError(m_nameErrorLabel, m_nameError, m.nameCannotBeEmpty());
-    showError(m_commandErrorLabel, m_commandError, m.commandCannotBeEmpty());
+    showError(m_nameErrorLabel, m_errors.name, m.nameCannotBeEmpty());
+    showError(m_commandErrorLabel, m_errors.command, m.commandCannotBeEmpty());
 
     // Target
     const bool hasGroups = !m_providers.workspaceProvider().groups().isEmpty();
     m_allChip->setText(m.allProjectors());
     m_groupChip->setText(m.specificGroup());
-    m_allChip->setChecked(m_selectedTarget == core::ScheduleTarget::all);
-    m_groupChip->setChecked(m_selectedTarget == core::ScheduleTarget::group);
+    m_allChip->setChecked(m_entries.target == core::ScheduleTarget::all);
+    m_groupChip->setChecked(m_entries.target == core::ScheduleTarget::group);
     m_groupChip->setEnabled(hasGroups);
     m_groupChip->setToolTip(hasGroups ? QString() : m.thereNoGroupsProject());
-    revealOrHide(m_groupArea, m_selectedTarget == core::ScheduleTarget::group);
+    revealOrHide(m_groupArea, m_entries.target == core::ScheduleTarget::group);
     m_groupPicker->setPlaceholderText(m.selectAGroup());
-    m_groupPicker->setCurrentIndex(m_selectedGroupId ? m_groupPicker->findData(*m_selectedGroupId) : -1);
-    m_groupPicker->setStyleSheet(m_groupError ? u"QComboBox { %1 padding: 3px 6px; }"_s.arg(errorBorder) : QString());
-    showError(m_groupErrorLabel, m_groupError, m.pleaseSelectAGroup());
+    m_groupPicker->setCurrentIndex(m_entries.groupId ? m_groupPicker->findData(*m_entries.groupId) : -1);
+    m_groupPicker->setStyleSheet(m_errors.group ? u"QComboBox { %1 padding: 3px 6px; }"_s.arg(errorBorder) : QString());
+    showError(m_groupErrorLabel, m_errors.group, m.pleaseSelectAGroup());
 
     // Schedule and date
     const QStringList typeTexts { m.once(), m.daily(), m.weekly() };
     for (int i = 0; i < m_typeButtons.size(); ++i) {
         m_typeButtons[i]->setText(typeTexts.value(i));
-        m_typeButtons[i]->setChecked(i == int(m_selectedType));
+        m_typeButtons[i]->setChecked(i == int(m_entries.type));
     }
-    m_hour->setValue(m_selectedHour);
-    m_minute->setValue(m_selectedMinute);
-    m_dateArea->setCurrentIndex(m_selectedType == core::ScheduleType::once ? 1
-            : m_selectedType == core::ScheduleType::weekly                 ? 2
+    m_hour->setValue(m_entries.hour);
+    m_minute->setValue(m_entries.minute);
+    m_dateArea->setCurrentIndex(m_entries.type == core::ScheduleType::once ? 1
+            : m_entries.type == core::ScheduleType::weekly                 ? 2
                                                                            : 0);
-    m_sectionLabels.last()->setVisible(m_selectedType != core::ScheduleType::daily);
-    m_dateField->setValue(m_selectedDate);
-    m_dateField->setShowError(m_dateError);
+    m_sectionLabels.last()->setVisible(m_entries.type != core::ScheduleType::daily);
+    m_dateField->setValue(m_entries.date);
+    m_dateField->setShowError(m_errors.date);
     const QStringList days = weekdayNames(m);
     for (int i = 0; i < m_dayChips.size(); ++i) {
         m_dayChips[i]->setText(days.value(i));
-        m_dayChips[i]->setChecked(m_selectedWeekdays.contains(i + 1));
+        m_dayChips[i]->setChecked(m_entries.weekdays.contains(i + 1));
     }
-    showError(m_weekdayErrorLabel, m_weekdayError, m.selectLeastOneDay());
+    showError(m_weekdayErrorLabel, m_errors.weekdays, m.selectLeastOneDay());
 
     m_cancel->setText(m.cancel());
     m_save->setText(m_task ? m.saveChanges() : m.saveTask());
-    m_save->setStyleSheet(filledButtonStyle(roles));
     const QString chipStyle
         = u"QPushButton { border: 1px solid %1; border-radius: 6px; padding: 5px 12px; }"
           " QPushButton:checked { background: %2; color: %3; border-color: %2; }"

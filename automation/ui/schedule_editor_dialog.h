@@ -1,13 +1,11 @@
 #pragma once
 
-#include "core/custom_command.h"
+#include "automation/schedule_form.h"
 #include "core/enums.h"
-#include "core/projector_group.h"
 #include "core/scheduled_task.h"
 
 #include <QDialog>
 #include <QList>
-#include <QSet>
 
 #include <optional>
 
@@ -21,39 +19,11 @@ class QStackedWidget;
 namespace core {
 class Providers;
 }
-namespace l10n {
-class AppLocalizations;
-}
 
 namespace automation {
 
 class ScheduleDateField;
 class TwoDigitField;
-
-struct ScheduleAction {
-    QString label;
-    QString command;
-
-    bool operator==(const ScheduleAction &) const = default;
-};
-
-struct ScheduleActionGroup {
-    QString heading;
-    QList<ScheduleAction> actions;
-};
-
-// Power, shutter and input commands, with the texts of the given language.
-QList<ScheduleActionGroup> presetScheduleActions(const l10n::AppLocalizations &messages);
-// The presets, then the operator's custom commands under their own heading when there are any.
-QList<ScheduleActionGroup> scheduleActionGroups(
-    const l10n::AppLocalizations &messages, const QList<core::CustomCommand> &customCommands);
-
-// "08:05".
-QString formatTimeOfDay(int hour, int minute);
-// "2030-12-31".
-QString formatIsoDate(const QDate &date);
-QString targetGroupName(const QList<core::ProjectorGroup> &groups, const std::optional<QString> &groupId,
-    const l10n::AppLocalizations &messages);
 
 // Creates a scheduled task, or edits the one it is given; it saves through the task store and
 // closes itself.
@@ -104,28 +74,13 @@ private:
     void chooseType(core::ScheduleType type);
     void toggleWeekday(int weekday);
     void refresh();
-    QString actionLabel() const;
-    QString whenText() const;
 
     core::Providers &m_providers;
     std::optional<core::ScheduledTask> m_task;
     QList<ScheduleActionGroup> m_groupsOfActions;
 
-    bool m_useFreeText = false;
-    std::optional<ScheduleAction> m_selectedAction;
-    core::ScheduleTarget m_selectedTarget = core::ScheduleTarget::all;
-    std::optional<QString> m_selectedGroupId;
-    core::ScheduleType m_selectedType = core::ScheduleType::daily;
-    std::optional<QDateTime> m_selectedDate;
-    int m_selectedHour = 8;
-    int m_selectedMinute = 0;
-    QSet<int> m_selectedWeekdays { 1, 2, 3, 4, 5 };
-    bool m_actionError = false;
-    bool m_nameError = false;
-    bool m_commandError = false;
-    bool m_groupError = false;
-    bool m_dateError = false;
-    bool m_weekdayError = false;
+    ScheduleEntries m_entries;
+    ScheduleEntryErrors m_errors;
 
     QLabel *m_title = nullptr;
     QComboBox *m_actionPicker = nullptr;

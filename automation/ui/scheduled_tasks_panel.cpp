@@ -1,16 +1,16 @@
 #include "automation/ui/scheduled_tasks_panel.h"
 
 #include "automation/scheduler.h"
-#include "automation/ui/dialog_parts.h"
 #include "automation/ui/schedule_editor_dialog.h"
-#include "automation/ui/toggle_switch.h"
 #include "core/providers.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
+#include "widgets/toggle_switch.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -28,7 +28,7 @@ namespace automation {
 ScheduledTaskTile::ScheduledTaskTile(core::ScheduledTask task, QWidget *parent)
     : QWidget(parent)
     , m_task(std::move(task))
-    , m_switch(new ToggleSwitch(this))
+    , m_switch(new widgets::ToggleSwitch(this))
     , m_name(new QLabel(m_task.name, this))
 {
     const auto &m = l10n::AppLocalizations::of(this);
@@ -74,7 +74,7 @@ void ScheduledTaskTile::changeEvent(QEvent *event)
 ScheduledTasksPanel::ScheduledTasksPanel(core::Providers &providers, QWidget *parent)
     : QDialog(parent)
     , m_providers(providers)
-    , m_title(dialogTitle(this))
+    , m_title(widgets::makeHeading({}, this))
     , m_add(new QPushButton(this))
     , m_empty(new QWidget(this))
     , m_emptyIcon(new QLabel(m_empty))
@@ -95,10 +95,11 @@ ScheduledTasksPanel::ScheduledTasksPanel(core::Providers &providers, QWidget *pa
     header->setContentsMargins(20, 14, 16, 14);
     header->addWidget(m_title, 1);
     m_add->setAutoDefault(false);
+    widgets::setButtonVariant(m_add, widgets::ButtonVariant::filled);
     m_add->setCursor(Qt::PointingHandCursor);
     header->addWidget(m_add);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(widgets::makeDivider(this));
 
     auto *emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->addStretch();
@@ -113,7 +114,7 @@ ScheduledTasksPanel::ScheduledTasksPanel(core::Providers &providers, QWidget *pa
     m_scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_scroll, 1);
 
-    column->addWidget(divider(this));
+    column->addWidget(widgets::makeDivider(this));
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(20, 10, 16, 10);
     footer->setSpacing(6);
@@ -156,7 +157,7 @@ void ScheduledTasksPanel::rebuild()
     list->setSpacing(0);
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         if (i > 0)
-            list->addWidget(divider(body));
+            list->addWidget(widgets::makeDivider(body));
         auto *tile = new ScheduledTaskTile(tasks[i], body);
         core::ScheduledTasksNotifier &store = m_providers.scheduledTasksProvider();
         connect(tile, &ScheduledTaskTile::toggleRequested, this,
@@ -202,7 +203,6 @@ void ScheduledTasksPanel::retranslate()
     m_title->setText(m.scheduledTasksTitle());
     m_add->setText(m.addTask());
     m_add->setIcon(widgets::tintedIcon(u"add"_s, roles.onPrimary, 16));
-    m_add->setStyleSheet(filledButtonStyle(roles));
     m_emptyIcon->setPixmap(
         widgets::iconPixmap(u"schedule"_s, widgets::withOpacity(roles.onSurface, 0.3), 48, devicePixelRatioF()));
     m_emptyText->setText(m.noScheduledTasks());

@@ -9,6 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace panels {
 
+QString lensArrowAsset(core::ntcontrol::LensDirection direction, core::ntcontrol::LensSpeed speed)
+{
+    static const QString directions[] = { u"up"_s, u"down"_s, u"left"_s, u"right"_s };
+    static const QString speeds[] = { u"slow"_s, u"normal"_s, u"fast"_s };
+    return u"assets/icons/lens_shift/"_s + directions[int(direction)] + u'_' + speeds[int(speed)] + u".svg"_s;
+}
+
 QString assetIconName(const QString &assetPath)
 {
     QString name = assetPath;

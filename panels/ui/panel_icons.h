@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ntcontrol_commands.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -7,6 +9,9 @@
 #include <optional>
 
 namespace panels {
+
+// The asset of a lens arrow, e.g. "assets/icons/lens_shift/up_fast.svg".
+QString lensArrowAsset(core::ntcontrol::LensDirection direction, core::ntcontrol::LensSpeed speed);
 
 // The icon name under which an asset path ("assets/icons/lens_shift/up_fast.svg") is compiled in
 // ("lens_shift/up_fast").

@@ -1,8 +1,10 @@
 #include "panels/ui/projector_control_panel.h"
 
+#include "core/ntcontrol_commands.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/panel_icons.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -27,6 +29,10 @@ namespace panels {
 
 namespace {
 
+namespace ntcontrol = core::ntcontrol;
+using ntcontrol::LensDirection;
+using ntcontrol::LensItem;
+using ntcontrol::LensSpeed;
 using Messages = l10n::AppLocalizations;
 using Text = std::function<QString(const Messages &)>;
 
@@ -47,29 +53,6 @@ struct Metrics {
     static constexpr int lensMenuWidth = 250;
     static constexpr int wideMenuWidth = 300;
     static constexpr int dropdownIconSize = 14;
-};
-
-QString buttonText(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
-
-// A thin line that takes the rest of a header's row.
-class HeaderLine : public QWidget {
-public:
-    explicit HeaderLine(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), widgets::ThemeRoles::of(this).line);
-    }
 };
 
 // A header row that toggles its section when pressed anywhere.
@@ -95,16 +78,6 @@ protected:
 private:
     std::function<void()> m_onPressed;
 };
-
-QLabel *headerTitle(QWidget *parent)
-{
-    auto *title = new QLabel(parent);
-    title->setTextFormat(Qt::PlainText);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    return title;
-}
 
 // The application's style sheet sets label colours, so a palette alone does not show.
 void paintText(QLabel *label, const QColor &color)
@@ -159,9 +132,9 @@ ProjectorControlPanel::ProjectorControlPanel(
     for (int i = 0; i < 3; ++i)
         m_tabs->addTab(QString());
     m_texts << [this](const Messages &messages) {
-        m_tabs->setTabText(0, buttonText(messages.general()));
-        m_tabs->setTabText(1, buttonText(messages.system()));
-        m_tabs->setTabText(2, buttonText(messages.custom()));
+        m_tabs->setTabText(0, widgets::escapedMnemonic(messages.general()));
+        m_tabs->setTabText(1, widgets::escapedMnemonic(messages.system()));
+        m_tabs->setTabText(2, widgets::escapedMnemonic(messages.custom()));
     };
     layout->addWidget(m_tabs);
 
@@ -200,19 +173,19 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
         Metrics::columnMargin, Metrics::columnMargin, Metrics::columnMargin, Metrics::columnMargin);
 
     layout->addWidget(subHeader([](const Messages &m) { return m.power(); }, tab));
-    layout->addWidget(buttonPair([](const Messages &m) { return m.turnOn(); }, QString::fromUtf16(commands::powerOn),
-        [](const Messages &m) { return m.standby(); }, QString::fromUtf16(commands::standby), tab));
+    layout->addWidget(buttonPair([](const Messages &m) { return m.turnOn(); }, QString(ntcontrol::powerOn),
+        [](const Messages &m) { return m.standby(); }, QString(ntcontrol::standby), tab));
 
     layout->addWidget(
         section([](const Messages &m) { return m.shutter(); }, &ProjectorControlPanelState::shutterExpanded,
-            buttonPair([](const Messages &m) { return m.open(); }, QString::fromUtf16(commands::shutterOpen),
-                [](const Messages &m) { return m.close(); }, QString::fromUtf16(commands::shutterClose), tab),
+            buttonPair([](const Messages &m) { return m.open(); }, QString(ntcontrol::shutterOpen),
+                [](const Messages &m) { return m.close(); }, QString(ntcontrol::shutterClose), tab),
             tab));
 
     layout->addWidget(
         section([](const Messages &m) { return m.onScreenMenu(); }, &ProjectorControlPanelState::osdExpanded,
-            buttonPair([](const Messages &m) { return m.turnOn(); }, QString::fromUtf16(commands::osdOn),
-                [](const Messages &m) { return m.turnOff(); }, QString::fromUtf16(commands::osdOff), tab),
+            buttonPair([](const Messages &m) { return m.turnOn(); }, QString(ntcontrol::osdOn),
+                [](const Messages &m) { return m.turnOff(); }, QString(ntcontrol::osdOff), tab),
             tab));
 
     auto *inputs = new QWidget(tab);
@@ -220,7 +193,7 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
     inputRow->setContentsMargins(0, 0, 0, 0);
     inputRow->setSpacing(Metrics::pairSpacing);
     for (const CommandOption &input : inputQuickButtons()) {
-        auto *button = new QPushButton(buttonText(input.name), inputs);
+        auto *button = new QPushButton(widgets::escapedMnemonic(input.name), inputs);
         button->setObjectName(u"command:"_s + input.command);
         button->setStyleSheet(u"QPushButton { padding: 5px 2px; }"_s);
         connect(button, &QPushButton::clicked, this, [this, command = input.command] { m_state->send(command); });
@@ -238,9 +211,8 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
     crossRow->addStretch(1);
     lensColumn->addLayout(crossRow);
     lensColumn->addSpacing(Metrics::crossToButtons);
-    lensColumn->addWidget(
-        buttonPair([](const Messages &m) { return m.reset(); }, QString::fromUtf16(commands::lensHome),
-            [](const Messages &m) { return m.calibrate(); }, QString::fromUtf16(commands::lensCalibrate), lens));
+    lensColumn->addWidget(buttonPair([](const Messages &m) { return m.reset(); }, QString(ntcontrol::lensHome),
+        [](const Messages &m) { return m.calibrate(); }, QString(ntcontrol::lensCalibrate), lens));
     lensColumn->addSpacing(Metrics::rowSpacing);
     lensColumn->addWidget(dropdownRow(
         u"lensType"_s, nullptr, [](const Messages &) { return lensTypeOptions(); },
@@ -256,9 +228,9 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
     auto *patterns = new QWidget(tab);
     auto *patternColumn = column(patterns, Metrics::rowSpacing);
     auto *off = new QPushButton(patterns);
-    off->setObjectName(u"command:"_s + QString::fromUtf16(commands::testPatternOff));
-    m_texts << [off](const Messages &m) { off->setText(buttonText(m.close())); };
-    connect(off, &QPushButton::clicked, this, [this] { m_state->send(QString::fromUtf16(commands::testPatternOff)); });
+    off->setObjectName(u"command:"_s + QString(ntcontrol::testPatternOff));
+    m_texts << [off](const Messages &m) { off->setText(widgets::escapedMnemonic(m.close())); };
+    connect(off, &QPushButton::clicked, this, [this] { m_state->send(QString(ntcontrol::testPatternOff)); });
     sending(off);
     patternColumn->addWidget(off);
     patternColumn->addWidget(favoritesRow(patterns));
@@ -305,9 +277,8 @@ QWidget *ProjectorControlPanel::buildSettingsTab()
         [](const Messages &) { return shutterFadeOutOptions(); }, &ProjectorControlPanelState::shutterFadeOutCommand,
         Metrics::lensMenuWidth, false, tab));
     layout->addWidget(subHeader([](const Messages &m) { return m.quadPixelDrive(); }, tab));
-    layout->addWidget(
-        buttonPair([](const Messages &m) { return m.turnOn(); }, QString::fromUtf16(commands::quadPixelDriveOn),
-            [](const Messages &m) { return m.turnOff(); }, QString::fromUtf16(commands::quadPixelDriveOff), tab));
+    layout->addWidget(buttonPair([](const Messages &m) { return m.turnOn(); }, QString(ntcontrol::quadPixelDriveOn),
+        [](const Messages &m) { return m.turnOff(); }, QString(ntcontrol::quadPixelDriveOff), tab));
     layout->addStretch(1);
     return tab;
 }
@@ -318,9 +289,9 @@ QWidget *ProjectorControlPanel::subHeader(Text title, QWidget *parent)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, Metrics::headerGapBelow - Metrics::rowSpacing);
     row->setSpacing(Metrics::rowSpacing);
-    auto *label = headerTitle(header);
+    auto *label = widgets::makePlainLabel({}, header, 0, QFont::Bold);
     row->addWidget(label);
-    row->addWidget(new HeaderLine(header), 1);
+    row->addWidget(widgets::makeDivider(header), 1);
     m_texts << [label, title = std::move(title)](const Messages &m) {
         label->setText(title(m));
         paintAccent(label);
@@ -339,10 +310,10 @@ QWidget *ProjectorControlPanel::section(
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(Metrics::rowSpacing);
     auto *arrow = new QLabel(header);
-    auto *label = headerTitle(header);
+    auto *label = widgets::makePlainLabel({}, header, 0, QFont::Bold);
     row->addWidget(arrow);
     row->addWidget(label);
-    row->addWidget(new HeaderLine(header), 1);
+    row->addWidget(widgets::makeDivider(header), 1);
     layout->addWidget(header);
     layout->addSpacing(Metrics::rowSpacing);
     body->setParent(box);
@@ -372,7 +343,8 @@ QWidget *ProjectorControlPanel::buttonPair(
     const auto add = [&](Text label, QString command) {
         auto *button = new QPushButton(pair);
         button->setObjectName(u"command:"_s + command);
-        m_texts << [button, label = std::move(label)](const Messages &m) { button->setText(buttonText(label(m))); };
+        m_texts << [button, label = std::move(label)](
+                       const Messages &m) { button->setText(widgets::escapedMnemonic(label(m))); };
         connect(button, &QPushButton::clicked, this, [this, command = std::move(command)] { m_state->send(command); });
         sending(button);
         row->addWidget(button, 1);
@@ -393,7 +365,7 @@ QWidget *ProjectorControlPanel::lensArrow(
     const QString icon = assetIconName(lensArrowAsset(iconDirection, speed));
     m_texts << [button, icon](const Messages &) { button->setIcon(arrowIcon(icon, button, Metrics::arrowIconSize)); };
     connect(button, &QPushButton::clicked, this, [this, command = std::move(command)] {
-        // Nobody waits for the guarded send; the guard itself drops presses while one is out.
+        // The guard drops presses while one is out.
         m_state->sendWithBusyGuard(command);
     });
     sending(button);
@@ -414,16 +386,17 @@ QWidget *ProjectorControlPanel::lensCross(QWidget *parent)
     const std::array<LensSpeed, 3> outsideIn { LensSpeed::fast, LensSpeed::normal, LensSpeed::slow };
     for (int i = 0; i < 3; ++i) {
         const LensSpeed speed = outsideIn[std::size_t(i)];
-        lensArrow(LensDirection::up, speed, lensArrowCommand(LensItem::shiftVertical, speed, LensDirection::up), cross)
+        lensArrow(
+            LensDirection::up, speed, ntcontrol::lensCommand(LensItem::shiftVertical, speed, LensDirection::up), cross)
             ->move(centreX, i * step);
-        lensArrow(
-            LensDirection::down, speed, lensArrowCommand(LensItem::shiftVertical, speed, LensDirection::down), cross)
+        lensArrow(LensDirection::down, speed,
+            ntcontrol::lensCommand(LensItem::shiftVertical, speed, LensDirection::down), cross)
             ->move(centreX, height - side - i * step);
-        lensArrow(
-            LensDirection::left, speed, lensArrowCommand(LensItem::shiftHorizontal, speed, LensDirection::left), cross)
+        lensArrow(LensDirection::left, speed,
+            ntcontrol::lensCommand(LensItem::shiftHorizontal, speed, LensDirection::left), cross)
             ->move(i * step, 3 * step);
-        lensArrow(LensDirection::right, speed, lensArrowCommand(LensItem::shiftHorizontal, speed, LensDirection::right),
-            cross)
+        lensArrow(LensDirection::right, speed,
+            ntcontrol::lensCommand(LensItem::shiftHorizontal, speed, LensDirection::right), cross)
             ->move(width - side - i * step, 3 * step);
     }
     return cross;
@@ -437,11 +410,12 @@ QWidget *ProjectorControlPanel::focusZoomPad(Text title, LensItem item, QWidget 
     auto *row = new QHBoxLayout;
     row->setSpacing(Metrics::arrowSpacing);
     for (const LensSpeed speed : { LensSpeed::fast, LensSpeed::normal, LensSpeed::slow })
-        row->addWidget(lensArrow(LensDirection::left, speed, lensArrowCommand(item, speed, LensDirection::left), pad));
+        row->addWidget(
+            lensArrow(LensDirection::left, speed, ntcontrol::lensCommand(item, speed, LensDirection::left), pad));
     row->addStretch(1);
     for (const LensSpeed speed : { LensSpeed::slow, LensSpeed::normal, LensSpeed::fast })
         row->addWidget(
-            lensArrow(LensDirection::right, speed, lensArrowCommand(item, speed, LensDirection::right), pad));
+            lensArrow(LensDirection::right, speed, ntcontrol::lensCommand(item, speed, LensDirection::right), pad));
     layout->addLayout(row);
     return pad;
 }
@@ -455,9 +429,7 @@ QWidget *ProjectorControlPanel::dropdownRow(const QString &name, Text label,
     if (label) {
         auto *caption = new QLabel(box);
         caption->setTextFormat(Qt::PlainText);
-        QFont font = caption->font();
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-        caption->setFont(font);
+        caption->setFont(widgets::withRelativeSize(caption->font(), caption->font(), 0.9));
         layout->addWidget(caption);
         m_texts << [caption, label = std::move(label)](const Messages &m) {
             caption->setText(label(m));
@@ -491,7 +463,7 @@ QWidget *ProjectorControlPanel::dropdownRow(const QString &name, Text label,
         combo->setCurrentIndex(combo->findData(m_state->state().*field));
     };
     m_texts << [combo, send, options = std::move(options), withIcons, showSelection](const Messages &m) {
-        send->setText(buttonText(m.send()));
+        send->setText(widgets::escapedMnemonic(m.send()));
         const QSignalBlocker blocker(combo);
         combo->clear();
         for (const CommandOption &option : options(m)) {

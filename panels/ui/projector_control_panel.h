@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/control_commands.h"
+#include "core/ntcontrol_commands.h"
 #include "panels/projector_control_panel_state.h"
 #include "panels/ui/test_pattern_favorite_slot.h"
 
@@ -64,9 +64,11 @@ private:
         ProjectorControlPanelNotifier::SectionFlag flag, QWidget *body, QWidget *parent);
     QWidget *buttonPair(std::function<QString(const l10n::AppLocalizations &)> firstLabel, QString firstCommand,
         std::function<QString(const l10n::AppLocalizations &)> secondLabel, QString secondCommand, QWidget *parent);
-    QWidget *lensArrow(LensDirection iconDirection, LensSpeed speed, QString command, QWidget *parent);
+    QWidget *lensArrow(core::ntcontrol::LensDirection iconDirection, core::ntcontrol::LensSpeed speed, QString command,
+        QWidget *parent);
     QWidget *lensCross(QWidget *parent);
-    QWidget *focusZoomPad(std::function<QString(const l10n::AppLocalizations &)> title, LensItem item, QWidget *parent);
+    QWidget *focusZoomPad(
+        std::function<QString(const l10n::AppLocalizations &)> title, core::ntcontrol::LensItem item, QWidget *parent);
     // `name` names the drop-down and, followed by "Send", its button.
     QWidget *dropdownRow(const QString &name, std::function<QString(const l10n::AppLocalizations &)> label,
         std::function<OptionTable(const l10n::AppLocalizations &)> options,

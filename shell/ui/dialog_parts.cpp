@@ -1,5 +1,6 @@
 #include "shell/ui/dialog_parts.h"
 
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -18,48 +18,8 @@ namespace shell {
 
 namespace {
 constexpr int infoIconSize = 14;
-constexpr int headingPixelSize = 18;
 constexpr int errorPixelSize = 11;
 } // namespace
-
-QString escapedMnemonic(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
-
-QPushButton *makeButton(const QString &text, ButtonVariant variant, QWidget *parent)
-{
-    auto *button = new QPushButton(escapedMnemonic(text), parent);
-    button->setAutoDefault(false);
-    switch (variant) {
-    case ButtonVariant::text:
-        button->setProperty("variant", u"text"_s);
-        break;
-    case ButtonVariant::filled:
-        button->setProperty("variant", u"filled"_s);
-        break;
-    case ButtonVariant::outlined:
-        break;
-    }
-    return button;
-}
-
-void setButtonText(QPushButton *button, const QString &text)
-{
-    button->setText(escapedMnemonic(text));
-}
-
-QFrame *makeDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, widgets::ThemeRoles::of(parent).line);
-    line->setPalette(palette);
-    return line;
-}
 
 QScrollArea *makeScrollArea(QWidget *parent)
 {
@@ -72,23 +32,6 @@ QScrollArea *makeScrollArea(QWidget *parent)
     return scroll;
 }
 
-QLabel *makeHeading(const QString &text, QWidget *parent)
-{
-    auto *label = makePlainLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(headingPixelSize);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    return label;
-}
-
-QLabel *makePlainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QWidget *makeInfoLine(const QString &text, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -99,7 +42,7 @@ QWidget *makeInfoLine(const QString &text, QWidget *parent)
     auto *icon = new QLabel(row);
     icon->setPixmap(widgets::iconPixmap(u"info"_s, roles.secondaryText, infoIconSize, parent->devicePixelRatioF()));
     icon->setFixedSize(infoIconSize, infoIconSize);
-    auto *label = makePlainLabel(text, row);
+    auto *label = widgets::makePlainLabel(text, row);
     label->setObjectName(u"infoText"_s);
     label->setWordWrap(true);
     QPalette palette = label->palette();
@@ -112,9 +55,9 @@ QWidget *makeInfoLine(const QString &text, QWidget *parent)
 
 FormField::FormField(QWidget *parent)
     : QWidget(parent)
-    , m_label(makePlainLabel({}, this))
+    , m_label(widgets::makePlainLabel({}, this))
     , m_edit(new QLineEdit(this))
-    , m_error(makePlainLabel({}, this))
+    , m_error(widgets::makePlainLabel({}, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

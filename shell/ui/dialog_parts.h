@@ -3,31 +3,15 @@
 #include <QString>
 #include <QWidget>
 
-class QFrame;
 class QLabel;
-class QLayout;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 
 namespace shell {
 
-enum class ButtonVariant { text, filled, outlined };
-
-// Button and tab texts show "&" as itself.
-QString escapedMnemonic(QString text);
-
-QPushButton *makeButton(const QString &text, ButtonVariant variant, QWidget *parent);
-void setButtonText(QPushButton *button, const QString &text);
-
-QFrame *makeDivider(QWidget *parent);
 // A frameless, resizable scroll area that lets the dialog's own background show through.
 QScrollArea *makeScrollArea(QWidget *parent);
 
-// A dialog heading (semi-bold, 18 px).
-QLabel *makeHeading(const QString &text, QWidget *parent);
-// A label showing text as it is (names, addresses): never rich text.
-QLabel *makePlainLabel(const QString &text, QWidget *parent);
 // The small line with an information icon under credential fields.
 QWidget *makeInfoLine(const QString &text, QWidget *parent);
 

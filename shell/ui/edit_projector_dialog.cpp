@@ -3,6 +3,7 @@
 #include "core/ipv4_address.h"
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
+#include "widgets/dialog_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,8 +32,8 @@ EditProjectorDialog::EditProjectorDialog(const core::ProjectorNode &node, const 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    column->addWidget(makeHeading(texts.editProjector(), this));
-    column->addWidget(makeDivider(this));
+    column->addWidget(widgets::makeHeading(texts.editProjector(), this));
+    column->addWidget(widgets::makeDivider(this));
     m_address = new FormField(u"ipAddress"_s, texts.ipAddress(), this);
     m_login = new FormField(u"username"_s, texts.username(), this);
     m_password = new FormField(u"password"_s, texts.password(), this);
@@ -46,9 +47,9 @@ EditProjectorDialog::EditProjectorDialog(const core::ProjectorNode &node, const 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto *cancel = makeButton(texts.cancel(), ButtonVariant::text, this);
+    auto *cancel = widgets::makeButton(texts.cancel(), widgets::ButtonVariant::text, this);
     cancel->setObjectName(u"cancel"_s);
-    auto *saveButton = makeButton(texts.save(), ButtonVariant::filled, this);
+    auto *saveButton = widgets::makeButton(texts.save(), widgets::ButtonVariant::filled, this);
     saveButton->setObjectName(u"save"_s);
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton);

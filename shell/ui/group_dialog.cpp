@@ -8,6 +8,7 @@
 #include "shell/ui/dialog_parts.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -105,8 +106,8 @@ GroupDialog::GroupDialog(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(10);
-    column->addWidget(makeHeading(title, this));
-    column->addWidget(makeDivider(this));
+    column->addWidget(widgets::makeHeading(title, this));
+    column->addWidget(widgets::makeDivider(this));
 
     m_name = new FormField(u"groupName"_s, texts.groupName(), this);
     if (m_edited)
@@ -114,8 +115,8 @@ GroupDialog::GroupDialog(
     column->addWidget(m_name);
     connect(m_name->edit(), &QLineEdit::textChanged, this, &GroupDialog::nameEdited);
 
-    column->addWidget(makePlainLabel(texts.oscAddress(), this));
-    m_preview = makePlainLabel({}, this);
+    column->addWidget(widgets::makePlainLabel(texts.oscAddress(), this));
+    m_preview = widgets::makePlainLabel({}, this);
     m_preview->setObjectName(u"oscPreview"_s);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(oscPixelSize);
@@ -126,12 +127,12 @@ GroupDialog::GroupDialog(
         u"QLabel { background: %1; border: 1px solid %2; border-radius: 6px; padding: 6px 8px; }"_s.arg(
             roles.surfaceContainerLow.name(), roles.outline.name()));
     column->addWidget(m_preview);
-    auto *hint = makePlainLabel(texts.usedOscControlFixedAfter(), this);
+    auto *hint = widgets::makePlainLabel(texts.usedOscControlFixedAfter(), this);
     setSecondary(hint, hintPixelSize);
     column->addWidget(hint);
 
     column->addSpacing(4);
-    column->addWidget(makePlainLabel(texts.color(), this));
+    column->addWidget(widgets::makePlainLabel(texts.color(), this));
     auto *grid = new QGridLayout;
     grid->setSpacing(swatchGap);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -147,9 +148,9 @@ GroupDialog::GroupDialog(
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto *cancel = makeButton(texts.cancel(), ButtonVariant::text, this);
+    auto *cancel = widgets::makeButton(texts.cancel(), widgets::ButtonVariant::text, this);
     cancel->setObjectName(u"cancel"_s);
-    auto *save = makeButton(m_edited ? texts.save() : texts.create(), ButtonVariant::filled, this);
+    auto *save = widgets::makeButton(m_edited ? texts.save() : texts.create(), widgets::ButtonVariant::filled, this);
     save->setObjectName(u"save"_s);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
@@ -264,15 +265,15 @@ GroupsManagerDialog::GroupsManagerDialog(
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(24, 0, 24, 0);
-    header->addWidget(makeHeading(texts.manageGroupsTitle(), this), 1);
-    auto *add = makeButton(texts.newGroup(), ButtonVariant::filled, this);
+    header->addWidget(widgets::makeHeading(texts.manageGroupsTitle(), this), 1);
+    auto *add = widgets::makeButton(texts.newGroup(), widgets::ButtonVariant::filled, this);
     add->setObjectName(u"newGroup"_s);
     add->setIcon(widgets::tintedIcon(u"add"_s, palette().color(QPalette::HighlightedText), 16));
     header->addWidget(add);
     column->addLayout(header);
-    column->addWidget(makeDivider(this));
+    column->addWidget(widgets::makeDivider(this));
 
-    m_empty = makePlainLabel(texts.noGroupsYet(), this);
+    m_empty = widgets::makePlainLabel(texts.noGroupsYet(), this);
     m_empty->setObjectName(u"noGroups"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty, 1);
@@ -288,7 +289,7 @@ GroupsManagerDialog::GroupsManagerDialog(
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(24, 0, 24, 0);
     buttons->addStretch(1);
-    auto *close = makeButton(texts.closeLabel(), ButtonVariant::text, this);
+    auto *close = widgets::makeButton(texts.closeLabel(), widgets::ButtonVariant::text, this);
     close->setObjectName(u"close"_s);
     buttons->addWidget(close);
     column->addLayout(buttons);
@@ -322,7 +323,7 @@ void GroupsManagerDialog::rebuild()
             auto *divider = new QWidget(m_list);
             auto *dividerLayout = new QHBoxLayout(divider);
             dividerLayout->setContentsMargins(16, 0, 16, 0);
-            dividerLayout->addWidget(makeDivider(divider));
+            dividerLayout->addWidget(widgets::makeDivider(divider));
             m_rows->addWidget(divider);
         }
         const auto members = std::count_if(m_store.state().cbegin(), m_store.state().cend(),
@@ -347,7 +348,7 @@ void GroupsManagerDialog::rebuild()
         layout->addWidget(dot);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        auto *name = makePlainLabel(group.name, row);
+        auto *name = widgets::makePlainLabel(group.name, row);
         name->setObjectName(u"name"_s);
         QFont nameFont = name->font();
         nameFont.setWeight(QFont::Medium);
@@ -355,7 +356,7 @@ void GroupsManagerDialog::rebuild()
         QString second = texts.projectorCount(int(members));
         if (!group.oscAddress.isEmpty())
             second += u"  ·  "_s + group.oscAddress;
-        auto *detail = makePlainLabel(second, row);
+        auto *detail = widgets::makePlainLabel(second, row);
         detail->setObjectName(u"detail"_s);
         QPalette detailPalette = detail->palette();
         detailPalette.setColor(QPalette::WindowText, roles.secondaryText);

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
 #include "widgets/compact_icon_button.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
 
 #include <QFontDatabase>
@@ -142,13 +143,13 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget *parent)
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(24, 0, 16, 0);
-    header->addWidget(makeHeading(texts.keyboardShortcuts(), this), 1);
+    header->addWidget(widgets::makeHeading(texts.keyboardShortcuts(), this), 1);
     auto *close = new widgets::CompactIconButton(
         u"close"_s, texts.closeLabel(), [this] { reject(); }, this);
     close->setObjectName(u"close"_s);
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(makeDivider(this));
+    column->addWidget(widgets::makeDivider(this));
 
     auto *scroll = makeScrollArea(this);
     auto *body = new QWidget(scroll);
@@ -156,7 +157,7 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget *parent)
     sections->setContentsMargins(24, 8, 24, 8);
     sections->setSpacing(0);
     for (const ShortcutSection &section : shortcutSections(texts)) {
-        auto *title = makePlainLabel(section.title.toUpper(), body);
+        auto *title = widgets::makePlainLabel(section.title.toUpper(), body);
         title->setObjectName(u"sectionTitle"_s);
         QFont titleFont = title->font();
         titleFont.setPixelSize(sectionPixelSize);
@@ -175,7 +176,7 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget *parent)
             layout->setContentsMargins(0, rowPadding, 0, rowPadding);
             layout->setSpacing(keyToText);
             layout->addWidget(keyArea(shortcut.keys, row));
-            auto *description = makePlainLabel(shortcut.description, row);
+            auto *description = widgets::makePlainLabel(shortcut.description, row);
             description->setObjectName(u"description"_s);
             description->setWordWrap(true);
             QFont descriptionFont = description->font();

@@ -1,5 +1,7 @@
 #include "shell/ui/projector_canvas.h"
 
+#include "core/detached_task.h"
+#include "core/ntcontrol_commands.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "platform/url_opener.h"
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -52,10 +55,13 @@ QIcon groupDot(QRgb argb)
 
 QString lensShiftCommand(Qt::Key arrow, int speed)
 {
+    using namespace core::ntcontrol;
     const bool vertical = arrow == Qt::Key_Up || arrow == Qt::Key_Down;
-    const int direction = (arrow == Qt::Key_Down || arrow == Qt::Key_Left) ? 1 : 0;
-    return u"VXX:LNSI"_s + (vertical ? u'3' : u'2') + u"=+00"_s + QString::number(speed) + u'0'
-        + QString::number(direction);
+    const LensDirection direction = arrow == Qt::Key_Up ? LensDirection::up
+        : arrow == Qt::Key_Down                         ? LensDirection::down
+        : arrow == Qt::Key_Left                         ? LensDirection::left
+                                                        : LensDirection::right;
+    return lensCommand(vertical ? LensItem::shiftVertical : LensItem::shiftHorizontal, LensSpeed(speed), direction);
 }
 
 QUrl projectorWebPage(const QString &ipAddress)
@@ -526,9 +532,9 @@ std::function<void()> ProjectorCanvas::bindingFor(const QKeyEvent &event)
     case Qt::Key_Delete:
         return plain ? std::function<void()>([this] { deleteSelected(); }) : nullptr;
     case Qt::Key_I:
-        return plain ? std::function<void()>([this] { send(u"OSH:1"_s); }) : nullptr;
+        return plain ? std::function<void()>([this] { send(QString(core::ntcontrol::shutterClose)); }) : nullptr;
     case Qt::Key_O:
-        return plain ? std::function<void()>([this] { send(u"OSH:0"_s); }) : nullptr;
+        return plain ? std::function<void()>([this] { send(QString(core::ntcontrol::shutterOpen)); }) : nullptr;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
@@ -552,15 +558,12 @@ std::function<void()> ProjectorCanvas::bindingFor(const QKeyEvent &event)
 void ProjectorCanvas::send(const QString &command)
 {
     // Not awaited: the store updates the cards when the answers come in.
-    [](ProjectorCanvas *self, QString text) -> QCoro::Task<void> {
-        try {
-            if (self->m_dialogs.sendToSelected)
-                co_await self->m_dialogs.sendToSelected(text);
-            else
-                co_await self->m_store.sendToSelected(text);
-        } catch (...) {
-        }
-    }(this, command);
+    core::startDetached([this, command] { return sendToSelected(command); }, u"Canvas command"_s);
+}
+
+QCoro::Task<void> ProjectorCanvas::sendToSelected(const QString &command)
+{
+    return m_dialogs.sendToSelected ? m_dialogs.sendToSelected(command) : m_store.sendToSelected(command);
 }
 
 void ProjectorCanvas::sendLens(const QString &command)
@@ -571,21 +574,17 @@ void ProjectorCanvas::sendLens(const QString &command)
     if (m_lensInFlight)
         return;
     m_lensInFlight = true;
-    runLens(command);
+    core::startDetached([this, command] { return runLens(command); }, u"Lens command"_s);
 }
 
 QCoro::Task<void> ProjectorCanvas::runLens(QString command)
 {
-    QPointer self = this;
-    try {
-        if (m_dialogs.sendToSelected)
-            co_await m_dialogs.sendToSelected(command);
-        else
-            co_await m_store.sendToSelected(command);
-    } catch (...) {
-    }
-    if (self)
-        self->m_lensInFlight = false;
+    // Released however the send ends, or the arrow keys would stay dead.
+    const auto release = qScopeGuard([self = QPointer(this)] {
+        if (self)
+            self->m_lensInFlight = false;
+    });
+    co_await sendToSelected(command);
 }
 
 // ---- card menu ----

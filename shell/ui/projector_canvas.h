@@ -27,9 +27,7 @@ class ZoomControl;
 
 namespace shell {
 
-// The command texts of the canvas keys. Lens shift: LNSI3 moves vertically, LNSI2
-// horizontally; the third digit is the speed (0 slow, 1 normal, 2 fast), the last the
-// direction (up 0, down 1, left 1, right 0).
+// The lens-shift command of an arrow key at a speed (0 slow, 1 normal, 2 fast).
 QString lensShiftCommand(Qt::Key arrow, int speed);
 
 // The projector's web page, or an empty URL when the address is not a plain dotted IPv4
@@ -117,6 +115,7 @@ private:
     void sendLens(const QString &command);
     QCoro::Task<void> runLens(QString command);
     void send(const QString &command);
+    QCoro::Task<void> sendToSelected(const QString &command);
     void openCardMenu(const QString &projectorId, const QPoint &globalPos);
     CardActions cardActions(const QString &projectorId);
     void fillGroupMenu(QMenu &menu, const QString &projectorId);

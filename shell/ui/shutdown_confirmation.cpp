@@ -1,6 +1,7 @@
 #include "shell/ui/shutdown_confirmation.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -48,9 +49,9 @@ ShutdownConfirmation::ShutdownConfirmation(QWidget *parent)
     buttons->setSpacing(8);
     buttons->addStretch(1);
     m_cancel = new QPushButton(this);
-    m_cancel->setProperty("variant", u"text"_s);
+    widgets::setButtonVariant(m_cancel, widgets::ButtonVariant::text);
     m_confirm = new QPushButton(this);
-    m_confirm->setProperty("variant", u"danger"_s);
+    widgets::setButtonVariant(m_confirm, widgets::ButtonVariant::danger);
     m_confirm->setStyleSheet(u"QPushButton { background: #F44336; border-color: #F44336; color: white; }"_s);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
@@ -67,8 +68,8 @@ void ShutdownConfirmation::retranslate()
     setWindowTitle(messages.confirmShutdownPc());
     m_title->setText(messages.confirmShutdownPc());
     m_text->setText(messages.sureWantShutDownComputer());
-    m_cancel->setText(messages.cancel().replace(u'&', u"&&"_s));
-    m_confirm->setText(messages.shutDownPc().replace(u'&', u"&&"_s));
+    widgets::setButtonText(m_cancel, messages.cancel());
+    widgets::setButtonText(m_confirm, messages.shutDownPc());
 }
 
 void ShutdownConfirmation::changeEvent(QEvent *event)

@@ -5,6 +5,7 @@
 #include "shell/shell_actions.h"
 #include "shell/ui/shutdown_confirmation.h"
 #include "shell/ui/toolbar_refresh_button.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -22,11 +23,6 @@ namespace {
 constexpr int buttonGap = 8;
 constexpr int iconSide = 18;
 
-QString buttonText(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
-
 QHBoxLayout *toolbarRow(QWidget *toolbar)
 {
     auto *row = new QHBoxLayout(toolbar);
@@ -36,12 +32,13 @@ QHBoxLayout *toolbarRow(QWidget *toolbar)
 }
 
 // A toolbar button whose screen exists; none when the screen has no opener.
-QPushButton *screenButton(QWidget *toolbar, QHBoxLayout *row, const ShellScreens::Opener &open, const char *variant)
+QPushButton *screenButton(
+    QWidget *toolbar, QHBoxLayout *row, const ShellScreens::Opener &open, widgets::ButtonVariant variant)
 {
     if (!open)
         return nullptr;
     auto *button = new QPushButton(toolbar);
-    button->setProperty("variant", QString::fromLatin1(variant));
+    widgets::setButtonVariant(button, variant);
     button->setIconSize(QSize(iconSide, iconSide));
     button->setCursor(Qt::PointingHandCursor);
     QObject::connect(button, &QPushButton::clicked, toolbar, [toolbar, open] { open(toolbar->window()); });
@@ -53,7 +50,7 @@ void setButton(QPushButton *button, const QString &text, const QString &icon, co
 {
     if (!button)
         return;
-    button->setText(buttonText(text));
+    widgets::setButtonText(button, text);
     button->setIcon(widgets::tintedIcon(icon, color, iconSide));
 }
 
@@ -64,11 +61,11 @@ ProjectorToolbar::ProjectorToolbar(ShellActions &actions, const ShellScreens &sc
 {
     setObjectName(u"ProjectorToolbar"_s);
     auto *row = toolbarRow(this);
-    m_addProjector = screenButton(this, row, screens.addProjector, "filled");
-    m_manageGroups = screenButton(this, row, screens.manageGroups, "");
+    m_addProjector = screenButton(this, row, screens.addProjector, widgets::ButtonVariant::filled);
+    m_manageGroups = screenButton(this, row, screens.manageGroups, widgets::ButtonVariant::outlined);
     m_refresh = new ToolbarRefreshButton([&actions] { return actions.refreshStatus(); }, this);
     row->addWidget(m_refresh);
-    m_scheduledTasks = screenButton(this, row, screens.scheduledTasks, "");
+    m_scheduledTasks = screenButton(this, row, screens.scheduledTasks, widgets::ButtonVariant::outlined);
     row->addStretch(1);
     retranslate();
 }
@@ -95,14 +92,14 @@ ComputerToolbar::ComputerToolbar(ShellActions &actions, const ShellScreens &scre
 {
     setObjectName(u"ComputerToolbar"_s);
     auto *row = toolbarRow(this);
-    m_scan = screenButton(this, row, screens.scanComputers, "filled");
-    m_addComputer = screenButton(this, row, screens.addComputer, "");
+    m_scan = screenButton(this, row, screens.scanComputers, widgets::ButtonVariant::filled);
+    m_addComputer = screenButton(this, row, screens.addComputer, widgets::ButtonVariant::outlined);
     if (screens.refreshComputers) {
         m_refresh = new ToolbarRefreshButton(screens.refreshComputers, this);
         row->addWidget(m_refresh);
     }
     m_shutDown = new QPushButton(this);
-    m_shutDown->setProperty("variant", u"danger"_s);
+    widgets::setButtonVariant(m_shutDown, widgets::ButtonVariant::danger);
     m_shutDown->setIconSize(QSize(iconSide, iconSide));
     m_shutDown->setCursor(Qt::PointingHandCursor);
     connect(m_shutDown, &QPushButton::clicked, this, &ComputerToolbar::confirmShutdown);

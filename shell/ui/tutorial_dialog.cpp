@@ -1,8 +1,8 @@
 #include "shell/ui/tutorial_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "shell/ui/dialog_parts.h"
 #include "shell/ui/tutorial_views.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
 
 #include <QGuiApplication>
@@ -103,7 +103,7 @@ TutorialDialog::TutorialDialog(QWidget *parent)
     column->setSpacing(0);
     column->addWidget(makeTutorialHeader(
         texts.userGuideAlt(), texts.addProjectorsControlGroupsPc(), [this] { reject(); }, this));
-    column->addWidget(makeDivider(this));
+    column->addWidget(widgets::makeDivider(this));
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(0);
@@ -126,16 +126,16 @@ TutorialDialog::TutorialDialog(QWidget *parent)
     m_body = new TutorialPageScroller(this);
     middle->addWidget(m_body, 1);
     column->addLayout(middle, 1);
-    column->addWidget(makeDivider(this));
+    column->addWidget(widgets::makeDivider(this));
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(18, 12, 18, 12);
     footer->setSpacing(10);
     footer->addStretch(1);
-    m_back = makeButton(texts.back(), ButtonVariant::outlined, this);
+    m_back = widgets::makeButton(texts.back(), widgets::ButtonVariant::outlined, this);
     m_back->setObjectName(u"back"_s);
     m_back->setMinimumSize(80, 34);
-    m_next = makeButton(texts.next(), ButtonVariant::filled, this);
+    m_next = widgets::makeButton(texts.next(), widgets::ButtonVariant::filled, this);
     m_next->setObjectName(u"next"_s);
     m_next->setMinimumSize(96, 34);
     footer->addWidget(m_back);
@@ -183,7 +183,7 @@ void TutorialDialog::rebuild()
         m_steps->addWidget(item);
     }
     m_steps->addSpacing(10);
-    m_stepCounter = makePlainLabel(u"%1 / %2"_s.arg(m_current + 1).arg(pageCount()), m_stepList);
+    m_stepCounter = widgets::makePlainLabel(u"%1 / %2"_s.arg(m_current + 1).arg(pageCount()), m_stepList);
     m_stepCounter->setObjectName(u"stepCounter"_s);
     m_stepCounter->setContentsMargins(6, 0, 6, 0);
     QPalette counterPalette = m_stepCounter->palette();
@@ -196,7 +196,7 @@ void TutorialDialog::rebuild()
 
     m_back->setVisible(m_current > 0);
     m_back->setEnabled(m_current > 0);
-    setButtonText(m_next, m_current + 1 == pageCount() ? texts.finish() : texts.next());
+    widgets::setButtonText(m_next, m_current + 1 == pageCount() ? texts.finish() : texts.next());
 }
 
 void TutorialDialog::open(QWidget *parent)

@@ -1,6 +1,6 @@
 #include "shell/ui/tutorial_views.h"
 
-#include "shell/ui/dialog_parts.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -39,7 +39,7 @@ constexpr qreal backdropOpacity = 0.82;
 
 QLabel *textLabel(const QString &text, qreal pixelSize, QColor color, QWidget *parent, int weight = QFont::Normal)
 {
-    auto *label = makePlainLabel(text, parent);
+    auto *label = widgets::makePlainLabel(text, parent);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPixelSize(qRound(pixelSize));

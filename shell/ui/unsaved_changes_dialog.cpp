@@ -1,6 +1,7 @@
 #include "shell/ui/unsaved_changes_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/dialog_wait.h"
 
 #include <QEvent>
@@ -13,14 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace shell {
-
-namespace {
-
-QString buttonText(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
-} // namespace
 
 UnsavedChangesDialog::UnsavedChangesDialog(QWidget *parent)
     : QDialog(parent)
@@ -42,9 +35,9 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget *parent)
     m_cancel = new QPushButton(this);
     m_discard = new QPushButton(this);
     m_save = new QPushButton(this);
-    m_cancel->setProperty("variant", u"text"_s);
-    m_discard->setProperty("variant", u"text"_s);
-    m_save->setProperty("variant", u"filled"_s);
+    widgets::setButtonVariant(m_cancel, widgets::ButtonVariant::text);
+    widgets::setButtonVariant(m_discard, widgets::ButtonVariant::text);
+    widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
     m_save->setDefault(true);
     for (QPushButton *b : { m_cancel, m_discard, m_save })
         buttons->addWidget(b);
@@ -80,9 +73,9 @@ void UnsavedChangesDialog::retranslate()
     const auto &messages = l10n::AppLocalizations::of(this);
     setWindowTitle(messages.unsavedChanges());
     m_text->setText(messages.unsavedChangesConfirm());
-    m_cancel->setText(buttonText(messages.cancel()));
-    m_discard->setText(buttonText(messages.discard()));
-    m_save->setText(buttonText(messages.save()));
+    m_cancel->setText(widgets::escapedMnemonic(messages.cancel()));
+    m_discard->setText(widgets::escapedMnemonic(messages.discard()));
+    m_save->setText(widgets::escapedMnemonic(messages.save()));
 }
 
 void UnsavedChangesDialog::changeEvent(QEvent *event)

@@ -1,7 +1,7 @@
 #include "admin/app_lock_notifier.h"
 #include "admin/ui/app_lock_dialogs.h"
 #include "admin/ui/app_lock_settings_panel.h"
-#include "admin/ui/dialog_parts.h"
+#include "widgets/toggle_switch.h"
 #include "admin/ui/lock_button.h"
 #include "admin/ui/lock_gate.h"
 #include "admin/ui/lock_screen.h"
@@ -438,7 +438,7 @@ void TestAppLockScreens::panelSwitchesTheLockOn()
     QVERIFY(!rig.lock->state()->locked);
 
     QVERIFY(visibleTexts().contains(u"Enabled"_s));
-    QVERIFY(panel->findChild<admin::ToggleSwitch *>(u"idleSwitch"_s)->isChecked());
+    QVERIFY(panel->findChild<widgets::ToggleSwitch *>(u"idleSwitch"_s)->isChecked());
     QCOMPARE(panel->findChild<QLineEdit *>(u"idleMinutes"_s)->text(), u"10"_s);
     QCOMPARE(panel->findChild<QLabel *>(u"hotkey"_s)->text(), u"Ctrl + Alt + L"_s);
     QCOMPARE(panel->findChild<QLabel *>(u"adminEmail"_s)->text(), u"—"_s);
@@ -452,7 +452,7 @@ void TestAppLockScreens::panelChangesTheSettings()
     auto *panel = new admin::AppLockSettingsPanel(*rig.lock, rig.app);
     panel->show();
     auto *minutes = panel->findChild<QLineEdit *>(u"idleMinutes"_s);
-    auto *idle = panel->findChild<admin::ToggleSwitch *>(u"idleSwitch"_s);
+    auto *idle = panel->findChild<widgets::ToggleSwitch *>(u"idleSwitch"_s);
     const auto notice = [&] { return widgets::currentMessageBarText(panel); };
 
     for (const auto &[typed, stored] : { std::pair { u"90"_s, 60 }, std::pair { u"0"_s, 1 } }) {

@@ -1,5 +1,4 @@
 #include "admin/network_adapters.h"
-#include "admin/ui/dialog_parts.h"
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
 #include "automation/osc_server_notifier.h"
@@ -10,6 +9,7 @@
 #include "tests/support/osc_bytes.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
+#include "widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -212,7 +212,7 @@ void TestSettingsDialog::cancelAppliesNothing()
     auto dialog = rig.open();
     choose(child<QComboBox>(*dialog, u"language"_s), 4);
     field(*dialog, u"interval"_s)->setText(u"5"_s);
-    child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(true);
+    child<widgets::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(true);
     QTest::mouseClick(child<QPushButton>(*dialog, u"cancel"_s), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(rig.settings().state(), core::AppSettings {});
@@ -228,7 +228,7 @@ void TestSettingsDialog::oscSwitchStartsAndStopsTheServer()
 
     auto dialog = rig.open();
     field(*dialog, u"receivePort"_s)->setText(QString::number(port));
-    child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(true);
+    child<widgets::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(true);
     QTest::mouseClick(child<QPushButton>(*dialog, u"save"_s), Qt::LeftButton);
     QTRY_VERIFY(osc.state());
     QVERIFY(rig.settings().state().oscActive);
@@ -239,13 +239,13 @@ void TestSettingsDialog::oscSwitchStartsAndStopsTheServer()
 
     // Switch left on while the stored flag is on: nothing is started twice.
     dialog = rig.open();
-    QVERIFY(child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->isChecked());
+    QVERIFY(child<widgets::ToggleSwitch>(*dialog, u"oscSwitch"_s)->isChecked());
     QSignalSpy oscChanges(&osc, &automation::OscServerNotifier::changed);
     QVERIFY(dialog->save());
     QCOMPARE(oscChanges.count(), 0);
 
     dialog = rig.open();
-    child<admin::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(false);
+    child<widgets::ToggleSwitch>(*dialog, u"oscSwitch"_s)->setChecked(false);
     QVERIFY(dialog->save());
     QTRY_VERIFY(!osc.state());
     QVERIFY(!rig.settings().state().oscActive);

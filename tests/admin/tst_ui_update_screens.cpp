@@ -1,5 +1,5 @@
 #include "admin/ui/about_panel.h"
-#include "admin/ui/dialog_parts.h"
+#include "widgets/toggle_switch.h"
 #include "admin/ui/update_banner.h"
 #include "admin/ui/update_dialog.h"
 #include "admin/ui/update_progress_row.h"

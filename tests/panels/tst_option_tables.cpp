@@ -1,5 +1,5 @@
+#include "core/ntcontrol_commands.h"
 #include "l10n/app_localizations.h"
-#include "panels/control_commands.h"
 #include "panels/option_tables.h"
 #include "panels/ui/panel_icons.h"
 
@@ -7,11 +7,12 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace core::ntcontrol;
 using namespace panels;
 
-Q_DECLARE_METATYPE(panels::LensItem)
-Q_DECLARE_METATYPE(panels::LensSpeed)
-Q_DECLARE_METATYPE(panels::LensDirection)
+Q_DECLARE_METATYPE(core::ntcontrol::LensItem)
+Q_DECLARE_METATYPE(core::ntcontrol::LensSpeed)
+Q_DECLARE_METATYPE(core::ntcontrol::LensDirection)
 
 class TestOptionTables : public QObject {
     Q_OBJECT
@@ -59,7 +60,7 @@ void TestOptionTables::lensArrowCommands()
     QFETCH(LensSpeed, speed);
     QFETCH(LensDirection, direction);
     QFETCH(QString, command);
-    QCOMPARE(lensArrowCommand(item, speed, direction), command);
+    QCOMPARE(lensCommand(item, speed, direction), command);
 }
 
 void TestOptionTables::lensArrowAssets()

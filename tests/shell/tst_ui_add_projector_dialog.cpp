@@ -1,6 +1,8 @@
 #include "l10n/app_localizations.h"
 #include "shell/ui/add_projector_dialog.h"
 #include "shell/ui/dialog_parts.h"
+#include "shell/ui/manual_add_form.h"
+#include "shell/ui/projector_scan_tab.h"
 #include "tests/support/fake_subnet.h"
 #include "widgets/message_bar.h"
 

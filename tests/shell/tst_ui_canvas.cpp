@@ -1,5 +1,6 @@
 #include "shell/ui/projector_canvas.h"
 #include "tests/support/canvas_fixture.h"
+#include "tests/support/message_capture.h"
 #include "widgets/zoom_control.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using shell::ProjectorCanvas;
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void keysReachDispatch();
     void selectionAndHistoryKeys();
     void heldArrowDoesNotPileUpLensCommands();
+    void failedLensCommandFreesTheArrows();
     void deleteKey();
     void menuDelete_data();
     void menuDelete();
@@ -94,6 +98,7 @@ private:
     QStringList m_questions;
     bool m_answer = true;
     testsupport::Gate *m_gate = nullptr; // when set, commands wait for it
+    bool m_linkFails = false; // when set, a command fails after its wait
 };
 
 void TestCanvas::init()
@@ -106,11 +111,14 @@ void TestCanvas::init()
     m_opener.opened.clear();
     m_answer = true;
     m_gate = nullptr;
+    m_linkFails = false;
     shell::CanvasDialogs dialogs;
     dialogs.sendToSelected = [this](const QString &command) -> QCoro::Task<void> {
         m_sent.append(command);
         if (m_gate)
             co_await qCoro(m_gate, &testsupport::Gate::opened);
+        if (m_linkFails)
+            throw std::runtime_error("link gone");
     };
     dialogs.confirmDelete = [this](const QString &, const QString &text) {
         m_questions.append(text);
@@ -393,6 +401,26 @@ void TestCanvas::heldArrowDoesNotPileUpLensCommands()
     QTest::keyPress(m_canvas.get(), Qt::Key_Up);
     QCOMPARE(m_sent.size(), 3);
     QCOMPARE(m_sent.last(), u"VXX:LNSI3=+00100"_s);
+}
+
+void TestCanvas::failedLensCommandFreesTheArrows()
+{
+    show();
+    testing::MessageCapture capture;
+    testsupport::Gate gate;
+    m_gate = &gate;
+    m_linkFails = true;
+    QTest::keyPress(m_canvas.get(), Qt::Key_Down);
+    QVERIFY(m_canvas->lensCommandInFlight());
+    gate.open();
+    QTRY_VERIFY(!m_canvas->lensCommandInFlight());
+    QCOMPARE(capture.linesStartingWith(u"Lens command"_s), QStringList { u"Lens command: link gone"_s });
+    m_gate = nullptr;
+    QTest::keyClick(m_canvas.get(), Qt::Key_O); // the shutter keys report their failure the same way
+    QTRY_COMPARE(capture.linesStartingWith(u"Canvas command"_s), QStringList { u"Canvas command: link gone"_s });
+    m_linkFails = false;
+    QTest::keyPress(m_canvas.get(), Qt::Key_Down);
+    QCOMPARE(m_sent, (QStringList { u"VXX:LNSI3=+00101"_s, u"OSH:0"_s, u"VXX:LNSI3=+00101"_s }));
 }
 
 void TestCanvas::deleteKey()

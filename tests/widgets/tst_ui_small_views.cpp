@@ -1,5 +1,7 @@
 #include "widgets/compact_icon_button.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/hover_tooltip.h"
+#include "widgets/toggle_switch.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +18,28 @@ private Q_SLOTS:
     void bubblePosition();
     void tooltipShowsOnceAndHides();
     void compactButtonWithoutAction();
+    void toggleKnobSitsAtTheTrailingEndWhenOn_data();
+    void toggleKnobSitsAtTheTrailingEndWhenOn();
+    void toggleDrawsKeyboardFocus();
+    void dividerFollowsTheTheme();
+    void relativeFontSize_data();
+    void relativeFontSize();
 };
+
+namespace {
+
+// The roles the kit paints with, in colours that cannot be mistaken for one another.
+QPalette kitPalette(QColor line = Qt::darkGray)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    palette.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    palette.setColor(QPalette::Mid, line);
+    palette.setColor(QPalette::Button, QColor(220, 220, 220));
+    return palette;
+}
+
+} // namespace
 
 void TestSmallViews::bubblePosition_data()
 {
@@ -73,6 +96,97 @@ void TestSmallViews::compactButtonWithoutAction()
     QVERIFY(!inert.button()->isEnabled());
     QVERIFY(active.button()->minimumSize().width() >= 28);
     QCOMPARE(active.tooltip()->message(), u"Clear"_s);
+}
+
+void TestSmallViews::toggleKnobSitsAtTheTrailingEndWhenOn_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("knobAtRight");
+    QTest::newRow("left to right, off") << Qt::LeftToRight << false << false;
+    QTest::newRow("left to right, on") << Qt::LeftToRight << true << true;
+    QTest::newRow("right to left, off") << Qt::RightToLeft << false << true;
+    QTest::newRow("right to left, on") << Qt::RightToLeft << true << false;
+}
+
+void TestSmallViews::toggleKnobSitsAtTheTrailingEndWhenOn()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(bool, on);
+    QFETCH(bool, knobAtRight);
+    widgets::ToggleSwitch toggle;
+    toggle.setPalette(kitPalette());
+    toggle.setLayoutDirection(direction);
+    toggle.setChecked(on);
+    toggle.resize(toggle.sizeHint());
+    const QImage image = toggle.grab().toImage();
+    // The knob's centre is 11 pixels in from either end.
+    const int y = image.height() / 2;
+    const QPoint left(11, y);
+    const QPoint right(image.width() - 12, y);
+    const QColor knob = on ? QColor(255, 255, 255) : QColor(Qt::darkGray);
+    QCOMPARE(image.pixelColor(knobAtRight ? right : left), knob);
+    QVERIFY(image.pixelColor(knobAtRight ? left : right) != knob);
+}
+
+void TestSmallViews::toggleDrawsKeyboardFocus()
+{
+    QWidget window;
+    auto *other = new QPushButton(u"x"_s, &window);
+    auto *toggle = new widgets::ToggleSwitch(&window);
+    toggle->setPalette(kitPalette());
+    toggle->move(0, 40);
+    toggle->resize(toggle->sizeHint());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    const QPoint topEdge(toggle->width() / 2, 0);
+    const QColor unfocused = toggle->grab().toImage().pixelColor(topEdge);
+    toggle->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(toggle->hasFocus());
+    QVERIFY(toggle->grab().toImage().pixelColor(topEdge) != unfocused);
+}
+
+void TestSmallViews::dividerFollowsTheTheme()
+{
+    QWidget parent;
+    parent.setPalette(kitPalette(QColor(200, 0, 0)));
+    QFrame *divider = widgets::makeDivider(&parent);
+    divider->resize(50, 1);
+    QCOMPARE(divider->grab().toImage().pixelColor(25, 0), QColor(200, 0, 0));
+    // A new theme reaches it through the palette, without building the dialog again.
+    parent.setPalette(kitPalette(QColor(0, 150, 0)));
+    QCOMPARE(divider->grab().toImage().pixelColor(25, 0), QColor(0, 150, 0));
+}
+
+void TestSmallViews::relativeFontSize_data()
+{
+    QTest::addColumn<QFont>("reference");
+    QTest::addColumn<qreal>("factor");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<qreal>("pointSize");
+    QFont pixels;
+    pixels.setPixelSize(15);
+    QFont points;
+    points.setPointSizeF(10);
+    // The application's font is sized in pixels; its point size reads -1.
+    QTest::newRow("pixels") << pixels << 0.85 << 13 << -1.0;
+    QTest::newRow("points") << points << 0.9 << -1 << 9.0;
+}
+
+void TestSmallViews::relativeFontSize()
+{
+    QFETCH(QFont, reference);
+    QFETCH(qreal, factor);
+    QFETCH(int, pixelSize);
+    QFETCH(qreal, pointSize);
+    QFont other; // another family, sized in points, takes the reference's unit
+    other.setFamily(u"monospace"_s);
+    other.setPointSizeF(30);
+    const QFont sized = widgets::withRelativeSize(other, reference, factor);
+    QCOMPARE(sized.pixelSize(), pixelSize);
+    QCOMPARE(sized.pointSizeF(), pointSize);
+    QCOMPARE(sized.family(), u"monospace"_s);
 }
 
 QTEST_MAIN(TestSmallViews)

@@ -1,34 +1,10 @@
-#include "admin/ui/dialog_parts.h"
+#include "widgets/toggle_switch.h"
 
 #include "widgets/theme_roles.h"
 
-#include <QFrame>
-#include <QLabel>
 #include <QPainter>
 
-using namespace Qt::StringLiterals;
-
-namespace admin {
-
-QFrame *dividerLine(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(u"background: %1;"_s.arg(widgets::ThemeRoles::of(parent).line.name(QColor::HexArgb)));
-    return line;
-}
-
-QLabel *plainLabel(QWidget *parent, int pixelSize, QFont::Weight weight)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    return label;
-}
+namespace widgets {
 
 ToggleSwitch::ToggleSwitch(QWidget *parent)
     : QAbstractButton(parent)
@@ -46,7 +22,7 @@ QSize ToggleSwitch::sizeHint() const
 void ToggleSwitch::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
-    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+    const ThemeRoles roles = ThemeRoles::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -62,10 +38,10 @@ void ToggleSwitch::paintEvent(QPaintEvent *event)
     painter.setBrush(isChecked() ? roles.onPrimary : roles.outline);
     painter.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
     if (hasFocus()) {
-        painter.setPen(QPen(widgets::withOpacity(roles.primary, 0.5), 1));
+        painter.setPen(QPen(withOpacity(roles.primary, 0.5), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
     }
 }
 
-} // namespace admin
+} // namespace widgets

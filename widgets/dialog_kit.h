@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFont>
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The parts every dialog and panel builds from, so that they look alike.
+namespace widgets {
+
+// The theme's push-button styles; the application's style sheet draws each variant.
+enum class ButtonVariant { outlined, text, filled, danger };
+
+// Button, action and tab texts show "&" as itself.
+QString escapedMnemonic(QString text);
+
+// A button of the variant with `text` as it is; it never becomes the dialog's default button.
+QPushButton *makeButton(const QString &text, ButtonVariant variant, QWidget *parent);
+void setButtonVariant(QPushButton *button, ButtonVariant variant);
+void setButtonText(QPushButton *button, const QString &text);
+
+// A one-pixel line in the theme's line colour, which it follows when the theme changes.
+class Divider : public QFrame {
+    Q_OBJECT
+public:
+    explicit Divider(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+QFrame *makeDivider(QWidget *parent);
+
+// A label showing text as it is (names, addresses): never rich text. A pixel size of 0 keeps
+// the font's own size.
+QLabel *makePlainLabel(const QString &text, QWidget *parent, int pixelSize = 0, QFont::Weight weight = QFont::Normal);
+// A dialog or section heading: semi-bold, 18 px.
+QLabel *makeHeading(const QString &text, QWidget *parent);
+
+// `font` at `factor` times the size of `reference`, in the unit `reference` is sized in: the
+// application's font is sized in pixels, where the point size reads -1.
+QFont withRelativeSize(QFont font, const QFont &reference, qreal factor);
+
+} // namespace widgets
