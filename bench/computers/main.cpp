@@ -1,5 +1,6 @@
 // kestrava-bench-computers: one probe round over 200 simulated computers, a third of them off.
 #include "bench/common/lateness_probe.h"
+#include "bench/common/simulator_thread.h"
 #include "core/clock.h"
 #include "core/computer_list_notifier.h"
 #include "core/computer_probe_isolate.h"
@@ -73,30 +74,18 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The simulated computers answer from their own thread, so their work does not count
-    // against the UI loop.
-    QThread peers;
-    peers.start();
-    QObject peerContext;
-    peerContext.moveToThread(&peers);
-    std::unique_ptr<ComputerSimulator> simulator;
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        &peerContext,
-        [&] {
-            simulator = std::make_unique<ComputerSimulator>();
-            for (int i = 0; i < computerCount; ++i)
-                simulator->addHost(addressOf(i), startsOff(i) ? ComputerSimulator::State::offline
-                                                              : ComputerSimulator::State::online);
-            listening = simulator->start({ 0, 0, 0, 0 });
-        },
-        Qt::BlockingQueuedConnection);
+    bench::SimulatorThread peers;
+    const bool listening = peers.start([](ComputerSimulator &simulator) {
+        for (int i = 0; i < computerCount; ++i)
+            simulator.addHost(addressOf(i), startsOff(i) ? ComputerSimulator::State::offline
+                                                         : ComputerSimulator::State::online);
+    });
     if (!listening) {
         out << "cannot bind the simulated computers on 127.0.19.0/24" << Qt::endl;
         return 1;
     }
-    const auto ports = simulator->ports();
-    const platform::ToolCommand launcher = simulator->launcher(program);
+    const auto ports = peers.simulator().ports();
+    const platform::ToolCommand launcher = peers.simulator().launcher(program);
 
     std::atomic<platform::ProcessRunner *> runner { nullptr };
     const core::computers::ProbeSettings settings { { ports.smb, ports.rpc } };
@@ -171,13 +160,10 @@ int main(int argc, char *argv[])
 
     // The same round with every computer on: no programs run, only connections and replies, so
     // what the loop meets here is the store's and the worker's own doing.
-    QMetaObject::invokeMethod(
-        &peerContext,
-        [&] {
-            for (int i = 0; i < computerCount; ++i)
-                simulator->setState(addressOf(i), ComputerSimulator::State::online);
-        },
-        Qt::BlockingQueuedConnection);
+    peers.run([](ComputerSimulator &simulator) {
+        for (int i = 0; i < computerCount; ++i)
+            simulator.setState(addressOf(i), ComputerSimulator::State::online);
+    });
     Lateness allOn;
     const double allOnMs = round(allOn);
 
@@ -207,9 +193,6 @@ int main(int argc, char *argv[])
     out << "  round with every computer on (" << QString::number(allOnMs, 'f', 1)
         << " ms, no programs): " << bench::figures(allOn) << Qt::endl;
 
-    QMetaObject::invokeMethod(&peerContext, [&] { simulator.reset(); }, Qt::BlockingQueuedConnection);
-    peers.quit();
-    peers.wait();
     const bool right = online == computerCount - expectedOff && offline == expectedOff && peak <= maxRunning;
     return right ? 0 : 1;
 }

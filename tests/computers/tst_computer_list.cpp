@@ -95,6 +95,7 @@ private Q_SLOTS:
     void probeResults();
     void resultForARemovedComputerChangesNothing();
     void overlappingProbesReportAChangeOnce();
+    void anOlderProbeAnsweringLateChangesNothing();
     void loadProbesEveryComputer();
     void tickProbesEveryComputerOnceAtATime();
     void bootingComputerIsFollowed_data();
@@ -322,6 +323,24 @@ void TestComputerList::refreshWhileClosingDoesNothing()
     rig->setComputers({});
     QVERIFY(QCoro::waitFor(rig->refreshAllComputers()));
     QVERIFY(rig.log.isEmpty());
+}
+
+// A probe that saw the computer still booting must not undo what a newer probe found.
+void TestComputerList::anOlderProbeAnsweringLateChangesNothing()
+{
+    auto seen = ProbeConnectionStatus::booting;
+    ComputerRig rig({ [&seen](const core::ComputerProbeRequest &) { return seen; } });
+    const auto computer = computerNode(u"a"_s, u"127.0.18.48"_s);
+    rig->setComputers({ computer });
+    rig.prober->hold = true;
+    auto older = rig->probeComputer(computer);
+    rig.prober->hold = false;
+    seen = ProbeConnectionStatus::online;
+    QVERIFY(QCoro::waitFor(rig->probeComputer(computer)));
+    rig.prober->release();
+    QVERIFY(QCoro::waitFor(std::move(older)));
+    QCOMPARE(rig->computer(u"a"_s)->connectionStatus, Status::online);
+    QCOMPARE(rig.logKeys(), QStringList { u"logDeviceOnline"_s });
 }
 
 void TestComputerList::refreshThatCannotProbeSaysNothing()

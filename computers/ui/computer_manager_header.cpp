@@ -1,0 +1,267 @@
+#include "computers/ui/computer_manager_header.h"
+
+#include "core/computer_list_notifier.h"
+#include "core/computers_refreshing_notifier.h"
+#include "core/detached_task.h"
+#include "l10n/app_localizations.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/dialog_kit.h"
+#include "widgets/icons.h"
+#include "widgets/status_count_label.h"
+#include "widgets/theme_roles.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using core::ComputerConnectionStatus;
+
+namespace computers {
+
+namespace {
+
+constexpr int counterGap = 16;
+constexpr int buttonGap = 8;
+constexpr int iconSide = 16;
+constexpr int dotSide = 10;
+constexpr QSize progressSize { 140, 6 };
+constexpr int dividerHeight = 20;
+// Wide enough that the title bar shows the whole title in every language.
+constexpr int confirmationMinWidth = 360;
+
+QColor fixed(QRgb rgb)
+{
+    return QColor::fromRgba(rgb);
+}
+
+} // namespace
+
+ComputerCounts countComputers(const QList<core::ComputerNode> &computers)
+{
+    ComputerCounts counts;
+    counts.total = int(computers.size());
+    for (const core::ComputerNode &computer : computers) {
+        counts.selected += computer.isSelected ? 1 : 0;
+        switch (computer.connectionStatus) {
+        case ComputerConnectionStatus::online:
+            ++counts.online;
+            break;
+        case ComputerConnectionStatus::booting:
+            ++counts.booting;
+            break;
+        case ComputerConnectionStatus::shuttingDown:
+            ++counts.shuttingDown;
+            break;
+        case ComputerConnectionStatus::offline:
+            break;
+        }
+    }
+    counts.offline = counts.total - counts.online - counts.booting - counts.shuttingDown;
+    return counts;
+}
+
+ComputerManagerHeader::ComputerManagerHeader(
+    core::ComputerListNotifier &store, core::ComputersRefreshingNotifier &refreshing, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_refreshing(refreshing)
+{
+    setObjectName(u"ComputerManagerHeader"_s);
+    setFixedHeight(height);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 1, 16, 0);
+    row->setSpacing(0);
+
+    m_selectAll = new QCheckBox(this);
+    m_selectAll->setObjectName(u"selectAll"_s);
+    m_selectAll->setStyleSheet(u"QCheckBox { spacing: 4px; }"_s);
+    m_selectAll->setCursor(Qt::PointingHandCursor);
+    connect(m_selectAll, &QCheckBox::clicked, this, [this] {
+        if (countComputers(m_store.state()).allSelected())
+            m_store.deselectAllComputers();
+        else
+            m_store.selectAllComputers();
+        // The box shows the list, not the click: an empty list stays clear.
+        m_selectAll->setChecked(countComputers(m_store.state()).allSelected());
+    });
+    row->addWidget(m_selectAll);
+    row->addSpacing(12);
+    auto *divider = new widgets::Divider(this, Qt::Vertical);
+    divider->setFixedHeight(dividerHeight);
+    row->addWidget(divider);
+    row->addSpacing(12);
+
+    const auto roles = widgets::ThemeRoles::of(this);
+    m_total = new widgets::StatusCountLabel(u"computer"_s, roles.primary, iconSide, this);
+    m_online = new widgets::StatusCountLabel({}, fixed(widgets::status::green), dotSide, this);
+    m_booting = new widgets::StatusCountLabel({}, fixed(widgets::status::amber), dotSide, this);
+    m_shuttingDown = new widgets::StatusCountLabel({}, fixed(widgets::status::amber), dotSide, this);
+    m_offline = new widgets::StatusCountLabel({}, fixed(widgets::status::red), dotSide, this);
+    const std::array counters { m_total, m_online, m_booting, m_shuttingDown, m_offline };
+    const std::array names { u"totalCount"_s, u"onlineCount"_s, u"bootingCount"_s, u"shuttingDownCount"_s,
+        u"offlineCount"_s };
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+        counters[i]->setObjectName(names[i]);
+        if (i > 0)
+            row->addSpacing(counterGap);
+        row->addWidget(counters[i]);
+    }
+
+    row->addSpacing(counterGap);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(u"refreshProgress"_s);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(progressSize);
+    row->addWidget(m_progress);
+    row->addSpacing(counterGap);
+    m_selectedText = widgets::makePlainLabel({}, this);
+    m_selectedText->setObjectName(u"selectedText"_s);
+    row->addWidget(m_selectedText);
+    row->addStretch(1);
+
+    const auto actionButton = [this, row](const QString &name, Action action) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        button->setIconSize(QSize(iconSide, iconSide));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, action] { confirm(action); });
+        if (row->count() > 0 && qobject_cast<QPushButton *>(row->itemAt(row->count() - 1)->widget()))
+            row->addSpacing(buttonGap);
+        row->addWidget(button);
+        return button;
+    };
+    m_wake = actionButton(u"powerOn"_s, Action::wake);
+    m_shutDown = actionButton(u"shutDown"_s, Action::shutDown);
+    m_delete = actionButton(u"delete"_s, Action::remove);
+
+    connect(&m_store, &core::ComputerListNotifier::changed, this, &ComputerManagerHeader::rebuild);
+    connect(&m_refreshing, &core::ComputersRefreshingNotifier::changed, this, &ComputerManagerHeader::rebuild);
+    applyColors();
+    retranslate();
+    rebuild();
+}
+
+void ComputerManagerHeader::rebuild()
+{
+    m_counts = countComputers(m_store.state());
+    m_selectAll->setChecked(m_counts.allSelected());
+    m_total->setCount(m_counts.total);
+    m_online->setCount(m_counts.online);
+    m_booting->setCount(m_counts.booting);
+    m_shuttingDown->setCount(m_counts.shuttingDown);
+    m_offline->setCount(m_counts.offline);
+    m_progress->setVisible(m_refreshing.state());
+    m_selectedText->setVisible(m_counts.selected > 0);
+    m_selectedText->setText(l10n::AppLocalizations::of(this).selectedCount(m_counts.selected));
+    for (QPushButton *button : { m_wake, m_shutDown, m_delete })
+        button->setEnabled(m_counts.selected > 0);
+}
+
+void ComputerManagerHeader::retranslate()
+{
+    const auto &texts = l10n::AppLocalizations::of(this);
+    m_selectAll->setText(widgets::escapedMnemonic(texts.selectAllLabel()));
+    m_total->setLabel(texts.computers());
+    m_online->setLabel(texts.online());
+    m_booting->setLabel(texts.starting());
+    m_shuttingDown->setLabel(texts.shuttingDown());
+    m_offline->setLabel(texts.offline());
+    widgets::setButtonText(m_wake, texts.powerOn());
+    widgets::setButtonText(m_shutDown, texts.shutDown());
+    widgets::setButtonText(m_delete, texts.deleteLabel());
+    m_selectedText->setText(texts.selectedCount(m_counts.selected));
+}
+
+void ComputerManagerHeader::applyColors()
+{
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    widgets::setButtonColors(m_wake, fixed(widgets::status::green), white);
+    widgets::setButtonColors(m_shutDown, fixed(widgets::status::red), white);
+    widgets::setButtonColors(m_delete, fixed(widgets::status::amber), black);
+    m_wake->setIcon(widgets::tintedIcon(u"power"_s, white, iconSide));
+    m_shutDown->setIcon(widgets::tintedIcon(u"power_off"_s, white, iconSide));
+    m_delete->setIcon(widgets::tintedIcon(u"bin"_s, black, iconSide));
+    const auto roles = widgets::ThemeRoles::of(this);
+    m_total->setColor(roles.primary);
+    m_progress->setStyleSheet(u"QProgressBar { border: none; border-radius: 3px; background: %1; }"
+                              " QProgressBar::chunk { border-radius: 3px; background: %2; }"_s.arg(
+                                  widgets::withOpacity(QColor::fromRgba(widgets::status::green), 0.25).name(QColor::HexArgb),
+                                  QColor::fromRgba(widgets::status::green).name()));
+}
+
+void ComputerManagerHeader::confirm(Action action)
+{
+    const auto &texts = l10n::AppLocalizations::of(this);
+    // The count the operator saw on the bar.
+    const int count = m_counts.selected;
+    QString title;
+    QString text;
+    switch (action) {
+    case Action::wake:
+        title = texts.confirmPowerOn();
+        text = texts.wakeSelectedComputersConfirm(count);
+        break;
+    case Action::shutDown:
+        title = texts.confirmShutdown();
+        text = texts.shutDownSelectedComputersConfirm(count);
+        break;
+    case Action::remove:
+        title = texts.confirmDelete();
+        text = texts.deleteSelectedComputersConfirm(count);
+        break;
+    }
+    auto *dialog = new widgets::ConfirmDialog(title, text, texts.cancel(), texts.confirm(), window());
+    dialog->setObjectName(u"computerConfirmation"_s);
+    dialog->setMinimumWidth(confirmationMinWidth);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (action == Action::wake) {
+        // Waking harms nothing: the ordinary filled button.
+        dialog->confirmButton()->setStyleSheet({});
+        widgets::setButtonVariant(dialog->confirmButton(), widgets::ButtonVariant::filled);
+    }
+    QPointer<core::ComputerListNotifier> store = &m_store;
+    connect(dialog, &QDialog::accepted, this, [store, action] {
+        if (!store)
+            return;
+        // Not awaited: the store reports through the list and the event log.
+        switch (action) {
+        case Action::wake:
+            core::startDetached([store] { return store->wakeSelectedComputers(); }, u"Waking computers"_s);
+            break;
+        case Action::shutDown:
+            core::startDetached([store] { return store->shutdownSelectedComputers(); }, u"Shutting down computers"_s);
+            break;
+        case Action::remove:
+            store->removeSelectedComputers();
+            break;
+        }
+    });
+    dialog->open();
+}
+
+void ComputerManagerHeader::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), 1), widgets::ThemeRoles::of(this).line);
+}
+
+void ComputerManagerHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+    QWidget::changeEvent(event);
+}
+
+} // namespace computers

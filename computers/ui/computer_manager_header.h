@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/computer_node.h"
+
+#include <QList>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace core {
+class ComputerListNotifier;
+class ComputersRefreshingNotifier;
+}
+namespace widgets {
+class StatusCountLabel;
+}
+
+namespace computers {
+
+// How many computers are listed, in each state and selected.
+struct ComputerCounts {
+    int total = 0;
+    int selected = 0;
+    int online = 0;
+    int booting = 0;
+    int shuttingDown = 0;
+    int offline = 0;
+
+    bool allSelected() const { return total > 0 && selected == total; }
+    bool operator==(const ComputerCounts &) const = default;
+};
+
+ComputerCounts countComputers(const QList<core::ComputerNode> &computers);
+
+// The bar under the computer table: the selection toggle, the counters, the refresh progress
+// and the wake, shut-down and delete buttons, each behind a confirmation.
+class ComputerManagerHeader : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int height = 48;
+
+    ComputerManagerHeader(
+        core::ComputerListNotifier &store, core::ComputersRefreshingNotifier &refreshing, QWidget *parent = nullptr);
+
+    const ComputerCounts &counts() const { return m_counts; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    enum class Action { wake, shutDown, remove };
+
+    void rebuild();
+    void retranslate();
+    void applyColors();
+    void confirm(Action action);
+
+    core::ComputerListNotifier &m_store;
+    core::ComputersRefreshingNotifier &m_refreshing;
+    ComputerCounts m_counts;
+    QCheckBox *m_selectAll;
+    widgets::StatusCountLabel *m_total;
+    widgets::StatusCountLabel *m_online;
+    widgets::StatusCountLabel *m_booting;
+    widgets::StatusCountLabel *m_shuttingDown;
+    widgets::StatusCountLabel *m_offline;
+    QProgressBar *m_progress;
+    QLabel *m_selectedText;
+    QPushButton *m_wake;
+    QPushButton *m_shutDown;
+    QPushButton *m_delete;
+};
+
+
+} // namespace computers

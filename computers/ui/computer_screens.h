@@ -1,0 +1,26 @@
+#pragma once
+
+#include "computers/computer_form.h"
+#include "computers/ui/computer_edit_dialog.h"
+#include "computers/ui/computer_scan_dialog.h"
+#include "core/computer_node.h"
+
+class QWidget;
+
+namespace core {
+class ComputerListNotifier;
+}
+
+namespace computers {
+
+// The computer a saved add form becomes: not selected, power unknown, offline until probed.
+core::ComputerNode newComputer(const ComputerFormValues &values, qint64 idMicros);
+
+// The computer toolbar's Add Computer: the form in add mode, checked against the addresses
+// listed now; a saved computer is added to the store (which probes it).
+ComputerEditDialog *openAddComputerDialog(QWidget *parent, core::ComputerListNotifier &store);
+
+// The computer toolbar's Scan LAN: the computers ticked in the dialog are added to the store.
+ComputerScanDialog *openComputerScanDialog(QWidget *parent, core::ComputerListNotifier &store, ComputerScanSetup setup);
+
+} // namespace computers

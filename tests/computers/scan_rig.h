@@ -1,0 +1,47 @@
+#pragma once
+
+// Simulated computers on their own loopback range, and the programs of a scan (ping, the
+// neighbour table, the cache clear) run through the simulator's tool mode.
+
+#include "computers/computer_scan.h"
+#include "computers/scan_tools.h"
+#include "platform/host_tools.h"
+#include "platform/program_runner.h"
+#include "tests/support/computer_simulator.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace testing {
+
+struct ScanRig {
+    // Kept apart from the other computer tests' 127.0.18.x.
+    static QString address(int host) { return QStringLiteral("127.0.41.%1").arg(host); }
+
+    ComputerSimulator simulator;
+
+    bool start() { return simulator.start({ 0, 0, 0, 0 }); }
+
+    std::shared_ptr<computers::ScanTools> tools() const
+    {
+        platform::ProcessRunnerOptions options;
+        options.maxRunning = 50;
+        options.launcher = simulator.launcher(computerSimulatorProgram());
+        return std::make_shared<computers::ScanTools>([options] {
+            return std::make_unique<platform::HostTools>(
+                platform::ToolFlavour::windows, std::make_unique<platform::ProcessRunner>(options));
+        });
+    }
+
+    computers::ComputerScanOptions options(std::chrono::milliseconds timeout = std::chrono::milliseconds(150)) const
+    {
+        computers::ComputerScanOptions o;
+        o.connectTimeout = timeout;
+        o.ports = { simulator.ports().smb, simulator.ports().rpc };
+        return o;
+    }
+};
+
+} // namespace testing

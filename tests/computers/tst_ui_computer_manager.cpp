@@ -1,0 +1,394 @@
+// The computer manager page driven as the operator does: header clicks, row clicks with
+// modifiers, double clicks, keys and the bar's confirmations, against a computer list whose
+// probes a fake answers.
+#include "computers/ui/computer_edit_dialog.h"
+#include "computers/ui/computer_manager_header.h"
+#include "computers/ui/computer_manager_view.h"
+#include "computers/ui/computer_table.h"
+#include "l10n/app_localizations.h"
+#include "tests/support/computer_rig.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/form_field.h"
+#include "widgets/status_count_label.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using computers::ComputerColumn;
+using core::ComputerConnectionStatus;
+using Status = core::ComputerConnectionStatus;
+using Pairs = QList<std::pair<int, int>>;
+
+namespace {
+
+core::ComputerNode computer(const QString &id, const QString &name, const QString &ip, Status status = Status::offline,
+    bool selected = false)
+{
+    core::ComputerNode node = testing::computerNode(id, ip, status, selected);
+    node.name = name;
+    return node;
+}
+
+// The page in a window, over a list of computers.
+struct Page {
+    testing::ComputerRig rig;
+    QWidget window;
+    computers::ComputerManagerView *view = nullptr;
+
+    explicit Page(const QList<core::ComputerNode> &computers)
+    {
+        rig->setComputers(computers);
+        view = new computers::ComputerManagerView(*rig.store, rig->refreshing(), &window);
+        window.resize(1000, 600);
+        view->resize(window.size());
+        window.show();
+        view->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    computers::ComputerTable *table() const { return view->table(); }
+    QStringList shownNames() const
+    {
+        table()->computerModel()->refresh();
+        QStringList names;
+        for (const auto &each : table()->computerModel()->rows())
+            names << each.name;
+        return names;
+    }
+    QStringList selectedNames() const
+    {
+        QStringList names;
+        for (const auto &each : rig.store->state()) {
+            if (each.isSelected)
+                names << each.name;
+        }
+        names.sort();
+        return names;
+    }
+    QPoint cell(int row, ComputerColumn column) const
+    {
+        table()->computerModel()->refresh();
+        return table()->visualRect(table()->model()->index(row, int(column))).center();
+    }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {}, ComputerColumn column = ComputerColumn::name) const
+    {
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell(row, column));
+    }
+    void clickTitle(ComputerColumn column) const
+    {
+        QHeaderView *header = table()->horizontalHeader();
+        const int x = header->sectionViewportPosition(int(column)) + header->sectionSize(int(column)) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    computers::ComputerManagerHeader *bar() const { return view->header(); }
+    QPushButton *barButton(const QString &name) const { return bar()->findChild<QPushButton *>(name); }
+    widgets::ConfirmDialog *confirmation() const
+    {
+        return window.findChild<widgets::ConfirmDialog *>(u"computerConfirmation"_s);
+    }
+};
+
+} // namespace
+
+class TestComputerManager : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titlesSortTheRows_data();
+    void titlesSortTheRows();
+    void clicksSelect_data();
+    void clicksSelect();
+    void doubleClickEditsTheComputer();
+    void keysActOnTheList();
+    void barCountsAndToggles();
+    void barConfirmsBeforeActing_data();
+    void barConfirmsBeforeActing();
+    void refreshShowsProgress();
+    void editFormChecks_data();
+    void editFormChecks();
+
+private:
+    l10n::LocalizationScope m_scope { l10n::AppLocale { u"en"_s, {}, {} } };
+};
+
+void TestComputerManager::titlesSortTheRows_data()
+{
+    QTest::addColumn<QList<ComputerColumn>>("clicks");
+    QTest::addColumn<QStringList>("order");
+    // Runs [first, end) of rows whose keys are equal: they have no order of their own, so they
+    // are compared sorted by name.
+    QTest::addColumn<Pairs>("ties");
+    QTest::newRow("first shown by name") << QList<ComputerColumn>() << QStringList { u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"a"_s }
+                                         << Pairs();
+    QTest::newRow("name again flips it") << QList { ComputerColumn::name }
+                                         << QStringList { u"a"_s, u"D"_s, u"C"_s, u"B"_s, u"A"_s } << Pairs();
+    QTest::newRow("address by its numbers") << QList { ComputerColumn::name, ComputerColumn::ipAddress }
+                                            << QStringList { u"C"_s, u"D"_s, u"A"_s, u"a"_s, u"B"_s } << Pairs();
+    QTest::newRow("status in its order") << QList { ComputerColumn::status }
+                                         << QStringList { u"B"_s, u"D"_s, u"A"_s, u"a"_s, u"C"_s } << Pairs { { 2, 4 } };
+    QTest::newRow("selected first") << QList { ComputerColumn::selection }
+                                    << QStringList { u"C"_s, u"D"_s, u"A"_s, u"B"_s, u"a"_s } << Pairs { { 0, 2 }, { 2, 5 } };
+    QTest::newRow("latency descending") << QList { ComputerColumn::latency, ComputerColumn::latency }
+                                        << QStringList { u"B"_s, u"D"_s, u"A"_s, u"C"_s, u"a"_s } << Pairs();
+}
+
+void TestComputerManager::titlesSortTheRows()
+{
+    QFETCH(QList<ComputerColumn>, clicks);
+    QFETCH(QStringList, order);
+    QFETCH(Pairs, ties);
+    // Upper case sorts before lower; "10.0" reads as 10.0.0.0; a stale latency of a computer that
+    // is not online sorts as recorded.
+    auto a = computer(u"1"_s, u"A"_s, u"10.0.0.2"_s, Status::shuttingDown);
+    auto b = computer(u"2"_s, u"B"_s, u"10.0.0.10"_s, Status::online);
+    b.latencyMs = 30;
+    auto c = computer(u"3"_s, u"C"_s, u"9.255.0.1"_s, Status::offline, true);
+    c.latencyMs = 2;
+    auto d = computer(u"4"_s, u"D"_s, u"10.0"_s, Status::booting, true);
+    d.latencyMs = 9;
+    auto lower = computer(u"5"_s, u"a"_s, u"10.0.0.3"_s, Status::shuttingDown);
+    lower.latencyMs = 0;
+    a.latencyMs = 4;
+    Page page({ a, b, c, d, lower });
+    for (const ComputerColumn column : clicks)
+        page.clickTitle(column);
+    QStringList shown = page.shownNames();
+    for (const auto &[first, end] : ties)
+        std::sort(shown.begin() + first, shown.begin() + end);
+    QCOMPARE(shown, order);
+    QCOMPARE(page.table()->horizontalHeader()->sortIndicatorSection(), int(page.table()->computerModel()->sortColumn()));
+}
+
+void TestComputerManager::clicksSelect_data()
+{
+    // Rows are shown by name: PC 1 .. PC 6 as rows 0 .. 5; PC 6 starts selected.
+    QTest::addColumn<Pairs>("clicks"); // row, modifiers
+    QTest::addColumn<QStringList>("selected");
+    const int shift = int(Qt::ShiftModifier);
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("plain click selects only that row") << Pairs { { 1, 0 } } << QStringList { u"PC 2"_s };
+    QTest::newRow("shift extends from the last click")
+        << Pairs { { 1, 0 }, { 4, shift } }
+        << QStringList { u"PC 2"_s, u"PC 3"_s, u"PC 4"_s, u"PC 5"_s };
+    QTest::newRow("shift upwards keeps rows outside")
+        << Pairs { { 5, 0 }, { 3, ctrl }, { 1, shift } }
+        << QStringList { u"PC 2"_s, u"PC 3"_s, u"PC 4"_s, u"PC 6"_s };
+    QTest::newRow("shift before any click is a plain click") << Pairs { { 2, shift } }
+                                                             << QStringList { u"PC 3"_s };
+    QTest::newRow("ctrl flips one row") << Pairs { { 1, 0 }, { 3, ctrl }, { 1, ctrl } }
+                                        << QStringList { u"PC 4"_s };
+    QTest::newRow("check box flips only its row") << Pairs { { 0, -1 }, { 2, -1 } }
+                                                  << QStringList { u"PC 1"_s, u"PC 3"_s, u"PC 6"_s };
+}
+
+void TestComputerManager::clicksSelect()
+{
+    QFETCH(Pairs, clicks);
+    QFETCH(QStringList, selected);
+    QList<core::ComputerNode> list;
+    for (int i = 6; i >= 1; --i)
+        list << computer(QString::number(i), u"PC %1"_s.arg(i), u"10.0.0.%1"_s.arg(i), Status::online, i == 6);
+    Page page(list);
+    for (const auto &[row, modifiers] : clicks) {
+        if (modifiers < 0)
+            page.clickRow(row, {}, ComputerColumn::selection);
+        else
+            page.clickRow(row, Qt::KeyboardModifiers(modifiers));
+    }
+    QCOMPARE(page.selectedNames(), selected);
+    // A row click moves the anchor; the check box does not.
+    std::optional<int> anchor;
+    for (const auto &[row, modifiers] : clicks) {
+        if (modifiers >= 0)
+            anchor = row;
+    }
+    QCOMPARE(page.table()->anchorRow(), anchor);
+}
+
+void TestComputerManager::doubleClickEditsTheComputer()
+{
+    Page page({ computer(u"1"_s, u"Media 1"_s, u"10.0.0.1"_s), computer(u"2"_s, u"Media 2"_s, u"10.0.0.2"_s) });
+    QTest::mouseDClick(page.table()->viewport(), Qt::LeftButton, {}, page.cell(1, ComputerColumn::ipAddress));
+    computers::ComputerEditDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = page.window.findChild<computers::ComputerEditDialog *>()) && dialog->isVisible());
+    QVERIFY(!dialog->isAdding());
+    QCOMPARE(dialog->nameField()->text(), u"Media 2"_s);
+    // Another computer's address is accepted when editing.
+    dialog->nameField()->edit()->setText(u"  Playback  "_s);
+    dialog->ipField()->edit()->setText(u"10.0.0.1"_s);
+    dialog->findChild<QPushButton *>(u"save"_s)->click();
+    const auto edited = *page.rig->computer(u"2"_s);
+    QCOMPARE(edited.name, u"Playback"_s);
+    QCOMPARE(edited.ipAddress, u"10.0.0.1"_s);
+    QVERIFY(page.rig.logKeys().contains(u"logComputerUpdated"_s));
+    QTRY_VERIFY(!page.window.findChild<computers::ComputerEditDialog *>());
+}
+
+void TestComputerManager::keysActOnTheList()
+{
+    Page page({ computer(u"1"_s, u"A"_s, u"10.0.0.1"_s), computer(u"2"_s, u"B"_s, u"10.0.0.2"_s),
+        computer(u"3"_s, u"C"_s, u"10.0.0.3"_s) });
+    QWidget *focus = page.table();
+    // Nothing selected: Delete does nothing and says nothing.
+    QTest::keyClick(focus, Qt::Key_Delete);
+    QCOMPARE(page.rig->state().size(), 3);
+    QVERIFY(page.rig.log.isEmpty());
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(page.selectedNames(), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
+    page.clickRow(0, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Delete);
+    QCOMPARE(page.rig->state().size(), 1);
+    QCOMPARE(page.rig->state().first().name, u"A"_s);
+    QCOMPARE(page.rig.logKeys(), QStringList { u"logComputersRemoved"_s });
+    QCOMPARE(page.rig.log.first().message.params.value(u"count"_s), core::LogValue(2));
+    QVERIFY(!page.confirmation());
+}
+
+void TestComputerManager::barCountsAndToggles()
+{
+    Page empty({});
+    QVERIFY(!empty.bar()->findChild<QCheckBox *>(u"selectAll"_s)->isChecked());
+    for (const QString &name : { u"powerOn"_s, u"shutDown"_s, u"delete"_s })
+        QVERIFY(!empty.barButton(name)->isEnabled());
+    QTest::mouseClick(empty.bar()->findChild<QCheckBox *>(u"selectAll"_s), Qt::LeftButton);
+    QVERIFY(!empty.bar()->findChild<QCheckBox *>(u"selectAll"_s)->isChecked());
+
+    Page page({ computer(u"1"_s, u"A"_s, u"10.0.0.1"_s, Status::online, true),
+        computer(u"2"_s, u"B"_s, u"10.0.0.2"_s, Status::booting, true),
+        computer(u"3"_s, u"C"_s, u"10.0.0.3"_s, Status::shuttingDown),
+        computer(u"4"_s, u"D"_s, u"10.0.0.4"_s), computer(u"5"_s, u"E"_s, u"10.0.0.5"_s) });
+    const auto count = [&page](const QString &name) {
+        return page.bar()->findChild<widgets::StatusCountLabel *>(name)->count();
+    };
+    QCOMPARE((QList { count(u"totalCount"_s), count(u"onlineCount"_s), count(u"bootingCount"_s),
+                 count(u"shuttingDownCount"_s), count(u"offlineCount"_s) }),
+        (QList { 5, 1, 1, 1, 2 }));
+    auto *toggle = page.bar()->findChild<QCheckBox *>(u"selectAll"_s);
+    auto *selectedText = page.bar()->findChild<QLabel *>(u"selectedText"_s);
+    QVERIFY(!toggle->isChecked());
+    QCOMPARE(selectedText->text(), l10n::AppLocalizations::of(page.bar()).selectedCount(2));
+    QVERIFY(page.barButton(u"delete"_s)->isEnabled());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(page.selectedNames().size(), 5);
+    QVERIFY(toggle->isChecked());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(page.selectedNames().isEmpty());
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(selectedText->isHidden());
+    QVERIFY(!page.barButton(u"powerOn"_s)->isEnabled());
+}
+
+void TestComputerManager::barConfirmsBeforeActing_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("confirm") << true;
+}
+
+void TestComputerManager::barConfirmsBeforeActing()
+{
+    QFETCH(bool, confirm);
+    Page page({ computer(u"1"_s, u"A"_s, u"10.0.0.1"_s, Status::online, true),
+        computer(u"2"_s, u"B"_s, u"10.0.0.2"_s, Status::offline, true), computer(u"3"_s, u"C"_s, u"10.0.0.3"_s) });
+    const auto &texts = l10n::AppLocalizations::of(page.bar());
+    page.barButton(u"delete"_s)->click();
+    widgets::ConfirmDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = page.confirmation()) && dialog->isVisible());
+    const auto labels = dialog->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+        [&](QLabel *label) { return label->text() == texts.deleteSelectedComputersConfirm(2); }));
+    (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
+    QTRY_VERIFY(!page.confirmation());
+    QCOMPARE(page.rig->state().size(), confirm ? 1 : 3);
+    QCOMPARE(page.selectedNames(), confirm ? QStringList() : (QStringList { u"A"_s, u"B"_s }));
+    QCOMPARE(page.rig.logKeys(), confirm ? QStringList { u"logComputersRemoved"_s } : QStringList());
+}
+
+void TestComputerManager::refreshShowsProgress()
+{
+    Page page({ computer(u"1"_s, u"A"_s, u"10.0.0.1"_s) });
+    page.rig.prober->hold = true;
+    auto *progress = page.bar()->findChild<QProgressBar *>(u"refreshProgress"_s);
+    QVERIFY(progress->isHidden());
+    QTest::keyClick(page.table(), Qt::Key_F5);
+    QTRY_VERIFY(progress->isVisible());
+    page.rig.prober->release();
+    QTRY_VERIFY(progress->isHidden());
+    QVERIFY(page.rig.logKeys().contains(u"logRefreshDone"_s));
+}
+
+void TestComputerManager::editFormChecks_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<QStringList>("typed"); // name, ip, mac, notes
+    QTest::addColumn<QStringList>("errors"); // name, ip, mac: empty when the field passes
+    QTest::addColumn<QStringList>("saved"); // empty: nothing saved
+    const QStringList none { QString(), QString(), QString() };
+    QTest::newRow("address taken when adding")
+        << true << QStringList { u"PC"_s, u"10.0.0.7"_s, u"00:11:22:33:44:55"_s, QString() }
+        << QStringList { QString(), u"ipAddressAlreadyExists"_s, QString() } << QStringList();
+    QTest::newRow("address taken when editing")
+        << false << QStringList { u"PC"_s, u"10.0.0.7"_s, u"00:11:22:33:44:55"_s, QString() } << none
+        << QStringList { u"PC"_s, u"10.0.0.7"_s, u"00:11:22:33:44:55"_s, QString() };
+    for (const QString &ip : { u"192.168.1.256"_s, u"192.168.1"_s, u"192.168.1.1.5"_s, u"-1.2.3.4"_s }) {
+        QTest::addRow("invalid address %s", qPrintable(ip))
+            << true << QStringList { u"PC"_s, ip, u"00:11:22:33:44:55"_s, QString() }
+            << QStringList { QString(), u"invalidIpAddress"_s, QString() } << QStringList();
+    }
+    QTest::newRow("dashes and lower case")
+        << true << QStringList { u"PC"_s, u"10.0.0.8"_s, u"00-11-22-aa-bb-cc"_s, QString() } << none
+        << QStringList { u"PC"_s, u"10.0.0.8"_s, u"00:11:22:AA:BB:CC"_s, QString() };
+    QTest::newRow("dotted groups")
+        << true << QStringList { u"PC"_s, u"10.0.0.8"_s, u"0011.22AA.BBCC"_s, QString() } << none
+        << QStringList { u"PC"_s, u"10.0.0.8"_s, u"00:11:22:AA:BB:CC"_s, QString() };
+    QTest::newRow("eleven digits") << true << QStringList { u"PC"_s, u"10.0.0.8"_s, u"00112233445"_s, QString() }
+                                   << QStringList { QString(), QString(), u"invalidMacAddress"_s } << QStringList();
+    QTest::newRow("everything empty") << false << QStringList { u"   "_s, QString(), QString(), QString() }
+                                      << QStringList { u"pleaseEnterAName"_s, u"enterIpAddress"_s, u"enterMacAddress"_s }
+                                      << QStringList();
+    QTest::newRow("trimmed, lines inside kept")
+        << true << QStringList { u"  Stage left  "_s, u" 10.0.0.9 "_s, u"00:11:22:33:44:55"_s, u"\n rack 2\nshelf 3 \n"_s }
+        << none << QStringList { u"Stage left"_s, u"10.0.0.9"_s, u"00:11:22:33:44:55"_s, u"rack 2\nshelf 3"_s };
+}
+
+void TestComputerManager::editFormChecks()
+{
+    QFETCH(bool, adding);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, saved);
+    QWidget window;
+    QStringList got;
+    const auto onSave = [&got](const computers::ComputerFormValues &v) {
+        got = { v.name, v.ipAddress, v.macAddress, v.notes };
+    };
+    auto *dialog = adding ? computers::ComputerEditDialog::forAdding({ u"10.0.0.7"_s }, onSave, &window)
+                          : computers::ComputerEditDialog::forEditing({ u"Old"_s, u"10.0.0.1"_s, u"x"_s, {} }, onSave, &window);
+    dialog->show();
+    dialog->nameField()->edit()->setText(typed.at(0));
+    dialog->ipField()->edit()->setText(typed.at(1));
+    dialog->macField()->edit()->setText(typed.at(2));
+    dialog->notesField()->setPlainText(typed.at(3));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(u"save"_s), Qt::LeftButton);
+
+    const auto &texts = l10n::AppLocalizations::of(dialog);
+    const QHash<QString, QString> messages { { u"ipAddressAlreadyExists"_s, texts.ipAddressAlreadyExists() },
+        { u"invalidIpAddress"_s, texts.invalidIpAddress() }, { u"invalidMacAddress"_s, texts.invalidMacAddress() },
+        { u"pleaseEnterAName"_s, texts.pleaseEnterAName() }, { u"enterIpAddress"_s, texts.enterIpAddress() },
+        { u"enterMacAddress"_s, texts.enterMacAddress() } };
+    const QList<widgets::FormField *> fields { dialog->nameField(), dialog->ipField(), dialog->macField() };
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        QCOMPARE(fields.at(i)->error(), messages.value(errors.at(i)));
+    QCOMPARE(got, saved);
+    QCOMPARE(dialog->isVisible(), saved.isEmpty());
+}
+
+QTEST_MAIN(TestComputerManager)
+#include "tst_ui_computer_manager.moc"
