@@ -33,7 +33,6 @@ QToolButton *arrowButton(Qt::ArrowType type, QWidget *parent)
     button->setIconSize(QSize(arrowGlyphSize, arrowGlyphSize));
     button->setFixedWidth(arrowColumnWidth);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    button->setStyleSheet(u"QToolButton { padding: 0px; border: none; border-radius: 0px; }"_s);
     return button;
 }
 } // namespace
@@ -54,7 +53,9 @@ NumberSpinnerField::NumberSpinnerField(const QString &text, SpinnerRange range,
     setFixedSize(fieldWidth, fieldHeight);
     m_edit->setAlignment(Qt::AlignCenter);
     m_edit->setFrame(false);
-    m_edit->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: 0px; }"_s);
+    // One sheet for the field's parts rather than one each: a page of fields builds much faster.
+    setStyleSheet(u"QToolButton { padding: 0px; border: none; border-radius: 0px; }"
+                  " QLineEdit { background: transparent; border: none; padding: 0px; }"_s);
     m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QFont font = m_edit->font();
     font.setPixelSize(valuePixelSize);
@@ -163,11 +164,13 @@ void NumberSpinnerField::paintEvent(QPaintEvent *)
     painter.setPen(QPen(border, 1));
     painter.setBrush(roles.surfaceContainerHigh);
     painter.drawRoundedRect(box, cornerRadius, cornerRadius);
-    // Dividers: left of the arrow column and between the two arrows.
-    const qreal x = m_up->geometry().left() - 0.5;
+    // Dividers: beside the arrow column, on the text's side (its left, or its right in a
+    // right-to-left layout), and between the two arrows.
+    const QRect arrows = m_up->geometry();
+    const qreal x = isRightToLeft() ? arrows.right() + 1.5 : arrows.left() - 0.5;
     painter.drawLine(QPointF(x, 1), QPointF(x, height() - 1));
     const qreal y = m_down->geometry().top() - 0.5;
-    painter.drawLine(QPointF(x, y), QPointF(width() - 1, y));
+    painter.drawLine(QPointF(arrows.left() - 0.5, y), QPointF(arrows.right() + 1.5, y));
 }
 
 } // namespace panels

@@ -1,6 +1,7 @@
 #include "panels/ui/projector_control_panel.h"
 
 #include "core/ntcontrol_commands.h"
+#include "core/projector_service.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/panel_icons.h"
@@ -85,15 +86,17 @@ void paintText(QLabel *label, const QColor &color)
     label->setStyleSheet(u"color: %1;"_s.arg(color.name(QColor::HexArgb)));
 }
 
-void paintAccent(QLabel *label)
+// The colours come from the panel: when the theme changes, the panel hears it first, before
+// the parts of a tab that is not shown have taken the new palette.
+void paintAccent(QLabel *label, const QWidget *panel)
 {
-    paintText(label, widgets::ThemeRoles::of(label).primary);
+    paintText(label, widgets::ThemeRoles::of(panel).primary);
 }
 
 // Arrows are icons only, so they must look disabled themselves.
-QIcon arrowIcon(const QString &name, const QWidget *widget, int size)
+QIcon arrowIcon(const QString &name, const QWidget *panel, int size)
 {
-    const QColor color = widgets::ThemeRoles::of(widget).onSurface;
+    const QColor color = widgets::ThemeRoles::of(panel).onSurface;
     QIcon icon = widgets::tintedIcon(name, color, size);
     icon.addPixmap(widgets::iconPixmap(name, widgets::withOpacity(color, 0.38), size, 1.0), QIcon::Disabled);
     icon.addPixmap(widgets::iconPixmap(name, widgets::withOpacity(color, 0.38), size, 2.0), QIcon::Disabled);
@@ -111,11 +114,12 @@ QVBoxLayout *column(QWidget *widget, int spacing = 0)
 } // namespace
 
 ProjectorControlPanel::ProjectorControlPanel(
-    core::WorkspaceNotifier &workspace, const QString &favoritesPath, QWidget *parent)
+    core::ProjectorService &projectors, const QString &favoritesPath, QWidget *parent)
     : QWidget(parent)
-    , m_workspace(workspace)
+    , m_workspace(projectors.store())
     , m_state(new ProjectorControlPanelNotifier(
-          [&workspace](QString command) { return workspace.sendToSelected(std::move(command)); }, favoritesPath, this))
+          [&projectors](QString command) { return projectors.sendToSelected(std::move(command)); }, favoritesPath,
+          this))
     , m_controlKeyPressed(&isControlKeyPressed)
 {
     setObjectName(u"ProjectorControlPanel"_s);
@@ -147,7 +151,11 @@ ProjectorControlPanel::ProjectorControlPanel(
     layout->addWidget(m_pages, 1);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
 
-    connect(&m_workspace, &core::WorkspaceNotifier::changed, this, &ProjectorControlPanel::refresh);
+    for (const core::ProjectorNode &node : m_workspace.state()) {
+        if (node.isSelected)
+            m_selectedIds.insert(node.id);
+    }
+    connect(&m_workspace, &core::WorkspaceNotifier::changesPublished, this, &ProjectorControlPanel::followWorkspace);
     connect(m_state, &ProjectorControlPanelNotifier::changed, this, &ProjectorControlPanel::refresh);
     retranslate();
 }
@@ -286,15 +294,16 @@ QWidget *ProjectorControlPanel::buildSettingsTab()
 QWidget *ProjectorControlPanel::subHeader(Text title, QWidget *parent)
 {
     auto *header = new QWidget(parent);
+    header->setObjectName(u"subHeader"_s);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, Metrics::headerGapBelow - Metrics::rowSpacing);
     row->setSpacing(Metrics::rowSpacing);
     auto *label = widgets::makePlainLabel({}, header, 0, QFont::Bold);
     row->addWidget(label);
     row->addWidget(widgets::makeDivider(header), 1);
-    m_texts << [label, title = std::move(title)](const Messages &m) {
+    m_texts << [this, label, title = std::move(title)](const Messages &m) {
         label->setText(title(m));
-        paintAccent(label);
+        paintAccent(label, this);
     };
     return header;
 }
@@ -319,15 +328,15 @@ QWidget *ProjectorControlPanel::section(
     body->setParent(box);
     layout->addWidget(body);
 
-    m_texts << [label, title = std::move(title)](const Messages &m) {
+    m_texts << [this, label, title = std::move(title)](const Messages &m) {
         label->setText(title(m));
-        paintAccent(label);
+        paintAccent(label, this);
     };
     m_followers << [this, flag, arrow, body] {
         const bool open = m_state->state().*flag;
         const QString icon = open ? u"lens_shift/up_slow"_s : u"lens_shift/down_slow"_s;
         arrow->setPixmap(widgets::iconPixmap(
-            icon, widgets::ThemeRoles::of(arrow).primary, Metrics::headerIconSize, arrow->devicePixelRatioF()));
+            icon, widgets::ThemeRoles::of(this).primary, Metrics::headerIconSize, arrow->devicePixelRatioF()));
         body->setVisible(open);
     };
     return box;
@@ -363,7 +372,8 @@ QWidget *ProjectorControlPanel::lensArrow(
     button->setStyleSheet(u"QPushButton { padding: 0px; }"_s);
     button->setObjectName(u"command:"_s + command);
     const QString icon = assetIconName(lensArrowAsset(iconDirection, speed));
-    m_texts << [button, icon](const Messages &) { button->setIcon(arrowIcon(icon, button, Metrics::arrowIconSize)); };
+    m_texts <<
+        [this, button, icon](const Messages &) { button->setIcon(arrowIcon(icon, this, Metrics::arrowIconSize)); };
     connect(button, &QPushButton::clicked, this, [this, command = std::move(command)] {
         // The guard drops presses while one is out.
         m_state->sendWithBusyGuard(command);
@@ -431,9 +441,9 @@ QWidget *ProjectorControlPanel::dropdownRow(const QString &name, Text label,
         caption->setTextFormat(Qt::PlainText);
         caption->setFont(widgets::withRelativeSize(caption->font(), caption->font(), 0.9));
         layout->addWidget(caption);
-        m_texts << [caption, label = std::move(label)](const Messages &m) {
+        m_texts << [this, caption, label = std::move(label)](const Messages &m) {
             caption->setText(label(m));
-            paintText(caption, widgets::ThemeRoles::of(caption).secondaryText);
+            paintText(caption, widgets::ThemeRoles::of(this).secondaryText);
         };
     }
     auto *row = new QHBoxLayout;
@@ -535,6 +545,30 @@ void ProjectorControlPanel::refresh()
         follow();
     if (enabledChanged)
         Q_EMIT commandsEnabledChanged(enabled);
+}
+
+// Only whether anything is selected matters here; a status read of a projector does not.
+void ProjectorControlPanel::followWorkspace(const core::WorkspaceChange &change)
+{
+    if (change.listChanged)
+        m_selectedIds.clear();
+    for (const core::ProjectorNode &node : m_workspace.state()) {
+        if (!change.listChanged && !change.projectorIds.contains(node.id))
+            continue;
+        if (node.isSelected)
+            m_selectedIds.insert(node.id);
+        else
+            m_selectedIds.remove(node.id);
+    }
+    if (!change.listChanged) {
+        // Removed projectors leave the selection too.
+        for (const QString &id : change.projectorIds) {
+            if (m_selectedIds.contains(id) && !m_workspace.projector(id))
+                m_selectedIds.remove(id);
+        }
+    }
+    if (m_selectedIds.isEmpty() == m_commandsEnabled)
+        refresh();
 }
 
 void ProjectorControlPanel::retranslate()

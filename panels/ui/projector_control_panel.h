@@ -5,6 +5,7 @@
 #include "panels/ui/test_pattern_favorite_slot.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -16,8 +17,10 @@ class QTabBar;
 class QVBoxLayout;
 
 namespace core {
+class ProjectorService;
 class WorkspaceNotifier;
-}
+struct WorkspaceChange;
+} // namespace core
 namespace l10n {
 class AppLocalizations;
 }
@@ -32,7 +35,8 @@ public:
     static constexpr int panelWidth = 320;
 
     // `favoritesPath` is where the favourite test patterns are kept (testPatternFavoritesPath).
-    ProjectorControlPanel(core::WorkspaceNotifier &workspace, const QString &favoritesPath, QWidget *parent = nullptr);
+    // Watches the projectors' store and sends through `projectors`.
+    ProjectorControlPanel(core::ProjectorService &projectors, const QString &favoritesPath, QWidget *parent = nullptr);
 
     ProjectorControlPanelNotifier &panelState() { return *m_state; }
     // At least one projector is selected.
@@ -78,12 +82,14 @@ private:
     void sending(QWidget *control);
 
     void refresh();
+    void followWorkspace(const core::WorkspaceChange &change);
     void retranslate();
     FavoriteSlotModel slotModel(std::size_t index, const l10n::AppLocalizations &messages) const;
 
     core::WorkspaceNotifier &m_workspace;
     ProjectorControlPanelNotifier *m_state;
     bool m_commandsEnabled = false;
+    QSet<QString> m_selectedIds;
     std::function<bool()> m_controlKeyPressed;
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_pages = nullptr;

@@ -5,8 +5,10 @@
 #include "tests/support/workspace_harness.h"
 #include "widgets/hover_tooltip.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,6 +50,8 @@ private Q_SLOTS:
     void guardedSendOutlivesThePanel();
     void favoriteSlots();
     void languageSwitchRenamesCatalogueEntries();
+    void captionsAreSmallerUnderThePixelSizedAppFont();
+    void headingsOfAHiddenTabFollowAThemeChange();
 
 private:
     QPushButton *button(const QString &objectName) const
@@ -96,7 +100,7 @@ void TestProjectorControlPanel::addProjectors(int count, bool selected)
             m_fleet->at(i), u"p%1"_s.arg(i), core::ConnectionStatus::connected, selected);
     }
     m_harness->store().setProjectors(nodes);
-    m_panel = new ProjectorControlPanel(m_harness->store(), m_dir->filePath(u"favorites.json"_s));
+    m_panel = new ProjectorControlPanel(m_harness->service(), m_dir->filePath(u"favorites.json"_s));
     m_panel->setControlKeyProbe([this] { return m_controlHeld; });
     m_panel->resize(ProjectorControlPanel::panelWidth, 900);
     m_panel->show();
@@ -124,11 +128,11 @@ void TestProjectorControlPanel::sendingControlsFollowTheSelection()
 
     QSignalSpy enabled(m_panel.data(), &ProjectorControlPanel::commandsEnabledChanged);
     m_harness->store().selectOnTap(u"p1"_s, false);
-    QCOMPARE(enabled.size(), 1);
+    QTRY_COMPARE(enabled.size(), 1); // the panel follows when the turn ends
     for (const QString &name : sending)
         QVERIFY2(button(name)->isEnabled(), qPrintable(name));
     m_harness->store().deselectAll();
-    QVERIFY(!m_panel->commandsEnabled());
+    QTRY_VERIFY(!m_panel->commandsEnabled());
     QVERIFY(!commandButton(u"PON"_s)->isEnabled());
 }
 
@@ -148,6 +152,7 @@ void TestProjectorControlPanel::buttonsSendTheirCommand()
     addProjectors(2, false);
     // The second projector is not selected: only the first is told.
     m_harness->store().selectOnTap(u"p0"_s, false);
+    QTRY_VERIFY(m_panel->commandsEnabled());
     QPushButton *control = commandButton(command);
     QVERIFY(control);
     control->click();
@@ -274,6 +279,7 @@ void TestProjectorControlPanel::favoriteSlots()
 
     m_controlHeld = false;
     m_harness->store().selectAll();
+    QTRY_VERIFY(m_panel->commandsEnabled());
     slots[1]->button()->click();
     QTRY_COMPARE(sentCommands(m_fleet->at(0)), QStringList { u"OTS:01"_s });
 }
@@ -291,6 +297,49 @@ void TestProjectorControlPanel::languageSwitchRenamesCatalogueEntries()
     QCOMPARE(picture->currentData().toString(), u"VPM:CIN"_s);
     QCOMPARE(fade->itemText(0), u"0.0s (OFF)"_s);
     QCOMPARE(m_panel->tabBar()->tabText(0), de.general());
+}
+
+// The application's font is sized in pixels, as the theme sets it.
+void TestProjectorControlPanel::captionsAreSmallerUnderThePixelSizedAppFont()
+{
+    const QFont before = QApplication::font();
+    QFont pixels = before;
+    pixels.setPixelSize(20);
+    QApplication::setFont(pixels);
+    QTest::failOnWarning(QRegularExpression(u"QFont"_s));
+    addProjectors(1, true);
+    QApplication::setFont(before);
+    int captions = 0;
+    for (const QLabel *label : m_panel->findChildren<QLabel *>())
+        captions += label->font().pixelSize() == 18 ? 1 : 0;
+    QVERIFY(captions > 0);
+}
+
+// The System tab is not shown while the theme changes; its headings take the new colour all the same.
+void TestProjectorControlPanel::headingsOfAHiddenTabFollowAThemeChange()
+{
+    addProjectors(1, true);
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Highlight, QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(changed);
+    const auto stale = [&] {
+        QStringList titles;
+        QList<QWidget *> headers = m_panel->findChildren<QWidget *>(u"sectionHeader"_s);
+        headers += m_panel->findChildren<QWidget *>(u"subHeader"_s);
+        for (const QWidget *header : std::as_const(headers)) {
+            for (const QLabel *title : header->findChildren<QLabel *>()) {
+                if (!title->text().isEmpty() && !title->styleSheet().contains(u"#ff123456"_s))
+                    titles << title->text();
+            }
+        }
+        return titles;
+    };
+    QTRY_COMPARE(stale(), QStringList());
+    m_panel->findChild<QTabBar *>()->setCurrentIndex(1);
+    QCOMPARE(stale(), QStringList());
+    QApplication::setPalette(before);
 }
 
 QTEST_MAIN(TestProjectorControlPanel)

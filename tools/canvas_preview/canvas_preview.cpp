@@ -46,7 +46,7 @@ QList<core::ProjectorNode> venue(int count)
     QList<core::ProjectorNode> nodes;
     for (int i = 0; i < count; ++i) {
         const int columns = count <= 12 ? 4 : 20;
-        auto node = testsupport::canvasNode(
+        auto node = testing::canvasNode(
             u"p"_s + QString::number(i), 40 + (i % columns) * 140, 40 + (i / columns) * 140, models[i % models.size()]);
         node.ipAddress = u"127.0.0."_s + QString::number(10 + i % 240);
         const core::ConnectionStatus states[] = { core::ConnectionStatus::connected, core::ConnectionStatus::connected,
@@ -86,8 +86,8 @@ int main(int argc, char **argv)
     const bool table = args.contains(u"table"_s);
     const double zoom = args.size() > 3 ? args[3].toDouble() : 1.0;
 
-    testsupport::WorkspaceFixture fixture;
-    testsupport::RecordingUrlOpener opener;
+    testing::WorkspaceFixture fixture;
+    testing::RecordingUrlOpener opener;
     fixture.store.setGroups(groups());
     fixture.store.setProjectors(venue(count));
 

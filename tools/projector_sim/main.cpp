@@ -28,6 +28,7 @@ struct Options {
     QString login;
     QString password;
     double offlineShare = 0;
+    bool changing = false;
     bool verbose = false;
 };
 
@@ -71,8 +72,11 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
         u"password"_s, u"Password of protected projectors (default secret)."_s, u"password"_s, u"secret"_s);
     const QCommandLineOption offline(
         u"offline"_s, u"Share of projectors that stay unreachable, as 0.25 or 25%."_s, u"share"_s, u"0"_s);
+    const QCommandLineOption changing(
+        u"changing"_s, u"Temperatures, signal and mains voltage read differently every time."_s);
     const QCommandLineOption verbose({ u"v"_s, u"verbose"_s }, u"Print every command received."_s);
-    parser.addOptions({ count, first, port, protectedMode, upperCaseDigest, login, password, offline, verbose });
+    parser.addOptions(
+        { count, first, port, protectedMode, upperCaseDigest, login, password, offline, changing, verbose });
     parser.process(application);
 
     Options options;
@@ -109,6 +113,7 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
     }
     options.login = parser.value(login);
     options.password = parser.value(password);
+    options.changing = parser.isSet(changing);
     options.verbose = parser.isSet(verbose);
     return options;
 }
@@ -140,6 +145,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < options->count; ++i) {
         const QHostAddress address(options->first + quint32(i));
         auto state = std::make_unique<testing::SimulatedProjector>(i);
+        state->setChangingReadings(options->changing);
         const QString mode = options->isProtected ? u"protected"_s : u"unprotected"_s;
         if (isOffline(i, options->offlineShare)) {
             out << address.toString() << ':' << options->port << ' ' << state->model() << " offline" << Qt::endl;

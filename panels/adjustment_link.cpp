@@ -1,0 +1,123 @@
+#include "panels/adjustment_link.h"
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace panels {
+
+namespace {
+
+constexpr QLatin1StringView wrongLoginCode { "ERRA" };
+
+struct Target {
+    QString ip;
+    int port = 0;
+    QString login;
+    QString password;
+};
+
+QCoro::Task<LinkReply> runExchange(core::ProjectorLink link, Target target, QString command)
+{
+    const auto reply = co_await link.exchange(target.ip, target.port, target.login, target.password, command);
+    co_return classifyLinkReply(reply);
+}
+
+QCoro::Task<QList<LinkReply>> runQueryAll(core::ProjectorLink link, Target target, QStringList queries)
+{
+    // Tasks start when they are made, so all exchanges are under way before the first is awaited.
+    std::vector<QCoro::Task<LinkReply>> running;
+    running.reserve(std::size_t(queries.size()));
+    for (const QString &query : queries)
+        running.push_back(runExchange(link, target, query));
+    QList<LinkReply> replies;
+    replies.reserve(queries.size());
+    for (auto &task : running)
+        replies.append(co_await std::move(task));
+    co_return replies;
+}
+
+int severity(LinkOutcome outcome)
+{
+    switch (outcome) {
+    case LinkOutcome::wrongLogin:
+        return 3;
+    case LinkOutcome::noAnswer:
+        return 2;
+    case LinkOutcome::refused:
+        return 1;
+    case LinkOutcome::answered:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+LinkReply classifyLinkReply(const core::NtcontrolReply &reply)
+{
+    const QString &text = reply.reply;
+    if (text == core::ntcontrol::timeoutText || text == core::ntcontrol::invalidHandshakeText)
+        return { LinkOutcome::noAnswer, std::nullopt, {} };
+    if (text == wrongLoginCode)
+        return { LinkOutcome::wrongLogin, std::nullopt, text };
+    if (core::ntcontrol::isErrorReply(text))
+        return { LinkOutcome::refused, std::nullopt, text };
+    return { LinkOutcome::answered, text, {} };
+}
+
+QList<std::optional<QString>> replyValues(const QList<LinkReply> &replies)
+{
+    QList<std::optional<QString>> values;
+    values.reserve(replies.size());
+    for (const LinkReply &reply : replies)
+        values.append(reply.value);
+    return values;
+}
+
+std::optional<LinkProblem> readProblem(const QList<LinkReply> &replies)
+{
+    const LinkReply *worst = nullptr;
+    for (const LinkReply &reply : replies) {
+        if (!worst || severity(reply.outcome) > severity(worst->outcome))
+            worst = &reply;
+    }
+    if (!worst)
+        return std::nullopt;
+    switch (worst->outcome) {
+    case LinkOutcome::wrongLogin:
+        return LinkProblem { LinkProblem::Kind::wrongLogin, {} };
+    case LinkOutcome::noAnswer:
+        return LinkProblem { LinkProblem::Kind::noAnswer, {} };
+    case LinkOutcome::refused:
+        return LinkProblem { LinkProblem::Kind::readRefused, worst->code };
+    case LinkOutcome::answered:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<LinkProblem> changeProblem(const LinkReply &reply)
+{
+    if (reply.outcome == LinkOutcome::refused)
+        return LinkProblem { LinkProblem::Kind::changeRefused, reply.code };
+    return readProblem({ reply });
+}
+
+AdjustmentLink::AdjustmentLink(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts)
+    : m_node(std::move(node))
+    , m_link(timeouts)
+{
+}
+
+QCoro::Task<LinkReply> AdjustmentLink::exchange(QString command) const
+{
+    return runExchange(m_link, { m_node.ipAddress, m_node.port, m_node.login, m_node.password }, std::move(command));
+}
+
+QCoro::Task<QList<LinkReply>> AdjustmentLink::queryAll(QStringList queries) const
+{
+    return runQueryAll(m_link, { m_node.ipAddress, m_node.port, m_node.login, m_node.password }, std::move(queries));
+}
+
+} // namespace panels

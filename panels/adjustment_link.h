@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/projector_link.h"
+#include "core/projector_node.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace panels {
+
+// How one exchange of an adjustment dialog ended.
+enum class LinkOutcome {
+    answered,
+    noAnswer, // no connection, no greeting, no reply, or something that is no projector
+    wrongLogin, // "ERRA": the projector refused the user name or password
+    refused, // any other error code, e.g. "ER401" for a function the model lacks
+};
+
+struct LinkReply {
+    LinkOutcome outcome = LinkOutcome::noAnswer;
+    // The projector's text: present exactly when it answered.
+    std::optional<QString> value;
+    // The error code for wrongLogin and refused ("ERRA", "ER401").
+    QString code;
+
+    bool operator==(const LinkReply &) const = default;
+};
+
+LinkReply classifyLinkReply(const core::NtcontrolReply &reply);
+// Only the values, in order: what the dialogs' read-back rules take.
+QList<std::optional<QString>> replyValues(const QList<LinkReply> &replies);
+
+// What the operator is told about the projector in an adjustment dialog.
+struct LinkProblem {
+    enum class Kind {
+        noAnswer, // values may not be the projector's own
+        wrongLogin,
+        readRefused, // some values were refused; they show their defaults
+        changeRefused, // the last change was refused
+    };
+    Kind kind = Kind::noAnswer;
+    QString code; // the error code for readRefused and changeRefused
+
+    bool operator==(const LinkProblem &) const = default;
+};
+
+// The worst problem of one read: a wrong login before silence before a refusal; none when every
+// query was answered.
+std::optional<LinkProblem> readProblem(const QList<LinkReply> &replies);
+std::optional<LinkProblem> changeProblem(const LinkReply &reply);
+
+// The latest read's problem, unless a later change failed: the change's problem wins until a
+// change succeeds again.
+class LinkHealth {
+public:
+    void readFinished(const QList<LinkReply> &replies) { m_read = readProblem(replies); }
+    void changeFinished(const LinkReply &reply) { m_change = changeProblem(reply); }
+    std::optional<LinkProblem> problem() const { return m_change ? m_change : m_read; }
+
+private:
+    std::optional<LinkProblem> m_read;
+    std::optional<LinkProblem> m_change;
+};
+
+// One projector as an adjustment dialog reaches it: its own NTCONTROL client and the node's
+// address and credentials. Every operation copies what it needs, so it may outlive the link.
+class AdjustmentLink {
+public:
+    explicit AdjustmentLink(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts = {});
+
+    const core::ProjectorNode &node() const { return m_node; }
+
+    QCoro::Task<LinkReply> exchange(QString command) const;
+    // Every query at once, each on its own connection; the replies in the order of the queries.
+    QCoro::Task<QList<LinkReply>> queryAll(QStringList queries) const;
+
+private:
+    core::ProjectorNode m_node;
+    core::ProjectorLink m_link;
+};
+
+} // namespace panels

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "panels/adjustment_link.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <optional>
+
+namespace panels {
+
+// What the three adjustment dialogs share: one projector, its own link, and what the operator
+// is told when the projector does not answer or refuses. Reads and settings that are under way
+// when the session goes finish on their own; their results are dropped.
+class AdjustmentSession : public QObject {
+    Q_OBJECT
+public:
+    AdjustmentSession(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts, QObject *parent = nullptr);
+
+    const core::ProjectorNode &node() const { return m_link.node(); }
+    std::optional<LinkProblem> problem() const { return m_health.problem(); }
+
+Q_SIGNALS:
+    void changed();
+    void problemChanged();
+
+protected:
+    // Reads every query at once; none when the session went away meanwhile.
+    QCoro::Task<std::optional<QList<LinkReply>>> read(QStringList queries);
+    // One setting, not awaited.
+    void send(QString command);
+    // Settings strictly one after another; each is under way only once the previous one ended.
+    QCoro::Task<void> sendInOrder(QStringList commands);
+    void publish() { Q_EMIT changed(); }
+
+private:
+    void noteRead(const QList<LinkReply> &replies);
+    void noteChange(const LinkReply &reply);
+
+    AdjustmentLink m_link;
+    LinkHealth m_health;
+};
+
+} // namespace panels

@@ -1,0 +1,155 @@
+#pragma once
+
+// What the tests of the three adjustment dialogs share: a projector that answers like the real
+// thing, the settings it was sent, and slider gestures.
+#include "core/projector_node.h"
+#include "l10n/app_localizations.h"
+#include "panels/ui/adjustment_kit.h"
+#include "tests/support/fake_projector.h"
+#include "tests/support/simulated_projector.h"
+#include "tests/support/workspace_harness.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace testing {
+
+// How a test's projector behaves besides answering like a simulated one.
+enum class ProjectorMood { simulated, silent, wrongPassword, absent };
+
+class AdjustmentProjector {
+public:
+    explicit AdjustmentProjector(int index = 0, ProjectorMood mood = ProjectorMood::simulated)
+        : m_simulated(std::make_shared<SimulatedProjector>(index))
+    {
+        m_fake.listen();
+        m_fake.setResponder([simulated = m_simulated](const QString &command) { return simulated->reply(command); });
+        m_node = projectorNodeFor(m_fake, QStringLiteral("p1"), core::ConnectionStatus::connected);
+        switch (mood) {
+        case ProjectorMood::simulated:
+            break;
+        case ProjectorMood::silent:
+            m_fake.setSilent(true);
+            break;
+        case ProjectorMood::wrongPassword:
+            m_fake.setProtected(QStringLiteral("admin"), QStringLiteral("right"));
+            m_node.login = QStringLiteral("admin");
+            m_node.password = QStringLiteral("wrong");
+            break;
+        case ProjectorMood::absent:
+            m_fake.close();
+            break;
+        }
+    }
+
+    FakeProjector &fake() { return m_fake; }
+    const core::ProjectorNode &node() const { return m_node; }
+
+    // The settings the projector received, in the order they arrived; the reads left out.
+    QStringList settings() const
+    {
+        QStringList sent;
+        for (const QString &command : m_fake.commands()) {
+            if (!command.startsWith(u'Q'))
+                sent << command;
+        }
+        return sent;
+    }
+
+private:
+    std::shared_ptr<SimulatedProjector> m_simulated;
+    FakeProjector m_fake;
+    core::ProjectorNode m_node;
+};
+
+// One dialog at a time in English, opened on a test projector and gone at the end of the test.
+template<typename Dialog>
+class DialogUnderTest {
+public:
+    void start() { m_scope = std::make_unique<l10n::LocalizationScope>(l10n::AppLocale { QStringLiteral("en"), {}, {} }); }
+    void stop()
+    {
+        delete m_dialog;
+        m_scope.reset();
+    }
+    // Waits until the first read has been shown.
+    Dialog *open(AdjustmentProjector &projector, QSize size = {})
+    {
+        delete m_dialog;
+        m_dialog = new Dialog(projector.node(), quickLinkTimeouts());
+        if (size.isValid())
+            m_dialog->resize(size);
+        m_dialog->show();
+        if (!QTest::qWaitFor([this] { return !m_dialog->session().state().isLoading; }, 5000))
+            qWarning("the dialog kept loading");
+        return m_dialog;
+    }
+    Dialog *operator->() const { return m_dialog; }
+    Dialog *get() const { return m_dialog; }
+    template<typename T>
+    T *child(const QString &name) const
+    {
+        return m_dialog->template findChild<T *>(name);
+    }
+    // The one on screen: each layout of a page has controls of its own.
+    template<typename T>
+    T *visibleChild(const QString &name) const
+    {
+        for (T *candidate : m_dialog->template findChildren<T *>(name)) {
+            if (candidate->isVisible())
+                return candidate;
+        }
+        return nullptr;
+    }
+
+private:
+    std::unique_ptr<l10n::LocalizationScope> m_scope;
+    QPointer<Dialog> m_dialog;
+};
+
+// Replies that replace the simulated ones, as "query=reply line".
+inline void setReplies(AdjustmentProjector &projector, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        projector.fake().setReply(line.section(u'=', 0, 0), line.section(u'=', 1).toLatin1());
+}
+
+// A drag that ends at `value`, passing through `via` when given.
+inline void dragSlider(panels::ValueSlider *slider, double value, std::optional<double> via = std::nullopt)
+{
+    const auto position = [slider](double v) {
+        const double span = slider->maximumValue() - slider->minimumValue();
+        return int(std::lround((v - slider->minimumValue()) / span * slider->divisions()));
+    };
+    slider->setSliderDown(true);
+    if (via)
+        slider->setValue(position(*via));
+    slider->setValue(position(value));
+    slider->setSliderDown(false);
+}
+
+// A text typed into a spinner field and confirmed with Enter.
+template<typename Field>
+void typeInto(Field *field, const QString &text)
+{
+    field->editor()->setFocus();
+    field->editor()->selectAll();
+    QTest::keyClicks(field->editor(), text);
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+}
+
+inline QString noticeKind(const std::optional<panels::LinkProblem> &problem)
+{
+    if (!problem)
+        return QStringLiteral("none");
+    static const QStringList kinds { QStringLiteral("noAnswer"), QStringLiteral("wrongLogin"),
+        QStringLiteral("readRefused"), QStringLiteral("changeRefused") };
+    const QString kind = kinds.at(int(problem->kind));
+    return problem->code.isEmpty() ? kind : kind + u' ' + problem->code;
+}
+
+} // namespace testing
