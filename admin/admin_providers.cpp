@@ -1,5 +1,6 @@
 #include "admin/admin_providers.h"
 
+#include "admin/feedback/installation_id.h"
 #include "admin/update/update_endpoint.h"
 #include "admin/update/update_manifest.h"
 #include "core/providers.h"
@@ -11,7 +12,10 @@ namespace admin {
 
 AdminProviders::AdminProviders(core::Providers &core, QObject *parent)
     : AdminProviders(
-        core, Services { &platform::createGlobalHotkeys, {}, systemUpdateServices(core.environment().folders) }, parent)
+        core,
+        Services { &platform::createGlobalHotkeys, {}, systemUpdateServices(core.environment().folders),
+            feedbackServiceFromEnvironment() },
+        parent)
 {
 }
 
@@ -42,6 +46,34 @@ UpdateNotifier &AdminProviders::updateProvider()
     if (!m_update)
         m_update = std::make_unique<UpdateNotifier>(m_services.update);
     return *m_update;
+}
+
+SiteApiNotifier &AdminProviders::siteApiProvider()
+{
+    if (!m_siteApi) {
+        m_siteApi = std::make_unique<SiteApiNotifier>(m_core.appSettingsProvider(), m_services.feedback,
+            std::make_shared<InstallationId>(m_core.environment().folders.user));
+    }
+    return *m_siteApi;
+}
+
+FeedbackUnreadRepliesNotifier &AdminProviders::feedbackUnreadRepliesProvider()
+{
+    if (!m_feedbackUnread) {
+        m_feedbackUnread = std::make_unique<FeedbackUnreadRepliesNotifier>(siteApiProvider(),
+            m_core.appSettingsProvider(), m_core.windowActiveProvider(), m_services.feedback.timings.unreadPeriod,
+            m_services.passTimers());
+    }
+    return *m_feedbackUnread;
+}
+
+FeedbackServiceAvailableNotifier &AdminProviders::feedbackServiceAvailableProvider()
+{
+    if (!m_feedbackAvailable) {
+        m_feedbackAvailable = std::make_unique<FeedbackServiceAvailableNotifier>(siteApiProvider(),
+            m_core.windowActiveProvider(), m_services.feedback.timings.pingPeriod, m_services.passTimers());
+    }
+    return *m_feedbackAvailable;
 }
 
 UpdateNotifier::Services systemUpdateServices(const platform::Folders &folders)

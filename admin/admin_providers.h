@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/app_lock_notifier.h"
+#include "admin/feedback/feedback_polling.h"
 #include "admin/update/update_notifier.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ public:
         std::function<std::unique_ptr<platform::GlobalHotkeys>()> makeHotkeys;
         AppLockTimings lockTimings;
         UpdateNotifier::Services update;
+        FeedbackService feedback;
+        PassTimerFactory passTimers = &makePassTimer;
     };
 
     explicit AdminProviders(core::Providers &core, QObject *parent = nullptr);
@@ -39,6 +42,12 @@ public:
     // The software-update state; lives for the whole run and starts idle.
     UpdateNotifier &updateProvider();
     const UpdateTimings &updateTimings() const { return m_services.update.installer.timings; }
+    // The feedback service's client for the current settings, and the two questions the Help
+    // menu asks of it while the window is active.
+    SiteApiNotifier &siteApiProvider();
+    FeedbackUnreadRepliesNotifier &feedbackUnreadRepliesProvider();
+    FeedbackServiceAvailableNotifier &feedbackServiceAvailableProvider();
+    const FeedbackTimings &feedbackTimings() const { return m_services.feedback.timings; }
 
 private:
     core::Providers &m_core;
@@ -47,6 +56,9 @@ private:
     // After the hotkeys, so it goes first and releases what it registered.
     std::unique_ptr<AppLockNotifier> m_appLock;
     std::unique_ptr<UpdateNotifier> m_update;
+    std::unique_ptr<SiteApiNotifier> m_siteApi;
+    std::unique_ptr<FeedbackUnreadRepliesNotifier> m_feedbackUnread;
+    std::unique_ptr<FeedbackServiceAvailableNotifier> m_feedbackAvailable;
 };
 
 // The update services of the real program: the configured service, the system's installer start

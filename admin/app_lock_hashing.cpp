@@ -4,6 +4,7 @@
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -32,11 +33,24 @@ QString pbkdf2Sha256(const QString &secret, const QString &saltText, int iterati
     return QString::fromLatin1(key.toBase64());
 }
 
+namespace {
+
+// Pool threads outlive the hash; OpenSSL's per-thread state is released here rather than left
+// for a thread exit that may come only after the leak check at process end.
+QString pbkdf2Sha256OnWorker(const QString &secret, const QString &saltText, int iterations)
+{
+    QString key = pbkdf2Sha256(secret, saltText, iterations);
+    OPENSSL_thread_stop();
+    return key;
+}
+
+} // namespace
+
 QCoro::Task<QString> hashSecret(QString secret, QString saltText, int iterations)
 {
     try {
         // The worker gets copies; nothing it touches is shared with the UI thread.
-        co_return co_await QtConcurrent::run(&pbkdf2Sha256, secret, saltText, iterations);
+        co_return co_await QtConcurrent::run(&pbkdf2Sha256OnWorker, secret, saltText, iterations);
     } catch (...) {
     }
     co_return pbkdf2Sha256(secret, saltText, iterations);

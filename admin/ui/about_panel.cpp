@@ -61,6 +61,7 @@ AboutPanel::AboutPanel(UpdateScreens screens, QWidget *parent)
     m_title = widgets::makePlainLabel({}, this, 16, QFont::DemiBold);
     m_close = new widgets::CompactIconButton(
         u"close"_s, l10n::AppLocalizations::of(this).closeLabel(), [this] { close(); }, this);
+    m_close->setObjectName(u"close"_s);
     header->addWidget(m_title);
     header->addStretch();
     header->addWidget(m_close);
@@ -156,7 +157,7 @@ QWidget *AboutPanel::buildUpdateBox(QWidget *parent)
     m_check = new QPushButton(box);
     m_check->setAutoDefault(false);
     m_updateNow = new QPushButton(box);
-    m_updateNow->setProperty("variant", u"filled"_s);
+    widgets::setButtonVariant(m_updateNow, widgets::ButtonVariant::filled);
     m_updateNow->setAutoDefault(false);
     buttons->addWidget(m_check);
     buttons->addWidget(m_updateNow);

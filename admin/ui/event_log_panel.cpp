@@ -258,6 +258,9 @@ EventLogPanel::EventLogPanel(
         u"bin"_s, QString(), [this] { clearAll(); }, header);
     m_close = new widgets::CompactIconButton(
         u"close"_s, QString(), [this] { hidePanel(); }, header);
+    m_copy->setObjectName(u"copy"_s);
+    m_clear->setObjectName(u"clear"_s);
+    m_close->setObjectName(u"close"_s);
     row->addWidget(m_copy);
     row->addWidget(m_clear);
     row->addWidget(m_close);

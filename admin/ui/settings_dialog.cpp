@@ -4,8 +4,8 @@
 #include "admin/ui/app_lock_settings_panel.h"
 #include "core/app_settings_notifier.h"
 #include "core/osc_server_switch.h"
+#include "core/projector_service.h"
 #include "core/providers.h"
-#include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
@@ -112,7 +112,7 @@ QVBoxLayout *labelledField(QLabel *label, QWidget *field, QLabel *error = nullpt
 SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
     : QDialog(parent)
     , m_settings(stores.settings)
-    , m_workspace(stores.workspace)
+    , m_projectors(stores.projectors)
     , m_osc(stores.osc)
     , m_listAdapters(std::move(stores.listAdapters))
 {
@@ -129,6 +129,7 @@ SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
     column->addWidget(m_title);
 
     m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(u"tabs"_s);
     m_tabs->setDocumentMode(true);
     m_tabs->setStyleSheet(u"QTabBar::tab { font-weight: 600; padding: 6px 16px; }"_s);
     m_tabs->addTab(buildGeneralPage(), QString());
@@ -206,6 +207,14 @@ QWidget *SettingsDialog::buildOscPage()
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(16);
 
+    const QColor error = widgets::ThemeRoles::of(this).error;
+    const auto errorLabel = [&](const QString &name) {
+        QLabel *label = fieldLabel(name, page);
+        label->setStyleSheet(u"color: %1; font-size: 11px;"_s.arg(error.name()));
+        label->hide();
+        return label;
+    };
+
     auto *switchRow = new QHBoxLayout;
     m_oscLabel = fieldLabel(u"oscLabel"_s, page);
     m_oscSwitch = new widgets::ToggleSwitch(page);
@@ -214,7 +223,15 @@ QWidget *SettingsDialog::buildOscPage()
     switchRow->addWidget(m_oscLabel);
     switchRow->addStretch();
     switchRow->addWidget(m_oscSwitch);
-    column->addLayout(switchRow);
+    // Why a server that the switch says is on does not listen.
+    m_oscError = errorLabel(u"oscError"_s);
+    m_oscError->setWordWrap(true);
+    auto *switchColumn = new QVBoxLayout;
+    switchColumn->setSpacing(4);
+    switchColumn->addLayout(switchRow);
+    switchColumn->addWidget(m_oscError);
+    column->addLayout(switchColumn);
+    showOscFailure(settings.oscActive ? m_osc.startFailure() : QString());
 
     m_deviceLabel = fieldLabel(u"deviceLabel"_s, page);
     m_device = new QComboBox(page);
@@ -226,13 +243,6 @@ QWidget *SettingsDialog::buildOscPage()
     });
     column->addLayout(labelledField(m_deviceLabel, m_device));
 
-    const QColor error = widgets::ThemeRoles::of(this).error;
-    const auto errorLabel = [&](const QString &name) {
-        QLabel *label = fieldLabel(name, page);
-        label->setStyleSheet(u"color: %1; font-size: 11px;"_s.arg(error.name()));
-        label->hide();
-        return label;
-    };
     m_receivePortLabel = fieldLabel(u"receivePortLabel"_s, page);
     m_receivePort = digitsField(QString::number(settings.oscReceivePort), u"receivePort"_s, page);
     m_receivePortError = errorLabel(u"receivePortError"_s);
@@ -263,7 +273,7 @@ QWidget *SettingsDialog::buildOscPage()
 void SettingsDialog::openPreferences(
     QWidget *parent, core::Providers &core, core::OscServerSwitch &osc, AdminProviders &admin)
 {
-    auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.workspaceProvider(), osc,
+    auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.projectorService(), osc,
                                           systemNetworkAdapters(), &admin.appLockProvider() },
         parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -290,7 +300,7 @@ bool SettingsDialog::save()
 
     if (const auto interval = pollInterval(m_interval->text())) {
         m_settings.setPollingIntervalSeconds(*interval);
-        m_workspace.restartPolling(*interval);
+        m_projectors.restartPolling(*interval);
     }
     m_settings.setLocaleCode(m_languageCode);
     m_settings.setOscNetworkDevice(m_networkDevice);
@@ -300,14 +310,29 @@ bool SettingsDialog::save()
     if (const auto port = positiveNumber(m_sendPort->text()))
         m_settings.setOscSendPort(*port);
 
-    // Compared with the stored flag, not with whether the socket is open: the server owns that.
-    const bool stored = m_settings.state().oscActive;
-    if (m_oscSwitch->isChecked() && !stored)
+    // Compared with whether the server listens: a switch stored on over a server that could not
+    // bind starts it again.
+    if (m_oscSwitch->isChecked() && !m_osc.isRunning()) {
         m_osc.startOscServer();
-    else if (!m_oscSwitch->isChecked() && stored)
+        if (!m_osc.isRunning()) {
+            // Everything else is applied; the operator sees why next to the switch.
+            showOscFailure(m_osc.startFailure());
+            m_tabs->setCurrentIndex(1);
+            return false;
+        }
+    } else if (!m_oscSwitch->isChecked() && (m_settings.state().oscActive || m_osc.isRunning())) {
         m_osc.stopOscServer();
+    }
     accept();
     return true;
+}
+
+void SettingsDialog::showOscFailure(const QString &reason)
+{
+    m_oscFailure = reason;
+    m_oscError->setText(
+        reason.isEmpty() ? QString() : l10n::AppLocalizations::of(this).logOscStartFailed(reason));
+    m_oscError->setVisible(!reason.isEmpty());
 }
 
 bool SettingsDialog::checkPortField(QLineEdit *field, QLabel *error)
@@ -371,6 +396,7 @@ void SettingsDialog::retranslate()
     m_languageLabel->setText(messages.language());
     m_language->setItemText(0, messages.followSystem());
     m_oscLabel->setText(messages.oscEnabled());
+    showOscFailure(m_oscFailure);
     m_deviceLabel->setText(messages.networkAdapter());
     m_device->setItemText(0, messages.anyAdapter());
     m_receivePortLabel->setText(messages.receivePort());

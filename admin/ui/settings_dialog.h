@@ -15,7 +15,7 @@ namespace core {
 class AppSettingsNotifier;
 class OscServerSwitch;
 class Providers;
-class WorkspaceNotifier;
+class ProjectorService;
 } // namespace core
 
 namespace widgets {
@@ -35,7 +35,7 @@ class SettingsDialog : public QDialog {
 public:
     struct Stores {
         core::AppSettingsNotifier &settings;
-        core::WorkspaceNotifier &workspace;
+        core::ProjectorService &projectors;
         core::OscServerSwitch &osc;
         NetworkAdapterLister listAdapters;
         // The App lock tab; none leaves the tab out.
@@ -56,7 +56,8 @@ public:
     // The language choices in their order: "system", then the catalogue's languages.
     static QStringList languageCodes();
 
-    // Applies the working copy and closes; false (dialog stays open) while a port field is out of range.
+    // Applies the working copy and closes; false (dialog stays open) while a port field is out of
+    // range, or when the OSC server that the switch turns on cannot listen.
     bool save();
 
 protected:
@@ -68,10 +69,11 @@ private:
     void retranslate();
     void rebuildDeviceChoices();
     bool checkPortField(QLineEdit *field, QLabel *error);
+    void showOscFailure(const QString &reason);
     QCoro::Task<void> loadNetworkAdapters();
 
     core::AppSettingsNotifier &m_settings;
-    core::WorkspaceNotifier &m_workspace;
+    core::ProjectorService &m_projectors;
     core::OscServerSwitch &m_osc;
     NetworkAdapterLister m_listAdapters;
 
@@ -88,6 +90,8 @@ private:
     QComboBox *m_language = nullptr;
     QLabel *m_oscLabel = nullptr;
     widgets::ToggleSwitch *m_oscSwitch = nullptr;
+    QLabel *m_oscError = nullptr;
+    QString m_oscFailure;
     QLabel *m_deviceLabel = nullptr;
     QComboBox *m_device = nullptr;
     QLabel *m_receivePortLabel = nullptr;

@@ -4,6 +4,7 @@
 #include "admin/update/automatic_update_check.h"
 #include "admin/update/update_notifier.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -65,9 +66,9 @@ UpdateBanner::UpdateBanner(UpdateScreens screens, std::chrono::milliseconds auto
     text->setObjectName(u"updateBannerText"_s);
     m_text = text;
     m_later = new QPushButton(this);
-    m_later->setProperty("variant", u"text"_s);
+    widgets::setButtonVariant(m_later, widgets::ButtonVariant::text);
     m_updateNow = new QPushButton(this);
-    m_updateNow->setProperty("variant", u"filled"_s);
+    widgets::setButtonVariant(m_updateNow, widgets::ButtonVariant::filled);
     for (QPushButton *b : { m_later, m_updateNow }) {
         b->setAutoDefault(false);
         b->setStyleSheet(u"padding: 2px 12px;"_s);

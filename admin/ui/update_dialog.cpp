@@ -89,10 +89,10 @@ UpdateDialog::UpdateDialog(UpdateScreens screens, QWidget *parent)
     buttons->setSpacing(8);
     buttons->addStretch(1);
     m_later = new QPushButton(m_content);
-    m_later->setProperty("variant", u"text"_s);
+    widgets::setButtonVariant(m_later, widgets::ButtonVariant::text);
     m_later->setAutoDefault(false);
     m_main = new QPushButton(m_content);
-    m_main->setProperty("variant", u"filled"_s);
+    widgets::setButtonVariant(m_main, widgets::ButtonVariant::filled);
     m_main->setAutoDefault(false);
     buttons->addWidget(m_later);
     buttons->addWidget(m_main);

@@ -46,11 +46,11 @@ UpdateUnsavedPrompt::UpdateUnsavedPrompt(QWidget *parent)
     m_cancel = new QPushButton(this);
     m_discard = new QPushButton(this);
     m_save = new QPushButton(this);
-    m_cancel->setProperty("variant", u"text"_s);
-    m_discard->setProperty("variant", u"text"_s);
+    widgets::setButtonVariant(m_cancel, widgets::ButtonVariant::text);
+    widgets::setButtonVariant(m_discard, widgets::ButtonVariant::text);
     // Dropping the changes is the destructive answer: it wears the error colour.
     m_discard->setStyleSheet(u"color: %1;"_s.arg(widgets::ThemeRoles::of(this).error.name()));
-    m_save->setProperty("variant", u"filled"_s);
+    widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
     m_save->setDefault(true);
     for (QPushButton *b : { m_cancel, m_discard, m_save })
         buttons->addWidget(b);

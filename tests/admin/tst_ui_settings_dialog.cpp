@@ -3,6 +3,7 @@
 #include "automation/automation_providers.h"
 #include "automation/osc_server_notifier.h"
 #include "core/app_settings_notifier.h"
+#include "core/event_log_notifier.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
 #include "tests/support/fake_clock.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -41,7 +43,7 @@ struct SettingsRig {
 
     std::unique_ptr<SettingsDialog> open()
     {
-        auto dialog = std::make_unique<SettingsDialog>(SettingsDialog::Stores { settings(), core.workspaceProvider(),
+        auto dialog = std::make_unique<SettingsDialog>(SettingsDialog::Stores { settings(), core.projectorService(),
             automation.oscProvider(), [list = adapters]() -> QCoro::Task<QList<NetworkAdapter>> { co_return list; } });
         dialog->show();
         return dialog;
@@ -80,6 +82,7 @@ private Q_SLOTS:
     void outOfRangePortsAreRefusedByTheirField();
     void cancelAppliesNothing();
     void oscSwitchStartsAndStopsTheServer();
+    void serverThatCannotListenSaysWhyNextToTheSwitch();
     void adapterChoicesKeepAStoredAdapterThatIsGone();
     void usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal();
     void systemAdaptersArriveOffTheUiThread();
@@ -119,7 +122,7 @@ void TestSettingsDialog::saveWritesSettingsAndRestartsPolling()
     QFETCH(bool, restarted);
 
     SettingsRig rig;
-    core::WorkspaceNotifier &workspace = rig.core.workspaceProvider();
+    core::ProjectorService &workspace = rig.core.projectorService();
     // A different interval in the running poll shows whether Save restarted it.
     workspace.restartPolling(5);
     auto dialog = rig.open();
@@ -250,6 +253,42 @@ void TestSettingsDialog::oscSwitchStartsAndStopsTheServer()
     QTRY_VERIFY(!osc.state());
     QVERIFY(!rig.settings().state().oscActive);
     QVERIFY(probe.bind(QHostAddress::LocalHost, port));
+}
+
+void TestSettingsDialog::serverThatCannotListenSaysWhyNextToTheSwitch()
+{
+    SettingsRig rig;
+    automation::OscServerNotifier &osc = rig.automation.oscProvider();
+    QUdpSocket occupant;
+    QVERIFY(occupant.bind(QHostAddress::LocalHost, 0));
+    rig.settings().setOscNetworkDevice(u"127.0.0.1"_s);
+    rig.settings().setOscReceivePort(occupant.localPort());
+    rig.settings().setOscActive(true);
+    osc.startIfSwitchedOn(); // at launch
+    QVERIFY(!osc.isRunning());
+    const QString reason = osc.startFailure();
+    QVERIFY(!reason.isEmpty());
+
+    // The switch says on, and right under it why nothing listens.
+    auto dialog = rig.open();
+    QVERIFY(child<widgets::ToggleSwitch>(*dialog, u"oscSwitch"_s)->isChecked());
+    QLabel *error = child<QLabel>(*dialog, u"oscError"_s);
+    QVERIFY(!error->isHidden());
+    QCOMPARE(error->text(), l10n::AppLocalizations::of(dialog.get()).logOscStartFailed(reason));
+
+    // Save tries again; while the port stays taken the dialog stays open on the OSC tab.
+    QVERIFY(!dialog->save());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(child<QTabWidget>(*dialog, u"tabs"_s)->currentIndex(), 1);
+    QVERIFY(!error->isHidden());
+    QCOMPARE(rig.core.eventLogProvider().state().size(), 2); // launch and Save
+
+    // Once the port is free, Save starts the server although the switch was stored on already.
+    occupant.close();
+    QVERIFY(dialog->save());
+    QVERIFY(osc.isRunning());
+    QVERIFY(osc.startFailure().isEmpty());
+    QVERIFY(!dialog->isVisible());
 }
 
 void TestSettingsDialog::adapterChoicesKeepAStoredAdapterThatIsGone()

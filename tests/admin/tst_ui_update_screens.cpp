@@ -25,6 +25,10 @@ Q_DECLARE_METATYPE(UpdateCheckStatus)
 
 namespace {
 
+// A slowed download with its retries takes seconds; a busy machine may stretch it well past
+// the default wait.
+constexpr int downloadWait = 20000;
+
 // The rig with the settings and a project whose unsaved state the test sets.
 struct Screens {
     testing::UpdateRig rig;
@@ -117,7 +121,7 @@ void TestUpdateScreens::dialogRunsTheInstall()
     QTest::keyClick(&dialog, Qt::Key_Escape);
     dialog.close();
     QVERIFY(dialog.isVisible());
-    QTRY_COMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::installing);
+    QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::installing, downloadWait);
     QTRY_COMPARE(dialog.progressRow()->text()->text(), u"Installing… the app will restart automatically"_s);
     QCOMPARE(dialog.progressRow()->bar()->maximum(), 0); // running without a value
     QTRY_COMPARE(s.rig.processEnds, 1);
@@ -134,7 +138,7 @@ void TestUpdateScreens::dialogShowsTheFailureAndRetries()
     dialog.show();
     QVERIFY(!dialog.notes()->parentWidget()->parentWidget()->isVisible()); // no notes, no box
     dialog.mainButton()->click();
-    QTRY_COMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::failed);
+    QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::failed, downloadWait);
     QTRY_COMPARE(dialog.mainButton()->text(), u"Retry"_s);
     QVERIFY(dialog.progressRow()->failure()->text().startsWith(u"download failed: HTTP 404"_s));
     QVERIFY(dialog.progressRow()->failure()->isVisible());
@@ -142,7 +146,7 @@ void TestUpdateScreens::dialogShowsTheFailureAndRetries()
 
     s.rig.service.update().setMode(Mode::good);
     dialog.mainButton()->click();
-    QTRY_COMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::installing);
+    QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::installing, downloadWait);
     QCOMPARE(s.rig.service.update().installerRequests(), 4);
 }
 
@@ -168,7 +172,7 @@ void TestUpdateScreens::dialogAsksAboutUnsavedChanges()
     dialog.mainButton()->click();
     QTRY_VERIFY((prompt = topLevel<admin::UpdateUnsavedPrompt>()) != nullptr);
     prompt->button(admin::UnsavedChoice::save)->click();
-    QTRY_COMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::installing);
+    QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::installing, downloadWait);
     QCOMPARE(s.saves, 1);
 }
 

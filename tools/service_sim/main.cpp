@@ -1,4 +1,4 @@
-// kestrava-service-sim: the update service (and later the other web services) on loopback.
+// kestrava-service-sim: the update and feedback services on loopback.
 #include "tools/service_sim/service_simulator.h"
 
 #include <QCommandLineParser>
@@ -25,7 +25,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption size(u"size"_s, u"Installer size in bytes."_s, u"bytes"_s, u"3145805"_s);
     const QCommandLineOption delay(u"chunk-delay"_s, u"Slow mode: milliseconds between 40 chunks."_s, u"ms"_s, u"150"_s);
     const QCommandLineOption note(u"note"_s, u"A release note (repeat for more)."_s, u"text"_s);
-    parser.addOptions({ address, port, certificate, mode, offer, size, delay, note });
+    const QCommandLineOption feedbackMode(u"feedback-mode"_s,
+        u"Feedback service: "_s + servicesim::FeedbackRoutes::modeNames().join(u", "_s), u"mode"_s, u"good"_s);
+    const QCommandLineOption staffReply(u"staff-reply-after"_s,
+        u"Approve and answer every new feedback ticket after this many seconds (0: never)."_s, u"seconds"_s,
+        u"20"_s);
+    parser.addOptions({ address, port, certificate, mode, offer, size, delay, note, feedbackMode, staffReply });
     parser.process(application);
 
     const QHostAddress host(parser.value(address));
@@ -36,8 +41,12 @@ int main(int argc, char *argv[])
     const auto updateMode = servicesim::UpdateRoutes::modeFromName(parser.value(mode));
     bool sizeOk = false;
     const qint64 bytes = parser.value(size).toLongLong(&sizeOk);
-    if (!updateMode || !sizeOk || bytes <= 0 || bytes > (qint64(1) << 30)) {
-        std::fprintf(stderr, "bad --mode or --size\n");
+    const auto feedback = servicesim::FeedbackRoutes::modeFromName(parser.value(feedbackMode));
+    bool replyOk = false;
+    const int replySeconds = parser.value(staffReply).toInt(&replyOk);
+    if (!updateMode || !sizeOk || bytes <= 0 || bytes > (qint64(1) << 30) || !feedback || !replyOk
+        || replySeconds < 0 || replySeconds > 24 * 3600) {
+        std::fprintf(stderr, "bad --mode, --size, --feedback-mode or --staff-reply-after\n");
         return 2;
     }
 
@@ -51,6 +60,9 @@ int main(int argc, char *argv[])
     if (notes.isEmpty())
         notes = { u"Faster status poll"_s, u"Fixes for the monitoring table"_s };
     update.setNotes(notes);
+    servicesim::FeedbackRoutes &feedbackRoutes = simulator.feedback();
+    feedbackRoutes.setMode(*feedback);
+    feedbackRoutes.setAutoReplyAfterMs(replySeconds * 1000);
 
     const QString error = simulator.start({ host, quint16(parser.value(port).toUInt()), parser.value(certificate) });
     if (!error.isEmpty()) {
@@ -59,6 +71,10 @@ int main(int argc, char *argv[])
     }
     std::printf("update service %s (mode %s, offers %s)\n", qUtf8Printable(update.baseUrl().toString()),
         qUtf8Printable(parser.value(mode)), qUtf8Printable(update.offeredVersion()));
+    std::printf("feedback service %s (mode %s, staff reply after %d s)\n",
+        qUtf8Printable(feedbackRoutes.baseUrl().toString()), qUtf8Printable(parser.value(feedbackMode)), replySeconds);
+    std::printf("feedback staff: POST %s/control/reply {\"content\": \"...\", \"status\": \"approved\"}\n",
+        qUtf8Printable(feedbackRoutes.baseUrl().toString()));
     std::printf("certificate %s\n", qUtf8Printable(parser.value(certificate)));
     std::printf("ready\n");
     std::fflush(stdout);

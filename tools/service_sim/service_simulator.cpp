@@ -14,6 +14,7 @@ ServiceSimulator::ServiceSimulator(QObject *parent)
     : QObject(parent)
 {
     m_update.install(m_server);
+    m_feedback.install(m_server);
 }
 
 QString ServiceSimulator::start(const Options &options)
@@ -40,6 +41,7 @@ QString ServiceSimulator::start(const Options &options)
     m_origin.setPort(port);
     m_origin.setPath(u"/"_s);
     m_update.setOrigin(m_origin);
+    m_feedback.setOrigin(m_origin);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/service_sim/feedback_routes.h"
 #include "tools/service_sim/update_routes.h"
 
 #include <QHostAddress>
@@ -30,12 +31,15 @@ public:
     const QSslCertificate &certificate() const { return m_certificate; }
     UpdateRoutes &update() { return m_update; }
     const UpdateRoutes &update() const { return m_update; }
+    FeedbackRoutes &feedback() { return m_feedback; }
+    const FeedbackRoutes &feedback() const { return m_feedback; }
 
 private:
     QHttpServer m_server;
     QSslCertificate m_certificate;
     QUrl m_origin;
     UpdateRoutes m_update;
+    FeedbackRoutes m_feedback;
 };
 
 } // namespace servicesim

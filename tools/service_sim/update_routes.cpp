@@ -1,5 +1,7 @@
 #include "tools/service_sim/update_routes.h"
 
+#include "tools/service_sim/mode_names.h"
+
 #include <QCryptographicHash>
 #include <QHttpServer>
 #include <QHttpServerResponder>
@@ -46,19 +48,12 @@ QByteArray head(qint64 contentLength)
 
 std::optional<UpdateRoutes::Mode> UpdateRoutes::modeFromName(const QString &name)
 {
-    for (const auto &[mode, text] : modeTable()) {
-        if (text == name)
-            return mode;
-    }
-    return std::nullopt;
+    return modeByName(modeTable(), name);
 }
 
 QStringList UpdateRoutes::modeNames()
 {
-    QStringList names;
-    for (const auto &entry : modeTable())
-        names.append(entry.second);
-    return names;
+    return namesOf(modeTable());
 }
 
 UpdateRoutes::UpdateRoutes(QObject *parent)

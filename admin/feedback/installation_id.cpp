@@ -1,0 +1,63 @@
+#include "admin/feedback/installation_id.h"
+
+#include "platform/whole_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <openssl/rand.h>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace admin {
+
+InstallationId::InstallationId(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+QString InstallationId::filePath() const
+{
+    return QDir(m_folder).filePath(u"installation_id"_s);
+}
+
+QString InstallationId::value()
+{
+    if (m_cached)
+        return *m_cached;
+    QFile file(filePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString stored = QString::fromLatin1(file.read(64)).trimmed();
+        if (isInstallationId(stored)) {
+            m_cached = stored;
+            return stored;
+        }
+    }
+    // Missing or damaged: a new one, kept for this run even when the file cannot be written.
+    m_cached = makeInstallationId();
+    platform::writeWholeFile(filePath(), m_cached->toLatin1());
+    return *m_cached;
+}
+
+QString makeInstallationId()
+{
+    std::array<unsigned char, 16> bytes {};
+    if (RAND_bytes(bytes.data(), int(bytes.size())) != 1) {
+        // The system's own cryptographic source, should OpenSSL's fail.
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    }
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes.data()), bytes.size()).toHex());
+}
+
+bool isInstallationId(QStringView text)
+{
+    if (text.size() != 32)
+        return false;
+    return std::all_of(text.begin(), text.end(),
+        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+} // namespace admin

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace admin {
+
+// How the feedback service tells installations apart: 128 random bits, made once and kept in
+// the per-user folder. Nothing else about the machine or the operator is sent.
+class InstallationId {
+public:
+    explicit InstallationId(QString folder);
+
+    // Read once per run, made and stored the first time. When it cannot be stored, this run
+    // goes on with the new value and the next run makes another.
+    QString value();
+
+    QString filePath() const;
+
+private:
+    QString m_folder;
+    std::optional<QString> m_cached;
+};
+
+// 32 lower-case hexadecimal digits from the system's cryptographic source.
+QString makeInstallationId();
+bool isInstallationId(QStringView text);
+
+} // namespace admin

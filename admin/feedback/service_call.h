@@ -1,0 +1,45 @@
+#pragma once
+
+#include "admin/update/https_get.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace admin {
+
+struct ServiceCallLimits {
+    // Until the connection stands and the request is on its way.
+    std::chrono::milliseconds connect;
+    // From then until the response head.
+    std::chrono::milliseconds head;
+    // From the head until the last byte of the body.
+    std::chrono::milliseconds body;
+};
+
+struct ServiceCall {
+    QByteArray method; // "GET" or "POST"
+    QUrl url;
+    QByteArray contentType; // for a POST
+    QByteArray body;
+};
+
+struct ServiceAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+// Only https with a host, or plain http to a loopback address (a service on this machine):
+// the installation id and the operator's text must not cross the network in the clear.
+// Empty when the address is acceptable, else why not.
+QString refuseUnsafeServiceAddress(const QUrl &url);
+
+// One request on a client of its own, closed on every path, trusting the system's authorities
+// and `trust`. The answer whatever its status; nothing when no whole answer arrived in time
+// (name resolution, connection, TLS, time-out, a body cut short) or the address is refused.
+QCoro::Task<std::optional<ServiceAnswer>> callService(ServiceCall call, HttpsTrust trust, ServiceCallLimits limits);
+
+} // namespace admin

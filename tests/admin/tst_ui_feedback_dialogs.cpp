@@ -1,0 +1,357 @@
+#include "admin/feedback/feedback_tickets.h"
+#include "admin/ui/feedback_dialog.h"
+#include "admin/ui/feedback_parts.h"
+#include "admin/ui/my_feedback_dialog.h"
+#include "core/app_settings_notifier.h"
+#include "l10n/app_localizations.h"
+#include "tests/admin/feedback_rig.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/message_bar.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Mode = servicesim::FeedbackRoutes::Mode;
+
+namespace {
+
+const QByteArray pngHead = QByteArray("\x89PNG\r\n\x1a\n", 8);
+
+// The dialogs against the simulator, with a file dialog that answers what the test says.
+struct Screens {
+    testing::FeedbackRig rig;
+    core::AppSettingsNotifier settings { rig.folders.folders() };
+    QStringList picked;
+    admin::FeedbackScreens screens { rig.client(), settings, [this](QWidget *) -> QCoro::Task<QStringList> {
+                                        co_return picked;
+                                    } };
+
+    QString image(const QString &name, qint64 size = 1024)
+    {
+        const QString path = rig.folders.root() + u'/' + name;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pngHead) != pngHead.size() || !file.resize(size))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    QString code() { return screens.client->installationId(); }
+};
+
+template<typename T> T *topLevel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(w); found && w->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList fileNames(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names.append(QFileInfo(path).fileName());
+    return names;
+}
+
+} // namespace
+
+class TestFeedbackDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_localization = std::make_unique<l10n::LocalizationScope>(l10n::AppLocale { u"en"_s, {}, {} }); }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            delete qobject_cast<QDialog *>(w);
+        m_localization.reset();
+    }
+
+    void shortTextIsRefusedAndTrimmedTextSent_data();
+    void shortTextIsRefusedAndTrimmedTextSent();
+    void failedSubmissionSaysWhyAndKeepsTheForm_data();
+    void failedSubmissionSaysWhyAndKeepsTheForm();
+    void screenshotsFollowThePickRules_data();
+    void screenshotsFollowThePickRules();
+    void removedScreenshotIsNotSent();
+
+    void listShowsTicketsAndMarksRepliesSeen();
+    void failedLoadShowsRetryButSilentLoadKeepsList();
+    void replySendsOnlyTwoCharactersOrMore();
+    void refusedDeleteSaysSoAndKeepsTheList();
+
+private:
+    std::unique_ptr<l10n::LocalizationScope> m_localization;
+};
+
+void TestFeedbackDialogs::shortTextIsRefusedAndTrimmedTextSent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sent"); // empty: refused
+    QTest::newRow("four letters in blanks") << u"   abcd  \n"_s << QString();
+    QTest::newRow("five letters in blanks") << u"  abcde \n"_s << u"abcde"_s;
+}
+
+void TestFeedbackDialogs::shortTextIsRefusedAndTrimmedTextSent()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, sent);
+    Screens s;
+    admin::FeedbackDialog dialog(s.screens);
+    dialog.show();
+    dialog.selectKind(u"feature"_s);
+    dialog.messageField()->setPlainText(text);
+    QCoro::waitFor(dialog.submitFeedback());
+    if (sent.isEmpty()) {
+        QCOMPARE(dialog.errorText().value_or(QString()), u"Please enter at least 5 characters."_s);
+        QVERIFY(dialog.errorLabel()->isVisible());
+        QVERIFY(s.rig.routes().requests().isEmpty());
+        return;
+    }
+    QCOMPARE(s.rig.routes().tickets().size(), 1);
+    QCOMPARE(s.rig.routes().tickets().first().content, sent);
+    QCOMPARE(s.rig.routes().tickets().first().type, u"feature"_s);
+    QCOMPARE(dialog.ticketNo().value_or(QString()), u"FB-0001"_s);
+    QCOMPARE(dialog.successTitle()->text(), u"Submitted. Ticket: FB-0001"_s);
+    QVERIFY(dialog.closeSuccessButton()->isVisible());
+    // The field keeps what the operator typed.
+    QCOMPARE(dialog.messageField()->toPlainText(), text);
+}
+
+void TestFeedbackDialogs::failedSubmissionSaysWhyAndKeepsTheForm_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("refused with a message") << Mode::refusing << u"The feedback service is closed for maintenance."_s;
+    QTest::newRow("no answer") << Mode::unreachable << u"Submission failed, please try again later."_s;
+    QTest::newRow("wrong shape") << Mode::wrongShape << u"Submission failed, please try again later."_s;
+}
+
+void TestFeedbackDialogs::failedSubmissionSaysWhyAndKeepsTheForm()
+{
+    QFETCH(Mode, mode);
+    QFETCH(QString, shown);
+    Screens s;
+    s.rig.routes().setMode(mode);
+    s.picked = { s.image(u"a.png"_s) };
+    admin::FeedbackDialog dialog(s.screens);
+    dialog.show();
+    QCoro::waitFor(dialog.pickScreenshots());
+    dialog.messageField()->setPlainText(u"Projector 3 never answers"_s);
+    QCoro::waitFor(dialog.submitFeedback());
+    QCOMPARE(dialog.errorText().value_or(QString()), shown);
+    QCOMPARE(dialog.errorLabel()->text(), shown);
+    QVERIFY(!dialog.ticketNo());
+    QVERIFY(!dialog.isSubmitting());
+    QVERIFY(dialog.submitButton()->isEnabled());
+    QCOMPARE(dialog.attachedImages().size(), 1);
+    QCOMPARE(dialog.messageField()->toPlainText(), u"Projector 3 never answers"_s);
+}
+
+void TestFeedbackDialogs::screenshotsFollowThePickRules_data()
+{
+    QTest::addColumn<int>("alreadyAttached");
+    QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<QStringList>("attached");
+    QTest::addColumn<QString>("note");
+    const qint64 mb = 1000 * 1000;
+    QTest::newRow("five of 1 MB") << 0 << QList<qint64> { mb, mb, mb, mb, mb }
+                                  << QStringList { u"p0.png"_s, u"p1.png"_s, u"p2.png"_s }
+                                  << u"You can attach up to 3 screenshots."_s;
+    QTest::newRow("12 MB and 2 MB") << 0 << QList<qint64> { 12 * mb, 2 * mb } << QStringList { u"p1.png"_s }
+                                    << u"Each screenshot must be 10 MB or smaller."_s;
+    QTest::newRow("exactly 10 MiB") << 0 << QList<qint64> { 10 * 1024 * 1024 } << QStringList { u"p0.png"_s }
+                                    << QString();
+    QTest::newRow("three then 12 MB") << 3 << QList<qint64> { 12 * mb }
+                                      << QStringList { u"e0.png"_s, u"e1.png"_s, u"e2.png"_s }
+                                      << u"Each screenshot must be 10 MB or smaller."_s;
+    QTest::newRow("three then 1 MB") << 3 << QList<qint64> { mb }
+                                     << QStringList { u"e0.png"_s, u"e1.png"_s, u"e2.png"_s }
+                                     << u"You can attach up to 3 screenshots."_s;
+}
+
+void TestFeedbackDialogs::screenshotsFollowThePickRules()
+{
+    QFETCH(int, alreadyAttached);
+    QFETCH(QList<qint64>, sizes);
+    QFETCH(QStringList, attached);
+    QFETCH(QString, note);
+    Screens s;
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto *dialog = new admin::FeedbackDialog(s.screens, &window);
+    dialog->show();
+    for (int i = 0; i < alreadyAttached; ++i)
+        s.picked.append(s.image(u"e%1.png"_s.arg(i)));
+    QCoro::waitFor(dialog->pickScreenshots());
+    s.picked.clear();
+    for (int i = 0; i < sizes.size(); ++i)
+        s.picked.append(s.image(u"p%1.png"_s.arg(i), sizes[i]));
+    QCoro::waitFor(dialog->pickScreenshots());
+    QCOMPARE(fileNames(dialog->attachedImages()), attached);
+    QCOMPARE(dialog->attachmentNote()->text(), note);
+    QCOMPARE(widgets::currentMessageBarText(&window), note);
+}
+
+void TestFeedbackDialogs::removedScreenshotIsNotSent()
+{
+    Screens s;
+    s.picked = { s.image(u"first.png"_s), s.image(u"second.png"_s) };
+    // Not an image, whatever its name says: refused beside the field, nothing else changes.
+    const QString fake = s.rig.folders.root() + u"/notes.png"_s;
+    QFile text(fake);
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("just text") == 9);
+    text.close();
+    s.picked.append(fake);
+    admin::FeedbackDialog dialog(s.screens);
+    dialog.show();
+    QCoro::waitFor(dialog.pickScreenshots());
+    QCOMPARE(dialog.attachmentNote()->text(), u"Only PNG, JPEG, WebP, BMP or GIF images can be attached."_s);
+    QCOMPARE(fileNames(dialog.attachedImages()), (QStringList { u"first.png"_s, u"second.png"_s }));
+
+    const auto removers = dialog.findChildren<QToolButton *>(u"removeAttachment"_s);
+    QCOMPARE(removers.size(), 2);
+    removers.first()->click();
+    QTRY_COMPARE(fileNames(dialog.attachedImages()), QStringList { u"second.png"_s });
+    dialog.messageField()->setPlainText(u"Only the second one"_s);
+    QCoro::waitFor(dialog.submitFeedback());
+    QVERIFY(dialog.ticketNo());
+    const auto &images = s.rig.routes().tickets().first().images;
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(images.first().fileName, u"second.png"_s);
+}
+
+void TestFeedbackDialogs::listShowsTicketsAndMarksRepliesSeen()
+{
+    Screens s;
+    auto &routes = s.rig.routes();
+    const qint64 approved = routes.addTicket(s.code(), u"<b>Lens</b> https://evil.example"_s, u"approved"_s);
+    routes.setTicketStatus(approved, u"approved"_s, true);
+    routes.addStaffReply(approved, u"<a href=\"https://evil.example\">click</a>"_s); // id 1
+    const qint64 waiting = routes.addTicket(s.code(), u"No status yet"_s, u"unread"_s);
+    routes.addStaffReply(waiting, u"Looking into it"_s); // id 2
+    const qint64 rejected = routes.addTicket(s.code(), u"Duplicate"_s, u"rejected"_s);
+    routes.addTicket(u"0123456789abcdef0123456789abcdef"_s, u"someone else's"_s);
+    s.settings.setFeedbackLastSeenReplyId(1);
+
+    admin::MyFeedbackDialog dialog(s.screens);
+    dialog.show();
+    QVERIFY(dialog.isLoading());
+    QTRY_VERIFY(!dialog.isLoading());
+    QVERIFY(!dialog.loadFailed());
+    QCOMPARE(s.settings.state().feedbackLastSeenReplyId, 2);
+    const auto cards = dialog.cards();
+    QCOMPARE(cards.size(), 3); // newest first, as the service lists them
+    QCOMPARE(cards[0]->badgeText(), u"Rejected"_s);
+    QVERIFY(cards[0]->deleteButton() && !cards[0]->replyButton());
+    QCOMPARE(cards[1]->badgeText(), u"Waiting for reply"_s);
+    QVERIFY(!cards[1]->deleteButton() && !cards[1]->replyButton());
+    QCOMPARE(cards[2]->badgeText(), u"Approved"_s);
+    QVERIFY(cards[2]->replyButton() && !cards[2]->replyButton()->isEnabled());
+    QVERIFY(cards[2]->mutedLabel() && cards[2]->mutedLabel()->text() == u"You have been muted!"_s);
+    Q_UNUSED(rejected);
+
+    // Service texts are plain: markup and links are shown as they are, never followed.
+    for (QLabel *label : cards[2]->findChildren<QLabel *>(u"content"_s)) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(!label->openExternalLinks());
+    }
+    QCOMPARE(cards[2]->findChild<QLabel *>(u"content"_s)->text(), u"<b>Lens</b> https://evil.example"_s);
+}
+
+void TestFeedbackDialogs::failedLoadShowsRetryButSilentLoadKeepsList()
+{
+    Screens s;
+    s.rig.routes().addTicket(s.code(), u"Kept on screen"_s);
+    s.rig.routes().setMode(Mode::html);
+    admin::MyFeedbackDialog dialog(s.screens);
+    dialog.show();
+    QTRY_VERIFY(dialog.loadFailed());
+    QVERIFY(dialog.retryButton()->isVisible());
+    QCOMPARE(s.settings.state().feedbackLastSeenReplyId, 0);
+
+    s.rig.routes().setMode(Mode::good);
+    dialog.retryButton()->click();
+    QTRY_COMPARE(dialog.cards().size(), 1);
+    QVERIFY(!dialog.loadFailed());
+
+    s.rig.routes().setMode(Mode::unreachable);
+    QCoro::waitFor(dialog.reloadMyFeedback(true));
+    QVERIFY(!dialog.loadFailed());
+    QCOMPARE(dialog.tickets().size(), 1);
+    QCOMPARE(dialog.reloadTimer().interval(), int(testing::FeedbackRig::shortTimings().listReload.count()));
+    QVERIFY(dialog.reloadTimer().isActive());
+}
+
+void TestFeedbackDialogs::replySendsOnlyTwoCharactersOrMore()
+{
+    Screens s;
+    const qint64 id = s.rig.routes().addTicket(s.code(), u"Approved one"_s, u"approved"_s);
+    QWidget window;
+    window.show();
+    auto *dialog = new admin::MyFeedbackDialog(s.screens, &window);
+    dialog->show();
+    QTRY_COMPARE(dialog->cards().size(), 1);
+    dialog->cards().first()->replyButton()->click();
+    admin::FeedbackReplyDialog *reply = nullptr;
+    QTRY_VERIFY((reply = topLevel<admin::FeedbackReplyDialog>()));
+    reply->field()->setPlainText(u" x "_s);
+    reply->sendButton()->click();
+    QVERIFY(reply->isVisible());
+    QVERIFY(!reply->sendButton()->isBusy());
+    const qsizetype callsBefore = s.rig.routes().requests().size();
+    QCOMPARE(callsBefore, 1); // the first load only
+
+    reply->field()->setPlainText(u"  ok, thanks  "_s);
+    reply->sendButton()->click();
+    QTRY_VERIFY(!topLevel<admin::FeedbackReplyDialog>());
+    QCOMPARE(s.rig.routes().tickets().first().replies.last().content, u"ok, thanks"_s);
+    QTRY_COMPARE(dialog->tickets().size(), 1);
+    QTRY_COMPARE(admin::feedbackReplies(dialog->tickets().first()).size(), 1);
+    QCOMPARE(s.settings.state().feedbackLastSeenReplyId, 1);
+    Q_UNUSED(id);
+}
+
+void TestFeedbackDialogs::refusedDeleteSaysSoAndKeepsTheList()
+{
+    Screens s;
+    s.rig.routes().addTicket(s.code(), u"Rejected one"_s, u"rejected"_s);
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto *dialog = new admin::MyFeedbackDialog(s.screens, &window);
+    dialog->show();
+    QTRY_COMPARE(dialog->cards().size(), 1);
+
+    s.rig.routes().setMode(Mode::refusing);
+    dialog->cards().first()->deleteButton()->click();
+    widgets::ConfirmDialog *question = nullptr;
+    QTRY_VERIFY((question = topLevel<widgets::ConfirmDialog>()));
+    question->confirmButton()->click();
+    QTRY_COMPARE(widgets::currentMessageBarText(&window), u"Submission failed, please try again later."_s);
+    QCOMPARE(dialog->cards().size(), 1);
+    QCOMPARE(s.rig.routes().tickets().size(), 1);
+
+    s.rig.routes().setMode(Mode::good);
+    dialog->cards().first()->deleteButton()->click();
+    QTRY_VERIFY((question = topLevel<widgets::ConfirmDialog>()));
+    question->confirmButton()->click();
+    QTRY_VERIFY(dialog->emptyLabel()->isVisible());
+    QVERIFY(s.rig.routes().tickets().isEmpty());
+
+    // Its own close button ends it, with nothing left running.
+    QPointer<admin::MyFeedbackDialog> closing = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->closeButton()->button()->click();
+    QTRY_VERIFY(!closing);
+}
+
+QTEST_MAIN(TestFeedbackDialogs)
+#include "tst_ui_feedback_dialogs.moc"

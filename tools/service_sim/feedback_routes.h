@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+namespace servicesim {
+
+// The feedback service: tickets per installation ("machine_code"), staff replies, approved and
+// rejected tickets, and the five calls of the application under "<base>/api/feedback/". Staff
+// act through the control calls under "<base>/control/" (or from the program, below).
+class FeedbackRoutes : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode {
+        good,
+        unreachable, // every connection is dropped without an answer
+        refusing, // every call answers HTTP 500 {"ok": false, "message": "..."}
+        wrongShape, // every call answers a JSON array
+        html, // every call answers HTTP 500 with an HTML page
+    };
+    static std::optional<Mode> modeFromName(const QString &name);
+    static QStringList modeNames();
+
+    static constexpr auto pathPrefix = "/feedback";
+    static constexpr qint64 maxImageBytes = 10 * 1024 * 1024;
+
+    struct Reply {
+        qint64 id = 0;
+        QString sender; // "user" or "admin"
+        QString content;
+        QString createdAt; // ISO 8601, UTC
+    };
+    struct Image {
+        QString fileName;
+        QString contentType;
+        QByteArray bytes;
+    };
+    struct Ticket {
+        qint64 id = 0;
+        QString ticketNo;
+        QString machineCode;
+        QString type;
+        QString content;
+        QString status = QStringLiteral("unread"); // "unread", "approved" or "rejected"
+        bool muted = false;
+        QList<Reply> replies;
+        QList<Image> images;
+        QList<std::pair<QString, QString>> fields; // every text field of the submission, in order
+    };
+    // One call as it arrived, for tests.
+    struct Request {
+        QString method;
+        QString path;
+        QByteArray contentType;
+        QByteArray body;
+    };
+
+    explicit FeedbackRoutes(QObject *parent = nullptr);
+
+    void install(QHttpServer &server);
+    void setOrigin(const QUrl &origin) { m_origin = origin; }
+    // The service's base address, as the application's feedbackServiceUrl.
+    QUrl baseUrl() const;
+
+    void setMode(Mode mode) { m_mode = mode; }
+    Mode mode() const { return m_mode; }
+    void setPingStatus(int status) { m_pingStatus = status; }
+    void setPingDelayMs(int ms) { m_pingDelayMs = ms; }
+    // Every new ticket is approved and answered by the staff this long after it arrived; 0 never.
+    void setAutoReplyAfterMs(int ms) { m_autoReplyMs = ms; }
+
+    // Staff actions; false when no ticket has the id.
+    bool addStaffReply(qint64 ticketId, const QString &content);
+    bool setTicketStatus(qint64 ticketId, const QString &status, bool muted = false);
+    // A ticket made as the application would have sent it, for tests and the newcomer's tour.
+    qint64 addTicket(const QString &machineCode, const QString &content, const QString &status = QStringLiteral("unread"));
+
+    const QList<Ticket> &tickets() const { return m_tickets; }
+    const QList<Request> &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+Q_SIGNALS:
+    void ticketSubmitted(qint64 id);
+
+private:
+    void handle(const QString &call, const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void handleControl(const QString &call, const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    QByteArray answer(const QString &call, const QHttpServerRequest &request, int &status);
+    QByteArray submit(const QHttpServerRequest &request, int &status);
+    Ticket *ticket(qint64 id);
+    qint64 nextReplyId() { return ++m_lastReplyId; }
+
+    QUrl m_origin;
+    Mode m_mode = Mode::good;
+    int m_pingStatus = 200;
+    int m_pingDelayMs = 0;
+    int m_autoReplyMs = 0;
+    QList<Ticket> m_tickets;
+    QList<Request> m_requests;
+    qint64 m_lastTicketId = 0;
+    qint64 m_lastReplyId = 0;
+};
+
+} // namespace servicesim
