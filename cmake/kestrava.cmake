@@ -33,6 +33,27 @@ function(kestrava_autogen_tracks_sources target)
     endif()
 endfunction()
 
+# A file under win/ that includes no system header (no <windows.h>) only converts types between
+# the Qt side and plain Win32 functions. Such files are compiled on other systems too, into an
+# object library that nothing links, so that a type error in them fails every build and not
+# only the Windows one; the Win32 functions themselves are compiled and run by scripts/wincheck.
+function(kestrava_windows_adapters target)
+    set(adapters "")
+    foreach(file IN LISTS ARGN)
+        if(file MATCHES "/win/[^/]+\\.cpp$")
+            file(STRINGS "${file}" system_headers REGEX "^#include <[A-Za-z0-9_]+\\.h>")
+            if(NOT system_headers)
+                list(APPEND adapters "${file}")
+            endif()
+        endif()
+    endforeach()
+    if(adapters)
+        add_library(${target}_windows_adapters OBJECT ${adapters})
+        target_link_libraries(${target}_windows_adapters PRIVATE ${target})
+        kestrava_warnings(${target}_windows_adapters)
+    endif()
+endfunction()
+
 # kestrava_subsystem(<target> [EXCLUDE <regex>...] [DEPS <targets>...])
 # Globs every .cpp/.h below the current folder. Files under win/ build on Windows only,
 # files under posix/ everywhere else.
@@ -46,6 +67,7 @@ function(kestrava_subsystem target)
     if(WIN32)
         list(FILTER sources EXCLUDE REGEX "/posix/")
     else()
+        kestrava_windows_adapters(${target} ${sources})
         list(FILTER sources EXCLUDE REGEX "/win/")
     endif()
     if(sources)
@@ -83,10 +105,14 @@ function(kestrava_tests)
         elseif(name MATCHES "^tst_e2e_")
             set(label e2e)
         endif()
+        set(labels ${label} ${area})
+        if(KESTRAVA_SANITIZE)
+            list(APPEND labels asan)
+        endif()
         add_test(NAME ${area}/${name} COMMAND ${target})
         set_tests_properties(${area}/${name} PROPERTIES
-            LABELS "${label};${area}"
+            LABELS "${labels}"
             TIMEOUT 300
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRAVA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRAVA_BINARY_DIR=${PROJECT_BINARY_DIR};${KESTRAVA_SANITIZER_ENVIRONMENT}")
     endforeach()
 endfunction()
