@@ -26,6 +26,9 @@ struct AppSettings {
     QString localeCode = QStringLiteral("system");
     qint64 feedbackLastSeenReplyId = 0;
     bool autoUpdateCheck = true;
+    // The feedback service's base address; empty (or unusable) means the address the program
+    // was built with, so a file written once does not pin an address that may move.
+    QString feedbackServiceUrl;
 
     AppSettings withPollingIntervalSeconds(int v) const
     {

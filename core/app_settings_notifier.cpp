@@ -22,6 +22,7 @@ constexpr auto keyIsMonitoringView = "isMonitoringView"_L1; // written by older 
 constexpr auto keyLocaleCode = "localeCode"_L1;
 constexpr auto keyFeedbackLastSeenReplyId = "feedbackLastSeenReplyId"_L1;
 constexpr auto keyAutoUpdateCheck = "autoUpdateCheck"_L1;
+constexpr auto keyFeedbackServiceUrl = "feedbackServiceUrl"_L1;
 
 constexpr int maxPort = 65535;
 
@@ -71,11 +72,26 @@ AppSettings appSettingsFromJson(const QCborValue &document)
     s.localeCode = r.optionalString(keyLocaleCode).value_or(d.localeCode);
     s.feedbackLastSeenReplyId = r.optionalInteger(keyFeedbackLastSeenReplyId).value_or(d.feedbackLastSeenReplyId);
     s.autoUpdateCheck = r.optionalBool(keyAutoUpdateCheck).value_or(d.autoUpdateCheck);
+    s.feedbackServiceUrl = r.optionalString(keyFeedbackServiceUrl).value_or(d.feedbackServiceUrl);
     // One bad value discards the whole file rather than mixing stored and default values.
     return r.ok() ? s : d;
 }
 
-QCborMap appSettingsToJson(const AppSettings &s)
+QCborMap appSettingsOtherKeys(const QCborValue &document)
+{
+    const QCborMap written = appSettingsToJson(AppSettings());
+    QCborMap other;
+    if (!document.isMap())
+        return other;
+    const QCborMap map = document.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!written.contains(it.key()))
+            other.insert(it.key(), it.value());
+    }
+    return other;
+}
+
+QCborMap appSettingsToJson(const AppSettings &s, const QCborMap &otherKeys)
 {
     QCborMap map;
     map.insert(keyPollingIntervalSeconds, s.pollingIntervalSeconds);
@@ -90,6 +106,9 @@ QCborMap appSettingsToJson(const AppSettings &s)
     map.insert(keyLocaleCode, s.localeCode);
     map.insert(keyFeedbackLastSeenReplyId, s.feedbackLastSeenReplyId);
     map.insert(keyAutoUpdateCheck, s.autoUpdateCheck);
+    map.insert(keyFeedbackServiceUrl, s.feedbackServiceUrl);
+    for (auto it = otherKeys.cbegin(); it != otherKeys.cend(); ++it)
+        map.insert(it.key(), it.value());
     return map;
 }
 
@@ -99,22 +118,25 @@ AppSettings loadAppSettings(const platform::Folders &folders)
     return document ? appSettingsFromJson(*document) : AppSettings();
 }
 
-void saveAppSettings(const platform::Folders &folders, const AppSettings &settings)
+void saveAppSettings(const platform::Folders &folders, const AppSettings &settings, const QCborMap &otherKeys)
 {
-    json::writeFile(appSettingsFilePath(folders), appSettingsToJson(settings));
+    json::writeFile(appSettingsFilePath(folders), appSettingsToJson(settings, otherKeys));
 }
 
 AppSettingsNotifier::AppSettingsNotifier(platform::Folders folders, QObject *parent)
     : QObject(parent)
     , m_folders(std::move(folders))
-    , m_state(loadAppSettings(m_folders))
 {
+    if (const auto document = json::readFile(appSettingsFilePath(m_folders))) {
+        m_state = appSettingsFromJson(*document);
+        m_otherKeys = appSettingsOtherKeys(*document);
+    }
 }
 
 void AppSettingsNotifier::replace(AppSettings next)
 {
     const AppSettings previous = std::exchange(m_state, std::move(next));
-    saveAppSettings(m_folders, m_state);
+    saveAppSettings(m_folders, m_state, m_otherKeys);
     if (previous == m_state)
         return;
     Q_EMIT changed();

@@ -14,12 +14,16 @@ QString appSettingsFilePath(const platform::Folders &folders);
 // The settings a decoded file holds; defaults for all fields when the text is damaged or a
 // value has the wrong type. Out-of-range intervals and ports are clamped.
 AppSettings appSettingsFromJson(const QCborValue &document);
-QCborMap appSettingsToJson(const AppSettings &settings);
+// The keys of a decoded file that this version neither reads nor writes, in file order. A
+// rewrite keeps them, so a file written by another version loses nothing here.
+QCborMap appSettingsOtherKeys(const QCborValue &document);
+// The known keys in their fixed order, then `otherKeys`.
+QCborMap appSettingsToJson(const AppSettings &settings, const QCborMap &otherKeys = {});
 
 // The stored settings, or the defaults when the file is missing or damaged.
 AppSettings loadAppSettings(const platform::Folders &folders);
 // Never fails towards the caller: the settings stay in memory when the file cannot be written.
-void saveAppSettings(const platform::Folders &folders, const AppSettings &settings);
+void saveAppSettings(const platform::Folders &folders, const AppSettings &settings, const QCborMap &otherKeys = {});
 
 // Holds the settings and writes every change through before the setter returns.
 class AppSettingsNotifier : public QObject {
@@ -53,6 +57,7 @@ private:
 
     platform::Folders m_folders;
     AppSettings m_state;
+    QCborMap m_otherKeys;
 };
 
 } // namespace core

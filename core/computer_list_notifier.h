@@ -8,6 +8,7 @@
 #include "core/wake_on_lan_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -122,6 +123,9 @@ private:
     ComputersRefreshingNotifier m_refreshing;
     QTimer *m_probeTimer = nullptr;
     qint64 m_requestCounter = 0;
+    // Per computer id, the newest probe whose answer was taken: an older probe that answers
+    // later saw an older state and must not undo what a newer one found.
+    QHash<QString, qint64> m_newestProbeApplied;
     bool m_probingAll = false;
 };
 

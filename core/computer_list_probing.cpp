@@ -36,12 +36,17 @@ QCoro::Task<bool> ComputerListNotifier::probeComputer(ComputerNode computer)
     if (closing() || !m_services.prober)
         co_return false;
     const computers::ProbeSettings &probe = m_services.probe;
-    ComputerProbeRequest request { ++m_requestCounter, computer.ipAddress, probe.ports, millisecondsOf(probe.pingTimeout),
+    const qint64 requestId = ++m_requestCounter;
+    ComputerProbeRequest request { requestId, computer.ipAddress, probe.ports, millisecondsOf(probe.pingTimeout),
         millisecondsOf(probe.tcpTimeout), millisecondsOf(probe.arpDelay), probe.useArp };
     QPointer self = this;
     const auto reply = co_await m_services.prober->requestProbe(std::move(request));
     if (!self || !reply)
         co_return false;
+    qint64 &newest = m_newestProbeApplied[computer.id];
+    if (requestId < newest)
+        co_return true; // overtaken by a newer probe of the same computer
+    newest = requestId;
     if (!closing())
         applyProbeResult(computer, connectionStatusFor(reply->status), reply->latencyMs);
     co_return true;

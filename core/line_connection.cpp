@@ -78,13 +78,29 @@ private:
     Handler m_handler;
 };
 
-LineConnection::LineConnection()
+void ConnectionGroup::cancelAll()
+{
+    m_cancelled = true;
+    // A member's coroutine resumes from cancel() and may destroy members, this one included.
+    while (!m_members.isEmpty())
+        m_members.takeFirst()->cancel();
+}
+
+LineConnection::LineConnection(std::shared_ptr<ConnectionGroup> group)
+    : m_group(std::move(group))
 {
     m_buffer.reserve(256);
+    if (m_group) {
+        m_cancelled = m_group->isCancelled();
+        if (!m_cancelled)
+            m_group->m_members.append(this);
+    }
 }
 
 LineConnection::~LineConnection()
 {
+    if (m_group)
+        m_group->m_members.removeOne(this);
     if (m_lookupId != -1)
         QHostInfo::abortHostLookup(m_lookupId);
     stopWait();
@@ -93,7 +109,7 @@ LineConnection::~LineConnection()
 
 QCoro::Task<bool> LineConnection::open(QString host, int port, std::chrono::milliseconds timeout)
 {
-    if (port < 1 || port > 65535)
+    if (m_cancelled || port < 1 || port > 65535)
         co_return false;
     // Neither QHostAddress nor the resolver may see a dotted text they would read differently
     // ("127.0.0.010" as octal, "127.1" as 127.0.0.1): IPv4 goes in as four decimal octets only.
@@ -120,6 +136,8 @@ QCoro::Task<bool> LineConnection::open(QString host, int port, std::chrono::mill
     }
     // Each address in turn, as long as the time lasts.
     for (qsizetype i = 0; i < m_addresses.size(); ++i) {
+        if (m_expired)
+            co_return false;
         if (!startAttempt(m_addresses.at(i), quint16(port)))
             continue;
         while (!m_connected && !m_attemptFailed) {
@@ -140,6 +158,8 @@ QCoro::Task<std::optional<QByteArray>> LineConnection::readLine(std::chrono::mil
 {
     startWait(timeout);
     for (;;) {
+        if (m_cancelled)
+            co_return std::nullopt;
         const qsizetype end = m_buffer.indexOf('\r');
         if (end > ntcontrol::maxLineBytes || (end < 0 && m_buffer.size() > ntcontrol::maxLineBytes))
             co_return std::nullopt;
@@ -162,6 +182,30 @@ void LineConnection::send(QByteArray line)
         return;
     m_outgoing = std::move(line);
     flush();
+}
+
+QCoro::Task<void> LineConnection::nextTurn()
+{
+    if (m_cancelled)
+        co_return;
+    startWait(std::chrono::milliseconds(0));
+    while (!m_expired && !m_cancelled)
+        co_await nextEvent();
+}
+
+// Everything the connection holds goes now; the waiting coroutine sees a failure.
+void LineConnection::cancel()
+{
+    m_cancelled = true;
+    if (m_lookupId != -1)
+        QHostInfo::abortHostLookup(std::exchange(m_lookupId, -1));
+    stopWait();
+    dropSocket();
+    m_outgoing.clear();
+    m_failed = true;
+    m_attemptFailed = true;
+    m_expired = true;
+    wake();
 }
 
 void LineConnection::timerEvent(QTimerEvent *event)

@@ -16,6 +16,27 @@
 
 namespace core {
 
+class LineConnection;
+
+// Connections that end together: the owner of a projector link ends every exchange it has in
+// flight when it goes away, instead of leaving them to their time limits.
+class ConnectionGroup {
+public:
+    ConnectionGroup() = default;
+    ConnectionGroup(const ConnectionGroup &) = delete;
+    ConnectionGroup &operator=(const ConnectionGroup &) = delete;
+
+    // Ends every member's pending wait as a failure, closes its socket, and makes every later
+    // member fail at once. The coroutines waiting on them resume inside this call.
+    void cancelAll();
+    bool isCancelled() const { return m_cancelled; }
+
+private:
+    friend class LineConnection;
+    QList<LineConnection *> m_members;
+    bool m_cancelled = false;
+};
+
 // One TCP connection of the projector link, driven by a single coroutine on the loop thread:
 // open it, read it line by line, write to it. There is at most one pending wait, with its own
 // time limit. The socket is watched by plain socket notifiers that stay registered for the
@@ -26,7 +47,8 @@ namespace core {
 // this object from inside that notification; the handlers touch nothing after waking it.
 class LineConnection final : public QObject {
 public:
-    LineConnection();
+    // A member of the group, when one is given, for as long as it lives.
+    explicit LineConnection(std::shared_ptr<ConnectionGroup> group = {});
     ~LineConnection() override;
 
     LineConnection(const LineConnection &) = delete;
@@ -39,11 +61,14 @@ public:
     QCoro::Task<std::optional<QByteArray>> readLine(std::chrono::milliseconds timeout);
     // Sends the whole line in the background; after the peer has gone it is dropped.
     void send(QByteArray line);
+    // Completes on a later turn of the event loop (at once when cancelled).
+    QCoro::Task<void> nextTurn();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    friend class ConnectionGroup;
     class Notifier;
 
     struct EventAwaiter {
@@ -64,7 +89,9 @@ private:
     void onReadable();
     void onWritable();
     void flush();
+    void cancel();
 
+    std::shared_ptr<ConnectionGroup> m_group;
     socketio::Handle m_handle = socketio::noHandle;
     std::unique_ptr<Notifier> m_readNotifier;
     std::unique_ptr<Notifier> m_writeNotifier;
@@ -81,6 +108,7 @@ private:
     bool m_peerClosed = false;
     bool m_failed = false;
     bool m_expired = false;
+    bool m_cancelled = false;
 };
 
 } // namespace core

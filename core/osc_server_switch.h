@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace core {
 
 // Switches the OSC server on and off. The preferences dialog sees only this of the automation
@@ -10,6 +12,9 @@ public:
 
     virtual void startOscServer() = 0;
     virtual void stopOscServer() = 0;
+    virtual bool isRunning() const = 0;
+    // Why the last start failed, while the server is off because of it; else empty.
+    virtual QString startFailure() const = 0;
 };
 
 } // namespace core

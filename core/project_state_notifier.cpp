@@ -5,6 +5,7 @@
 #include "core/event_log_notifier.h"
 #include "core/json_text.h"
 #include "core/project_codec.h"
+#include "core/projector_service.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
@@ -30,16 +31,26 @@ bool sameStoredProjector(const ProjectorNode &a, const ProjectorNode &b)
         && a.password == b.password && a.x == b.x && a.y == b.y && a.groupId == b.groupId;
 }
 
-bool projectorListsDiffer(const QList<ProjectorNode> &previous, const QList<ProjectorNode> &current)
+QHash<QString, ProjectorNode> byId(const QList<ProjectorNode> &nodes)
+{
+    QHash<QString, ProjectorNode> result;
+    result.reserve(nodes.size());
+    for (const ProjectorNode &node : nodes)
+        result.insert(node.id, node);
+    return result;
+}
+
+// Only the projectors a change names are compared; a poll pass touches no stored field.
+bool projectorsDiffer(
+    const QHash<QString, ProjectorNode> &previous, const QList<ProjectorNode> &current, const WorkspaceChange &change)
 {
     if (previous.size() != current.size())
         return true;
-    QHash<QString, const ProjectorNode *> byId;
-    for (const ProjectorNode &node : previous)
-        byId.insert(node.id, &node);
     for (const ProjectorNode &node : current) {
-        const auto it = byId.constFind(node.id);
-        if (it == byId.cend() || !sameStoredProjector(**it, node))
+        if (!change.listChanged && !change.projectorIds.contains(node.id))
+            continue;
+        const auto it = previous.constFind(node.id);
+        if (it == previous.cend() || !sameStoredProjector(*it, node))
             return true;
     }
     return false;
@@ -67,8 +78,9 @@ struct ReadProject {
     QList<ProjectorNode> nodes;
     QList<ProjectorGroup> groups;
     QList<ScheduledTask> tasks;
-    QList<ComputerNode> computers;
-    QList<ComputerGroup> computerGroups;
+    // None when the file has no such section: the store keeps what it holds.
+    std::optional<QList<ComputerNode>> computers;
+    std::optional<QList<ComputerGroup>> computerGroups;
 };
 
 // Runs on a worker thread, so a large or slow file never holds the window.
@@ -105,21 +117,25 @@ ReadProject readProjectFile(const QString &path)
             return read;
         }
     }
-    // A file without computers opens without any: the previous project's computers do not
-    // belong to this one.
-    const auto computers = computersFromJson(computerSection->value_or(QCborArray()));
-    const auto computerGroups = computerGroupsFromJson(computerGroupSection->value_or(QCborArray()));
-    for (const QString &error : { computers.error(), computerGroups.error() }) {
-        if (!error.isEmpty()) {
-            read.error = error;
+    if (computerSection->has_value()) {
+        const auto computers = computersFromJson(**computerSection);
+        if (!computers) {
+            read.error = computers.error();
             return read;
         }
+        read.computers = *computers;
+    }
+    if (computerGroupSection->has_value()) {
+        const auto computerGroups = computerGroupsFromJson(**computerGroupSection);
+        if (!computerGroups) {
+            read.error = computerGroups.error();
+            return read;
+        }
+        read.computerGroups = *computerGroups;
     }
     read.nodes = *nodes;
     read.groups = normalizeGroupOscAddresses(*groups);
     read.tasks = *tasks;
-    read.computers = *computers;
-    read.computerGroups = *computerGroups;
     return read;
 }
 
@@ -180,9 +196,10 @@ ProjectStateNotifier::ProjectStateNotifier(Services services, QObject *parent)
 {
     m_state.recentProjects = loadRecentProjects(m_services.recentProjectsFilePath);
     if (m_services.workspace) {
-        m_seenProjectors = m_services.workspace->state();
+        m_seenProjectors = byId(m_services.workspace->state());
         m_seenGroups = m_services.workspace->groups();
-        connect(m_services.workspace, &WorkspaceNotifier::changed, this, &ProjectStateNotifier::watchProjectors);
+        connect(
+            m_services.workspace, &WorkspaceNotifier::changesPublished, this, &ProjectStateNotifier::watchProjectors);
     }
     if (m_services.scheduledTasks)
         connect(m_services.scheduledTasks, &ScheduledTasksNotifier::replaced, this, &ProjectStateNotifier::watchTasks);
@@ -207,12 +224,19 @@ void ProjectStateNotifier::markDirty()
         setState(m_state.withIsDirty(true));
 }
 
-void ProjectStateNotifier::watchProjectors()
+void ProjectStateNotifier::watchProjectors(const WorkspaceChange &change)
 {
     const QList<ProjectorNode> &projectors = m_services.workspace->state();
     const QList<ProjectorGroup> &groups = m_services.workspace->groups();
-    const bool differ = projectorListsDiffer(m_seenProjectors, projectors) || m_seenGroups != groups;
-    m_seenProjectors = projectors;
+    const bool differ = projectorsDiffer(m_seenProjectors, projectors, change) || m_seenGroups != groups;
+    if (change.listChanged) {
+        m_seenProjectors = byId(projectors);
+    } else {
+        for (const ProjectorNode &node : projectors) {
+            if (change.projectorIds.contains(node.id))
+                m_seenProjectors.insert(node.id, node);
+        }
+    }
     m_seenGroups = groups;
     if (differ && !m_loadingProject)
         markDirty();
@@ -226,11 +250,15 @@ void ProjectStateNotifier::watchTasks(const QList<ScheduledTask> &previous, cons
 
 void ProjectStateNotifier::newProject()
 {
+    // Edits made before count as edits; what the new project brings does not.
+    if (m_services.workspace)
+        m_services.workspace->flushChanges();
     m_loadingProject = true;
     if (m_services.workspace) {
         m_services.workspace->setProjectors({});
         m_services.workspace->setGroups({});
         m_services.workspace->clearHistory();
+        m_services.workspace->flushChanges();
     }
     if (m_services.scheduledTasks)
         m_services.scheduledTasks->setTasks({});
@@ -272,6 +300,9 @@ QCoro::Task<SaveOutcome> ProjectStateNotifier::saveProjectAs()
 
 bool ProjectStateNotifier::saveProjectTo(const QString &path)
 {
+    // Edits of this turn count before the saved file clears them.
+    if (m_services.workspace)
+        m_services.workspace->flushChanges();
     ProjectDocument document;
     if (m_services.workspace) {
         document.nodes = m_services.workspace->state();
@@ -290,6 +321,7 @@ bool ProjectStateNotifier::saveProjectTo(const QString &path)
     }
     if (!json::writeFile(path, *parsed, &m_lastSaveError))
         return false;
+    m_lastSaveError.clear();
     const QStringList recent = pushRecentProject(path, m_state.recentProjects);
     setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));
     saveRecentProjects(m_services.recentProjectsFilePath, recent);
@@ -330,23 +362,29 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
         co_return false;
     }
 
+    if (m_services.workspace)
+        m_services.workspace->flushChanges();
     m_loadingProject = true;
     if (m_services.workspace) {
         m_services.workspace->setProjectors(read.nodes);
         m_services.workspace->setGroups(read.groups);
         m_services.workspace->clearHistory();
+        m_services.workspace->flushChanges();
     }
     if (m_services.scheduledTasks)
         m_services.scheduledTasks->setTasks(read.tasks);
-    if (m_services.computers)
-        m_services.computers->replaceAll(read.computers, read.computerGroups);
+    // A file without computer sections leaves the computers as they are.
+    if (m_services.computers && (read.computers || read.computerGroups)) {
+        m_services.computers->replaceAll(read.computers.value_or(m_services.computers->state()),
+            read.computerGroups.value_or(m_services.computers->groups()));
+    }
     m_loadingProject = false;
 
     const QStringList recent = pushRecentProject(path, m_state.recentProjects);
     setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));
     saveRecentProjects(m_services.recentProjectsFilePath, recent);
-    if (m_services.workspace)
-        m_services.workspace->refreshAllStatus(); // runs on; its results arrive as they come
+    if (m_services.projectors)
+        m_services.projectors->refreshAllStatus(); // runs on; its results arrive as they come
     co_return true;
 }
 
@@ -358,10 +396,11 @@ void ProjectStateNotifier::clearRecentProjects()
 
 void ProjectStateNotifier::logOpenFailure(const QString &error)
 {
-    if (!m_services.eventLog)
-        return;
-    m_services.eventLog->log(LogSeverity::error, LogEventType::command,
-        LogMessage { u"logProjectOpenFailed"_s, { { u"error"_s, LogValue(error) } } });
+    if (m_services.eventLog) {
+        m_services.eventLog->log(LogSeverity::error, LogEventType::command,
+            LogMessage { u"logProjectOpenFailed"_s, { { u"error"_s, LogValue(error) } } });
+    }
+    Q_EMIT openFailed(error);
 }
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include "core/scheduled_task.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -20,7 +21,9 @@ namespace core {
 class ComputerListNotifier;
 class EventLogNotifier;
 class ScheduledTasksNotifier;
+class ProjectorService;
 class WorkspaceNotifier;
+struct WorkspaceChange;
 
 // Which project file is open, whether it has unsaved changes, and the recent files.
 struct ProjectState {
@@ -80,6 +83,8 @@ class ProjectStateNotifier : public QObject {
 public:
     struct Services {
         WorkspaceNotifier *workspace = nullptr;
+        // Reads every projector once a project is open.
+        ProjectorService *projectors = nullptr;
         ScheduledTasksNotifier *scheduledTasks = nullptr;
         ComputerListNotifier *computers = nullptr;
         EventLogNotifier *eventLog = nullptr;
@@ -110,11 +115,13 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A file the operator asked to open was refused; `error` says why (also in the event log).
+    void openFailed(const QString &error);
 
 private:
     void setState(ProjectState state);
     void markDirty();
-    void watchProjectors();
+    void watchProjectors(const WorkspaceChange &change);
     void watchTasks(const QList<ScheduledTask> &previous, const QList<ScheduledTask> &current);
     void logOpenFailure(const QString &error);
 
@@ -123,7 +130,7 @@ private:
     ProjectState m_state;
     bool m_loadingProject = false;
     QString m_lastSaveError;
-    QList<ProjectorNode> m_seenProjectors;
+    QHash<QString, ProjectorNode> m_seenProjectors;
     QList<ProjectorGroup> m_seenGroups;
 };
 

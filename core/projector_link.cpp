@@ -2,7 +2,6 @@
 
 #include "core/line_connection.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
@@ -114,11 +113,11 @@ struct Attempt {
     bool answeredChallenge = false;
 };
 
-QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, QString ip, int port, QString login, QString password,
-    QByteArray command, ntcontrol::DigestCase digestCase)
+QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, std::shared_ptr<ConnectionGroup> group, QString ip,
+    int port, QString login, QString password, QByteArray command, ntcontrol::DigestCase digestCase)
 {
     try {
-        LineConnection connection;
+        LineConnection connection(std::move(group));
         auto opening = connection.open(ip, port, timeouts.connect);
         if (!co_await std::move(opening))
             co_return Attempt { NtcontrolReply::timeout() };
@@ -147,8 +146,8 @@ QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, QString ip, int po
 }
 
 QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
-    std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases, QString ip, int port, QString login, QString password,
-    QString command)
+    std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases, std::shared_ptr<ConnectionGroup> group, QString ip,
+    int port, QString login, QString password, QString command)
 {
     using ntcontrol::DigestCase;
     try {
@@ -158,7 +157,7 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
 
         // No temporaries inside the awaited expressions: GCC 12 mis-destroys them.
         const DigestCase first = digestCases ? digestCases->preferred(ip, port) : DigestCase::lower;
-        auto firstAttempt = runAttempt(timeouts, ip, port, login, password, *encoded, first);
+        auto firstAttempt = runAttempt(timeouts, group, ip, port, login, password, *encoded, first);
         const Attempt attempt = co_await std::move(firstAttempt);
         if (!attempt.answeredChallenge || isFailureText(attempt.result.reply))
             co_return attempt.result;
@@ -171,7 +170,7 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
         // Refused: the projector may compare the answer as written. A refused command was not
         // carried out, so sending it once more is safe.
         const DigestCase other = first == DigestCase::lower ? DigestCase::upper : DigestCase::lower;
-        auto secondAttempt = runAttempt(timeouts, ip, port, login, password, *encoded, other);
+        auto secondAttempt = runAttempt(timeouts, group, ip, port, login, password, *encoded, other);
         const Attempt retry = co_await std::move(secondAttempt);
         if (!retry.answeredChallenge || isFailureText(retry.result.reply))
             co_return attempt.result; // the refusal is what the projector said
@@ -183,15 +182,15 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
     }
 }
 
-QCoro::Task<bool> runReachability(milliseconds timeout, QString ip, int port)
+QCoro::Task<bool> runReachability(milliseconds timeout, std::shared_ptr<ConnectionGroup> group, QString ip, int port)
 {
     try {
-        LineConnection connection;
+        LineConnection connection(std::move(group));
         auto opening = connection.open(ip, port, timeout);
         const bool reachable = co_await std::move(opening);
         // A connection on this machine can be complete at once; the answer still comes on a later
         // turn of the loop, as callers of an asynchronous operation expect.
-        auto nextTurn = QCoro::sleepFor(milliseconds(0));
+        auto nextTurn = connection.nextTurn();
         co_await std::move(nextTurn);
         co_return reachable;
     } catch (...) {
@@ -258,11 +257,23 @@ QCoro::Task<std::optional<StatusMap>> runQueryStatus(
 
 } // namespace
 
+ProjectorLink::ProjectorLink(ntcontrol::Timeouts timeouts, std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases)
+    : m_timeouts(timeouts)
+    , m_digestCases(std::move(digestCases))
+    , m_connections(std::make_shared<ConnectionGroup>())
+{
+}
+
+void ProjectorLink::cancelExchanges()
+{
+    m_connections->cancelAll();
+}
+
 QCoro::Task<NtcontrolReply> ProjectorLink::exchange(
     QString ip, int port, QString login, QString password, QString command) const
 {
-    return runExchange(
-        m_timeouts, m_digestCases, std::move(ip), port, std::move(login), std::move(password), std::move(command));
+    return runExchange(m_timeouts, m_digestCases, m_connections, std::move(ip), port, std::move(login),
+        std::move(password), std::move(command));
 }
 
 QCoro::Task<QString> ProjectorLink::sendRaw(
@@ -297,7 +308,7 @@ QCoro::Task<std::optional<StatusMap>> ProjectorLink::queryStatus(
 
 QCoro::Task<bool> ProjectorLink::isReachable(QString ip, int port) const
 {
-    return runReachability(m_timeouts.reachability, std::move(ip), port);
+    return runReachability(m_timeouts.reachability, m_connections, std::move(ip), port);
 }
 
 } // namespace core

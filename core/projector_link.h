@@ -15,6 +15,8 @@
 
 namespace core {
 
+class ConnectionGroup;
+
 namespace ntcontrol {
 
 // A line longer than this without a carriage return is not a projector talking.
@@ -73,9 +75,10 @@ struct StatusMap {
 };
 
 // The NTCONTROL client. Every operation opens its own connection and closes it before it
-// completes; nothing is kept between operations, so instances are interchangeable and an
-// operation may outlive the link that started it. Failures come back in the result, never as
-// exceptions.
+// completes; nothing is kept between operations, so an operation may outlive the link that
+// started it. Failures come back in the result, never as exceptions.
+//
+// Copies of a link share one set of exchanges in flight, which cancelExchanges ends.
 //
 // A protected exchange refused with "ERRA" is tried once more on a new connection with the
 // answer in the other letter case; `digestCases`, when given, remembers which case each
@@ -83,11 +86,7 @@ struct StatusMap {
 class ProjectorLink {
 public:
     explicit ProjectorLink(
-        ntcontrol::Timeouts timeouts = {}, std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases = {})
-        : m_timeouts(timeouts)
-        , m_digestCases(std::move(digestCases))
-    {
-    }
+        ntcontrol::Timeouts timeouts = {}, std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases = {});
 
     const ntcontrol::Timeouts &timeouts() const { return m_timeouts; }
 
@@ -105,9 +104,15 @@ public:
     // A TCP connection can be opened; nothing is sent.
     QCoro::Task<bool> isReachable(QString ip, int port) const;
 
+    // Ends every exchange of this link and its copies now, with the result of a failed
+    // connection, and fails every later one without connecting. Their sockets close at once;
+    // the coroutines awaiting them resume inside this call. For an owner that goes away.
+    void cancelExchanges();
+
 private:
     ntcontrol::Timeouts m_timeouts;
     std::shared_ptr<ntcontrol::DigestCaseMemory> m_digestCases;
+    std::shared_ptr<ConnectionGroup> m_connections;
 };
 
 } // namespace core

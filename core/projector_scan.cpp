@@ -3,6 +3,7 @@
 #include "core/ipv4_address.h"
 #include "core/ntcontrol_commands.h"
 #include "core/project_codec.h"
+#include "core/projector_service.h"
 #include "core/record_ids.h"
 #include "core/workspace_notifier.h"
 
@@ -117,8 +118,9 @@ ProjectorNode projectorFromScanResult(
     return node;
 }
 
-ImportOutcome importScanResults(WorkspaceNotifier &store, const Clock &clock, const QList<ProjectorEntry> &entries)
+ImportOutcome importScanResults(ProjectorService &projectors, const Clock &clock, const QList<ProjectorEntry> &entries)
 {
+    WorkspaceNotifier &store = projectors.store();
     if (entries.isEmpty())
         return ImportOutcome::imported;
     // A project file holds at most this many; more could be saved but never opened again.
@@ -133,19 +135,19 @@ ImportOutcome importScanResults(WorkspaceNotifier &store, const Clock &clock, co
 
     store.pushUndoSnapshot();
     store.setProjectors(store.state() + added);
-    store.notifyStateChanged();
+    store.notifyStateChanged(projectorIds(added));
 
     // Started, not awaited: each read writes its answer into the live list when it comes.
     for (const ProjectorNode &node : std::as_const(added)) {
         switch (node.connectionStatus) {
         case ConnectionStatus::offline:
-            store.reconnectProjector(node.id, node.ipAddress, node.port);
+            projectors.reconnectProjector(node.id, node.ipAddress, node.port);
             break;
         case ConnectionStatus::unauthorized:
             break; // the next poll pass reads it
         case ConnectionStatus::connected:
         case ConnectionStatus::unprotected:
-            store.pollProjector(node);
+            projectors.pollProjector(node);
             break;
         }
     }

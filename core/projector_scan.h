@@ -17,7 +17,7 @@ class QRandomGenerator;
 
 namespace core {
 
-class WorkspaceNotifier;
+class ProjectorService;
 
 namespace scan {
 inline constexpr int firstHost = 1;
@@ -108,6 +108,6 @@ enum class ImportOutcome {
 // Appends the entries as new projectors in one undo step, then starts reading each one's
 // state without waiting: a reconnection for offline ones, a status read for reachable ones.
 // An import that would pass maxProjectNodes adds nothing.
-ImportOutcome importScanResults(WorkspaceNotifier &store, const Clock &clock, const QList<ProjectorEntry> &entries);
+ImportOutcome importScanResults(ProjectorService &projectors, const Clock &clock, const QList<ProjectorEntry> &entries);
 
 } // namespace core

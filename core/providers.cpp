@@ -59,9 +59,15 @@ ScheduledTasksNotifier &Providers::scheduledTasksProvider()
 
 WorkspaceNotifier &Providers::workspaceProvider()
 {
-    if (m_workspace)
-        return *m_workspace;
-    WorkspaceNotifier::Services services;
+    return projectorService().store();
+}
+
+ProjectorService &Providers::projectorService()
+{
+    if (m_projectorService)
+        return *m_projectorService;
+    m_workspace = std::make_unique<WorkspaceNotifier>();
+    ProjectorService::Services services;
     services.linkTimeouts = m_environment.linkTimeouts;
     services.timings = m_environment.workspaceTimings;
     services.clock = m_environment.clock.get();
@@ -70,8 +76,8 @@ WorkspaceNotifier &Providers::workspaceProvider()
     services.pollIntervalSeconds = appSettingsProvider().state().pollingIntervalSeconds;
     services.logEvent = [this](LogEntry entry) { eventLogProvider().addLogEntry(std::move(entry)); };
     services.customCommands = [this] { return customCommandsProvider().state(); };
-    m_workspace = std::make_unique<WorkspaceNotifier>(std::move(services));
-    return *m_workspace;
+    m_projectorService = std::make_unique<ProjectorService>(*m_workspace, std::move(services));
+    return *m_projectorService;
 }
 
 ComputerListNotifier &Providers::computerListProvider()
@@ -103,6 +109,7 @@ ProjectStateNotifier &Providers::projectStateProvider()
     if (!m_projectState) {
         ProjectStateNotifier::Services services;
         services.workspace = &workspaceProvider();
+        services.projectors = &projectorService();
         services.scheduledTasks = &scheduledTasksProvider();
         services.computers = &computerListProvider();
         services.eventLog = &eventLogProvider();

@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "core/computer_settings.h"
 #include "core/projector_link.h"
+#include "core/projector_service.h"
+#include "core/window_active_notifier.h"
 #include "core/workspace_notifier.h"
 #include "platform/folders.h"
 #include "platform/host_tools.h"
@@ -37,7 +39,10 @@ struct Environment {
     computers::WakeSettings wakeOnLan;
     // Ping, the neighbour table and the remote shut-down; made once inside the probe worker's
     // thread and once for the UI loop.
-    std::function<std::unique_ptr<platform::HostTools>()> hostTools = platform::systemHostTools;
+    std::function<std::unique_ptr<platform::HostTools>()> hostTools = [] { return platform::systemHostTools(); };
+    // The PC scan's own, made per scan: a whole batch of 50 hosts may ping at once.
+    std::function<std::unique_ptr<platform::HostTools>()> scanHostTools
+        = [] { return platform::systemHostTools(platform::ProcessRunnerOptions { .maxRunning = 50 }); };
     std::function<QList<platform::LocalInterface>()> localInterfaces = platform::listLocalInterfaces;
 };
 
@@ -55,12 +60,17 @@ public:
     EventLogNotifier &eventLogProvider();
     CustomCommandsNotifier &customCommandsProvider();
     ScheduledTasksNotifier &scheduledTasksProvider();
-    // Starts the status poll with the stored interval when first read.
+    // Made together with the projector service, which starts the status poll with the stored
+    // interval.
     WorkspaceNotifier &workspaceProvider();
+    // The status poll and the commands of the workspace's projectors.
+    ProjectorService &projectorService();
 
     // Set while the window is closing; clearing it after a cancelled close lets the status poll
     // go on.
     AppClosing &appClosing();
+    // True while the main window is focused and not minimised; the shell sets it.
+    WindowActiveNotifier &windowActiveProvider() { return m_windowActive; }
 
     // The show computers and their groups, kept in the project file. Starts the probe worker
     // and the periodic probe when first read.
@@ -74,6 +84,7 @@ public:
 
 private:
     Environment m_environment;
+    WindowActiveNotifier m_windowActive;
     std::unique_ptr<AppClosing> m_appClosing;
     std::unique_ptr<AppSettingsNotifier> m_appSettings;
     std::unique_ptr<EventLogNotifier> m_eventLog;
@@ -82,6 +93,8 @@ private:
     std::unique_ptr<ComputerListNotifier> m_computerList;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<WorkspaceNotifier> m_workspace;
+    // Goes before the store it writes to.
+    std::unique_ptr<ProjectorService> m_projectorService;
     // Last: it watches the workspace, the tasks and the computers.
     std::unique_ptr<ProjectStateNotifier> m_projectState;
 };

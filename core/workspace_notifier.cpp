@@ -1,11 +1,8 @@
 #include "core/workspace_notifier.h"
 
-#include "core/app_closing.h"
-
-#include <QTimer>
-
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace core {
 namespace {
@@ -48,23 +45,20 @@ bool hitByMarquee(const ProjectorNode &node, const QRectF &rect)
 
 } // namespace
 
-WorkspaceNotifier::WorkspaceNotifier(Services services, QObject *parent)
-    : QObject(parent)
-    , m_services(std::move(services))
-    , m_link(m_services.linkTimeouts, std::make_shared<ntcontrol::DigestCaseMemory>())
-    , m_pollTimer(new QTimer(this))
+QStringList projectorIds(const QList<ProjectorNode> &nodes)
 {
-    m_pollTimer->setSingleShot(true);
-    connect(m_pollTimer, &QTimer::timeout, this, [this] { pollTick(m_scheduledGeneration); });
-    if (m_services.appClosing) {
-        connect(
-            m_services.appClosing, &AppClosing::changed, this, &WorkspaceNotifier::resumePollingAfterCancelledClose);
-    }
-    restartPolling(m_services.pollIntervalSeconds);
+    QStringList ids;
+    ids.reserve(nodes.size());
+    for (const ProjectorNode &node : nodes)
+        ids.append(node.id);
+    return ids;
 }
 
-// Timers are children and die with the store, so no poll tick or shutter re-read runs after
-// this; a pass still waiting on a projector notices the store is gone and stops.
+WorkspaceNotifier::WorkspaceNotifier(QObject *parent)
+    : QObject(parent)
+{
+}
+
 WorkspaceNotifier::~WorkspaceNotifier() = default;
 
 std::optional<ProjectorNode> WorkspaceNotifier::projector(QStringView id) const
@@ -76,17 +70,64 @@ std::optional<ProjectorNode> WorkspaceNotifier::projector(QStringView id) const
     return std::nullopt;
 }
 
-void WorkspaceNotifier::notifyStateChanged()
+void WorkspaceNotifier::notifyStateChanged(const QStringList &projectorIds)
 {
-    if (m_onStateChanged)
-        m_onStateChanged();
+    Q_EMIT stateChanged(projectorIds);
+}
+
+void WorkspaceNotifier::notePending()
+{
+    if (m_flushQueued)
+        return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(this, &WorkspaceNotifier::flushChanges, Qt::QueuedConnection);
+}
+
+void WorkspaceNotifier::flushChanges()
+{
+    m_flushQueued = false;
+    if (m_pending.isEmpty())
+        return;
+    const WorkspaceChange change = std::exchange(m_pending, {});
+    Q_EMIT changesPublished(change);
+}
+
+// Compares by position first: moves and status reads keep the order, so most changes cost one
+// pass without hashing.
+void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool groupsChanged)
+{
+    m_pending.groupsChanged = m_pending.groupsChanged || groupsChanged;
+    bool sameOrder = before.size() == m_nodes.size();
+    for (qsizetype i = 0; sameOrder && i < before.size(); ++i)
+        sameOrder = before.at(i).id == m_nodes.at(i).id;
+    if (sameOrder) {
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (before.at(i) != m_nodes.at(i))
+                m_pending.projectorIds.insert(m_nodes.at(i).id);
+        }
+    } else {
+        m_pending.listChanged = true;
+        QHash<QString, const ProjectorNode *> old;
+        old.reserve(before.size());
+        for (const ProjectorNode &node : before)
+            old.insert(node.id, &node);
+        for (const ProjectorNode &node : std::as_const(m_nodes)) {
+            const auto *previous = old.take(node.id);
+            if (!previous || *previous != node)
+                m_pending.projectorIds.insert(node.id);
+        }
+        for (auto it = old.cbegin(); it != old.cend(); ++it)
+            m_pending.projectorIds.insert(it.key());
+    }
+    notePending();
 }
 
 void WorkspaceNotifier::publish(QList<ProjectorNode> nodes)
 {
     if (nodes == m_nodes)
         return;
-    m_nodes = std::move(nodes);
+    QList<ProjectorNode> before = std::exchange(m_nodes, std::move(nodes));
+    noteChanges(before, false);
     Q_EMIT changed();
 }
 
@@ -94,14 +135,15 @@ void WorkspaceNotifier::publish(QList<ProjectorNode> nodes, QList<ProjectorGroup
 {
     if (nodes == m_nodes && groups == m_groups)
         return;
-    m_nodes = std::move(nodes);
+    QList<ProjectorNode> before = std::exchange(m_nodes, std::move(nodes));
+    const bool groupsChanged = groups != m_groups;
     m_groups = std::move(groups);
+    noteChanges(before, groupsChanged);
     Q_EMIT changed();
 }
 
-// Every write goes by id into the live list, so an answer that arrives late changes only the
-// fields it concerns and keeps the operator's edits made meanwhile. Watchers that kept the old
-// list keep it unchanged (the list detaches from them); only the one record is copied.
+// Watchers that kept the old list keep it unchanged (the list detaches from them); only the one
+// record is copied.
 void WorkspaceNotifier::updateProjector(
     const QString &id, const std::function<ProjectorNode(const ProjectorNode &)> &change)
 {
@@ -115,8 +157,11 @@ void WorkspaceNotifier::updateProjector(
         m_nodes[i] = std::move(next);
         differs = true;
     }
-    if (differs)
-        Q_EMIT changed();
+    if (!differs)
+        return;
+    m_pending.projectorIds.insert(id);
+    notePending();
+    Q_EMIT changed();
 }
 
 void WorkspaceNotifier::setSelection(const std::function<bool(const ProjectorNode &)> &isSelected)
@@ -278,16 +323,21 @@ void WorkspaceNotifier::removeProjector(const QString &id)
     QList<ProjectorNode> nodes = m_nodes;
     nodes.removeIf([&](const ProjectorNode &n) { return n.id == id; });
     publish(std::move(nodes));
-    notifyStateChanged();
+    notifyStateChanged({ id });
 }
 
 void WorkspaceNotifier::deleteSelectedProjectors()
 {
     pushUndoSnapshot();
+    QStringList removed;
+    for (const ProjectorNode &node : std::as_const(m_nodes)) {
+        if (node.isSelected)
+            removed.append(node.id);
+    }
     QList<ProjectorNode> nodes = m_nodes;
     nodes.removeIf([](const ProjectorNode &n) { return n.isSelected; });
     publish(std::move(nodes));
-    notifyStateChanged();
+    notifyStateChanged(removed);
 }
 
 void WorkspaceNotifier::updateProjectorConnection(
@@ -301,8 +351,8 @@ void WorkspaceNotifier::updateProjectorConnection(
         return n.withIpAddress(ipAddress).withLogin(login).withPassword(password).withConnectionStatus(
             ConnectionStatus::offline);
     });
-    notifyStateChanged();
-    reconnectProjector(id, ipAddress, edited->port);
+    notifyStateChanged({ id });
+    Q_EMIT connectionEdited(id, ipAddress, edited->port);
 }
 
 void WorkspaceNotifier::assignToGroup(const QStringList &ids, const std::optional<QString> &groupId)
@@ -430,8 +480,15 @@ void WorkspaceNotifier::restore(const WorkspaceSnapshot &shot)
         node.isSelected = false;
         nodes.append(node);
     }
+    // Projectors that came back, stayed or went: every one of them may look different now.
+    QStringList changed = projectorIds(nodes);
+    const QSet<QString> restored(changed.cbegin(), changed.cend());
+    for (const ProjectorNode &node : std::as_const(m_nodes)) {
+        if (!restored.contains(node.id))
+            changed.append(node.id);
+    }
     publish(std::move(nodes), shot.groups);
-    notifyStateChanged();
+    notifyStateChanged(changed);
 }
 
 void WorkspaceNotifier::setProjectors(QList<ProjectorNode> nodes)

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "core/custom_command.h"
-#include "core/log_entry.h"
 #include "core/projector_group.h"
-#include "core/projector_link.h"
 #include "core/projector_node.h"
 
-#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -14,22 +10,12 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
-#include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace core {
-
-class AppClosing;
-class Clock;
-
-namespace detail {
-class PollPass;
-}
 
 namespace workspace {
 
@@ -40,14 +26,6 @@ inline constexpr double maxX = 2880;
 inline constexpr double maxY = 2900;
 inline constexpr double gridStep = 20;
 inline constexpr qsizetype maxUndoSteps = 50;
-inline constexpr int defaultPollIntervalSeconds = 60;
-
-struct Timings {
-    std::chrono::milliseconds shutterReadAfterPowerOn { 8000 };
-    std::chrono::milliseconds shutterReadAfterPowerOff { 5000 };
-    // The length of one second of the poll interval; tests shrink it.
-    std::chrono::milliseconds pollSecond { 1000 };
-};
 
 } // namespace workspace
 
@@ -58,25 +36,27 @@ struct WorkspaceSnapshot {
     QList<ProjectorGroup> groups;
 };
 
+// What changed in one turn of the event loop.
+struct WorkspaceChange {
+    // Projectors whose record changed, came or went.
+    QSet<QString> projectorIds;
+    // Projectors came, went or moved in the list order.
+    bool listChanged = false;
+    bool groupsChanged = false;
+
+    bool isEmpty() const { return projectorIds.isEmpty() && !listChanged && !groupsChanged; }
+};
+
+// The ids in list order.
+QStringList projectorIds(const QList<ProjectorNode> &nodes);
+
 // The projector workspace: projectors in display and poll order, their groups, the undo
-// history and the canvas gestures; it also runs the status poll and sends commands.
+// history and the canvas gestures. What is learnt from the projectors themselves comes in
+// through updateProjector, from the ProjectorService.
 class WorkspaceNotifier : public QObject {
     Q_OBJECT
 public:
-    struct Services {
-        ntcontrol::Timeouts linkTimeouts;
-        workspace::Timings timings;
-        const Clock *clock = nullptr;
-        // Adds one entry to the event log.
-        std::function<void(LogEntry)> logEvent;
-        // The custom commands in their stored order.
-        std::function<QList<CustomCommand>()> customCommands;
-        AppClosing *appClosing = nullptr;
-        // Read once from the settings when the store is built.
-        int pollIntervalSeconds = workspace::defaultPollIntervalSeconds;
-    };
-
-    explicit WorkspaceNotifier(Services services, QObject *parent = nullptr);
+    explicit WorkspaceNotifier(QObject *parent = nullptr);
     ~WorkspaceNotifier() override;
 
     const QList<ProjectorNode> &state() const { return m_nodes; }
@@ -85,10 +65,16 @@ public:
     bool canUndo() const { return !m_undoStack.isEmpty(); }
     bool canRedo() const { return !m_redoStack.isEmpty(); }
 
-    // Installed by the OSC server while it runs; called after every change of projector state.
-    void setOnStateChanged(std::function<void()> callback) { m_onStateChanged = std::move(callback); }
-    bool hasOnStateChanged() const { return bool(m_onStateChanged); }
-    void notifyStateChanged();
+    // Delivers the changes gathered so far now instead of at the next turn of the event loop.
+    void flushChanges();
+
+    // Tells stateChanged's listeners (the OSC status push among them) that these projectors'
+    // state changed.
+    void notifyStateChanged(const QStringList &projectorIds);
+
+    // Every write goes by id into the live list, so an answer that arrives late changes only
+    // the fields it concerns and keeps the operator's edits made meanwhile.
+    void updateProjector(const QString &id, const std::function<ProjectorNode(const ProjectorNode &)> &change);
 
     // Selection.
     void selectOnTap(const QString &id, bool additive);
@@ -134,75 +120,42 @@ public:
     // Each group keeps its address unless it is invalid or an earlier group uses it.
     void setGroups(QList<ProjectorGroup> groups);
 
-    // Status poll.
-    QCoro::Task<void> refreshAllStatus();
-    void restartPolling(int intervalSeconds = workspace::defaultPollIntervalSeconds);
-    // Clamped to 1..maxPollingIntervalSeconds.
-    int pollIntervalSeconds() const { return m_pollIntervalSeconds; }
-    // The timer of the chain is armed (false while a pass runs and after the chain ended).
-    bool isPollScheduled() const;
-    bool isPolling() const { return m_runningPass != nullptr; }
-    QCoro::Task<void> pollProjector(ProjectorNode record);
-    QCoro::Task<void> reconnectProjector(QString id, QString ipAddress, int port);
-
-    // Commands. Each completes when the last target has answered.
-    QCoro::Task<void> sendToSelected(QString command);
-    QCoro::Task<void> sendToGroup(QString groupId, QString command);
-    QCoro::Task<void> sendToAll(QString command);
-    QCoro::Task<void> sendFromOsc(QString command, std::optional<QString> groupId, bool all = false);
-    std::optional<QString> findCustomCommand(QStringView key) const;
-    void applyCommandEffects(const QString &id, const QString &command);
-    QCoro::Task<void> queryShutter(ProjectorNode record);
-    // Shutter re-reads waiting for their time after a power command.
-    qsizetype pendingShutterReads() const { return m_rePollTimers.size(); }
-
 Q_SIGNALS:
     // The projector list or the group list was replaced.
     void changed();
+    // Every change made in one turn of the event loop, told once when that turn ends: views
+    // listen here, so a poll pass costs what it changes.
+    void changesPublished(const core::WorkspaceChange &change);
     // canUndo or canRedo may have changed.
     void historyChanged();
+    // The state of these projectors changed: a status read, a command's effect, a removal (the
+    // removed ids), a connection edit, an import, an undo or redo. The list is empty when a poll
+    // pass ends, whose changes were each told as they came. Selection, moves and group edits
+    // are not state changes.
+    void stateChanged(const QStringList &projectorIds);
+    // A projector's address or credentials were edited; whoever talks to the projectors
+    // should try the new connection now.
+    void connectionEdited(const QString &id, const QString &ipAddress, int port);
 
 private:
+    void noteChanges(const QList<ProjectorNode> &before, bool groupsChanged);
+    void notePending();
     void publish(QList<ProjectorNode> nodes);
     void publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups);
-    void updateProjector(const QString &id, const std::function<ProjectorNode(const ProjectorNode &)> &change);
     void setSelection(const std::function<bool(const ProjectorNode &)> &isSelected);
     WorkspaceSnapshot snapshot() const;
     void restore(const WorkspaceSnapshot &snapshot);
     void stepThroughHistory(QList<WorkspaceSnapshot> &from, QList<WorkspaceSnapshot> &to);
     QString groupOscAddressFor(const ProjectorGroup &group) const;
 
-    void schedulePoll(int generation);
-    QCoro::Task<void> pollTick(int generation);
-    QCoro::Task<void> runPass(std::shared_ptr<detail::PollPass> pass);
-    QCoro::Task<void> pollAllProjectors();
-    QCoro::Task<void> pollProjector(ProjectorNode record, ConnectionStatus previous);
-    void resumePollingAfterCancelledClose(bool closing);
-    bool appClosing() const;
-
-    QCoro::Task<void> sendToTargets(QList<ProjectorNode> targets, QString command);
-    void startShutterRead(const ProjectorNode &record, std::chrono::milliseconds delay);
-    void log(LogSeverity severity, LogEventType type, LogMessage message, std::optional<QString> deviceAddress = {},
-        std::optional<QString> deviceName = {});
-    void logDevice(LogSeverity severity, LogEventType type, LogMessage message, const ProjectorNode &node);
-
-    Services m_services;
-    ProjectorLink m_link;
-    QTimer *m_pollTimer = nullptr;
-    int m_pollIntervalSeconds = workspace::defaultPollIntervalSeconds;
-    int m_pollGeneration = 0;
-    int m_scheduledGeneration = 0;
-    // The generation whose chain a closing window ended, so a cancelled close can revive it.
-    std::optional<int> m_chainEndedByClosing;
-    std::shared_ptr<detail::PollPass> m_runningPass;
     QList<WorkspaceSnapshot> m_undoStack;
     QList<WorkspaceSnapshot> m_redoStack;
     bool m_dragging = false;
-    QList<QTimer *> m_rePollTimers;
     QList<ProjectorNode> m_nodes;
     QList<ProjectorGroup> m_groups;
-    std::function<void()> m_onStateChanged;
     QSet<QString> m_marqueeBase;
+    WorkspaceChange m_pending;
+    bool m_flushQueued = false;
 };
 
 } // namespace core

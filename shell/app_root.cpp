@@ -13,6 +13,8 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace shell {
@@ -53,7 +55,7 @@ AppRoot::AppRoot(core::Providers &providers, ProjectStore &project, ShellScreens
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     const auto lockGate = screens.lockGate;
-    m_shell = new MainShell(providers, project, m_windowActive, std::move(screens), views, {}, this);
+    m_shell = new MainShell(providers, project, providers.windowActiveProvider(), std::move(screens), views, {}, this);
     // Every page and dialog of the application lies behind the lock's gate.
     column->addWidget(lockGate ? lockGate(m_shell) : m_shell);
 
@@ -72,6 +74,9 @@ AppRoot::AppRoot(core::Providers &providers, ProjectStore &project, ShellScreens
 AppRoot::~AppRoot()
 {
     qApp->removeEventFilter(this);
+    // The shell watches the window, which may be this widget: closing it in QWidget's destructor
+    // would reach the shell after the activity notifier it writes to is gone.
+    delete std::exchange(m_shell, nullptr);
 }
 
 void AppRoot::applyTheme()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/window_active_notifier.h"
 #include "shell/shell_screens.h"
 #include "shell/theme.h"
 #include "shell/ui/workspace_content.h"
@@ -35,7 +34,6 @@ public:
 
     MainShell *mainShell() const { return m_shell; }
     l10n::LocalizationScope &localization() const { return *m_localization; }
-    core::WindowActiveNotifier &windowActive() { return m_windowActive; }
     const AppTheme &theme() const { return m_theme; }
 
 protected:
@@ -48,7 +46,6 @@ private:
 
     core::Providers &m_providers;
     std::unique_ptr<l10n::LocalizationScope> m_localization;
-    core::WindowActiveNotifier m_windowActive;
     AppTheme m_theme;
     QTranslator m_qtTranslator;
     MainShell *m_shell = nullptr;

@@ -9,6 +9,7 @@ CoreProjectStore::CoreProjectStore(core::ProjectStateNotifier &state, QWidget *w
 {
     m_state.setFileDialogs(&m_dialogs);
     connect(&m_state, &core::ProjectStateNotifier::changed, this, &ProjectStore::changed);
+    connect(&m_state, &core::ProjectStateNotifier::openFailed, this, &ProjectStore::openFailed);
 }
 
 CoreProjectStore::~CoreProjectStore()
@@ -19,7 +20,7 @@ CoreProjectStore::~CoreProjectStore()
 QCoro::Task<void> CoreProjectStore::openProject(QString path)
 {
     auto opening = m_state.openProject(std::move(path));
-    co_await std::move(opening); // a failure is in the event log
+    co_await std::move(opening); // a failure is told through openFailed
 }
 
 } // namespace shell

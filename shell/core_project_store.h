@@ -23,6 +23,7 @@ public:
     QCoro::Task<bool> openProjectWithDialog() override { return m_state.openProjectWithDialog(); }
     QCoro::Task<void> openProject(QString path) override;
     void clearRecentProjects() override { m_state.clearRecentProjects(); }
+    QString lastSaveError() const override { return m_state.lastSaveError(); }
 
 private:
     core::ProjectStateNotifier &m_state;

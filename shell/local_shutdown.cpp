@@ -7,12 +7,22 @@ using namespace Qt::StringLiterals;
 
 namespace shell {
 
+ShutdownCommand windowsShutdownCommand()
+{
+    return { u"shutdown"_s, { u"/s"_s, u"/t"_s, u"0"_s, u"/f"_s } };
+}
+
+ShutdownCommand linuxShutdownCommand()
+{
+    return { u"shutdown"_s, { u"-h"_s, u"now"_s } };
+}
+
 ShutdownCommand localShutdownCommand()
 {
 #ifdef Q_OS_WIN
-    return { u"shutdown"_s, { u"/s"_s, u"/t"_s, u"0"_s, u"/f"_s } };
+    return windowsShutdownCommand();
 #else
-    return { u"shutdown"_s, { u"-h"_s, u"now"_s } };
+    return linuxShutdownCommand();
 #endif
 }
 

@@ -31,7 +31,7 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
     setAttribute(Qt::WA_StyledBackground);
     if (!askUnsavedChanges)
         askUnsavedChanges = [this] { return UnsavedChangesDialog::ask(this); };
-    m_actions = new ShellActions(project, providers.workspaceProvider(), providers.appSettingsProvider(),
+    m_actions = new ShellActions(project, providers.projectorService(), providers.appSettingsProvider(),
         providers.appClosing(), std::move(askUnsavedChanges), this);
 
     auto *column = new QVBoxLayout(this);
@@ -48,12 +48,18 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
 
     // Queued: the request may come from inside the close event that it answers.
     connect(m_actions, &ShellActions::destroyWindowRequested, this, &MainShell::destroyWindow, Qt::QueuedConnection);
-    connect(m_actions, &ShellActions::saveFailed, this,
-        [this] { widgets::showMessageBar(this, l10n::AppLocalizations::of(this).projectSaveFailed()); });
+    connect(m_actions, &ShellActions::saveFailed, this, [this] {
+        const auto &messages = l10n::AppLocalizations::of(this);
+        const QString reason = m_project.lastSaveError();
+        widgets::showMessageBar(
+            this, reason.isEmpty() ? messages.projectSaveFailed() : messages.projectSaveFailedBecause(reason));
+    });
+    connect(&m_project, &ProjectStore::openFailed, this, [this](const QString &error) {
+        widgets::showMessageBar(this, l10n::AppLocalizations::of(this).logProjectOpenFailed(error));
+    });
     connect(&m_project, &ProjectStore::changed, this, &MainShell::updateWindowTitle);
     bindShortcuts();
     attachToWindow();
-    m_content->focusScope(m_providers.appSettingsProvider().state().workspaceView)->setFocus();
 }
 
 MainShell::~MainShell()
@@ -106,6 +112,11 @@ void MainShell::showEvent(QShowEvent *event)
     // The host may put the shell into its window after building it.
     attachToWindow();
     QWidget::showEvent(event);
+    // Moving into the window drops a focus chosen before, so the view takes the keys now.
+    if (!m_shown) {
+        m_shown = true;
+        m_content->focusCurrentView();
+    }
 }
 
 void MainShell::destroyWindow()

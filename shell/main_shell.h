@@ -53,6 +53,7 @@ private:
     WorkspaceContent *m_content = nullptr;
     QPointer<QWidget> m_window;
     bool m_closeConfirmed = false;
+    bool m_shown = false;
 };
 
 } // namespace shell

@@ -31,9 +31,13 @@ public:
     virtual QCoro::Task<bool> openProjectWithDialog() = 0;
     virtual QCoro::Task<void> openProject(QString path) = 0;
     virtual void clearRecentProjects() = 0;
+    // Why the last save failed, when the system said; empty otherwise.
+    virtual QString lastSaveError() const { return {}; }
 
 Q_SIGNALS:
     void changed();
+    // A file the operator asked to open was refused, and why.
+    void openFailed(const QString &error);
 };
 
 using core::projectFileName;

@@ -2,6 +2,7 @@
 
 #include "core/app_closing.h"
 #include "core/app_settings_notifier.h"
+#include "core/projector_service.h"
 #include "core/workspace_notifier.h"
 
 #include <QPointer>
@@ -9,11 +10,11 @@
 
 namespace shell {
 
-ShellActions::ShellActions(ProjectStore &project, core::WorkspaceNotifier &workspace,
+ShellActions::ShellActions(ProjectStore &project, core::ProjectorService &projectors,
     core::AppSettingsNotifier &settings, core::AppClosing &closing, AskUnsavedChanges ask, QObject *parent)
     : QObject(parent)
     , m_project(project)
-    , m_workspace(workspace)
+    , m_projectors(projectors)
     , m_settings(settings)
     , m_closing(closing)
     , m_ask(std::move(ask))
@@ -92,7 +93,12 @@ QCoro::Task<void> ShellActions::quitAction()
 
 QCoro::Task<void> ShellActions::refreshStatus()
 {
-    co_await m_workspace.refreshAllStatus();
+    co_await m_projectors.refreshAllStatus();
+}
+
+core::WorkspaceNotifier &ShellActions::workspace() const
+{
+    return m_projectors.store();
 }
 
 void ShellActions::showView(core::WorkspaceView view)

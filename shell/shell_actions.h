@@ -13,6 +13,7 @@
 namespace core {
 class AppClosing;
 class AppSettingsNotifier;
+class ProjectorService;
 class WorkspaceNotifier;
 } // namespace core
 
@@ -25,7 +26,7 @@ class ShellActions : public QObject {
 public:
     using AskUnsavedChanges = std::function<QCoro::Task<std::optional<UnsavedChoice>>()>;
 
-    ShellActions(ProjectStore &project, core::WorkspaceNotifier &workspace, core::AppSettingsNotifier &settings,
+    ShellActions(ProjectStore &project, core::ProjectorService &projectors, core::AppSettingsNotifier &settings,
         core::AppClosing &closing, AskUnsavedChanges ask, QObject *parent = nullptr);
 
     // True when the caller may drop or replace the current project. While the question is open
@@ -50,7 +51,7 @@ public:
     QCoro::Task<void> shutDownThisPcAction(std::function<QCoro::Task<void>()> shutDown);
 
     ProjectStore &project() const { return m_project; }
-    core::WorkspaceNotifier &workspace() const { return m_workspace; }
+    core::WorkspaceNotifier &workspace() const;
     core::AppSettingsNotifier &settings() const { return m_settings; }
 
 Q_SIGNALS:
@@ -63,7 +64,7 @@ private:
     QCoro::Task<SaveOutcome> reportedSave(QCoro::Task<SaveOutcome> save);
 
     ProjectStore &m_project;
-    core::WorkspaceNotifier &m_workspace;
+    core::ProjectorService &m_projectors;
     core::AppSettingsNotifier &m_settings;
     core::AppClosing &m_closing;
     AskUnsavedChanges m_ask;

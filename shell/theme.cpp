@@ -157,10 +157,11 @@ QString schemeStyleSheet(const ColorScheme &s, const ThemeMetrics &m)
     css += u"QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 4px 6px; }\n"_s
                .arg(c(s.inverseSurface), c(s.onInverseSurface), c(s.outline));
     css += u"QMenuBar { background: transparent; border: none; spacing: 2px; }\n"_s;
-    css += u"QMenuBar::item { background: transparent; color: %1; padding: 4px 10px; border-radius: %2px;"
+    css += u"QMenuBar::item { background: transparent; color: %1; padding: %4px 10px; border-radius: %2px;"
            " font-size: %3px; font-weight: 500; }\n"_s.arg(c(s.onSurface))
                .arg(m.menuItemRadius)
-               .arg(m.menuItemPixelSize);
+               .arg(m.menuItemPixelSize)
+               .arg(m.menuBarItemPaddingY);
     css += u"QMenuBar::item:selected, QMenuBar::item:pressed { background: %1; }\n"_s.arg(c(s.primary, 0.10));
     css += u"QMenu { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px; }\n"_s.arg(
         c(s.surfaceContainer), c(s.outline));
@@ -203,8 +204,10 @@ QString schemeStyleSheet(const ColorScheme &s, const ThemeMetrics &m)
            " color: %2; background: transparent; }\n"_s.arg(c(s.outline), c(s.onSurface));
     css += u"QToolButton[segment=\"first\"] { border-top-left-radius: 15px; border-bottom-left-radius: 15px; }\n"_s;
     css += u"QToolButton[segment=\"last\"] { border-top-right-radius: 15px; border-bottom-right-radius: 15px; }\n"_s;
-    css += u"QToolButton[segment]:checked { background: %1; color: %2; }\n"_s.arg(
-        c(s.secondaryContainer), c(s.onSecondaryContainer));
+    // The chosen segment must stand out at a glance on every surface: the container colours
+    // of the dark variants are too close to the surfaces for that.
+    css += u"QToolButton[segment]:checked { background: %1; color: %2; border-color: %2; font-weight: 600; }\n"_s.arg(
+        c(s.primary, 0.22), c(s.primary));
     css += u"QToolButton[segment]:hover:!checked { background: %1; }\n"_s.arg(c(s.primary, 0.08));
 
     css += u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 6px;"

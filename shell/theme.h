@@ -42,6 +42,7 @@ struct ThemeMetrics {
     int menuItemHeight = 28;
     int menuItemRadius = 6;
     int menuItemPixelSize = 13;
+    int menuBarItemPaddingY = 4; // above and below a menu bar title
 };
 
 // The base font "Inter" followed by the locale's fallback families.

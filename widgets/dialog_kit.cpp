@@ -1,10 +1,13 @@
 #include "widgets/dialog_kit.h"
 
+#include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 
 #include <algorithm>
@@ -15,6 +18,7 @@ namespace widgets {
 
 namespace {
 constexpr int headingPixelSize = 18;
+constexpr int infoIconSize = 14;
 } // namespace
 
 QString escapedMnemonic(QString text)
@@ -58,12 +62,32 @@ void setButtonText(QPushButton *button, const QString &text)
     button->setText(escapedMnemonic(text));
 }
 
-Divider::Divider(QWidget *parent)
+void setButtonColors(QPushButton *button, const QColor &background, const QColor &text)
+{
+    const auto css = [](const QColor &color, qreal opacity) {
+        return u"rgba(%1, %2, %3, %4)"_s.arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(qRound(color.alphaF() * opacity * 255));
+    };
+    button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: 1px solid %1; font-weight: 600; }"
+                          " QPushButton:hover { background: %3; }"
+                          " QPushButton:disabled { background: %4; color: %5; border-color: transparent; }"_s.arg(
+                              css(background, 1), css(text, 1), css(background.lighter(112), 1),
+                              css(background, 0.38), css(text, 0.6)));
+}
+
+Divider::Divider(QWidget *parent, Qt::Orientation orientation)
     : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (orientation == Qt::Horizontal) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
 }
 
 void Divider::paintEvent(QPaintEvent *event)
@@ -94,6 +118,38 @@ QLabel *makePlainLabel(const QString &text, QWidget *parent, int pixelSize, QFon
 QLabel *makeHeading(const QString &text, QWidget *parent)
 {
     return makePlainLabel(text, parent, headingPixelSize, QFont::DemiBold);
+}
+
+QScrollArea *makeScrollArea(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    return scroll;
+}
+
+QWidget *makeInfoLine(const QString &text, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const auto roles = ThemeRoles::of(parent);
+    auto *icon = new QLabel(row);
+    icon->setPixmap(iconPixmap(u"info"_s, roles.secondaryText, infoIconSize, parent->devicePixelRatioF()));
+    icon->setFixedSize(infoIconSize, infoIconSize);
+    auto *label = makePlainLabel(text, row);
+    label->setObjectName(u"infoText"_s);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, roles.secondaryText);
+    label->setPalette(palette);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(label, 1);
+    return row;
 }
 
 QFont withRelativeSize(QFont font, const QFont &reference, qreal factor)

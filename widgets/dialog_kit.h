@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QFrame>
 #include <QString>
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 // The parts every dialog and panel builds from, so that they look alike.
@@ -21,12 +23,15 @@ QString escapedMnemonic(QString text);
 QPushButton *makeButton(const QString &text, ButtonVariant variant, QWidget *parent);
 void setButtonVariant(QPushButton *button, ButtonVariant variant);
 void setButtonText(QPushButton *button, const QString &text);
+// A filled button in colours of its own (green for "on", amber for a warning), drawn like the
+// theme's filled buttons.
+void setButtonColors(QPushButton *button, const QColor &background, const QColor &text);
 
 // A one-pixel line in the theme's line colour, which it follows when the theme changes.
 class Divider : public QFrame {
     Q_OBJECT
 public:
-    explicit Divider(QWidget *parent = nullptr);
+    explicit Divider(QWidget *parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -38,6 +43,12 @@ QFrame *makeDivider(QWidget *parent);
 QLabel *makePlainLabel(const QString &text, QWidget *parent, int pixelSize = 0, QFont::Weight weight = QFont::Normal);
 // A dialog or section heading: semi-bold, 18 px.
 QLabel *makeHeading(const QString &text, QWidget *parent);
+
+// A frameless, resizable scroll area that lets the dialog's own background show through.
+QScrollArea *makeScrollArea(QWidget *parent);
+
+// The small line with an information icon, in the secondary text colour.
+QWidget *makeInfoLine(const QString &text, QWidget *parent);
 
 // `font` at `factor` times the size of `reference`, in the unit `reference` is sized in: the
 // application's font is sized in pixels, where the point size reads -1.

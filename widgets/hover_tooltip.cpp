@@ -1,12 +1,14 @@
 #include "widgets/hover_tooltip.h"
 
 #include "widgets/theme_roles.h"
+#include "widgets/widget_lifetime.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace widgets {
 
@@ -48,14 +50,17 @@ public:
         return f;
     }
 
-    QSize naturalSize() const
+    QSize naturalSize()
     {
+        // Measured in the font it will be painted in, which the theme sets when it polishes.
+        ensurePolished();
         int width = 0;
         int height = 0;
         for (int i = 0; i < m_lines.size(); ++i) {
-            const QFontMetrics metrics(lineFont(i));
-            width = qMax(width, metrics.horizontalAdvance(m_lines[i]));
-            height += metrics.height();
+            // Rounded up: a line a fraction of a pixel wider than its box would be elided.
+            const QFontMetricsF metrics(lineFont(i));
+            width = qMax(width, int(std::ceil(metrics.horizontalAdvance(m_lines[i]))) + 1);
+            height += QFontMetrics(lineFont(i)).height();
         }
         return { width + 2 * paddingX, height + 2 * paddingY };
     }
@@ -99,7 +104,7 @@ HoverTooltip::HoverTooltip(const QString &message, QWidget *child, TooltipPlacem
 
 HoverTooltip::~HoverTooltip()
 {
-    hideHoverTooltip();
+    delete m_bubble.data();
 }
 
 void HoverTooltip::setMessage(const QString &message)
@@ -128,8 +133,9 @@ void HoverTooltip::showHoverTooltip()
 
 void HoverTooltip::hideHoverTooltip()
 {
-    if (m_bubble)
-        delete m_bubble.data();
+    // The bubble is a child of the window: when the window hides its children, this runs
+    // while Qt walks a copy of that list, so the bubble must outlive the walk.
+    discardLater(m_bubble.data());
     m_bubble = nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/message_bar.h"
 
+#include "widgets/theme_roles.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -53,6 +55,29 @@ public:
     }
 };
 
+// The application's style sheet draws the neutral bar; a tone overrides its colours only.
+QString toneStyle(MessageTone tone)
+{
+    QRgb background = 0;
+    QRgb text = 0xFFFFFFFF;
+    switch (tone) {
+    case MessageTone::neutral:
+        return {};
+    case MessageTone::success:
+        background = status::green;
+        break;
+    case MessageTone::warning:
+        background = status::orange;
+        text = 0xFF000000;
+        break;
+    case MessageTone::error:
+        background = status::red;
+        break;
+    }
+    return u"#MessageBar { background: %1; color: %2; }"_s.arg(
+        QColor::fromRgba(background).name(), QColor::fromRgba(text).name());
+}
+
 QLabel *findBar(QWidget *window)
 {
     return window->findChild<QLabel *>(barName, Qt::FindDirectChildrenOnly);
@@ -60,7 +85,7 @@ QLabel *findBar(QWidget *window)
 
 } // namespace
 
-void showMessageBar(QWidget *anywhere, const QString &text, std::chrono::milliseconds duration)
+void showMessageBar(QWidget *anywhere, const QString &text, std::chrono::milliseconds duration, MessageTone tone)
 {
     if (!anywhere)
         return;
@@ -71,6 +96,9 @@ void showMessageBar(QWidget *anywhere, const QString &text, std::chrono::millise
         old->deleteLater();
     }
     auto *bar = new MessageBar(text, window);
+    bar->setProperty("tone", int(tone));
+    if (tone != MessageTone::neutral)
+        bar->setStyleSheet(toneStyle(tone));
     bar->show();
     QTimer::singleShot(duration, bar, [bar = QPointer<MessageBar>(bar)] {
         if (bar)

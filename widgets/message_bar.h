@@ -13,10 +13,14 @@ struct MessageBarTimes {
     static constexpr std::chrono::milliseconds brief { 2000 };
 };
 
+// The neutral notice follows the theme; the others say how something ended, in the status
+// colours.
+enum class MessageTone { neutral, success, warning, error };
+
 // A short notice at the bottom of the main window. It belongs to the outermost window, so it
 // stays on screen after the dialog that raised it has closed; a new notice replaces the last.
-void showMessageBar(
-    QWidget *anywhere, const QString &text, std::chrono::milliseconds duration = MessageBarTimes::notice);
+void showMessageBar(QWidget *anywhere, const QString &text,
+    std::chrono::milliseconds duration = MessageBarTimes::notice, MessageTone tone = MessageTone::neutral);
 
 // The notice currently shown in the window of `anywhere`, or an empty text.
 QString currentMessageBarText(QWidget *anywhere);

@@ -3,6 +3,7 @@
 // 500 cards. Each figure is also given against a baseline from the same run: one blit of a
 // full-window image, the least any repaint must cost.
 
+#include "bench/common/median_time.h"
 #include "shell/ui/projector_canvas.h"
 #include "tests/support/canvas_fixture.h"
 
@@ -19,29 +20,18 @@
 
 using namespace Qt::StringLiterals;
 
+using bench::medianMs;
+
 namespace {
 
 constexpr int projectorCount = 500;
 const QSize window(1920, 1080);
 
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 QList<core::ProjectorNode> venue()
 {
     QList<core::ProjectorNode> nodes;
     for (int i = 0; i < projectorCount; ++i) {
-        auto node = testsupport::canvasNode(
+        auto node = testing::canvasNode(
             u"p"_s + QString::number(i), (i % 20) * 140, (i / 20) * 115, u"PT-RZ"_s + QString::number(100 + i));
         node.connectionStatus = i % 7 == 0 ? core::ConnectionStatus::offline : core::ConnectionStatus::connected;
         node.powerStatus = i % 3 ? core::PowerStatus::on : core::PowerStatus::standby;
@@ -63,8 +53,8 @@ void moveMouse(QWidget *viewport, QPointF to)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    testsupport::WorkspaceFixture fixture;
-    testsupport::RecordingUrlOpener opener;
+    testing::WorkspaceFixture fixture;
+    testing::RecordingUrlOpener opener;
     const auto nodes = venue();
 
     QImage target(window, QImage::Format_ARGB32_Premultiplied);

@@ -60,6 +60,19 @@ struct Samples {
     double cpuMicros() const { return cpuSeconds * 1e6 / double(micros.size()); }
 };
 
+// Only the rate and the CPU: one sample per round stands for its exchanges.
+void runBareInFlight(std::uint16_t port, int count, Samples &samples)
+{
+    const auto begin = Clock::now();
+    const double cpuBegin = threadCpuSeconds();
+    samples.failures += bench::bareExchangesInFlight(port, count, inFlight);
+    samples.cpuSeconds += threadCpuSeconds() - cpuBegin;
+    const auto elapsed = Clock::now() - begin;
+    samples.seconds += std::chrono::duration<double>(elapsed).count();
+    for (int i = 0; i < count; ++i)
+        samples.add(elapsed * inFlight / count);
+}
+
 void runBare(std::uint16_t port, int count, Samples &samples)
 {
     const auto begin = Clock::now();
@@ -109,7 +122,7 @@ int timeWaitCount(std::uint16_t port, const char *side)
 
 void print(const char *name, Samples &s)
 {
-    std::printf("  %-26s median %8.1f us   p99 %8.1f us   %9.0f exchanges/s   CPU %6.1f us   failures %d\n", name,
+    std::printf("  %-31s median %8.1f us   p99 %8.1f us   %9.0f exchanges/s   CPU %6.1f us   failures %d\n", name,
         s.percentile(0.5), s.percentile(0.99), s.rate(), s.cpuMicros(), s.failures);
 }
 
@@ -121,6 +134,7 @@ int main(int argc, char *argv[])
     const core::ProjectorLink link;
 
     Samples bare;
+    Samples bareInFlight;
     Samples sequential;
     Samples parallel;
     bench::LatenessProbe lateness;
@@ -142,6 +156,7 @@ int main(int argc, char *argv[])
         QCoro::waitFor(runLink(link, port, 1, 200, warmUp));
         for (int round = 0; round < rounds; ++round) {
             runBare(port, sequentialPerRound, bare);
+            runBareInFlight(port, parallelPerRound, bareInFlight);
             lateness.start();
             QCoro::waitFor(runLink(link, port, 1, sequentialPerRound, sequential));
             QCoro::waitFor(runLink(link, port, inFlight, parallelPerRound, parallel));
@@ -154,6 +169,9 @@ int main(int argc, char *argv[])
     print("bare blocking client", bare);
     print("ProjectorLink, sequential", sequential);
     print("ProjectorLink, 50 in flight", parallel);
+    print("bare epoll client, 50 in flight", bareInFlight);
+    std::printf("  50 in flight rate / bare 50 in flight:  %.2fx  (target >= 0.8x); CPU per exchange %.2fx\n",
+        parallel.rate() / bareInFlight.rate(), parallel.cpuMicros() / bareInFlight.cpuMicros());
     std::printf("  one exchange / floor (median):          %.2fx  (target <= 1.3x)\n",
         sequential.percentile(0.5) / bare.percentile(0.5));
     std::printf("  50 in flight rate / floor's rate:       %.2fx  (target >= 1x)\n", parallel.rate() / bare.rate());

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -129,6 +130,95 @@ bool bareExchange(std::uint16_t port)
     ok = ok && ::write(fd, command, sizeof command - 1) == ssize_t(sizeof command - 1) && readLine(fd);
     ::close(fd);
     return ok;
+}
+
+namespace {
+
+struct Exchange {
+    int fd = -1;
+    bool greeted = false;
+};
+
+// Reads what is there; true when a carriage return came, false with `failed` on end or error.
+bool readAvailable(int fd, bool &failed)
+{
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0 && std::memchr(buffer, '\r', std::size_t(n)))
+            return true;
+        if (n > 0)
+            continue;
+        failed = !(n < 0 && errno == EAGAIN);
+        return false;
+    }
+}
+
+} // namespace
+
+int bareExchangesInFlight(std::uint16_t port, int count, int inFlight)
+{
+    const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    const sockaddr_in address = loopback(port);
+    std::unordered_map<int, Exchange> open;
+    int started = 0;
+    int finished = 0;
+    int failures = 0;
+    const auto start = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        if (result != 0 && errno != EINPROGRESS) {
+            ::close(fd);
+            ++failures;
+            ++finished;
+            return;
+        }
+        epoll_event event {};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+        open.emplace(fd, Exchange { fd, false });
+    };
+    const auto finish = [&](int fd, bool ok) {
+        ::epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr);
+        ::close(fd);
+        open.erase(fd);
+        failures += ok ? 0 : 1;
+        ++finished;
+    };
+    while (finished < count) {
+        while (started < count && int(open.size()) < inFlight) {
+            ++started;
+            start();
+        }
+        epoll_event events[64];
+        const int ready = ::epoll_wait(epoll, events, 64, 5000);
+        if (ready <= 0)
+            break;
+        for (int i = 0; i < ready; ++i) {
+            const int fd = events[i].data.fd;
+            auto it = open.find(fd);
+            if (it == open.end())
+                continue;
+            bool failed = false;
+            if (!readAvailable(fd, failed)) {
+                if (failed)
+                    finish(fd, false);
+                continue;
+            }
+            if (it->second.greeted) {
+                finish(fd, true);
+                continue;
+            }
+            it->second.greeted = true;
+            if (::write(fd, command, sizeof command - 1) != ssize_t(sizeof command - 1))
+                finish(fd, false);
+        }
+    }
+    for (const auto &entry : open)
+        ::close(entry.first);
+    ::close(epoll);
+    return failures + (count - finished);
 }
 
 } // namespace bench

@@ -35,4 +35,8 @@ private:
 // One exchange with plain blocking calls: the floor any client can reach. Returns false on failure.
 bool bareExchange(std::uint16_t port);
 
+// `count` exchanges kept `inFlight` at a time by one thread with non-blocking sockets and epoll:
+// the floor for a client with many exchanges open. Returns how many failed.
+int bareExchangesInFlight(std::uint16_t port, int count, int inFlight);
+
 } // namespace bench

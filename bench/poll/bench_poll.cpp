@@ -3,10 +3,11 @@
 // bare blocking client in the same run. Prints the pass time, the bare sum and their ratio, the
 // peak resident memory and how late a 1 ms UI-loop timer fired during the passes.
 #include "bench/common/lateness_probe.h"
-#include "bench/poll/bare_client.h"
+#include "bench/poll/fleet.h"
 #include "core/clock.h"
 #include "core/enums.h"
 #include "core/event_log_notifier.h"
+#include "core/projector_service.h"
 #include "core/workspace_notifier.h"
 
 #include <QCoreApplication>
@@ -28,103 +29,17 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int fleetSize = 500;
+using bench::fleetSize;
+using bench::LatenessProbe;
+using bench::Projector;
+
 constexpr int rounds = 6;
-// Every this many reachable projectors, one is given a wrong password.
-constexpr int wrongPasswordEvery = 40;
-// Nothing listens here on a loopback address, so a connection is refused at once.
-constexpr int closedPort = 1;
-
-const QString login = u"admin"_s;
-const QString password = u"secret"_s;
-
-struct Projector {
-    QString ip;
-    int port = closedPort;
-    bool reachable = false;
-    bool wrongPassword = false;
-};
+const QString &login = bench::fleetLogin;
+const QString &password = bench::fleetPassword;
 
 double secondsSince(SteadyClock::time_point start)
 {
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-using bench::LatenessProbe;
-
-std::vector<Projector> startFleet(QProcess &simulator)
-{
-    // A loopback /16 of its own, so parallel runs never share an address.
-    const int net = QRandomGenerator::global()->bounded(100, 200);
-    simulator.start(QStringLiteral(KESTRAVA_PROJECTOR_SIM),
-        { u"--count"_s, QString::number(fleetSize), u"--first"_s, u"127.%1.0.1"_s.arg(net), u"--port"_s, u"0"_s,
-            u"--protected"_s, u"--login"_s, login, u"--password"_s, password, u"--offline"_s, u"33.4%"_s });
-    std::vector<Projector> fleet;
-    if (!simulator.waitForStarted())
-        return fleet;
-    int reachable = 0;
-    while (simulator.state() == QProcess::Running) {
-        if (!simulator.canReadLine() && !simulator.waitForReadyRead(10000))
-            break;
-        const QString line = QString::fromLatin1(simulator.readLine()).trimmed();
-        if (line == "ready"_L1)
-            return fleet;
-        // "127.x.y.z:port model mode"
-        const QStringList parts = line.split(u' ');
-        const QStringList address = parts.value(0).split(u':');
-        Projector projector;
-        projector.ip = address.value(0);
-        projector.reachable = parts.value(2) != "offline"_L1;
-        if (projector.reachable) {
-            projector.port = address.value(1).toInt();
-            projector.wrongPassword = reachable++ % wrongPasswordEvery == wrongPasswordEvery / 2;
-        }
-        fleet.push_back(projector);
-    }
-    return {};
-}
-
-QList<core::ProjectorNode> nodesFor(const std::vector<Projector> &fleet)
-{
-    QList<core::ProjectorNode> nodes;
-    for (std::size_t i = 0; i < fleet.size(); ++i) {
-        core::ProjectorNode node;
-        node.id = u"p%1"_s.arg(i);
-        node.name = u"Projector %1"_s.arg(i + 1);
-        node.ipAddress = fleet[i].ip;
-        node.port = fleet[i].port;
-        node.login = login;
-        node.password = fleet[i].wrongPassword ? u"wrong"_s : password;
-        node.x = double(i % 20) * 140;
-        node.y = double(i / 20) * 140;
-        nodes << node;
-    }
-    return nodes;
-}
-
-// The exchanges a settled pass makes, one after another: a connection test for an offline
-// projector, the identity probe for a refusing one, the probe and the eleven status queries for
-// the others.
-double barePass(const std::vector<Projector> &fleet, int &exchanges)
-{
-    const auto start = SteadyClock::now();
-    for (const Projector &projector : fleet) {
-        if (!projector.reachable) {
-            bench::bareConnect(projector.ip, projector.port);
-            ++exchanges;
-            continue;
-        }
-        const QString &pass = projector.wrongPassword ? u"wrong"_s : password;
-        bench::bareExchange(projector.ip, projector.port, login, pass, "QID");
-        ++exchanges;
-        if (projector.wrongPassword)
-            continue;
-        for (const auto &query : core::ntcontrol::statusQueries) {
-            bench::bareExchange(projector.ip, projector.port, login, pass, QByteArray(query.command.latin1()));
-            ++exchanges;
-        }
-    }
-    return secondsSince(start);
 }
 
 // The same operations through the projector link alone, without the store around them.
@@ -145,12 +60,12 @@ QCoro::Task<double> linkPass(const std::vector<Projector> &fleet)
     co_return secondsSince(start);
 }
 
-double pollPass(core::WorkspaceNotifier &store, LatenessProbe *lateness)
+double pollPass(core::ProjectorService &projectors, LatenessProbe *lateness)
 {
     const auto start = SteadyClock::now();
     if (lateness)
         lateness->start();
-    QCoro::waitFor(store.refreshAllStatus());
+    QCoro::waitFor(projectors.refreshAllStatus());
     if (lateness)
         lateness->stop();
     return secondsSince(start);
@@ -182,7 +97,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QProcess simulator;
-    const std::vector<Projector> fleet = startFleet(simulator);
+    const std::vector<Projector> fleet = bench::startFleet(simulator, fleetSize, false);
     if (fleet.size() != std::size_t(fleetSize)) {
         std::fprintf(stderr, "the projector simulator did not start: %s\n",
             qPrintable(QString::fromLocal8Bit(simulator.readAllStandardError())));
@@ -195,17 +110,18 @@ int main(int argc, char *argv[])
 
     const core::SystemClock clock;
     core::EventLogNotifier eventLog(clock);
-    core::WorkspaceNotifier::Services services;
+    core::ProjectorService::Services services;
     services.clock = &clock;
     services.logEvent = [&](core::LogEntry entry) { eventLog.addLogEntry(std::move(entry)); };
     services.customCommands = [] { return QList<core::CustomCommand>(); };
-    core::WorkspaceNotifier store(services);
+    core::WorkspaceNotifier store;
+    core::ProjectorService projectors(store, services);
     int stateChanges = 0;
-    store.setOnStateChanged([&] { ++stateChanges; });
-    store.setProjectors(nodesFor(fleet));
+    QObject::connect(&store, &core::WorkspaceNotifier::stateChanged, [&] { ++stateChanges; });
+    store.setProjectors(bench::nodesFor(fleet));
 
     // The first pass finds every projector offline and reconnects the reachable ones.
-    const double first = pollPass(store, nullptr);
+    const double first = pollPass(projectors, nullptr);
     std::printf(
         "  first pass (all reconnected): %.3f s, %lld log entries\n", first, qlonglong(eventLog.state().size()));
     printStates(store);
@@ -218,11 +134,11 @@ int main(int argc, char *argv[])
     double bestLink = 1e9;
     for (int round = 0; round < rounds; ++round) {
         int exchanges = 0;
-        const double bare = barePass(fleet, exchanges);
+        const double bare = bench::barePass(fleet, exchanges);
         const double linkOnly = QCoro::waitFor(linkPass(fleet));
         stateChanges = 0;
         // Every other round without the lateness timer, which itself costs the loop time.
-        const double pass = pollPass(store, round % 2 == 0 ? &lateness : nullptr);
+        const double pass = pollPass(projectors, round % 2 == 0 ? &lateness : nullptr);
         ratios.push_back(pass / bare);
         linkRatios.push_back(linkOnly / bare);
         bestPass = std::min(bestPass, pass);

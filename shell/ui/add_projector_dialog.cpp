@@ -32,8 +32,16 @@ AddProjectorDialog::AddProjectorDialog(
     column->addWidget(m_tabs);
     m_tabs->setDocumentMode(true);
 
-    // Each tab hands over its list and the dialog closes; an empty list only closes it.
-    auto finish = [this, onAdd = std::move(onAdd)](const QList<ProjectorEntry> &entries) {
+    // Each tab hands over its list and the dialog closes; an empty list only closes it. A list
+    // that would take the project past what its file holds is refused here already, so that the
+    // dialog stays open for a smaller one (the store refuses it too).
+    const qsizetype present = existingIps.size();
+    auto finish = [this, present, onAdd = std::move(onAdd)](const QList<ProjectorEntry> &entries) {
+        if (present + entries.size() > core::maxProjectNodes) {
+            widgets::showMessageBar(
+                this, l10n::AppLocalizations::of(this).projectorLimitReached(int(core::maxProjectNodes)));
+            return;
+        }
         QPointer self = this;
         if (!entries.isEmpty())
             onAdd(entries);
@@ -50,12 +58,12 @@ AddProjectorDialog::AddProjectorDialog(
 
 void AddProjectorDialog::open(QWidget *parent, core::Providers &providers)
 {
-    core::WorkspaceNotifier &store = providers.workspaceProvider();
+    core::ProjectorService &projectors = providers.projectorService();
     QSet<QString> existing;
-    for (const auto &node : store.state())
+    for (const auto &node : projectors.store().state())
         existing.insert(node.ipAddress);
     const auto clock = providers.environment().clock;
-    QPointer<core::WorkspaceNotifier> target = &store;
+    QPointer<core::ProjectorService> target = &projectors;
     ScanSetup setup { providers.environment().linkTimeouts, std::make_shared<platform::SystemNetworkInterfaces>() };
     QPointer<QWidget> window = parent;
     AddProjectorDialog dialog(

@@ -16,9 +16,13 @@ class AppLocalizations;
 }
 
 // What the two tabs of the add-projector dialog share.
+namespace widgets {
+class FormField;
+}
+
 namespace shell {
 
-class FormField;
+using FormField = widgets::FormField;
 
 using EntriesCallback = std::function<void(const QList<core::ProjectorEntry> &)>;
 

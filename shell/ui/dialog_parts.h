@@ -1,42 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
-
-class QLabel;
-class QLineEdit;
-class QScrollArea;
+// The dialog parts live in the shared widget kit; the shell's dialogs name them as their own.
+#include "widgets/dialog_kit.h"
+#include "widgets/form_field.h"
 
 namespace shell {
 
-// A frameless, resizable scroll area that lets the dialog's own background show through.
-QScrollArea *makeScrollArea(QWidget *parent);
-
-// The small line with an information icon under credential fields.
-QWidget *makeInfoLine(const QString &text, QWidget *parent);
-
-// A labelled single-line field with its check message below it. The message stays until the
-// next check sets or clears it.
-class FormField : public QWidget {
-    Q_OBJECT
-public:
-    explicit FormField(QWidget *parent = nullptr);
-    FormField(const QString &objectName, const QString &label, QWidget *parent);
-
-    QLineEdit *edit() const { return m_edit; }
-    QString text() const;
-    void setLabel(const QString &label);
-    QString label() const;
-    void setError(const QString &message);
-    QString error() const;
-    void setPassword(bool masked);
-    // Any non-digit keystroke is dropped.
-    void setDigitsOnly();
-
-private:
-    QLabel *m_label;
-    QLineEdit *m_edit;
-    QLabel *m_error;
-};
+using widgets::FormField;
+using widgets::makeInfoLine;
+using widgets::makeScrollArea;
 
 } // namespace shell

@@ -9,9 +9,13 @@
 #include <functional>
 #include <optional>
 
+namespace widgets {
+class FormField;
+}
+
 namespace shell {
 
-class FormField;
+using FormField = widgets::FormField;
 
 struct ProjectorConnection {
     QString ipAddress;

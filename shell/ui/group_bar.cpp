@@ -418,16 +418,11 @@ GroupBar::GroupBar(core::WorkspaceNotifier &store, std::function<void()> openGro
     , m_selected(new QLabel(this))
     , m_clear(new QPushButton(this))
 {
-    const auto roles = widgets::ThemeRoles::of(this);
-    const auto style = [](QLabel *label, qreal size, const QColor &color, QFont::Weight weight = QFont::Normal) {
-        label->setFont(sizedFont(label->font(), size, weight));
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, color);
-        label->setPalette(p);
-    };
-    style(m_title, 11, widgets::withOpacity(roles.onSurface, 0.5));
-    style(m_hint, 10, widgets::withOpacity(roles.onSurface, 0.4));
-    style(m_selected, 11, roles.primary, QFont::DemiBold);
+    m_selected->setObjectName(u"selectedCount"_s);
+    m_title->setFont(sizedFont(m_title->font(), 11, QFont::Normal));
+    m_hint->setFont(sizedFont(m_hint->font(), 10, QFont::Normal));
+    m_selected->setFont(sizedFont(m_selected->font(), 11, QFont::DemiBold));
+    applyColours();
     for (auto *button : { m_manage, m_clear }) {
         button->setFlat(true);
         button->setFont(sizedFont(button->font(), 11));
@@ -455,7 +450,7 @@ GroupBar::GroupBar(core::WorkspaceNotifier &store, std::function<void()> openGro
             open();
     });
     connect(m_clear, &QPushButton::clicked, this, [this] { m_store.deselectAll(); });
-    connect(&m_store, &core::WorkspaceNotifier::changed, this, &GroupBar::rebuild);
+    connect(&m_store, &core::WorkspaceNotifier::changesPublished, this, &GroupBar::follow);
     applyTexts();
 }
 
@@ -478,12 +473,35 @@ void GroupBar::rebuild()
 {
     const auto &texts = l10n::AppLocalizations::of(this);
     const auto &nodes = m_store.state();
+    m_memberships.clear();
+    m_memberships.reserve(nodes.size());
+    for (const auto &node : nodes)
+        m_memberships.insert(node.id, { node.groupId, node.isSelected });
     const int selected = int(std::count_if(nodes.cbegin(), nodes.cend(), [](const auto &n) { return n.isSelected; }));
     m_selected->setText(texts.selectedCountAlt(selected));
     m_clear->setEnabled(selected > 0);
     m_hint->setVisible(isWide());
     m_flow->setChips(buildGroupChips(m_store, texts.all(), texts.ungrouped(), widgets::ThemeRoles::of(this).onSurface),
         isWide(), m_store.groups().size() > ChipMetrics::searchableAbove);
+}
+
+// Chips show membership and selection only: a status read leaves them as they are.
+void GroupBar::follow(const core::WorkspaceChange &change)
+{
+    bool affected = change.listChanged || change.groupsChanged;
+    for (const core::ProjectorNode &node : m_store.state()) {
+        if (!change.listChanged && !change.projectorIds.contains(node.id))
+            continue;
+        const Membership now { node.groupId, node.isSelected };
+        const auto seen = m_memberships.constFind(node.id);
+        if (seen == m_memberships.cend() || *seen != now) {
+            affected = true;
+            m_memberships.insert(node.id, now);
+        }
+    }
+    if (!affected)
+        return;
+    rebuild();
 }
 
 void GroupBar::paintEvent(QPaintEvent *)
@@ -502,10 +520,25 @@ void GroupBar::resizeEvent(QResizeEvent *event)
         rebuild();
 }
 
+void GroupBar::applyColours()
+{
+    const auto roles = widgets::ThemeRoles::of(this);
+    // In the label's own style sheet, not its palette: a new application style sheet hands every
+    // widget back the palette it had before, and that comes after this on a theme change.
+    const auto paint = [](QLabel *label, const QColor &color) {
+        label->setStyleSheet(u"color: %1;"_s.arg(color.name(QColor::HexArgb)));
+    };
+    paint(m_title, widgets::withOpacity(roles.onSurface, 0.5));
+    paint(m_hint, widgets::withOpacity(roles.onSurface, 0.4));
+    paint(m_selected, roles.primary);
+}
+
 void GroupBar::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         applyTexts();
+    else if (event->type() == QEvent::PaletteChange)
+        applyColours(); // labels with a colour of their own keep it through a theme change
     QWidget::changeEvent(event);
 }
 

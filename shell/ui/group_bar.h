@@ -6,10 +6,12 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +19,8 @@ class QPushButton;
 
 namespace core {
 class WorkspaceNotifier;
-}
+struct WorkspaceChange;
+} // namespace core
 
 namespace shell {
 
@@ -156,10 +159,19 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    struct Membership {
+        std::optional<QString> groupId;
+        bool selected = false;
+        bool operator==(const Membership &) const = default;
+    };
+
     void rebuild();
+    void follow(const core::WorkspaceChange &change);
     void applyTexts();
+    void applyColours();
 
     core::WorkspaceNotifier &m_store;
+    QHash<QString, Membership> m_memberships;
     QLabel *m_title;
     ChipFlow *m_flow;
     QPushButton *m_manage;

@@ -9,8 +9,10 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/elided_label.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
+#include "widgets/widget_lifetime.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -129,6 +131,7 @@ GroupDialog::GroupDialog(
     column->addWidget(m_preview);
     auto *hint = widgets::makePlainLabel(texts.usedOscControlFixedAfter(), this);
     setSecondary(hint, hintPixelSize);
+    hint->setWordWrap(true);
     column->addWidget(hint);
 
     column->addSpacing(4);
@@ -309,10 +312,8 @@ GroupsManagerDialog::GroupsManagerDialog(
 void GroupsManagerDialog::rebuild()
 {
     const auto &texts = l10n::AppLocalizations::of(this);
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A row's own edit or delete button may be what led here.
+    widgets::discardLayoutItems(m_rows);
     const QList<ProjectorGroup> groups = m_store.groups();
     m_empty->setVisible(groups.isEmpty());
     m_list->parentWidget()->parentWidget()->setVisible(!groups.isEmpty());
@@ -348,7 +349,8 @@ void GroupsManagerDialog::rebuild()
         layout->addWidget(dot);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        auto *name = widgets::makePlainLabel(group.name, row);
+        // Long names and addresses are cut, not the row: its buttons stay inside the dialog.
+        auto *name = new widgets::ElidedLabel(group.name, row);
         name->setObjectName(u"name"_s);
         QFont nameFont = name->font();
         nameFont.setWeight(QFont::Medium);
@@ -356,7 +358,7 @@ void GroupsManagerDialog::rebuild()
         QString second = texts.projectorCount(int(members));
         if (!group.oscAddress.isEmpty())
             second += u"  ·  "_s + group.oscAddress;
-        auto *detail = widgets::makePlainLabel(second, row);
+        auto *detail = new widgets::ElidedLabel(second, row);
         detail->setObjectName(u"detail"_s);
         QPalette detailPalette = detail->palette();
         detailPalette.setColor(QPalette::WindowText, roles.secondaryText);

@@ -18,9 +18,13 @@ class Providers;
 class WorkspaceNotifier;
 } // namespace core
 
+namespace widgets {
+class FormField;
+}
+
 namespace shell {
 
-class FormField;
+using FormField = widgets::FormField;
 
 // The colours offered for a projector group (ARGB); the first is the default.
 inline constexpr std::array<quint32, 16> groupColorPalette { 0xFFF44336, 0xFFE91E63, 0xFF9C27B0, 0xFF673AB7, 0xFF3F51B5,

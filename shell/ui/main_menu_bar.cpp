@@ -5,11 +5,18 @@
 #include "l10n/app_localizations.h"
 #include "shell/shell_actions.h"
 #include "shell/ui/theme_picker.h"
+#include "shell/theme.h"
+#include "widgets/count_badge.h"
+#include "widgets/theme_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +48,56 @@ QAction *addCheckItem(QMenu *menu, const QString &label, const QString &hint, bo
     return action;
 }
 
+widgets::CountBadge unreadBadge(int count)
+{
+    return { QString::number(count), QColor(MainMenuBar::badgeColor), Qt::white };
+}
+
+QFont badgeFont(QFont font)
+{
+    font.setPixelSize(MainMenuBar::badgePixelSize);
+    font.setBold(true);
+    return font;
+}
+
+// The unread badge. Neither the menu bar nor a menu has a place for it after a label, so it lies
+// over room left for it by blanks at the label's end, and lets clicks through.
+class CountBadgeWidget : public QWidget {
+public:
+    explicit CountBadgeWidget(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFont(badgeFont(font()));
+        hide();
+    }
+    void setCount(int count)
+    {
+        m_badge = unreadBadge(count);
+        const QSizeF s = m_badge.size(font());
+        setFixedSize(qCeil(s.width()), qCeil(s.height()));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_badge.paint(painter, font(), 0, height() / 2.0);
+    }
+
+private:
+    widgets::CountBadge m_badge;
+};
+
+// Blanks that make room for the badge after a label.
+QString roomForBadge(const QFont &font, int badgeWidth)
+{
+    const QFontMetrics metrics(font);
+    const int room = MainMenuBar::badgeGap + badgeWidth;
+    return QString(qCeil(qreal(room) / qMax(1, metrics.horizontalAdvance(u' '))) + 1, QChar::Nbsp);
+}
+
 } // namespace
 
 MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *parent)
@@ -68,6 +125,10 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
         m_about = m_bar->addAction(QString());
         connect(m_about, &QAction::triggered, this, [this] { m_screens.about(window()); });
     }
+    m_titleBadge = new CountBadgeWidget(m_bar);
+    m_bar->installEventFilter(this);
+    m_itemBadge = new CountBadgeWidget(m_help);
+    m_help->installEventFilter(this);
     for (QMenu *menu : { m_file, m_recent, m_edit, m_view, m_help })
         menu->setMinimumWidth(hintedMenuWidth);
     row->addWidget(m_bar, 1, Qt::AlignVCenter);
@@ -85,6 +146,8 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
     connect(&m_actions.project(), &ProjectStore::changed, this, &MainMenuBar::fillRecent);
     // Only Undo and Redo depend on the workspace, through its history.
     connect(&m_actions.workspace(), &core::WorkspaceNotifier::historyChanged, this, &MainMenuBar::fillEdit);
+    if (m_screens.feedbackState.watch)
+        m_screens.feedbackState.watch(this, [this] { fillHelp(); });
     applyMargins();
     rebuild();
 }
@@ -93,7 +156,27 @@ void MainMenuBar::applyMargins()
 {
     // 8 px before the menus and 10 px after the theme picker, whichever way the row runs.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    layout()->setContentsMargins(rtl ? 10 : 8, 0, rtl ? 8 : 10, 1);
+    layout()->setContentsMargins(rtl ? 10 : 8, 0, rtl ? 8 : 10, bottomLine);
+}
+
+void MainMenuBar::fitItemsToTheBar()
+{
+    // A menu bar folds away every item taller than itself, and some scripts (Arabic) stand
+    // taller than the bar allows with the theme's padding: the padding gives way, not the menus.
+    // Measured as the bar lays its items out now, less the padding they have now.
+    int tallest = 0;
+    for (QAction *item : m_bar->actions()) {
+        if (item->isVisible())
+            tallest = std::max(tallest, m_bar->actionGeometry(item).height() - 2 * m_itemPadding);
+    }
+    const int themePadding = ThemeMetrics {}.menuBarItemPaddingY;
+    const int padding = std::clamp((barHeight - bottomLine - tallest) / 2, 0, themePadding);
+    if (padding == m_itemPadding)
+        return;
+    m_itemPadding = padding;
+    m_bar->setStyleSheet(padding == themePadding
+            ? QString()
+            : u"QMenuBar::item { padding-top: %1px; padding-bottom: %1px; }"_s.arg(padding));
 }
 
 void MainMenuBar::rebuild()
@@ -102,7 +185,6 @@ void MainMenuBar::rebuild()
     m_file->setTitle(plain(messages.file()));
     m_edit->setTitle(plain(messages.edit()));
     m_view->setTitle(plain(messages.view()));
-    m_help->setTitle(plain(messages.help()));
     m_recent->setTitle(plain(messages.openRecent()));
     if (m_about)
         m_about->setText(plain(messages.about()));
@@ -110,6 +192,7 @@ void MainMenuBar::rebuild()
     fillEdit();
     fillView();
     fillHelp();
+    fitItemsLater();
     m_themePicker->setCurrentVariant(int(m_actions.settings().state().themeVariant));
     m_themePicker->setVariantNames({ messages.deepBlue(), messages.deepTeal(), messages.indigoNight(),
         messages.champagneGold(), messages.obsidianBlack() });
@@ -202,10 +285,69 @@ void MainMenuBar::fillHelp()
     add(m_screens.keyboardShortcuts, messages.keyboardShortcuts());
     add(m_screens.oscReference, messages.oscReference());
     add(m_screens.userGuide, messages.userGuide());
-    add(m_screens.feedback, messages.feedback());
-    add(m_screens.myFeedback, messages.myFeedbackLabel());
+    const FeedbackMenuState &feedback = m_screens.feedbackState;
+    QAction *title = m_help->menuAction();
+    m_myFeedbackItem = nullptr;
+    const int unread = feedback.unreadReplies ? qMax(0, feedback.unreadReplies()) : 0;
+    if (feedback.available && feedback.available()) {
+        add(m_screens.feedback, messages.feedback());
+        if (m_screens.myFeedback) {
+            const ShellScreens::Opener opener = m_screens.myFeedback;
+            QString label = messages.myFeedbackLabel();
+            if (unread > 0) {
+                static_cast<CountBadgeWidget *>(m_itemBadge)->setCount(unread);
+                label += roomForBadge(m_help->font(), m_itemBadge->width());
+            }
+            m_myFeedbackItem
+                = addItem(m_help, label, QString(), [this, opener] { opener(window()); });
+        }
+    }
+    m_unreadBadge = unread;
+    QString titleText = plain(messages.help());
+    if (unread > 0) {
+        static_cast<CountBadgeWidget *>(m_titleBadge)->setCount(unread);
+        titleText += roomForBadge(m_bar->font(), m_titleBadge->width());
+    }
+    title->setText(titleText);
+    QTimer::singleShot(0, this, &MainMenuBar::placeTitleBadge);
+    placeItemBadge();
     // A menu with nothing in it is not offered at all.
-    m_help->menuAction()->setVisible(!m_help->isEmpty());
+    title->setVisible(!m_help->isEmpty());
+}
+
+void MainMenuBar::placeItemBadge()
+{
+    const QRect item = m_myFeedbackItem ? m_help->actionGeometry(m_myFeedbackItem) : QRect();
+    if (m_unreadBadge <= 0 || item.isEmpty()) {
+        m_itemBadge->hide();
+        return;
+    }
+    // After the label, in the room its trailing blanks leave.
+    const QFontMetrics metrics(m_help->font());
+    const int labelWidth = metrics.horizontalAdvance(l10n::AppLocalizations::of(this).myFeedbackLabel());
+    const int start = 10 + labelWidth + badgeGap; // the item's leading padding, then the label
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? item.right() - start - m_itemBadge->width() : item.left() + start;
+    m_itemBadge->move(x, item.center().y() - m_itemBadge->height() / 2 + 1);
+    m_itemBadge->show();
+    m_itemBadge->raise();
+}
+
+void MainMenuBar::placeTitleBadge()
+{
+    QAction *title = m_help->menuAction();
+    const QRect item = m_bar->actionGeometry(title);
+    if (m_unreadBadge <= 0 || !title->isVisible() || item.isEmpty()) {
+        m_titleBadge->hide();
+        return;
+    }
+    // At the title's end, inside the item's padding, whichever way the row runs.
+    const int inset = 10;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? item.left() + inset : item.right() - inset - m_titleBadge->width();
+    m_titleBadge->move(x, item.center().y() - m_titleBadge->height() / 2 + 1);
+    m_titleBadge->show();
+    m_titleBadge->raise();
 }
 
 void MainMenuBar::changeEvent(QEvent *event)
@@ -215,6 +357,34 @@ void MainMenuBar::changeEvent(QEvent *event)
     else if (event->type() == QEvent::LayoutDirectionChange)
         applyMargins();
     QWidget::changeEvent(event);
+}
+
+bool MainMenuBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The bar measures its items only once the theme's style sheet has reached it.
+    if (watched == m_bar
+        && (event->type() == QEvent::Polish || event->type() == QEvent::FontChange
+            || event->type() == QEvent::StyleChange))
+        fitItemsLater();
+    if (watched == m_bar && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        QTimer::singleShot(0, this, &MainMenuBar::placeTitleBadge);
+    if (watched == m_help && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+        placeItemBadge();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainMenuBar::fitItemsLater()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            fitItemsToTheBar();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace shell

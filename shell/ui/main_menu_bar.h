@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/shell_screens.h"
+#include "shell/theme.h"
 
 #include <QWidget>
 
@@ -19,6 +20,10 @@ class MainMenuBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int barHeight = 36;
+    // The unread-replies badge beside Help and My feedback.
+    static constexpr QRgb badgeColor = 0xFFEF4444;
+    static constexpr int badgePixelSize = 10;
+    static constexpr int badgeGap = 6;
 
     MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *parent = nullptr);
 
@@ -29,18 +34,30 @@ public:
     QMenu *viewMenu() const { return m_view; }
     QMenu *helpMenu() const { return m_help; }
     ThemePicker *themePicker() const { return m_themePicker; }
+    // The number the badge shows; 0 while there is none.
+    int unreadBadge() const { return m_unreadBadge; }
+
+    // The badge beside the Help title, shown while there are unread replies.
+    QWidget *titleBadge() const { return m_titleBadge; }
+    // The same beside the My feedback item.
+    QWidget *itemBadge() const { return m_itemBadge; }
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
     void applyMargins();
+    void fitItemsToTheBar();
+    void fitItemsLater();
     void fillFile();
     void fillRecent();
     void fillEdit();
     void fillView();
     void fillHelp();
+    void placeTitleBadge();
+    void placeItemBadge();
 
     ShellActions &m_actions;
     ShellScreens m_screens;
@@ -52,6 +69,14 @@ private:
     QMenu *m_help = nullptr;
     QAction *m_about = nullptr;
     ThemePicker *m_themePicker = nullptr;
+    int m_itemPadding = ThemeMetrics {}.menuBarItemPaddingY;
+    bool m_fitPending = false;
+
+    static constexpr int bottomLine = 1;
+    int m_unreadBadge = 0;
+    QWidget *m_titleBadge = nullptr;
+    QWidget *m_itemBadge = nullptr;
+    QAction *m_myFeedbackItem = nullptr;
 };
 
 } // namespace shell

@@ -43,12 +43,16 @@ ManualAddForm::ManualAddForm(QSet<QString> existingIps, std::function<void(const
 
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
-    const QList<std::pair<QString, QString>> modes { { texts.singleProjector(), u"first"_s },
-        { texts.ipRange(), u"last"_s } };
+    // The round ends belong to the outer segments whichever way the row runs.
+    const bool rtl = content->isRightToLeft();
+    const QList<std::pair<QString, QString>> modes { { texts.singleProjector(), rtl ? u"last"_s : u"first"_s },
+        { texts.ipRange(), rtl ? u"first"_s : u"last"_s } };
     for (int i = 0; i < modes.size(); ++i) {
         auto *segment = new QToolButton(content);
         segment->setText(widgets::escapedMnemonic(modes.at(i).first));
         segment->setCheckable(true);
+        // As tall as the view switch, so that its round ends (half this height) are drawn.
+        segment->setFixedHeight(30);
         segment->setProperty("segment", modes.at(i).second);
         segment->setObjectName(i == 0 ? u"singleMode"_s : u"rangeMode"_s);
         m_mode->addButton(segment, i);

@@ -11,9 +11,13 @@
 
 class QButtonGroup;
 
+namespace widgets {
+class FormField;
+}
+
 namespace shell {
 
-class FormField;
+using FormField = widgets::FormField;
 
 // The first tab: one address, or a range of last octets in one /24.
 class ManualAddForm : public QWidget {

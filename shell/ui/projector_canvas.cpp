@@ -95,7 +95,7 @@ ProjectorCanvas::ProjectorCanvas(
     m_colors = CardColors::fromRoles(widgets::ThemeRoles::of(this));
 
     connect(m_zoomControl, &widgets::ZoomControl::changed, this, [this](double value) { setZoom(value); });
-    connect(&m_store, &core::WorkspaceNotifier::changed, this, &ProjectorCanvas::rebuild);
+    connect(&m_store, &core::WorkspaceNotifier::changesPublished, this, &ProjectorCanvas::apply);
 
     // Ctrl or Meta held anywhere in the application makes selection additive and turns the
     // wheel into zoom; a key released while the window was in the background must not stick.
@@ -185,14 +185,14 @@ void ProjectorCanvas::placeZoomControl()
 
 void ProjectorCanvas::rebuild()
 {
-    m_nodes = m_store.state();
+    const QList<core::ProjectorNode> &nodes = m_store.state();
     QHash<QString, core::ProjectorGroup> groups;
     for (const auto &group : m_store.groups())
         groups.insert(group.id, group);
 
     // Cards are updated in place and keep their cached image: a card only redraws when
     // what it shows changed, so a drag of many cards costs no drawing of cards.
-    for (const auto &node : std::as_const(m_nodes)) {
+    for (const auto &node : nodes) {
         std::optional<core::ProjectorGroup> group;
         if (node.groupId) {
             if (const auto it = groups.constFind(*node.groupId); it != groups.constEnd())
@@ -200,13 +200,46 @@ void ProjectorCanvas::rebuild()
         }
         m_cards[node.id].setInputs(node, group, m_zoom);
     }
-    if (m_cards.size() != m_nodes.size()) {
+    if (m_cards.size() != nodes.size()) {
         QSet<QString> live;
-        for (const auto &node : std::as_const(m_nodes))
+        for (const auto &node : nodes)
             live.insert(node.id);
         m_cards.removeIf([&live](const auto &entry) { return !live.contains(entry.key()); });
     }
     viewport()->update();
+}
+
+// Only the changed cards are brought up to date, and only where they were and are is painted.
+void ProjectorCanvas::apply(const core::WorkspaceChange &change)
+{
+    if (change.listChanged || change.groupsChanged) {
+        rebuild();
+        return;
+    }
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const auto repaint = [&](const QRectF &box) {
+        const QRectF onScreen(box.topLeft() * m_zoom - scroll, box.size() * m_zoom);
+        viewport()->update(onScreen.toAlignedRect().adjusted(-1, -1, 1, 1));
+    };
+    for (const auto &node : m_store.state()) {
+        if (!change.projectorIds.contains(node.id))
+            continue;
+        const auto card = m_cards.find(node.id);
+        if (card == m_cards.end()) {
+            rebuild();
+            return;
+        }
+        std::optional<core::ProjectorGroup> group;
+        if (node.groupId) {
+            for (const auto &candidate : m_store.groups()) {
+                if (candidate.id == *node.groupId)
+                    group = candidate;
+            }
+        }
+        repaint(card->paintedBox());
+        card->setInputs(node, group, m_zoom);
+        repaint(card->paintedBox());
+    }
 }
 
 const QPixmap &ProjectorCanvas::gridTile()
@@ -240,7 +273,7 @@ void ProjectorCanvas::paintViewport(QPainter &painter, const QRect &exposed)
     const QFont baseFont = font();
     const qreal ratio = devicePixelRatioF();
     const QRectF visible = QRectF(exposed).translated(scroll);
-    for (const auto &node : std::as_const(m_nodes)) {
+    for (const auto &node : m_store.state()) {
         auto it = m_cards.find(node.id);
         if (it == m_cards.end())
             continue;
@@ -300,7 +333,8 @@ void ProjectorCanvas::changeEvent(QEvent *event)
 const ProjectorCard *ProjectorCanvas::cardAt(const QPointF &canvasPos) const
 {
     // The last card drawn lies on top.
-    for (auto it = m_nodes.crbegin(); it != m_nodes.crend(); ++it) {
+    const QList<core::ProjectorNode> &nodes = m_store.state();
+    for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) {
         const auto card = m_cards.constFind(it->id);
         if (card != m_cards.constEnd() && card->box().contains(canvasPos))
             return &*card;
@@ -563,7 +597,9 @@ void ProjectorCanvas::send(const QString &command)
 
 QCoro::Task<void> ProjectorCanvas::sendToSelected(const QString &command)
 {
-    return m_dialogs.sendToSelected ? m_dialogs.sendToSelected(command) : m_store.sendToSelected(command);
+    if (m_dialogs.sendToSelected)
+        return m_dialogs.sendToSelected(command);
+    return []() -> QCoro::Task<void> { co_return; }(); // no sender: nothing to reach
 }
 
 void ProjectorCanvas::sendLens(const QString &command)
@@ -638,6 +674,19 @@ CardActions ProjectorCanvas::cardActions(const QString &projectorId)
     CardActions actions;
     actions.onEditConnection = [this, projectorId] { editConnection(projectorId); };
     actions.onOpenInBrowser = [this, projectorId] { openInBrowser(projectorId); };
+    const auto opener = [this, projectorId](const std::function<void(const core::ProjectorNode &)> &open) {
+        std::function<void()> action;
+        if (open) {
+            action = [this, projectorId, open] {
+                if (const auto node = m_store.projector(projectorId))
+                    open(*node);
+            };
+        }
+        return action;
+    };
+    actions.onLightOutput = opener(m_dialogs.lightOutput);
+    actions.onColorAdjust = opener(m_dialogs.colorAdjust);
+    actions.onGeometry = opener(m_dialogs.geometry);
     const auto node = m_store.projector(projectorId);
     if (node && node->groupId)
         actions.onSelectGroup = [this, groupId = *node->groupId] { m_store.selectGroupOfNode(groupId); };

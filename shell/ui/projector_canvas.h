@@ -17,7 +17,8 @@ class QMenu;
 
 namespace core {
 class WorkspaceNotifier;
-}
+struct WorkspaceChange;
+} // namespace core
 namespace platform {
 class UrlOpener;
 }
@@ -48,7 +49,12 @@ struct CanvasDialogs {
     // A destructive question (title, text); true only for an explicit yes. When unset,
     // the themed confirm dialog asks.
     std::function<bool(const QString &, const QString &)> confirmDelete;
-    // Sends a command to the selected projectors; when unset, the store's sendToSelected.
+    // The per-projector dialogs, opened with the projector as it is now; the canvas waits for
+    // nothing from them. Unset ones have no menu entry.
+    std::function<void(const core::ProjectorNode &)> lightOutput;
+    std::function<void(const core::ProjectorNode &)> colorAdjust;
+    std::function<void(const core::ProjectorNode &)> geometry;
+    // Sends a command to the selected projectors (the projector service's sendToSelected).
     std::function<QCoro::Task<void>(const QString &)> sendToSelected;
 };
 
@@ -105,6 +111,7 @@ private:
     enum class Gesture { none, cardPress, cardDrag, emptyPress, marquee };
 
     void rebuild();
+    void apply(const core::WorkspaceChange &change);
     void updateScrollRanges();
     void placeZoomControl();
     QPointF contentPos(const QPointF &viewportPos) const;
@@ -135,7 +142,6 @@ private:
     CanvasDialogs m_dialogs;
     widgets::ZoomControl *m_zoomControl;
 
-    QList<core::ProjectorNode> m_nodes; // as last published, in drawing order
     QHash<QString, ProjectorCard> m_cards;
     CardColors m_colors;
 

@@ -284,6 +284,17 @@ void ProjectorCard::fillMenu(QMenu &menu, const CardActions &actions, const Card
     };
     QObject::connect(menu.addAction(widgets::tintedIcon(u"pencil"_s, colors.text), texts.editLabel()),
         &QAction::triggered, &menu, run(actions.onEditConnection));
+    const auto addDialogEntry = [&](const QString &icon, const QString &text, const QString &name,
+                                    const std::function<void()> &action) {
+        if (!action)
+            return;
+        QAction *entry = menu.addAction(widgets::tintedIcon(icon, colors.text), text);
+        entry->setObjectName(name);
+        QObject::connect(entry, &QAction::triggered, &menu, run(action));
+    };
+    addDialogEntry(u"brightness"_s, texts.brightnessControl(), u"lightOutputAction"_s, actions.onLightOutput);
+    addDialogEntry(u"tune"_s, texts.colorCorrection(), u"colorAdjustAction"_s, actions.onColorAdjust);
+    addDialogEntry(u"grid"_s, texts.geometryCorrection(), u"geometryAction"_s, actions.onGeometry);
     QObject::connect(menu.addAction(widgets::tintedIcon(u"open_in_browser"_s, colors.text), texts.openInBrowser()),
         &QAction::triggered, &menu, run(actions.onOpenInBrowser));
     menu.addSeparator();

@@ -51,6 +51,10 @@ struct CardActions {
     std::function<void(QPointF)> onDragUpdate; // movement since the previous update, canvas units
     std::function<void()> onDragEnd;
     std::function<void()> onEditConnection;
+    // The per-projector dialogs; an entry whose action is empty is left out of the menu.
+    std::function<void()> onLightOutput;
+    std::function<void()> onColorAdjust;
+    std::function<void()> onGeometry;
     std::function<void()> onOpenInBrowser;
     std::function<void()> onSelectGroup; // none for an ungrouped projector
     std::function<void(QMenu &)> groupMenuItems;

@@ -7,6 +7,7 @@
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
 #include "widgets/theme_roles.h"
+#include "widgets/widget_lifetime.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -292,11 +293,7 @@ void ProjectorScanTab::appendRow(const core::ScanResult &result)
 
 void ProjectorScanTab::clearRows()
 {
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    widgets::discardLayoutItems(m_rows, 1); // the stretch at the end stays
 }
 
 void ProjectorScanTab::refresh()

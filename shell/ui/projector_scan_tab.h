@@ -21,9 +21,13 @@ class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
 
+namespace widgets {
+class FormField;
+}
+
 namespace shell {
 
-class FormField;
+using FormField = widgets::FormField;
 
 // What the scan tab needs from outside: the NTCONTROL time-outs and the machine's adapters.
 struct ScanSetup {

@@ -68,8 +68,54 @@ int compareProjectorIps(const QString &a, const QString &b)
     return compareOctets(octetsOf(a), octetsOf(b));
 }
 
+namespace {
+
+template<typename CompareAddresses>
+int compareIn(const core::ProjectorNode &a, const core::ProjectorNode &b, int column, CompareAddresses compareAddresses)
+{
+    switch (StatusColumn(column)) {
+    case StatusColumn::connection:
+        return compareInt(connectionRank(a.connectionStatus), connectionRank(b.connectionStatus));
+    case StatusColumn::model:
+        return compareText(a.name, b.name);
+    case StatusColumn::serialNumber:
+        return compareText(a.serialNumber, b.serialNumber);
+    case StatusColumn::ipAddress:
+        return compareAddresses(a.ipAddress, b.ipAddress);
+    case StatusColumn::power:
+        return compareInt(
+            a.powerStatus == core::PowerStatus::on ? 0 : 1, b.powerStatus == core::PowerStatus::on ? 0 : 1);
+    case StatusColumn::shutter:
+        return compareInt(
+            a.shutterStatus == core::ShutterStatus::open ? 0 : 1, b.shutterStatus == core::ShutterStatus::open ? 0 : 1);
+    case StatusColumn::input:
+        return compareText(a.input, b.input);
+    case StatusColumn::signal:
+        return compareText(a.signal, b.signal);
+    case StatusColumn::runtime:
+        return compareText(a.runtime, b.runtime);
+    case StatusColumn::intake:
+        return compareText(a.intakeTemp, b.intakeTemp);
+    case StatusColumn::exhaust:
+        return compareText(a.exhaustTemp, b.exhaustTemp);
+    case StatusColumn::mains:
+        return compareText(a.acVoltage, b.acVoltage);
+    case StatusColumn::errors:
+        return compareText(a.errors, b.errors);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool sameSortKey(const core::ProjectorNode &a, const core::ProjectorNode &b, int column)
+{
+    return compareIn(a, b, column, compareProjectorIps) == 0;
+}
+
 QList<core::ProjectorNode> sortProjectors(const QList<core::ProjectorNode> &nodes, int column, bool ascending)
 {
+    // Each address is parsed once per sort, not once per comparison.
     QHash<QString, Octets> octets;
     if (StatusColumn(column) == StatusColumn::ipAddress) {
         for (const auto &node : nodes) {
@@ -78,37 +124,8 @@ QList<core::ProjectorNode> sortProjectors(const QList<core::ProjectorNode> &node
         }
     }
     const auto compare = [&](const core::ProjectorNode &a, const core::ProjectorNode &b) {
-        switch (StatusColumn(column)) {
-        case StatusColumn::connection:
-            return compareInt(connectionRank(a.connectionStatus), connectionRank(b.connectionStatus));
-        case StatusColumn::model:
-            return compareText(a.name, b.name);
-        case StatusColumn::serialNumber:
-            return compareText(a.serialNumber, b.serialNumber);
-        case StatusColumn::ipAddress:
-            return compareOctets(octets.value(a.ipAddress), octets.value(b.ipAddress));
-        case StatusColumn::power:
-            return compareInt(
-                a.powerStatus == core::PowerStatus::on ? 0 : 1, b.powerStatus == core::PowerStatus::on ? 0 : 1);
-        case StatusColumn::shutter:
-            return compareInt(a.shutterStatus == core::ShutterStatus::open ? 0 : 1,
-                b.shutterStatus == core::ShutterStatus::open ? 0 : 1);
-        case StatusColumn::input:
-            return compareText(a.input, b.input);
-        case StatusColumn::signal:
-            return compareText(a.signal, b.signal);
-        case StatusColumn::runtime:
-            return compareText(a.runtime, b.runtime);
-        case StatusColumn::intake:
-            return compareText(a.intakeTemp, b.intakeTemp);
-        case StatusColumn::exhaust:
-            return compareText(a.exhaustTemp, b.exhaustTemp);
-        case StatusColumn::mains:
-            return compareText(a.acVoltage, b.acVoltage);
-        case StatusColumn::errors:
-            return compareText(a.errors, b.errors);
-        }
-        return 0;
+        return compareIn(a, b, column,
+            [&](const QString &x, const QString &y) { return compareOctets(octets.value(x), octets.value(y)); });
     };
     QList<core::ProjectorNode> sorted = nodes;
     // Stable, so equal keys keep the list order and the table does not shuffle on repaint.

@@ -31,6 +31,9 @@ int connectionRank(core::ConnectionStatus status);
 // as 0 and a missing part as 0, so 10.0.0 equals 10.0.0.0.
 int compareProjectorIps(const QString &a, const QString &b);
 
+// Whether a and b have the same key in that column, so a change between them keeps the order.
+bool sameSortKey(const core::ProjectorNode &a, const core::ProjectorNode &b, int column);
+
 // A sorted copy. Projectors with equal keys keep their list order, in either direction.
 QList<core::ProjectorNode> sortProjectors(const QList<core::ProjectorNode> &nodes, int column, bool ascending);
 

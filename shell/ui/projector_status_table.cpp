@@ -3,6 +3,7 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/icons.h"
+#include "widgets/sort_header.h"
 #include "widgets/theme_roles.h"
 
 #include <QEvent>
@@ -189,75 +190,95 @@ private:
     const ProjectorStatusModel &m_model;
 };
 
-// Bold header texts, cut with an ellipsis, and the sort arrow 4 px after the text.
-class StatusHeader : public QHeaderView {
-public:
-    StatusHeader(const ProjectorStatusModel &model, QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent)
-        , m_model(model)
-    {
-        setSectionsClickable(true);
-        setHighlightSections(false);
-        setSectionResizeMode(QHeaderView::Fixed);
-        setFixedHeight(StatusTableMetrics::headerHeight);
-        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        const auto roles = widgets::ThemeRoles::of(this);
-        painter->save();
-        painter->fillRect(rect, roles.surface);
-        QFont bold = font();
-        bold.setWeight(QFont::Bold);
-        painter->setFont(bold);
-        const QFontMetrics metrics(bold);
-        const bool sorted = logicalIndex == m_model.sortColumn();
-        const int arrowSpace = sorted ? 4 + 14 : 0;
-        const QRect area = rect.adjusted(cellPaddingX, 0, -4, 0);
-        const QString text = m_model.headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, qMax(0, area.width() - arrowSpace));
-        painter->setPen(roles.onSurface);
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
-        if (sorted) {
-            const int x = area.left() + metrics.horizontalAdvance(shown) + 4;
-            const QRectF arrow(x, area.center().y() - 7, 14, 14);
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(roles.primary);
-            QPolygonF triangle;
-            if (m_model.sortAscending())
-                triangle << QPointF(arrow.center().x(), arrow.top() + 3)
-                         << QPointF(arrow.right() - 2, arrow.bottom() - 4)
-                         << QPointF(arrow.left() + 2, arrow.bottom() - 4);
-            else
-                triangle << QPointF(arrow.center().x(), arrow.bottom() - 3)
-                         << QPointF(arrow.right() - 2, arrow.top() + 4) << QPointF(arrow.left() + 2, arrow.top() + 4);
-            painter->drawPolygon(triangle);
-        }
-        painter->restore();
-    }
-
-private:
-    const ProjectorStatusModel &m_model;
-};
-
 } // namespace
 
 ProjectorStatusModel::ProjectorStatusModel(core::WorkspaceNotifier &store, QObject *parent)
     : QAbstractTableModel(parent)
     , m_store(store)
 {
-    connect(&m_store, &core::WorkspaceNotifier::changed, this, &ProjectorStatusModel::refresh);
+    connect(&m_store, &core::WorkspaceNotifier::changesPublished, this, &ProjectorStatusModel::apply);
     refresh();
+}
+
+void ProjectorStatusModel::indexRows()
+{
+    m_rowOf.clear();
+    m_rowOf.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        m_rowOf.insert(m_rows.at(row).id, row);
 }
 
 void ProjectorStatusModel::refresh()
 {
     beginResetModel();
     m_rows = m_memo.sorted(m_store.state(), m_sortColumn, m_sortAscending);
+    indexRows();
+    m_sortStale = false;
     endResetModel();
+}
+
+// Rows move, not reset, so the view keeps its selection and scroll position.
+void ProjectorStatusModel::resort()
+{
+    m_sortStale = false;
+    const QList<core::ProjectorNode> &sorted = m_memo.sorted(m_store.state(), m_sortColumn, m_sortAscending);
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    m_rows = sorted;
+    const QHash<QString, int> oldRowOf = std::exchange(m_rowOf, {});
+    indexRows();
+    QHash<int, int> moved;
+    for (auto it = oldRowOf.cbegin(); it != oldRowOf.cend(); ++it)
+        moved.insert(it.value(), m_rowOf.value(it.key()));
+    for (const QModelIndex &index : before)
+        after.append(this->index(moved.value(index.row()), index.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ProjectorStatusModel::apply(const core::WorkspaceChange &change)
+{
+    if (change.listChanged) {
+        refresh();
+        return;
+    }
+    if (change.projectorIds.isEmpty())
+        return;
+    bool orderMayChange = false;
+    int first = int(m_rows.size());
+    int last = -1;
+    for (const core::ProjectorNode &node : m_store.state()) {
+        if (!change.projectorIds.contains(node.id))
+            continue;
+        const int row = m_rowOf.value(node.id, -1);
+        if (row < 0) {
+            refresh();
+            return;
+        }
+        core::ProjectorNode &shown = m_rows[row];
+        orderMayChange = orderMayChange || !sameSortKey(shown, node, m_sortColumn);
+        shown = node;
+        first = qMin(first, row);
+        last = qMax(last, row);
+    }
+    if (orderMayChange) {
+        m_sortStale = true;
+        if (m_shown) {
+            resort();
+            return;
+        }
+    }
+    if (last >= 0)
+        Q_EMIT dataChanged(index(first, 0), index(last, statusColumnCount - 1));
+}
+
+void ProjectorStatusModel::setShown(bool shown)
+{
+    m_shown = shown;
+    if (m_shown && m_sortStale)
+        resort();
 }
 
 void ProjectorStatusModel::headerClicked(int column)
@@ -337,26 +358,34 @@ ProjectorStatusTable::ProjectorStatusTable(core::WorkspaceNotifier &store, QWidg
     : QTableView(parent)
     , m_model(new ProjectorStatusModel(store, this))
 {
+    // Not shown until the first show event: a table built hidden sorts only when it appears.
+    m_model->setShown(false);
     setModel(m_model);
-    setHorizontalHeader(new StatusHeader(*m_model, this));
+    widgets::setUpSortableTable(*this, StatusTableMetrics::headerHeight, StatusTableMetrics::rowHeight, cellPaddingX);
     setItemDelegate(new StatusCellDelegate(*m_model, this));
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(StatusTableMetrics::rowHeight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);
-    setWordWrap(false);
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, m_model, &ProjectorStatusModel::headerClicked);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { horizontalHeader()->viewport()->update(); });
-    applyTheme();
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        horizontalHeader()->setSortIndicator(
+            m_model->sortColumn(), m_model->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        horizontalHeader()->viewport()->update();
+    });
+    horizontalHeader()->setSortIndicator(
+        m_model->sortColumn(), m_model->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     applyWidths();
+}
+
+void ProjectorStatusTable::showEvent(QShowEvent *event)
+{
+    m_model->setShown(true);
+    QTableView::showEvent(event);
+}
+
+void ProjectorStatusTable::hideEvent(QHideEvent *event)
+{
+    m_model->setShown(false);
+    QTableView::hideEvent(event);
 }
 
 void ProjectorStatusTable::applyWidths()
@@ -364,18 +393,6 @@ void ProjectorStatusTable::applyWidths()
     const auto widths = statusColumnWidths(viewport()->width());
     for (int i = 0; i < statusColumnCount; ++i)
         horizontalHeader()->resizeSection(i, widths[std::size_t(i)]);
-}
-
-void ProjectorStatusTable::applyTheme()
-{
-    const auto roles = widgets::ThemeRoles::of(this);
-    // Only the viewport's own palette changes, so the theme's roles stay readable here.
-    QPalette p = viewport()->palette();
-    p.setColor(QPalette::Base, roles.surface);
-    viewport()->setPalette(p);
-    // The separator line under the header.
-    horizontalHeader()->setStyleSheet(
-        u"QHeaderView { border: none; border-bottom: 1px solid %1; }"_s.arg(roles.line.name()));
 }
 
 void ProjectorStatusTable::resizeEvent(QResizeEvent *event)
@@ -387,7 +404,7 @@ void ProjectorStatusTable::resizeEvent(QResizeEvent *event)
 void ProjectorStatusTable::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
-        applyTheme();
+        widgets::applySortableTableTheme(*this);
     if (event->type() == QEvent::LanguageChange) {
         viewport()->update();
         horizontalHeader()->viewport()->update();

@@ -3,13 +3,15 @@
 #include "shell/ui/projector_sort.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QTableView>
 
 #include <array>
 
 namespace core {
 class WorkspaceNotifier;
-}
+struct WorkspaceChange;
+} // namespace core
 
 namespace shell {
 
@@ -46,11 +48,20 @@ public:
     const ProjectorSortMemo &memo() const { return m_memo; }
 
     void refresh();
+    // A hidden table keeps its rows current but sorts again only when shown.
+    void setShown(bool shown);
 
 private:
+    void apply(const core::WorkspaceChange &change);
+    void resort();
+    void indexRows();
+
     core::WorkspaceNotifier &m_store;
     ProjectorSortMemo m_memo;
     QList<core::ProjectorNode> m_rows;
+    QHash<QString, int> m_rowOf;
+    bool m_shown = true;
+    bool m_sortStale = false;
     int m_sortColumn = int(StatusColumn::ipAddress);
     bool m_sortAscending = true;
 };
@@ -64,12 +75,13 @@ public:
     ProjectorStatusModel *statusModel() const { return m_model; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void applyWidths();
-    void applyTheme();
 
     ProjectorStatusModel *m_model;
 };

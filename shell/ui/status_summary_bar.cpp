@@ -34,8 +34,11 @@ StatusSummaryBar::StatusSummaryBar(core::WorkspaceNotifier &store, QWidget *pare
     , m_counts(summaryCounts(store.state()))
 {
     setFixedHeight(barHeight);
-    connect(&m_store, &core::WorkspaceNotifier::changed, this, [this] {
-        m_counts = summaryCounts(m_store.state());
+    connect(&m_store, &core::WorkspaceNotifier::changesPublished, this, [this] {
+        const SummaryCounts counts = summaryCounts(m_store.state());
+        if (counts == m_counts)
+            return;
+        m_counts = counts;
         update();
     });
 }

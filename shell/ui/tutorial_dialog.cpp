@@ -4,6 +4,7 @@
 #include "shell/ui/tutorial_views.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
+#include "widgets/widget_lifetime.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -172,10 +173,8 @@ void TutorialDialog::rebuild()
     // Read anew each time, so the pages follow the current language.
     const auto &texts = l10n::AppLocalizations::of(this);
     m_pages = tutorialPages(texts);
-    while (QLayoutItem *item = m_steps->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The chapter that was clicked may be what led here.
+    widgets::discardLayoutItems(m_steps);
     for (int i = 0; i < pageCount(); ++i) {
         auto *item = new TutorialStepItem(m_pages.at(i).title, i == m_current, i < m_current, m_stepList);
         item->setObjectName(u"step%1"_s.arg(i));

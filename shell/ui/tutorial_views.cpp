@@ -3,6 +3,7 @@
 #include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
+#include "widgets/widget_lifetime.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,7 +76,7 @@ TutorialPageScroller::TutorialPageScroller(QWidget *parent)
 
 void TutorialPageScroller::setPage(QWidget *page)
 {
-    delete takeWidget();
+    widgets::discardLater(takeWidget());
     page->setAutoFillBackground(false);
     setWidget(page);
     fit();

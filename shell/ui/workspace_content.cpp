@@ -3,7 +3,9 @@
 #include "core/app_settings_notifier.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
+#include "widgets/focus_rules.h"
 #include "widgets/theme_roles.h"
+#include "widgets/widget_lifetime.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -81,6 +83,21 @@ QWidget *makeScope(const QString &name, QWidget *parent)
     return scope;
 }
 
+// The parts beside a view leave its keys to it.
+QWidget *panel(QWidget *part)
+{
+    widgets::applyPanelFocusRules(part);
+    return part;
+}
+
+// Focusing a view means focusing the part that takes its keys (the canvas, the table), not the
+// box around it, whose keys nobody handles.
+void focusGoesTo(QWidget *scope, QWidget *view)
+{
+    if (view->focusPolicy() != Qt::NoFocus)
+        scope->setFocusProxy(view);
+}
+
 } // namespace
 
 int logPanelHeightFor(int availableHeight)
@@ -108,23 +125,29 @@ WorkspaceContent::WorkspaceContent(core::Providers &providers, const WorkspaceVi
     auto *canvasColumn = new QVBoxLayout;
     canvasColumn->setSpacing(0);
     if (views.summaryBar)
-        canvasColumn->addWidget(views.summaryBar(controls));
+        canvasColumn->addWidget(panel(views.summaryBar(controls)));
     if (views.groupBar)
-        canvasColumn->addWidget(views.groupBar(controls));
-    canvasColumn->addWidget(make(views.canvas, core::WorkspaceView::controls, controls), 1);
+        canvasColumn->addWidget(panel(views.groupBar(controls)));
+    QWidget *canvas = make(views.canvas, core::WorkspaceView::controls, controls);
+    focusGoesTo(controls, canvas);
+    canvasColumn->addWidget(canvas, 1);
     controlsRow->addLayout(canvasColumn, 1);
     if (views.controlPanel)
-        controlsRow->addWidget(views.controlPanel(controls));
+        controlsRow->addWidget(panel(views.controlPanel(controls)));
 
     QWidget *monitoring = makeScope(u"workspace-monitoring"_s, m_stack);
     auto *monitoringColumn = new QVBoxLayout(monitoring);
     monitoringColumn->setContentsMargins(0, 0, 0, 0);
-    monitoringColumn->addWidget(make(views.statusTable, core::WorkspaceView::monitoring, monitoring));
+    QWidget *table = make(views.statusTable, core::WorkspaceView::monitoring, monitoring);
+    focusGoesTo(monitoring, table);
+    monitoringColumn->addWidget(table);
 
     QWidget *computers = makeScope(u"workspace-computer-manager"_s, m_stack);
     auto *computersColumn = new QVBoxLayout(computers);
     computersColumn->setContentsMargins(0, 0, 0, 0);
-    computersColumn->addWidget(make(views.computerManager, core::WorkspaceView::computerManager, computers));
+    QWidget *computerManager = make(views.computerManager, core::WorkspaceView::computerManager, computers);
+    focusGoesTo(computers, computerManager);
+    computersColumn->addWidget(computerManager);
 
     m_scopes = { controls, monitoring, computers };
     for (QWidget *scope : m_scopes)
@@ -159,9 +182,11 @@ void WorkspaceContent::applySettings()
     // The panel's first height comes from the real height of the content, known after layout.
     if (settings.showLogs && !m_logPanel && m_laidOut && m_makeLogPanel) {
         m_logPanel = m_makeLogPanel(this, logPanelHeightFor(height()));
-        layout()->addWidget(m_logPanel);
+        layout()->addWidget(panel(m_logPanel));
     } else if (!settings.showLogs && m_logPanel) {
-        delete m_logPanel;
+        // The panel's own close button is what usually turns it off.
+        widgets::discardLater(m_logPanel);
+        m_logPanel = nullptr;
     }
 }
 

@@ -47,13 +47,14 @@ public:
     QWidget *focusScope(core::WorkspaceView view) const;
     core::WorkspaceView currentView() const;
     widgets::HeightCappedPanel *logPanel() const { return m_logPanel; }
+    // Gives the keys to the view shown.
+    void focusCurrentView();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applySettings();
-    void focusCurrentView();
 
     core::Providers &m_providers;
     QStackedWidget *m_stack = nullptr;

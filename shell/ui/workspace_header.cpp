@@ -4,8 +4,10 @@
 #include "l10n/app_localizations.h"
 #include "shell/shell_actions.h"
 #include "shell/ui/toolbars.h"
+#include "widgets/focus_rules.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
+#include "widgets/widget_lifetime.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -80,8 +82,9 @@ void WorkspaceHeader::applyView()
     QWidget *toolbar = computers ? static_cast<QWidget *>(new ComputerToolbar(m_actions, m_screens))
                                  : new ProjectorToolbar(m_actions, m_screens);
     toolbar->setAutoFillBackground(false);
-    delete m_area->takeWidget();
+    widgets::discardLater(m_area->takeWidget());
     m_area->setWidget(toolbar);
+    widgets::applyPanelFocusRules(m_area);
     m_toolbar = toolbar;
 }
 

@@ -142,10 +142,10 @@ void TestDispatch::findCustomCommandTakesTheFirstMatch()
     WorkspaceHarness ws;
     ws.customCommands = { { u"1"_s, u"Blackout"_s, u"OSH:1"_s }, { u"2"_s, u"Show Start"_s, u"PON"_s },
         { u"3"_s, u"show start!"_s, u"POF"_s } };
-    QCOMPARE(ws->findCustomCommand(u"show-start"), std::optional(u"PON"_s));
-    QCOMPARE(ws->findCustomCommand(u"blackout"), std::optional(u"OSH:1"_s));
-    QCOMPARE(ws->findCustomCommand(u"Blackout"), std::nullopt);
-    QCOMPARE(ws->findCustomCommand(u"missing"), std::nullopt);
+    QCOMPARE(ws.service().findCustomCommand(u"show-start"), std::optional(u"PON"_s));
+    QCOMPARE(ws.service().findCustomCommand(u"blackout"), std::optional(u"OSH:1"_s));
+    QCOMPARE(ws.service().findCustomCommand(u"Blackout"), std::nullopt);
+    QCOMPARE(ws.service().findCustomCommand(u"missing"), std::nullopt);
 }
 
 void TestDispatch::sendsOneAfterAnotherAndSkipsUnreachable()
@@ -169,7 +169,7 @@ void TestDispatch::sendsOneAfterAnotherAndSkipsUnreachable()
         nodeFor(*last, u"d"_s, ConnectionStatus::unprotected),
         nodeFor(*first, u"e"_s, ConnectionStatus::connected, false),
     });
-    run(ws->sendToSelected(u"PON"_s));
+    run(ws.service().sendToSelected(u"PON"_s));
 
     QCOMPARE(events, QStringList({ u"first line"_s, u"last accepted"_s }));
     QCOMPARE(offline->connectionCount(), 0);
@@ -188,7 +188,7 @@ void TestDispatch::sendsOneAfterAnotherAndSkipsUnreachable()
 
     QCOMPARE(ws->state().at(0).powerStatus, PowerStatus::on);
     QCOMPARE(ws->state().at(3).powerStatus, PowerStatus::standby);
-    QCOMPARE(ws->pendingShutterReads(), 1);
+    QCOMPARE(ws.service().pendingShutterReads(), 1);
     QCOMPARE(ws.stateChanges(), 1);
 }
 
@@ -200,7 +200,7 @@ void TestDispatch::targetsAreFixedWhenTheCallBegins()
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(*first, u"a"_s, ConnectionStatus::connected),
         nodeFor(*second, u"b"_s, ConnectionStatus::connected) });
-    auto sending = ws->sendToSelected(u"OSH:1"_s);
+    auto sending = ws.service().sendToSelected(u"OSH:1"_s);
     // Edits made while the first projector answers do not change who is contacted.
     ws->deselectAll();
     ws->updateProjectorConnection(u"b"_s, u"127.0.0.2"_s, u"someone"_s, u"else"_s);
@@ -222,13 +222,13 @@ void TestDispatch::groupAndAllTargets()
     nc.groupId = u"g1"_s;
     ws->setProjectors({ na, nb, nc });
 
-    run(ws->sendToGroup(u"g1"_s, u"OSH:0"_s));
+    run(ws.service().sendToGroup(u"g1"_s, u"OSH:0"_s));
     QCOMPARE(a->commands().size(), 1);
     QCOMPARE(b->commands().size(), 0);
     QCOMPARE(c->commands().size(), 1);
 
-    run(ws->sendToGroup(u"nobody"_s, u"OSH:0"_s));
-    run(ws->sendToAll(u"OSH:1"_s));
+    run(ws.service().sendToGroup(u"nobody"_s, u"OSH:0"_s));
+    run(ws.service().sendToAll(u"OSH:1"_s));
     QCOMPARE(a->commands().size(), 2);
     QCOMPARE(b->commands().size(), 1);
     QCOMPARE(c->commands().size(), 2);
@@ -243,10 +243,10 @@ void TestDispatch::failedCommandChangesNothing()
     ProjectorNode node = nodeFor(*fake, u"a"_s, ConnectionStatus::connected);
     node.powerStatus = PowerStatus::on;
     ws->setProjectors({ node });
-    run(ws->sendToSelected(u"POF"_s));
+    run(ws.service().sendToSelected(u"POF"_s));
     QCOMPARE(ws.logKeys(), QStringList({ u"logCommandFailed"_s }));
     QCOMPARE(ws->state().constFirst(), node);
-    QCOMPARE(ws->pendingShutterReads(), 0);
+    QCOMPARE(ws.service().pendingShutterReads(), 0);
     QCOMPARE(ws.stateChanges(), 0);
 }
 
@@ -257,11 +257,11 @@ void TestDispatch::shutterCommandsSetStateAtOnce()
     ProjectorNode node = nodeFor(*fake, u"a"_s, ConnectionStatus::connected);
     node.shutterStatus = ShutterStatus::open;
     ws->setProjectors({ node });
-    run(ws->sendToSelected(u"OSH:1"_s));
+    run(ws.service().sendToSelected(u"OSH:1"_s));
     QCOMPARE(ws->state().constFirst().shutterStatus, ShutterStatus::closed);
-    run(ws->sendToSelected(u"OSH:0"_s));
+    run(ws.service().sendToSelected(u"OSH:0"_s));
     QCOMPARE(ws->state().constFirst().shutterStatus, ShutterStatus::open);
-    QCOMPARE(ws->pendingShutterReads(), 0);
+    QCOMPARE(ws.service().pendingShutterReads(), 0);
     QCOMPARE(ws.stateChanges(), 2);
     QCOMPARE(fake->commands(), QList<QString>({ u"OSH:1"_s, u"OSH:0"_s }));
 }
@@ -297,7 +297,7 @@ void TestDispatch::oscRequestIsLoggedFirst()
     ws->setGroups({ { u"g1"_s, u"Stage"_s, 0xFF2196F3u, u"/group/stage"_s } });
 
     const std::optional<QString> group = groupId.isEmpty() ? std::nullopt : std::optional(groupId);
-    run(ws->sendFromOsc(u"OSH:1"_s, group, all));
+    run(ws.service().sendFromOsc(u"OSH:1"_s, group, all));
 
     QVERIFY(!ws.log().isEmpty());
     const LogEntry &osc = ws.log().constFirst();
@@ -338,10 +338,10 @@ void TestDispatch::shutterIsReadAfterPowerCommands()
     node.shutterStatus = expected == ShutterStatus::open ? ShutterStatus::closed : ShutterStatus::open;
     ws->setProjectors({ node });
 
-    run(ws->sendToSelected(command));
+    run(ws.service().sendToSelected(command));
     QElapsedTimer sinceAccepted;
     sinceAccepted.start();
-    QCOMPARE(ws->pendingShutterReads(), 1);
+    QCOMPARE(ws.service().pendingShutterReads(), 1);
     QVERIFY(!fake->commands().contains(u"QSH"_s));
     const int changesAfterCommand = ws.stateChanges();
 
@@ -351,7 +351,7 @@ void TestDispatch::shutterIsReadAfterPowerCommands()
     QVERIFY2(sinceAccepted.elapsed() >= delayMs * 9 / 10, qPrintable(QString::number(sinceAccepted.elapsed())));
     QCOMPARE(fake->commands().constLast(), u"QSH"_s);
     QTRY_COMPARE(ws->state().constFirst().shutterStatus, expected);
-    QCOMPARE(ws->pendingShutterReads(), 0);
+    QCOMPARE(ws.service().pendingShutterReads(), 0);
     QCOMPARE(ws.stateChanges(), changesAfterCommand);
 }
 
@@ -360,11 +360,11 @@ void TestDispatch::failedShutterReadKeepsTheState()
     auto fake = acceptingFake("ER401");
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::connected) });
-    run(ws->sendToSelected(u"OSH:0"_s));
-    run(ws->sendToSelected(u"POF"_s));
+    run(ws.service().sendToSelected(u"OSH:0"_s));
+    run(ws.service().sendToSelected(u"POF"_s));
     QSignalSpy lines(fake.get(), &FakeProjector::lineReceived);
     QVERIFY(lines.wait(5000));
-    QTRY_COMPARE(ws->pendingShutterReads(), 0);
+    QTRY_COMPARE(ws.service().pendingShutterReads(), 0);
     QTRY_COMPARE(fake->openConnectionCount(), 0);
     QCOMPARE(ws->state().constFirst().shutterStatus, ShutterStatus::open);
 }
@@ -374,9 +374,9 @@ void TestDispatch::removedProjectorIsNotReRead()
     auto fake = acceptingFake();
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::connected) });
-    run(ws->sendToSelected(u"PON"_s));
+    run(ws.service().sendToSelected(u"PON"_s));
     ws->removeProjector(u"a"_s);
-    QTRY_COMPARE(ws->pendingShutterReads(), 0);
+    QTRY_COMPARE(ws.service().pendingShutterReads(), 0);
     QCOMPARE(fake->connectionCount(), 1);
 }
 
@@ -385,7 +385,7 @@ void TestDispatch::disposalCancelsPendingReRead()
     auto fake = acceptingFake();
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::connected) });
-    run(ws->sendToSelected(u"POF"_s));
+    run(ws.service().sendToSelected(u"POF"_s));
     ws.dispose();
     QSignalSpy accepted(fake.get(), &FakeProjector::connectionAccepted);
     QVERIFY(!accepted.wait(int(testing::quickWorkspaceTimings().shutterReadAfterPowerOff.count()) * 4));

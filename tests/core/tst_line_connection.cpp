@@ -24,6 +24,8 @@ private Q_SLOTS:
     void connectionThatTakesAWhileIsWaitedFor();
     void lineLongerThanTheSocketBuffersGoesOutWhole();
     void operationsAnswerOnALaterTurnOfTheLoop();
+    void lineLimitHoldsAtItsBoundary_data();
+    void lineLimitHoldsAtItsBoundary();
 
 private:
     QTcpSocket *acceptPeer();
@@ -151,6 +153,44 @@ void TestLineConnection::operationsAnswerOnALaterTurnOfTheLoop()
     QVERIFY(peer);
     peer->write("NTCONTROL 0\r00001\r");
     QCOMPARE(QCoro::waitFor(std::move(exchange)).reply, u"001"_s);
+}
+
+void TestLineConnection::lineLimitHoldsAtItsBoundary_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("endComesLater");
+    QTest::addColumn<bool>("accepted");
+    const int limit = int(core::ntcontrol::maxLineBytes);
+    QTest::newRow("longest line in one piece") << limit << false << true;
+    QTest::newRow("one byte more in one piece") << limit + 1 << false << false;
+    QTest::newRow("longest line, its end later") << limit << true << true;
+    QTest::newRow("one byte more, its end later") << limit + 1 << true << false;
+}
+
+void TestLineConnection::lineLimitHoldsAtItsBoundary()
+{
+    QFETCH(int, length);
+    QFETCH(bool, endComesLater);
+    QFETCH(bool, accepted);
+    core::LineConnection connection;
+    QVERIFY(QCoro::waitFor(connection.open(u"127.0.0.1"_s, m_server->serverPort(), 3000ms)));
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    const QByteArray line(length, 'r');
+    const std::optional<QByteArray> expected = accepted ? std::optional(line) : std::nullopt;
+
+    if (!endComesLater) {
+        peer->write(line + '\r');
+        QCOMPARE(QCoro::waitFor(connection.readLine(3000ms)), expected);
+        return;
+    }
+    // The line without its end is taken in first: a short wait runs out on it.
+    peer->write(line);
+    QCOMPARE(QCoro::waitFor(connection.readLine(300ms)), std::optional<QByteArray>());
+    // This wait judges what it already holds before the end can arrive.
+    auto reading = connection.readLine(3000ms);
+    peer->write("\r");
+    QCOMPARE(QCoro::waitFor(std::move(reading)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestLineConnection)

@@ -176,7 +176,7 @@ void TestPoll::statusReadFillsTheRecord()
     node.isSelected = true;
     node.groupId = u"g"_s;
     ws->setProjectors({ node });
-    run(ws->refreshAllStatus());
+    run(ws.service().refreshAllStatus());
 
     const ProjectorNode read = ws->state().constFirst();
     QCOMPARE(read.connectionStatus, ConnectionStatus::connected);
@@ -204,7 +204,7 @@ void TestPoll::transitionsAreLoggedOnce()
     ws->setProjectors({ nodeFor(*refusing, u"r"_s, ConnectionStatus::connected),
         nodeFor(*flaky, u"f"_s, ConnectionStatus::offline) });
 
-    run(ws->refreshAllStatus());
+    run(ws.service().refreshAllStatus());
     QCOMPARE(ws->state().at(0).connectionStatus, ConnectionStatus::unauthorized);
     QCOMPARE(ws->state().at(1).connectionStatus, ConnectionStatus::unprotected);
     QCOMPARE(ws.logKeys(), QStringList({ u"logAuthFailed"_s, u"logDeviceOnline"_s }));
@@ -213,25 +213,26 @@ void TestPoll::transitionsAreLoggedOnce()
     QCOMPARE(ws.log().at(1).deviceName, std::optional(u"f"_s));
 
     ws.resetCounts();
-    run(ws->refreshAllStatus());
+    run(ws.service().refreshAllStatus());
     QVERIFY(ws.log().isEmpty());
 
     // It stops answering: logged once, then only the reachability test.
     const int port = flaky->port();
     flaky->close();
-    run(ws->refreshAllStatus());
+    run(ws.service().refreshAllStatus());
     QCOMPARE(ws.logKeys(), QStringList({ u"logDeviceOffline"_s }));
     QCOMPARE(ws->state().at(1).connectionStatus, ConnectionStatus::offline);
     QCOMPARE(ws->state().at(1).powerStatus, PowerStatus::standby);
     ws.resetCounts();
-    run(ws->refreshAllStatus());
+    run(ws.service().refreshAllStatus());
     QVERIFY(ws.log().isEmpty());
 
     // Back again: connected at once, then read.
     QVERIFY(flaky->listen(QHostAddress::LocalHost, quint16(port)));
     QList<ConnectionStatus> seen;
-    ws->setOnStateChanged([&] { seen << ws->state().at(1).connectionStatus; });
-    run(ws->refreshAllStatus());
+    QObject::connect(
+        &ws.store(), &core::WorkspaceNotifier::stateChanged, [&] { seen << ws->state().at(1).connectionStatus; });
+    run(ws.service().refreshAllStatus());
     QVERIFY(seen.contains(ConnectionStatus::connected));
     QCOMPARE(ws->state().at(1).connectionStatus, ConnectionStatus::unprotected);
     QCOMPARE(ws.logKeys(), QStringList({ u"logDeviceOnline"_s }));
@@ -245,8 +246,9 @@ void TestPoll::portThatIsNoProjectorStaysOffline()
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(stranger, u"s"_s, ConnectionStatus::offline) });
     QList<ConnectionStatus> seen;
-    ws->setOnStateChanged([&] { seen << ws->state().constFirst().connectionStatus; });
-    run(ws->refreshAllStatus());
+    QObject::connect(&ws.store(), &core::WorkspaceNotifier::stateChanged,
+        [&] { seen << ws->state().constFirst().connectionStatus; });
+    run(ws.service().refreshAllStatus());
     QCOMPARE(seen, QList<ConnectionStatus>({ ConnectionStatus::connected, ConnectionStatus::offline }));
     QVERIFY(ws.log().isEmpty());
 }
@@ -258,14 +260,14 @@ void TestPoll::hardwareErrorIsLoggedWhenItChanges()
     fake->setReply(u"QVX:ERRS2"_s, errors);
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
-    run(ws->refreshAllStatus());
-    run(ws->refreshAllStatus());
+    run(ws.service().refreshAllStatus());
+    run(ws.service().refreshAllStatus());
     QCOMPARE(ws.logKeys(), QStringList({ u"logHardwareError"_s }));
     QCOMPARE(ws.log().constFirst().type, core::LogEventType::hardware);
     QCOMPARE(ws.log().constFirst().message.params.value(u"error"_s, QString()).text(), u"U12"_s);
 
     fake->setReply(u"QVX:ERRS2"_s, "00ERRS2=");
-    run(ws->refreshAllStatus());
+    run(ws.service().refreshAllStatus());
     QCOMPARE(ws.log().size(), 1);
     QCOMPARE(ws->state().constFirst().errors, u"NO ERRORS"_s);
 }
@@ -276,12 +278,12 @@ void TestPoll::requestDuringPassJoinsIt()
     fake->setDelay(FakeProjector::Step::reply, 20ms);
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
-    auto first = ws->refreshAllStatus();
-    QVERIFY(ws->isPolling());
-    auto second = ws->refreshAllStatus();
+    auto first = ws.service().refreshAllStatus();
+    QVERIFY(ws.service().isPolling());
+    auto second = ws.service().refreshAllStatus();
     run(std::move(second));
     QVERIFY(first.isReady());
-    QVERIFY(!ws->isPolling());
+    QVERIFY(!ws.service().isPolling());
     QCOMPARE(fake->connectionCount(), 12);
 }
 
@@ -293,7 +295,7 @@ void TestPoll::chainReArmsAfterEachPass()
     // Every tick reads the projector (12 connections) and then tells the watchers.
     QTRY_VERIFY_WITH_TIMEOUT(ws.stateChanges() >= 6, 10000);
     QVERIFY(fake->connectionCount() >= 36);
-    QCOMPARE(ws->pollIntervalSeconds(), 2);
+    QCOMPARE(ws.service().pollIntervalSeconds(), 2);
 }
 
 void TestPoll::restartEndsTheOldChain()
@@ -304,15 +306,15 @@ void TestPoll::restartEndsTheOldChain()
     ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
     QSignalSpy accepted(fake.get(), &FakeProjector::connectionAccepted);
     QVERIFY(accepted.wait(5000));
-    QVERIFY(ws->isPolling());
+    QVERIFY(ws.service().isPolling());
 
     // The running tick finishes its pass but arms nothing; the new chain waits 1000 x 20 ms.
-    ws->restartPolling(1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!ws->isPolling(), 10000);
+    ws.service().restartPolling(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ws.service().isPolling(), 10000);
     const int connections = fake->connectionCount();
     QVERIFY(!accepted.wait(500));
     QCOMPARE(fake->connectionCount(), connections);
-    QCOMPARE(ws->pollIntervalSeconds(), 1000);
+    QCOMPARE(ws.service().pollIntervalSeconds(), 1000);
 }
 
 void TestPoll::closingEndsTheChainAndCancelResumesIt()
@@ -340,7 +342,7 @@ void TestPoll::closingDuringPassSchedulesNothing()
     QSignalSpy accepted(fake.get(), &FakeProjector::connectionAccepted);
     QVERIFY(accepted.wait(5000));
     ws.appClosing.set(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!ws->isPolling(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ws.service().isPolling(), 10000);
     const int changes = ws.stateChanges();
     const int connections = fake->connectionCount();
     QVERIFY(!accepted.wait(300));
@@ -358,10 +360,14 @@ void TestPoll::disposalDuringPassIsSafe()
     fake->setDelay(FakeProjector::Step::reply, 30ms);
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
-    auto pass = ws->refreshAllStatus();
+    auto pass = ws.service().refreshAllStatus();
     QSignalSpy accepted(fake.get(), &FakeProjector::connectionAccepted);
     QVERIFY(accepted.wait(5000));
     ws.dispose();
+    // The exchange in flight ended with the service, before its time limits, and its failure
+    // was not taken for the projector's answer.
+    QVERIFY(pass.isReady());
+    QVERIFY(ws.log().isEmpty());
     // The waiter is released although the store is gone.
     run(std::move(pass));
     QTRY_COMPARE(fake->openConnectionCount(), 0);
@@ -376,16 +382,17 @@ void TestPoll::providersStartThePollWithTheStoredInterval()
     environment.folders = folders.folders();
     environment.workspaceTimings = quickPoll();
     core::Providers providers(environment);
-    core::WorkspaceNotifier &workspace = providers.workspaceProvider();
+    core::ProjectorService &workspace = providers.projectorService();
     QCOMPARE(workspace.pollIntervalSeconds(), 7);
-    QCOMPARE(&providers.workspaceProvider(), &workspace);
+    QCOMPARE(&providers.projectorService(), &workspace);
+    QCOMPARE(&providers.workspaceProvider(), &workspace.store());
 
     // A later settings change does not reach the running chain by itself.
     providers.appSettingsProvider().setPollingIntervalSeconds(9);
     QCOMPARE(workspace.pollIntervalSeconds(), 7);
 
     auto fake = simulatedFake();
-    workspace.setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::offline) });
+    workspace.store().setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::offline) });
     run(workspace.refreshAllStatus());
     QCOMPARE(providers.eventLogProvider().state().size(), 1);
     QCOMPARE(providers.eventLogProvider().state().constFirst().message.key, u"logDeviceOnline"_s);
@@ -417,7 +424,7 @@ void TestPoll::intervalsBeyondTheTimerKeepTheChain()
     core::Providers providers(environment);
 
     QCOMPARE(providers.appSettingsProvider().state().pollingIntervalSeconds, effective);
-    core::WorkspaceNotifier &workspace = providers.workspaceProvider();
+    core::ProjectorService &workspace = providers.projectorService();
     QCOMPARE(workspace.pollIntervalSeconds(), effective);
     QVERIFY(workspace.isPollScheduled());
     // What the settings dialog hands over takes the same way.

@@ -2,6 +2,7 @@
 #include "core/computer_list_notifier.h"
 #include "core/event_log_notifier.h"
 #include "core/project_state_notifier.h"
+#include "core/projector_service.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
@@ -80,16 +82,18 @@ struct Project {
     core::EventLogNotifier log { clock };
     core::ScheduledTasksNotifier tasks;
     core::ComputerListNotifier computers;
-    core::WorkspaceNotifier workspace { core::WorkspaceNotifier::Services {
-        .linkTimeouts = { std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-            std::chrono::milliseconds(200), std::chrono::milliseconds(200) },
-        .timings = {},
-        .clock = &clock,
-        .logEvent = [this](core::LogEntry entry) { log.addLogEntry(std::move(entry)); },
-        .customCommands = [] { return QList<core::CustomCommand> {}; },
-        .appClosing = &closing,
-        .pollIntervalSeconds = 3600 } };
-    core::ProjectStateNotifier state { { &workspace, &tasks, &computers, &log, recentFile() } };
+    core::WorkspaceNotifier workspace;
+    core::ProjectorService projectors { workspace,
+        core::ProjectorService::Services {
+            .linkTimeouts = { std::chrono::milliseconds(200), std::chrono::milliseconds(200),
+                std::chrono::milliseconds(200), std::chrono::milliseconds(200) },
+            .timings = {},
+            .clock = &clock,
+            .logEvent = [this](core::LogEntry entry) { log.addLogEntry(std::move(entry)); },
+            .customCommands = [] { return QList<core::CustomCommand> {}; },
+            .appClosing = &closing,
+            .pollIntervalSeconds = 3600 } };
+    core::ProjectStateNotifier state { { &workspace, &projectors, &tasks, &computers, &log, recentFile() } };
     ScriptedDialogs dialogs;
 
     Project() { state.setFileDialogs(&dialogs); }
@@ -173,7 +177,8 @@ private Q_SLOTS:
     void saveThenOpenRestoresEverySection();
     void failedOpenChangesNothing_data();
     void failedOpenChangesNothing();
-    void fileWithoutComputersOpensWithout();
+    void computerSectionsReplaceOnlyWhatTheyHold_data();
+    void computerSectionsReplaceOnlyWhatTheyHold();
     void largeFilesOpenWithoutHoldingTheWindow_data();
     void largeFilesOpenWithoutHoldingTheWindow();
     void openedGroupsGetAddressesOfTheirOwn_data();
@@ -247,29 +252,62 @@ void TestProjectState::failedOpenChangesNothing()
     const QString current = p.path(u"current.brixo"_s);
     QVERIFY(p.state.saveProjectTo(current));
     p.workspace.setProjectors(p.workspace.state() + QList { projector(u"c"_s, 320) });
+    QCoreApplication::processEvents(); // edits reach the dirty flag when the turn ends
     QVERIFY(p.state.state().isDirty);
     const auto before = p.state.state();
     const auto projectors = p.workspace.state();
 
     p.write(u"broken.brixo"_s, text);
+    QSignalSpy refused(&p.state, &core::ProjectStateNotifier::openFailed);
     QVERIFY(!QCoro::waitFor(p.state.openProject(p.path(u"broken.brixo"_s))));
 
     QVERIFY(p.lastLogIsOpenFailure(errorContains));
+    // The window hears it too, with the same reason.
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().first().toString(), p.log.state().first().message.params.value(u"error"_s).text());
     QCOMPARE(p.state.state(), before);
     QCOMPARE(p.workspace.state(), projectors);
     QCOMPARE(p.tasks.state().size(), 1);
     QCOMPARE(p.computers.state().size(), 1);
 }
 
-void TestProjectState::fileWithoutComputersOpensWithout()
+void TestProjectState::computerSectionsReplaceOnlyWhatTheyHold_data()
 {
+    QTest::addColumn<QByteArray>("sections");
+    QTest::addColumn<QStringList>("computerIds");
+    QTest::addColumn<QStringList>("groupIds");
+    const QByteArray c9 = R"("computers":[{"id":"c9","name":"n","ipAddress":"127.0.0.9","macAddress":"00:11:22:33:44:99"}])";
+    const QByteArray g9 = R"("computerGroups":[{"id":"g9","name":"Booth"}])";
+    QTest::newRow("neither") << QByteArray() << QStringList { u"c1"_s } << QStringList { u"cg"_s };
+    QTest::newRow("both null") << QByteArray(R"(,"computers":null,"computerGroups":null)") << QStringList { u"c1"_s }
+                               << QStringList { u"cg"_s };
+    QTest::newRow("computers only") << ',' + c9 << QStringList { u"c9"_s } << QStringList { u"cg"_s };
+    QTest::newRow("groups only") << ',' + g9 << QStringList { u"c1"_s } << QStringList { u"g9"_s };
+    QTest::newRow("both") << ',' + c9 + ',' + g9 << QStringList { u"c9"_s } << QStringList { u"g9"_s };
+    QTest::newRow("both empty") << QByteArray(R"(,"computers":[],"computerGroups":[])") << QStringList()
+                                << QStringList();
+}
+
+void TestProjectState::computerSectionsReplaceOnlyWhatTheyHold()
+{
+    QFETCH(QByteArray, sections);
+    QFETCH(QStringList, computerIds);
+    QFETCH(QStringList, groupIds);
     Project p;
     p.fill();
-    p.write(u"plain.brixo"_s, nodesJson(2));
+    QByteArray text = nodesJson(2);
+    text.insert(text.size() - 1, sections);
+    p.write(u"plain.brixo"_s, text);
     QVERIFY(QCoro::waitFor(p.state.openProject(p.path(u"plain.brixo"_s))));
     QCOMPARE(p.workspace.state().size(), 2);
-    QVERIFY(p.computers.state().isEmpty());
-    QVERIFY(p.computers.groups().isEmpty());
+    QStringList computers;
+    for (const auto &computer : p.computers.state())
+        computers << computer.id;
+    QStringList groups;
+    for (const auto &group : p.computers.groups())
+        groups << group.id;
+    QCOMPARE(computers, computerIds);
+    QCOMPARE(groups, groupIds);
     QVERIFY(!p.state.state().isDirty);
 }
 
@@ -412,6 +450,7 @@ void TestProjectState::dirtyTracking()
     QVERIFY(p.state.saveProjectTo(p.path(u"show.brixo"_s)));
     QVERIFY(!p.state.state().isDirty);
     change(p);
+    QCoreApplication::processEvents(); // edits reach the dirty flag when the turn ends
     QCOMPARE(p.state.state().isDirty, dirty);
 }
 
@@ -423,6 +462,7 @@ void TestProjectState::failedSaveIsReportedAndKeepsTheProjectDirty()
     p.write(u"a-file"_s, "x");
     // The folder cannot be made: a file stands where it would be.
     QVERIFY(!p.state.saveProjectTo(p.path(u"a-file/show.brixo"_s)));
+    QVERIFY(p.state.lastSaveError().contains(QDir::toNativeSeparators(p.path(u"a-file"_s))));
     QVERIFY(p.state.state().isDirty);
     QVERIFY(!p.state.state().filePath);
     QVERIFY(p.state.state().recentProjects.isEmpty());
@@ -474,6 +514,8 @@ void TestProjectState::shortWriteKeepsTheOldFile()
     if (reportsFailure) {
         QVERIFY(!saved);
         QVERIFY(p.state.state().isDirty);
+        // The message bar says why.
+        QVERIFY(!p.state.lastSaveError().isEmpty());
     }
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), before);

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void isReachable();
     void exchangesInFlightKeepTheirReplies();
     void operationOutlivesItsLink();
+    void cancelledExchangesEndAtOnce();
 
 private:
     NtcontrolReply exchange(const QString &command, const core::ntcontrol::Timeouts &timeouts = quick);
@@ -620,6 +621,32 @@ void TestProjectorLink::operationOutlivesItsLink()
     auto pending = link->sendRaw(m_fake->ip(), m_fake->port(), login, password, u"QPW"_s);
     link.reset();
     QCOMPARE(QCoro::waitFor(std::move(pending)), u"001"_s);
+}
+
+void TestProjectorLink::cancelledExchangesEndAtOnce()
+{
+    // Time limits far beyond the test's own: only the cancellation can end these exchanges.
+    const core::ntcontrol::Timeouts patient { 60s, 60s, 60s, 60s };
+    m_fake->setSilent(true);
+    core::ProjectorLink link(patient);
+    const core::ProjectorLink copy = link;
+    auto status = copy.queryStatus(m_fake->ip(), m_fake->port(), login, password);
+    auto single = link.exchange(m_fake->ip(), m_fake->port(), login, password, u"QPW"_s);
+    QTRY_COMPARE(m_fake->openConnectionCount(), 2);
+
+    link.cancelExchanges();
+    QVERIFY(single.isReady());
+    QVERIFY(status.isReady());
+    QCOMPARE(QCoro::waitFor(std::move(single)), NtcontrolReply::timeout());
+    QCOMPARE(QCoro::waitFor(std::move(status)), std::nullopt);
+    QTRY_COMPARE(m_fake->openConnectionCount(), 0);
+
+    // Whatever comes later, through any copy, fails without connecting.
+    const int connections = m_fake->connectionCount();
+    QVERIFY(!QCoro::waitFor(copy.isReachable(m_fake->ip(), m_fake->port())));
+    QCOMPARE(QCoro::waitFor(link.sendRaw(m_fake->ip(), m_fake->port(), login, password, u"PON"_s)),
+        QString(core::ntcontrol::timeoutText));
+    QCOMPARE(m_fake->connectionCount(), connections);
 }
 
 QTEST_GUILESS_MAIN(TestProjectorLink)

@@ -1,4 +1,5 @@
 #include "core/projector_scan.h"
+#include "core/projector_service.h"
 #include "core/workspace_notifier.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_subnet.h"
@@ -45,9 +46,9 @@ struct Recording {
     QList<qint64> times;
 };
 
-core::WorkspaceNotifier::Services quietServices(const core::Clock &clock)
+core::ProjectorService::Services quietServices(const core::Clock &clock)
 {
-    core::WorkspaceNotifier::Services services;
+    core::ProjectorService::Services services;
     services.linkTimeouts = quick;
     services.clock = &clock;
     services.logEvent = [](core::LogEntry) {};
@@ -245,7 +246,8 @@ void TestScan::placementAndNames()
     QFETCH(QStringList, names);
 
     testing::FakeClock clock;
-    core::WorkspaceNotifier store(quietServices(clock));
+    core::WorkspaceNotifier store;
+    core::ProjectorService projectors(store, quietServices(clock));
     QList<core::ProjectorNode> existing;
     for (int i = 0; i < before; ++i)
         existing.append(core::ProjectorNode {}
@@ -258,7 +260,7 @@ void TestScan::placementAndNames()
     QList<ProjectorEntry> entries;
     for (int i = 0; i < count; ++i)
         entries.append(nameless(u"127.0.7.%1"_s.arg(100 + i)));
-    core::importScanResults(store, clock, entries);
+    core::importScanResults(projectors, clock, entries);
 
     const auto nodes = store.state().mid(before);
     QCOMPARE(nodes.size(), count);
@@ -289,7 +291,8 @@ void TestScan::importKeepsToTheProjectLimitAndTheCanvas()
     QFETCH(int, count);
     QFETCH(bool, imported);
     testing::FakeClock clock;
-    core::WorkspaceNotifier store(quietServices(clock));
+    core::WorkspaceNotifier store;
+    core::ProjectorService projectors(store, quietServices(clock));
     QList<core::ProjectorNode> existing;
     for (int i = 0; i < before; ++i)
         existing.append(core::ProjectorNode {}.withId(u"old%1"_s.arg(i)).withIpAddress(u"127.0.8.1"_s));
@@ -298,7 +301,7 @@ void TestScan::importKeepsToTheProjectLimitAndTheCanvas()
     for (int i = 0; i < count; ++i)
         entries.append(nameless(u"127.0.9.%1"_s.arg(i % 250 + 1)));
 
-    const auto outcome = core::importScanResults(store, clock, entries);
+    const auto outcome = core::importScanResults(projectors, clock, entries);
     QCOMPARE(outcome == core::ImportOutcome::imported, imported);
     // Every saved project opens again: a refused import leaves no trace, not even an undo step.
     QCOMPARE(store.state().size(), imported ? before + count : before);
@@ -347,13 +350,14 @@ void TestScan::importIsOneUndoStepAndReadsState()
     QVERIFY(subnet.listen());
 
     testing::FakeClock clock;
-    core::WorkspaceNotifier store(quietServices(clock));
+    core::WorkspaceNotifier store;
+    core::ProjectorService projectors(store, quietServices(clock));
     int stateCallbacks = 0;
-    store.setOnStateChanged([&] { ++stateCallbacks; });
+    QObject::connect(&store, &core::WorkspaceNotifier::stateChanged, [&] { ++stateCallbacks; });
     const auto entry = [&](int host, DiscoveryStatus status, std::optional<QString> name) {
         return ProjectorEntry { subnet.address(host), name, subnet.port(), login, password, status };
     };
-    core::importScanResults(store, clock,
+    core::importScanResults(projectors, clock,
         { entry(31, DiscoveryStatus::offline, std::nullopt), entry(32, DiscoveryStatus::unprotected, u"SCANNED"_s),
             entry(33, DiscoveryStatus::authError, subnet.address(33)) });
 

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void outOfRangeValuesAreClamped();
     void setterWritesThroughAndNotifies();
     void unchangedReplyIdWritesNothing();
+    void otherVersionsKeysSurviveRewrites();
     void failedWriteKeepsValuesInMemory();
 
     void customCommandsLoad_data();
@@ -104,15 +105,15 @@ void TestSettingsFiles::storedValuesAreRead_data()
         << R"({"themeVariant":"purple","showLogs":true})"_ba << d.withShowLogs(true);
     QTest::newRow("theme of wrong type") << R"({"themeVariant":3,"oscActive":true})"_ba << d.withOscActive(true);
     QTest::newRow("nulls and unknown keys")
-        << R"({"localeCode":null,"feedbackServiceUrl":"https://example.invalid","themeVariant":"teal"})"_ba
+        << R"({"localeCode":null,"feedbackServiceAddress":"https://example.invalid","themeVariant":"teal"})"_ba
         << d.withThemeVariant(AppThemeVariant::teal);
     QTest::newRow("every key")
         << R"({"pollingIntervalSeconds":15,"themeVariant":"black","oscActive":true,"oscNetworkDevice":"127.0.0.1",)"
            R"("oscReceivePort":8100,"oscSendIp":"127.0.0.9","oscSendPort":9100,"showLogs":true,)"
            R"("workspaceView":"monitoring","localeCode":"zh-Hant","feedbackLastSeenReplyId":42,)"
-           R"("autoUpdateCheck":false})"_ba
+           R"("autoUpdateCheck":false,"feedbackServiceUrl":"https://feedback.example"})"_ba
         << AppSettings { 15, AppThemeVariant::black, true, u"127.0.0.1"_s, 8100, u"127.0.0.9"_s, 9100, true,
-               WorkspaceView::monitoring, u"zh-Hant"_s, 42, false };
+               WorkspaceView::monitoring, u"zh-Hant"_s, 42, false, u"https://feedback.example"_s };
 }
 
 void TestSettingsFiles::storedValuesAreRead()
@@ -156,7 +157,8 @@ void TestSettingsFiles::setterWritesThroughAndNotifies()
     QCOMPARE(readText(appSettingsFilePath(temp.folders())),
         R"({"pollingIntervalSeconds":60,"themeVariant":"blue","oscActive":false,"oscNetworkDevice":"",)"
         R"("oscReceivePort":8000,"oscSendIp":"127.0.0.1","oscSendPort":9000,"showLogs":true,)"
-        R"("workspaceView":"controls","localeCode":"system","feedbackLastSeenReplyId":0,"autoUpdateCheck":true})"_ba);
+        R"("workspaceView":"controls","localeCode":"system","feedbackLastSeenReplyId":0,"autoUpdateCheck":true,)"
+        R"("feedbackServiceUrl":""})"_ba);
 
     store.setThemeVariant(AppThemeVariant::champagne);
     store.setThemeVariant(AppThemeVariant::champagne);
@@ -175,6 +177,33 @@ void TestSettingsFiles::unchangedReplyIdWritesNothing()
     QVERIFY(!QFile::exists(appSettingsFilePath(temp.folders())));
     store.setFeedbackLastSeenReplyId(17);
     QCOMPARE(AppSettingsNotifier(temp.folders()).state().feedbackLastSeenReplyId, 17);
+}
+
+void TestSettingsFiles::otherVersionsKeysSurviveRewrites()
+{
+    testing::TemporaryFolders temp;
+    const QString path = appSettingsFilePath(temp.folders());
+    // Written by another version: every key of ours, then keys of its own, nested ones too.
+    const QByteArray written
+        = R"({"pollingIntervalSeconds":30,"themeVariant":"teal","oscActive":false,"oscNetworkDevice":"",)"
+          R"("oscReceivePort":8000,"oscSendIp":"127.0.0.1","oscSendPort":9000,"showLogs":false,)"
+          R"("workspaceView":"monitoring","localeCode":"de","feedbackLastSeenReplyId":12,"autoUpdateCheck":true,)"
+          R"("feedbackServiceUrl":"https://feedback.example/site","canvasZoom":1.25,)"
+          R"("windowPlacement":{"x":10,"y":-4,"screens":["DP-1","HDMI-2"]},"betaChannel":null})"_ba;
+    writeText(path, written);
+
+    AppSettingsNotifier store(temp.folders());
+    QCOMPARE(store.state().feedbackServiceUrl, u"https://feedback.example/site"_s);
+    store.setShowLogs(false); // the same value: the file is rewritten as it was
+    QCOMPARE(readText(path), written);
+
+    store.setShowLogs(true);
+    store.setFeedbackLastSeenReplyId(13);
+    QByteArray expected = written;
+    expected.replace(R"("showLogs":false)", R"("showLogs":true)");
+    expected.replace(R"("feedbackLastSeenReplyId":12)", R"("feedbackLastSeenReplyId":13)");
+    QCOMPARE(readText(path), expected);
+    QCOMPARE(AppSettingsNotifier(temp.folders()).state(), store.state());
 }
 
 void TestSettingsFiles::failedWriteKeepsValuesInMemory()

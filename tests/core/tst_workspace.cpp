@@ -78,6 +78,8 @@ private Q_SLOTS:
     void groupAddresses();
     void removeGroupUngroupsOnlyItsMembers();
     void groupEditsAreVisibleToWatchers();
+    void changesOfOneTurnArriveOnce_data();
+    void changesOfOneTurnArriveOnce();
     void stateChangedCallback_data();
     void stateChangedCallback();
 };
@@ -477,31 +479,109 @@ void TestWorkspace::groupEditsAreVisibleToWatchers()
     QCOMPARE(ws.stateChanges(), 0);
 }
 
+void TestWorkspace::changesOfOneTurnArriveOnce_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<bool>("listChanged");
+    QTest::addColumn<bool>("groupsChanged");
+
+    QTest::newRow("status reads") << u"reads"_s << QStringList { u"b"_s, u"d"_s } << false << false;
+    QTest::newRow("select all") << u"selectAll"_s << QStringList { u"b"_s, u"d"_s, u"e"_s } << false << false;
+    QTest::newRow("remove") << u"remove"_s << QStringList { u"c"_s } << true << false;
+    QTest::newRow("remove group") << u"removeGroup"_s << QStringList { u"c"_s } << false << true;
+    QTest::newRow("read then remove") << u"readRemove"_s << QStringList { u"a"_s, u"c"_s } << true << false;
+    QTest::newRow("nothing differs") << u"same"_s << QStringList {} << false << false;
+}
+
+// A poll pass writes one record per answer; listeners hear of a turn's writes once, by id.
+void TestWorkspace::changesOfOneTurnArriveOnce()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, ids);
+    QFETCH(bool, listChanged);
+    QFETCH(bool, groupsChanged);
+
+    WorkspaceHarness ws;
+    ws->setProjectors(fiveProjectors(u"a c"_s));
+    ws->setGroups({ group(u"g1"_s, u"One"_s), group(u"g2"_s, u"Two"_s) });
+    QList<core::WorkspaceChange> told;
+    QObject::connect(&ws.store(), &core::WorkspaceNotifier::changesPublished,
+        [&told](const core::WorkspaceChange &change) { told << change; });
+    QCoreApplication::processEvents();
+    told.clear();
+
+    const auto turnOn = [&](const QString &id) {
+        ws->updateProjector(id, [](const ProjectorNode &n) { return n.withPowerStatus(PowerStatus::on); });
+    };
+    if (operation == "reads"_L1) {
+        turnOn(u"b"_s);
+        turnOn(u"d"_s);
+        turnOn(u"b"_s); // no difference the second time
+        ws->updateProjector(u"d"_s, [](const ProjectorNode &n) { return n.withSignal(u"HD"_s); });
+    } else if (operation == "selectAll"_L1) {
+        ws->selectAll();
+    } else if (operation == "remove"_L1) {
+        ws->removeProjector(u"c"_s);
+    } else if (operation == "removeGroup"_L1) {
+        ws->removeGroup(u"g2"_s);
+    } else if (operation == "readRemove"_L1) {
+        turnOn(u"a"_s);
+        ws->removeProjector(u"c"_s);
+    } else {
+        ws->setProjectors(ws->state());
+        turnOn(u"zz"_s);
+    }
+    QVERIFY(told.isEmpty()); // nothing before the turn ends
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    if (ids.isEmpty() && !listChanged && !groupsChanged) {
+        QVERIFY(told.isEmpty());
+        return;
+    }
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.constFirst().projectorIds, QSet<QString>(ids.cbegin(), ids.cend()));
+    QCOMPARE(told.constFirst().listChanged, listChanged);
+    QCOMPARE(told.constFirst().groupsChanged, groupsChanged);
+}
+
 void TestWorkspace::stateChangedCallback_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("calls");
+    // The projectors the one change names.
+    QTest::addColumn<QStringList>("ids");
 
-    QTest::newRow("remove") << u"remove"_s << 1;
-    QTest::newRow("delete selected") << u"deleteSelected"_s << 1;
-    QTest::newRow("undo") << u"undo"_s << 1;
-    QTest::newRow("redo") << u"redo"_s << 1;
-    QTest::newRow("select all") << u"selectAll"_s << 0;
-    QTest::newRow("drag") << u"drag"_s << 0;
-    QTest::newRow("assign to group") << u"assign"_s << 0;
-    QTest::newRow("add group") << u"addGroup"_s << 0;
+    const QStringList all { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s };
+    QTest::newRow("remove") << u"remove"_s << 1 << QStringList { u"b"_s };
+    QTest::newRow("delete selected") << u"deleteSelected"_s << 1 << QStringList { u"a"_s, u"c"_s };
+    QTest::newRow("undo") << u"undo"_s << 1 << all;
+    QTest::newRow("redo") << u"redo"_s << 1 << all;
+    // The restored list, then what it no longer holds.
+    QTest::newRow("redo of a deletion") << u"redoDelete"_s << 1
+                                        << QStringList { u"b"_s, u"d"_s, u"e"_s, u"a"_s, u"c"_s };
+    QTest::newRow("connection edit") << u"connection"_s << 1 << QStringList { u"d"_s };
+    QTest::newRow("select all") << u"selectAll"_s << 0 << QStringList {};
+    QTest::newRow("drag") << u"drag"_s << 0 << QStringList {};
+    QTest::newRow("assign to group") << u"assign"_s << 0 << QStringList {};
+    QTest::newRow("add group") << u"addGroup"_s << 0 << QStringList {};
 }
 
 void TestWorkspace::stateChangedCallback()
 {
     QFETCH(QString, operation);
     QFETCH(int, calls);
+    QFETCH(QStringList, ids);
 
     WorkspaceHarness ws;
-    ws->setProjectors(fiveProjectors(u"a"_s));
+    ws->setProjectors(fiveProjectors(u"a c"_s));
     ws->assignToGroup({ u"e"_s }, u"g1"_s);
     ws->undo();
+    ws->selectOnTap(u"a"_s, false);
+    ws->selectOnTap(u"c"_s, true);
     ws.resetCounts();
+    QSignalSpy changes(&ws.store(), &core::WorkspaceNotifier::stateChanged);
 
     if (operation == "remove"_L1) {
         ws->removeProjector(u"b"_s);
@@ -512,6 +592,14 @@ void TestWorkspace::stateChangedCallback()
         ws->undo();
     } else if (operation == "redo"_L1) {
         ws->redo();
+    } else if (operation == "redoDelete"_L1) {
+        ws->deleteSelectedProjectors();
+        ws->undo();
+        changes.clear();
+        ws.resetCounts();
+        ws->redo();
+    } else if (operation == "connection"_L1) {
+        ws->updateProjectorConnection(u"d"_s, u"127.0.0.9"_s, u"admin"_s, u"secret"_s);
     } else if (operation == "selectAll"_L1) {
         ws->selectAll();
     } else if (operation == "drag"_L1) {
@@ -525,6 +613,9 @@ void TestWorkspace::stateChangedCallback()
         ws->addGroup(group(u"g3"_s, u"Three"_s));
     }
     QCOMPARE(ws.stateChanges(), calls);
+    QCOMPARE(changes.size(), calls);
+    if (calls > 0)
+        QCOMPARE(changes.constFirst().constFirst().toStringList(), ids);
 }
 
 QTEST_GUILESS_MAIN(TestWorkspace)

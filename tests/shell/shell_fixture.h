@@ -3,11 +3,11 @@
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
 #include "shell/project_store.h"
+#include "tests/support/gate.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
 
 #include <QCoroSignal>
-#include <QTimer>
 
 #include <memory>
 
@@ -22,6 +22,7 @@ public:
     bool dirty = false;
     QStringList recent;
     shell::SaveOutcome saveOutcome = shell::SaveOutcome::saved;
+    QString saveError;
 
     int newCalls = 0;
     int saveCalls = 0;
@@ -40,6 +41,7 @@ public:
     std::optional<QString> filePath() const override { return path; }
     bool isDirty() const override { return dirty; }
     QStringList recentProjects() const override { return recent; }
+    QString lastSaveError() const override { return saveError; }
     void newProject() override
     {
         ++newCalls;
@@ -84,8 +86,6 @@ private:
 // The unsaved-changes question, answered when the test says so.
 class ScriptedQuestion {
 public:
-    ScriptedQuestion() { m_answer.setSingleShot(true); }
-
     // Answer at once with this choice (nothing = the dialog was closed another way).
     void answerWith(std::optional<shell::UnsavedChoice> choice, bool holdOpen = false)
     {
@@ -93,7 +93,7 @@ public:
         m_holdOpen = holdOpen;
     }
     // Releases a question that is being held open.
-    void release() { m_answer.start(0); }
+    void release() { m_answer.open(); }
 
     int asked = 0;
     bool isOpen() const { return m_open; }
@@ -104,14 +104,14 @@ public:
             ++asked;
             m_open = true;
             if (m_holdOpen)
-                co_await qCoro(&m_answer, &QTimer::timeout);
+                co_await qCoro(&m_answer, &testing::Gate::opened);
             m_open = false;
             co_return m_choice;
         };
     }
 
 private:
-    QTimer m_answer;
+    testing::Gate m_answer;
     std::optional<shell::UnsavedChoice> m_choice = shell::UnsavedChoice::cancel;
     bool m_holdOpen = false;
     bool m_open = false;

@@ -3,6 +3,7 @@
 #include "shell/ui/dialog_parts.h"
 #include "shell/ui/manual_add_form.h"
 #include "shell/ui/projector_scan_tab.h"
+#include "shell/theme.h"
 #include "tests/support/fake_subnet.h"
 #include "widgets/message_bar.h"
 
@@ -14,6 +15,9 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -80,6 +84,8 @@ private Q_SLOTS:
     void singleAddressAlreadyInProject();
     void range_data();
     void range();
+    void modeSwitchShowsTheSideChosen_data();
+    void modeSwitchShowsTheSideChosen();
     void scanWithoutAdapter();
     void scanListsNewProjectorsAndAddsTicked();
     void cancelScanKeepsResults();
@@ -185,6 +191,17 @@ void TestAddProjectorDialog::range_data()
                                  << QString();
     QTest::newRow("all skipped") << u"10.0.0.1"_s << u"10.0.0.2"_s << QSet<QString> { u"10.0.0.1"_s, u"10.0.0.2"_s }
                                  << QStringList() << t.skippedDuplicateIPs(2);
+    // A project file holds at most 500 projectors.
+    const auto projectWith = [](int count) {
+        QSet<QString> present;
+        for (int i = 0; i < count; ++i)
+            present.insert(u"10.1.%1.%2"_s.arg(i / 250).arg(i % 250 + 1));
+        return present;
+    };
+    const QStringList three { u"10.0.0.1"_s, u"10.0.0.2"_s, u"10.0.0.3"_s };
+    QTest::newRow("up to 500") << u"10.0.0.1"_s << u"10.0.0.3"_s << projectWith(497) << three << QString();
+    QTest::newRow("past 500") << u"10.0.0.1"_s << u"10.0.0.3"_s << projectWith(498) << QStringList()
+                              << t.projectorLimitReached(500);
 }
 
 void TestAddProjectorDialog::range()
@@ -215,6 +232,46 @@ void TestAddProjectorDialog::range()
         expected.append(manualEntry(ip, 2048));
     QCOMPARE(h.handedOver, QList<QList<ProjectorEntry>> { expected });
     QVERIFY(!h.dialog->isVisible());
+}
+
+void TestAddProjectorDialog::modeSwitchShowsTheSideChosen_data()
+{
+    QTest::addColumn<int>("variant");
+    for (int variant = 0; variant < shell::themeVariantCount; ++variant)
+        QTest::addRow("theme %d", variant) << variant;
+}
+
+// Drawn with the program's own theme, the chosen side of the switch must stand out from the
+// other one, whichever side it is.
+void TestAddProjectorDialog::modeSwitchShowsTheSideChosen()
+{
+    QFETCH(int, variant);
+    const shell::AppTheme theme = shell::buildAppTheme(variant, {});
+    qApp->setPalette(theme.palette);
+    qApp->setStyleSheet(theme.styleSheet);
+    const auto restore = qScopeGuard([] {
+        qApp->setStyleSheet({});
+        qApp->setPalette(QPalette());
+    });
+    Harness h({});
+    QVERIFY(QTest::qWaitForWindowExposed(h.dialog.get()));
+    auto *single = h.dialog->findChild<QAbstractButton *>(u"singleMode"_s);
+    auto *range = h.dialog->findChild<QAbstractButton *>(u"rangeMode"_s);
+    // Inside the padding before the text, halfway down.
+    const auto colourOf = [&](QAbstractButton *segment) {
+        const QImage shot = h.dialog->grab().toImage();
+        return shot.pixelColor(segment->mapTo(h.dialog.get(), QPoint(6, segment->height() / 2)));
+    };
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+    };
+    for (QAbstractButton *chosen : { range, single }) {
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        QAbstractButton *other = chosen == single ? range : single;
+        QVERIFY(chosen->isChecked());
+        QVERIFY2(distance(colourOf(chosen), colourOf(other)) > 40,
+            qPrintable(u"%1 against %2"_s.arg(colourOf(chosen).name(), colourOf(other).name())));
+    }
 }
 
 void TestAddProjectorDialog::scanWithoutAdapter()

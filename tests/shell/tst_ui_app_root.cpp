@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void variantColours();
     void pickerSwitchesThemeEverywhere();
     void languageSwitchRebuildsTexts();
+    void everyMenuStaysOnTheBarAcrossLanguages();
     void fontFallbacksFollowTheLocale_data();
     void fontFallbacksFollowTheLocale();
 };
@@ -118,6 +120,37 @@ void TestAppRoot::languageSwitchRebuildsTexts()
     QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
     QTRY_COMPARE(
         file->title(), QString(l10n::AppLocalizations(l10n::CatalogueLocale::de).file()).replace(u'&', u"&&"_s));
+}
+
+// Switching while running, Arabic first (right to left), then each language in turn and back.
+void TestAppRoot::everyMenuStaysOnTheBarAcrossLanguages()
+{
+    RootUnderTest t;
+    QVERIFY(QTest::qWaitForWindowExposed(t.root.get()));
+    QMenuBar *bar = t.root->mainShell()->menuBar()->menuBar();
+    QStringList codes { u"ar"_s, u"en"_s };
+    for (const QString &code : { u"zh"_s, u"zh-Hant"_s, u"de"_s, u"fr"_s, u"ja"_s, u"ko"_s, u"es"_s, u"it"_s, u"pt"_s,
+             u"ru"_s, u"ar"_s, u"en"_s })
+        codes << code;
+    // What is wrong with the bar, once its layout has settled: nothing.
+    const auto folded = [bar] {
+        QStringList off;
+        for (QAction *item : bar->actions()) {
+            const QRect place = bar->actionGeometry(item);
+            if (item->isVisible() && (place.isEmpty() || !bar->rect().contains(place)))
+                off << item->text();
+        }
+        const auto *overflow = bar->findChild<QWidget *>(u"qt_menubar_ext_button"_s);
+        if (overflow && !overflow->isHidden())
+            off << u"(overflow arrow)"_s;
+        return off;
+    };
+    for (const QString &code : std::as_const(codes)) {
+        t.settings().setLocaleCode(code);
+        const QString file = l10n::lookupAppLocalizations(l10n::resolveLocaleSetting(code, {})).file();
+        QTRY_COMPARE(t.root->mainShell()->menuBar()->fileMenu()->title(), QString(file).replace(u'&', u"&&"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(folded(), QStringList(), 1000);
+    }
 }
 
 void TestAppRoot::fontFallbacksFollowTheLocale_data()

@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using shell::ProjectorCanvas;
-using testsupport::canvasNode;
+using testing::canvasNode;
 
 namespace {
 
@@ -83,6 +83,7 @@ private Q_SLOTS:
     void menuDelete_data();
     void menuDelete();
     void newGroupFromMenuTakesSelection();
+    void dialogEntriesOpenWithTheProjectorAsItIs();
     void openInBrowserOnlyForIpv4_data();
     void openInBrowserOnlyForIpv4();
 
@@ -91,19 +92,19 @@ private:
     QPointF cardCentre(const QString &id) const;
     Pointer pointer(Qt::KeyboardModifiers modifiers = {}) const { return { m_canvas->viewport(), modifiers }; }
 
-    std::unique_ptr<testsupport::WorkspaceFixture> m_fixture;
-    testsupport::RecordingUrlOpener m_opener;
+    std::unique_ptr<testing::WorkspaceFixture> m_fixture;
+    testing::RecordingUrlOpener m_opener;
     std::unique_ptr<ProjectorCanvas> m_canvas;
     QStringList m_sent;
     QStringList m_questions;
     bool m_answer = true;
-    testsupport::Gate *m_gate = nullptr; // when set, commands wait for it
+    testing::Gate *m_gate = nullptr; // when set, commands wait for it
     bool m_linkFails = false; // when set, a command fails after its wait
 };
 
 void TestCanvas::init()
 {
-    m_fixture = std::make_unique<testsupport::WorkspaceFixture>();
+    m_fixture = std::make_unique<testing::WorkspaceFixture>();
     m_fixture->store.setProjectors({ canvasNode(u"a"_s, 100, 100), canvasNode(u"b"_s, 300, 100),
         canvasNode(u"c"_s, 100, 300), canvasNode(u"d"_s, 500, 500) });
     m_sent.clear();
@@ -116,7 +117,7 @@ void TestCanvas::init()
     dialogs.sendToSelected = [this](const QString &command) -> QCoro::Task<void> {
         m_sent.append(command);
         if (m_gate)
-            co_await qCoro(m_gate, &testsupport::Gate::opened);
+            co_await qCoro(m_gate, &testing::Gate::opened);
         if (m_linkFails)
             throw std::runtime_error("link gone");
     };
@@ -384,7 +385,7 @@ void TestCanvas::selectionAndHistoryKeys()
 void TestCanvas::heldArrowDoesNotPileUpLensCommands()
 {
     show();
-    testsupport::Gate gate;
+    testing::Gate gate;
     m_gate = &gate;
     QTest::keyPress(m_canvas.get(), Qt::Key_Up);
     QVERIFY(m_canvas->lensCommandInFlight());
@@ -407,7 +408,7 @@ void TestCanvas::failedLensCommandFreesTheArrows()
 {
     show();
     testing::MessageCapture capture;
-    testsupport::Gate gate;
+    testing::Gate gate;
     m_gate = &gate;
     m_linkFails = true;
     QTest::keyPress(m_canvas.get(), Qt::Key_Down);
@@ -521,6 +522,26 @@ void TestCanvas::openInBrowserOnlyForIpv4_data()
     QTest::newRow("out of range") << u"127.0.0.300"_s << QString();
     QTest::newRow("host name") << u"evil.example"_s << QString();
     QTest::newRow("with path") << u"127.0.0.1/x?y"_s << QString();
+}
+
+void TestCanvas::dialogEntriesOpenWithTheProjectorAsItIs()
+{
+    QStringList opened;
+    shell::CanvasDialogs dialogs;
+    const auto record = [&opened](const QString &which) {
+        return [&opened, which](const core::ProjectorNode &node) { opened << which + u' ' + node.ipAddress; };
+    };
+    dialogs.lightOutput = record(u"light"_s);
+    dialogs.colorAdjust = record(u"colour"_s);
+    dialogs.geometry = record(u"geometry"_s);
+    m_canvas = std::make_unique<ProjectorCanvas>(m_fixture->store, m_opener, dialogs);
+    m_fixture->store.setProjectors({ canvasNode(u"w"_s, 0, 0) });
+    std::unique_ptr<QMenu> menu(m_canvas->createCardMenu(u"w"_s));
+    m_fixture->store.updateProjectorConnection(u"w"_s, u"127.0.0.77"_s, u"admin"_s, u"secret"_s);
+    for (const QString &name : { u"lightOutputAction"_s, u"colorAdjustAction"_s, u"geometryAction"_s })
+        menu->findChild<QAction *>(name)->trigger();
+    QCOMPARE(opened,
+        (QStringList { u"light 127.0.0.77"_s, u"colour 127.0.0.77"_s, u"geometry 127.0.0.77"_s }));
 }
 
 void TestCanvas::openInBrowserOnlyForIpv4()

@@ -67,7 +67,7 @@ void TestCard::connectionDot()
     QFETCH(int, status);
     QFETCH(QColor, dot);
     QFETCH(QColor, lock);
-    auto node = testsupport::canvasNode(u"a"_s, 0, 0);
+    auto node = testing::canvasNode(u"a"_s, 0, 0);
     node.connectionStatus = ConnectionStatus(status);
     const QImage image = render(node);
     QCOMPARE(image.pixelColor(106, 15).rgb(), dot.rgb());
@@ -96,13 +96,13 @@ void TestCard::warningOnlyForRealErrors()
 {
     QFETCH(QString, errors);
     QFETCH(bool, warning);
-    const QImage image = render(testsupport::canvasNode(u"a"_s, 0, 0).withErrors(errors));
+    const QImage image = render(testing::canvasNode(u"a"_s, 0, 0).withErrors(errors));
     QCOMPARE(hasColourNear(image, QRect(46, 8, 14, 14), QColor(0xFF9800)), warning);
 }
 
 void TestCard::selectionDoesNotShiftContent()
 {
-    const auto node = testsupport::canvasNode(u"a"_s, 0, 0, u"A very long projector name that is cut"_s);
+    const auto node = testing::canvasNode(u"a"_s, 0, 0, u"A very long projector name that is cut"_s);
     const QImage plain = render(node);
     const QImage selected = render(node.withIsSelected(true));
     QVERIFY(plain != selected); // the border changed
@@ -113,7 +113,7 @@ void TestCard::selectionDoesNotShiftContent()
 void TestCard::imageFollowsZoomAndSurvivesMoves()
 {
     shell::ProjectorCard card;
-    const auto node = testsupport::canvasNode(u"a"_s, 100, 100);
+    const auto node = testing::canvasNode(u"a"_s, 100, 100);
     card.setInputs(node, std::nullopt, 0.5);
     const QPixmap first = card.image(colors(), QApplication::font(), 1.0);
     const QRectF area = shell::CardGeometry::paintedArea();
@@ -126,7 +126,7 @@ void TestCard::imageFollowsZoomAndSurvivesMoves()
 
 void TestCard::menuEntries()
 {
-    testsupport::WorkspaceFixture fixture; // the catalogue
+    testing::WorkspaceFixture fixture; // the catalogue
     QWidget context;
     int selectGroup = 0;
     shell::CardActions actions;
@@ -147,6 +147,22 @@ void TestCard::menuEntries()
     QVERIFY(grouped.actions().at(3)->isEnabled());
     grouped.actions().at(3)->trigger();
     QCOMPARE(selectGroup, 1);
+
+    // The per-projector dialogs come right after Edit, each only when it can be opened.
+    QStringList opened;
+    actions.onLightOutput = [&] { opened << u"light"_s; };
+    actions.onColorAdjust = [&] { opened << u"colour"_s; };
+    actions.onGeometry = [&] { opened << u"geometry"_s; };
+    QMenu withDialogs;
+    shell::ProjectorCard::fillMenu(withDialogs, actions, colors(), &context);
+    QStringList dialogTexts;
+    for (QAction *action : withDialogs.actions().mid(0, 5))
+        dialogTexts.append(action->text());
+    QCOMPARE(dialogTexts, (QStringList { u"Edit"_s, u"Brightness Control"_s, u"Color Correction"_s,
+                              u"Geometry Correction"_s, u"Open in Browser"_s }));
+    for (QAction *action : withDialogs.actions().mid(1, 3))
+        action->trigger();
+    QCOMPARE(opened, (QStringList { u"light"_s, u"colour"_s, u"geometry"_s }));
 }
 
 QTEST_MAIN(TestCard)

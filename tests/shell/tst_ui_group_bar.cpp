@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 using shell::GroupChip;
-using testsupport::canvasNode;
+using testing::canvasNode;
 
 class TestGroupBar : public QObject {
     Q_OBJECT
@@ -26,6 +26,7 @@ private Q_SLOTS:
     void popupPosition_data();
     void popupPosition();
     void summaryCounts();
+    void coloursFollowAThemeChange();
 
 private:
     core::ProjectorGroup group(const QString &id, const QString &name) const
@@ -35,14 +36,14 @@ private:
     GroupChip *chip(const QString &label) const;
     void show(int width);
 
-    std::unique_ptr<testsupport::WorkspaceFixture> m_fixture;
+    std::unique_ptr<testing::WorkspaceFixture> m_fixture;
     std::unique_ptr<shell::GroupBar> m_bar;
     int m_managerOpened = 0;
 };
 
 void TestGroupBar::init()
 {
-    m_fixture = std::make_unique<testsupport::WorkspaceFixture>();
+    m_fixture = std::make_unique<testing::WorkspaceFixture>();
     m_managerOpened = 0;
     m_bar = std::make_unique<shell::GroupBar>(m_fixture->store, [this] { ++m_managerOpened; });
 }
@@ -100,7 +101,7 @@ void TestGroupBar::chipsCountAndSelect()
     store.selectOnTap(u"d"_s, false);
     QTest::mouseClick(chip(u"Stage"_s), Qt::LeftButton);
     QCOMPARE(m_fixture->selectedIds(), (QStringList { u"a"_s, u"b"_s }));
-    QVERIFY(chip(u"Stage"_s)->data().selected);
+    QTRY_VERIFY(chip(u"Stage"_s)->data().selected); // the bar follows when the turn ends
     QCOMPARE(m_bar->selectedCount()->text(), u"2 selected"_s);
 
     QTest::mouseClick(chip(u"Hall"_s), Qt::LeftButton, Qt::ControlModifier);
@@ -114,7 +115,7 @@ void TestGroupBar::chipsCountAndSelect()
 
     m_bar->clearButton()->click();
     QVERIFY(m_fixture->selectedIds().isEmpty());
-    QVERIFY(!m_bar->clearButton()->isEnabled());
+    QTRY_VERIFY(!m_bar->clearButton()->isEnabled());
 }
 
 void TestGroupBar::allChipTogglesEverything()
@@ -123,7 +124,7 @@ void TestGroupBar::allChipTogglesEverything()
     show(1200);
     QTest::mouseClick(chip(u"All"_s), Qt::LeftButton);
     QCOMPARE(m_fixture->selectedIds().size(), 2);
-    QVERIFY(chip(u"All"_s)->data().selected);
+    QTRY_VERIFY(chip(u"All"_s)->data().selected);
     QTest::mouseClick(chip(u"All"_s), Qt::LeftButton);
     QVERIFY(m_fixture->selectedIds().isEmpty());
 }
@@ -219,6 +220,18 @@ void TestGroupBar::summaryCounts()
     QCOMPARE(bar.counts(), (shell::SummaryCounts { 4, 2, 1, 1 }));
     QCOMPARE(
         bar.counterTexts(), (QStringList { u"Projectors: 4"_s, u"Online: 2"_s, u"Offline: 1"_s, u"Warnings: 1"_s }));
+}
+
+void TestGroupBar::coloursFollowAThemeChange()
+{
+    show(800);
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Highlight, QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(changed);
+    const auto shown = [&] { return m_bar->findChild<QLabel *>(u"selectedCount"_s)->palette().color(QPalette::WindowText); };
+    QTRY_COMPARE(shown(), QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(before);
 }
 
 QTEST_MAIN(TestGroupBar)

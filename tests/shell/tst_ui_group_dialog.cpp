@@ -3,6 +3,7 @@
 #include "shell/ui/dialog_parts.h"
 #include "shell/ui/group_dialog.h"
 #include "tests/support/fake_clock.h"
+#include "widgets/elided_label.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,16 +20,6 @@ using shell::GroupDialog;
 using shell::GroupsManagerDialog;
 
 namespace {
-
-core::WorkspaceNotifier::Services quietServices(const core::Clock &clock)
-{
-    core::WorkspaceNotifier::Services services;
-    services.clock = &clock;
-    services.logEvent = [](core::LogEntry) {};
-    services.customCommands = [] { return QList<core::CustomCommand> {}; };
-    services.pollIntervalSeconds = 3600;
-    return services;
-}
 
 ProjectorGroup group(const QString &id, const QString &name, const QString &address, quint32 color = 0xFF2196F3)
 {
@@ -60,6 +51,7 @@ private Q_SLOTS:
     void managerRows();
     void managerDelete_data();
     void managerDelete();
+    void germanTextsStayInside();
 
 private:
     void type(GroupDialog &dialog, const QString &name)
@@ -75,7 +67,7 @@ private:
 
 void TestGroupDialog::init()
 {
-    m_store = std::make_unique<core::WorkspaceNotifier>(quietServices(m_clock));
+    m_store = std::make_unique<core::WorkspaceNotifier>();
 }
 
 void TestGroupDialog::saveNewGroup_data()
@@ -269,7 +261,10 @@ void TestGroupDialog::managerDelete()
             return confirm;
         });
     manager.show();
-    manager.findChild<QWidget *>(u"group:g1"_s)->findChild<QWidget *>(u"delete"_s)->findChild<QToolButton *>()->click();
+    QPointer pressed
+        = manager.findChild<QWidget *>(u"group:g1"_s)->findChild<QWidget *>(u"delete"_s)->findChild<QToolButton *>();
+    pressed->click();
+    QVERIFY(pressed); // the row it sits in goes only after its own handler has returned
 
     const QString text
         = members == 0 ? texts().deleteQuotedConfirmAlt(u"Stage"_s) : texts().deleteGroupConfirm(u"Stage"_s, members);
@@ -279,6 +274,41 @@ void TestGroupDialog::managerDelete()
         m_store->state().cbegin(), m_store->state().cend(), [](const auto &n) { return n.groupId.has_value(); });
     QCOMPARE(anyGrouped, !confirm && members > 0);
     QCOMPARE(manager.findChild<QWidget *>(u"group:g1"_s) == nullptr, confirm);
+}
+
+// German words are long: a long group name must not push a row's buttons out of the manager,
+// and the editor's texts must show whole.
+void TestGroupDialog::germanTextsStayInside()
+{
+    l10n::LocalizationScope german(l10n::AppLocale { u"de"_s, {}, {} });
+    const QString longName = u"Bühnenprojektoren Hauptsaal links oben Empore und Seitenbühne"_s;
+    m_store->setGroups({ group(u"g1"_s, longName, u"/group/buehnenprojektoren-hauptsaal-links-oben-empore"_s) });
+
+    GroupsManagerDialog manager(
+        *m_store, [](auto) {}, [](auto &, auto &) { return false; });
+    manager.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&manager));
+    QWidget *row = manager.findChild<QWidget *>(u"group:g1"_s);
+    for (const QString &button : { u"edit"_s, u"delete"_s }) {
+        QWidget *widget = row->findChild<QWidget *>(button);
+        QVERIFY2(manager.rect().contains(QRect(widget->mapTo(&manager, QPoint()), widget->size())), qPrintable(button));
+    }
+    auto *name = row->findChild<widgets::ElidedLabel *>(u"name"_s);
+    QCOMPARE(name->text(), longName);
+    QVERIFY(name->isElided());
+    QCOMPARE(name->toolTip(), longName); // the whole name is still there for the pointer
+
+    GroupDialog editor(*m_store, m_clock, std::nullopt);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    for (QLabel *label : editor.findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->textFormat() != Qt::PlainText)
+            continue;
+        const bool whole = label->wordWrap()
+            ? label->height() >= label->heightForWidth(label->width())
+            : label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(whole, qPrintable(label->text()));
+    }
 }
 
 QTEST_MAIN(TestGroupDialog)

@@ -104,7 +104,9 @@ void TestHelpDialogs::tutorialNavigation()
     QVERIFY(!back->isEnabled());
     QCOMPARE(next->text(), texts().next());
 
-    dialog.findChild<QAbstractButton *>(u"step4"_s)->click();
+    QPointer chapter = dialog.findChild<QAbstractButton *>(u"step4"_s);
+    chapter->click();
+    QVERIFY(chapter); // the list is rebuilt, but not under the chapter's own handler
     QCOMPARE(pageTitle(), texts().guideChapter5Title());
     QCOMPARE(next->text(), texts().finish());
     back->click();

@@ -7,6 +7,7 @@
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/toolbar_refresh_button.h"
 #include "shell/ui/workspace_header.h"
+#include "widgets/compact_icon_button.h"
 #include "shell/window_title.h"
 #include "shell_fixture.h"
 #include "widgets/message_bar.h"
@@ -29,8 +30,8 @@ namespace {
 
 // One shown main shell on fake project handling.
 struct ShellUnderTest : testing::StoresFixture {
-    ShellUnderTest()
-        : shell(providers, project, windowActive, {}, {}, question.asker())
+    explicit ShellUnderTest(shell::ShellScreens screens = {})
+        : shell(providers, project, windowActive, std::move(screens), {}, question.asker())
     {
         shell.resize(1280, 720);
         shell.show();
@@ -60,6 +61,50 @@ struct ShellUnderTest : testing::StoresFixture {
     shell::MainShell shell;
 };
 
+// The workspace content, 800 x 600, with the event log switched on.
+struct ContentWithLog {
+    ContentWithLog()
+    {
+        stores.providers.appSettingsProvider().setShowLogs(true);
+        content.resize(800, 600);
+        content.show();
+    }
+    static shell::WorkspaceViews viewsWithLog(testing::StoresFixture &stores)
+    {
+        shell::WorkspaceViews views;
+        views.logPanel = [&stores](QWidget *parent, int maxHeight) {
+            return new admin::EventLogPanel(
+                stores.providers.eventLogProvider(), stores.providers.appSettingsProvider(), maxHeight, parent);
+        };
+        return views;
+    }
+    testing::StoresFixture stores;
+    shell::WorkspaceContent content { stores.providers, viewsWithLog(stores) };
+};
+
+// What the feedback polls would report, set by the test.
+class FeedbackAnswers : public QObject {
+    Q_OBJECT
+public:
+    bool available = false;
+    int unread = 0;
+    void set(bool isAvailable, int count)
+    {
+        available = isAvailable;
+        unread = count;
+        Q_EMIT changed();
+    }
+    shell::FeedbackMenuState state()
+    {
+        return { [this] { return available; }, [this] { return unread; },
+            [this](QObject *context, std::function<void()> onChange) {
+                QObject::connect(this, &FeedbackAnswers::changed, context, onChange);
+            } };
+    }
+Q_SIGNALS:
+    void changed();
+};
+
 } // namespace
 
 class TestMainShell : public QObject {
@@ -68,6 +113,7 @@ private Q_SLOTS:
     void confirmUnsavedChanges_data();
     void confirmUnsavedChanges();
     void plainSaveFailureIsReported();
+    void refusedOpenIsShownWithItsReason();
     void closeRequest_data();
     void closeRequest();
     void secondCloseWhileAskingAsksNothing();
@@ -79,11 +125,11 @@ private Q_SLOTS:
     void menuItemsReachTheirOperations_data();
     void menuItemsReachTheirOperations();
     void recentProjectsMenu();
+    void helpMenuFollowsTheFeedbackService();
     void undoFollowsTheHistory();
     void title_data();
     void title();
     void titleFollowsTheProject();
-    void viewSwitchMovesFocus();
     void windowActiveFollowsMinimising();
     void refreshButtonRunsOneRefreshAtATime();
     void shutDownAsksAboutUnsavedChangesFirst_data();
@@ -91,6 +137,7 @@ private Q_SLOTS:
     void logPanelHeightRule_data();
     void logPanelHeightRule();
     void logPanelFollowsTheContentHeight();
+    void logPanelClosedByItsOwnButton();
 };
 
 void TestMainShell::confirmUnsavedChanges_data()
@@ -153,6 +200,17 @@ void TestMainShell::plainSaveFailureIsReported()
     t.press(QKeySequence(u"Ctrl+S"_s));
     QCOMPARE(widgets::currentMessageBarText(&t.shell), u"The project could not be saved."_s);
     QVERIFY(t.project.dirty);
+    // With the reason the system gave, when it gave one.
+    t.project.saveError = u"Permission denied"_s;
+    t.press(QKeySequence(u"Ctrl+S"_s));
+    QCOMPARE(widgets::currentMessageBarText(&t.shell), u"The project could not be saved: Permission denied"_s);
+}
+
+void TestMainShell::refusedOpenIsShownWithItsReason()
+{
+    ShellUnderTest t;
+    Q_EMIT t.project.openFailed(u"too many nodes (501)"_s);
+    QCOMPARE(widgets::currentMessageBarText(&t.shell), u"Failed to open project: too many nodes (501)"_s);
 }
 
 void TestMainShell::closeRequest_data()
@@ -219,7 +277,8 @@ void TestMainShell::cancelledCloseResumesPolling()
     core::WindowActiveNotifier active;
     shell::MainShell shell(stores.providers, project, active, {}, {}, question.asker());
     int passes = 0;
-    stores.providers.workspaceProvider().setOnStateChanged([&passes] { ++passes; });
+    QObject::connect(
+        &stores.providers.workspaceProvider(), &core::WorkspaceNotifier::stateChanged, [&passes] { ++passes; });
     QTRY_VERIFY_WITH_TIMEOUT(passes > 0, 5000);
 
     project.setState(std::nullopt, true);
@@ -335,6 +394,57 @@ void TestMainShell::menuItemsReachTheirOperations()
     QCOMPARE(t.item(t.shell.menuBar()->viewMenu(), u"Show Logs"_s)->isChecked(), effect == u"logs"_s);
 }
 
+void TestMainShell::helpMenuFollowsTheFeedbackService()
+{
+    FeedbackAnswers answers;
+    int opened = 0;
+    shell::ShellScreens screens;
+    screens.keyboardShortcuts = [](QWidget *) {};
+    screens.oscReference = [](QWidget *) {};
+    screens.userGuide = [](QWidget *) {};
+    screens.feedback = [](QWidget *) {};
+    screens.myFeedback = [&opened](QWidget *) { ++opened; };
+    screens.feedbackState = answers.state();
+    ShellUnderTest t(screens);
+    QMenu *help = t.shell.menuBar()->helpMenu();
+    const auto labels = [help] {
+        QStringList texts;
+        for (QAction *action : help->actions())
+            texts.append(action->text().trimmed()); // blanks make room for a badge
+        return texts;
+    };
+    // No answer yet counts as unavailable and nothing unread.
+    QCOMPARE(labels(), (QStringList { u"Keyboard Shortcuts"_s, u"OSC Reference"_s, u"User Guide"_s }));
+    QCOMPARE(t.shell.menuBar()->unreadBadge(), 0);
+
+    answers.set(true, 2);
+    QCOMPARE(labels().mid(3), (QStringList { u"Feedback"_s, u"My feedback"_s }));
+    QCOMPARE(t.shell.menuBar()->unreadBadge(), 2);
+    QTRY_VERIFY(t.shell.menuBar()->titleBadge()->isVisible());
+    const QRect title = t.shell.menuBar()->menuBar()->actionGeometry(help->menuAction());
+    QVERIFY(title.contains(t.shell.menuBar()->titleBadge()->geometry()));
+    QAction *myFeedback = help->actions().last();
+    QCOMPARE(myFeedback->text().trimmed(), u"My feedback"_s);
+    help->popup(t.shell.mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(t.shell.menuBar()->itemBadge()->isVisible());
+    QVERIFY(help->actionGeometry(myFeedback).contains(t.shell.menuBar()->itemBadge()->geometry()));
+    help->close();
+    myFeedback->trigger();
+    QCOMPARE(opened, 1);
+
+    answers.set(true, 0);
+    QCOMPARE(t.shell.menuBar()->unreadBadge(), 0);
+    QTRY_VERIFY(!t.shell.menuBar()->titleBadge()->isVisible());
+    QCOMPARE(help->title(), u"Help"_s);
+    QCOMPARE(help->actions().last()->text(), u"My feedback"_s);
+
+    // The count stands on its own: the badge stays while the service is unreachable.
+    answers.set(false, 3);
+    QCOMPARE(labels().size(), 3);
+    QCOMPARE(help->title().trimmed(), u"Help"_s);
+    QTRY_VERIFY(t.shell.menuBar()->titleBadge()->isVisible());
+}
+
 void TestMainShell::recentProjectsMenu()
 {
     ShellUnderTest t;
@@ -401,22 +511,6 @@ void TestMainShell::titleFollowsTheProject()
     QCOMPARE(t.shell.windowTitle(), u"kestrava"_s);
 }
 
-void TestMainShell::viewSwitchMovesFocus()
-{
-    ShellUnderTest t;
-    QVERIFY(QTest::qWaitForWindowActive(&t.shell));
-    t.shell.header()->viewButton(core::WorkspaceView::monitoring)->click();
-    QCOMPARE(t.providers.appSettingsProvider().state().workspaceView, core::WorkspaceView::monitoring);
-    QWidget *scope = t.shell.content()->focusScope(core::WorkspaceView::monitoring);
-    QCOMPARE(scope->objectName(), u"workspace-monitoring"_s);
-    QTRY_COMPARE(QApplication::focusWidget(), scope);
-    QVERIFY(scope->isVisible());
-    QVERIFY(!t.shell.content()->focusScope(core::WorkspaceView::controls)->isVisible());
-    // Keys now go to the view shown: Ctrl+3 still works from there.
-    t.press(QKeySequence(u"Ctrl+3"_s));
-    QTRY_COMPARE(QApplication::focusWidget()->objectName(), u"workspace-computer-manager"_s);
-}
-
 void TestMainShell::windowActiveFollowsMinimising()
 {
     ShellUnderTest t;
@@ -430,12 +524,11 @@ void TestMainShell::windowActiveFollowsMinimising()
 void TestMainShell::refreshButtonRunsOneRefreshAtATime()
 {
     testing::StoresFixture stores;
-    QTimer done;
-    done.setSingleShot(true);
+    testing::Gate done;
     int refreshes = 0;
     shell::ToolbarRefreshButton button([&]() -> QCoro::Task<void> {
         ++refreshes;
-        co_await qCoro(&done, &QTimer::timeout);
+        co_await qCoro(&done, &testing::Gate::opened);
     });
     button.show();
     button.click();
@@ -443,7 +536,7 @@ void TestMainShell::refreshButtonRunsOneRefreshAtATime()
     QVERIFY(!button.isEnabled());
     button.press();
     QCOMPARE(refreshes, 1);
-    done.start(0);
+    done.open();
     QTRY_VERIFY(!button.isBusy());
     QVERIFY(button.isEnabled());
     QCOMPARE(button.text(), u"Refresh Status"_s);
@@ -496,16 +589,8 @@ void TestMainShell::logPanelHeightRule()
 
 void TestMainShell::logPanelFollowsTheContentHeight()
 {
-    testing::StoresFixture stores;
-    stores.providers.appSettingsProvider().setShowLogs(true);
-    shell::WorkspaceViews views;
-    views.logPanel = [&stores](QWidget *parent, int maxHeight) {
-        return new admin::EventLogPanel(
-            stores.providers.eventLogProvider(), stores.providers.appSettingsProvider(), maxHeight, parent);
-    };
-    shell::WorkspaceContent content(stores.providers, views);
-    content.resize(800, 600);
-    content.show();
+    ContentWithLog t;
+    auto &[stores, content] = t;
     QTRY_VERIFY(content.logPanel());
     QCOMPARE(content.logPanel()->maxHeight(), 240.0);
     QCOMPARE(content.logPanel()->height(), 240);
@@ -516,6 +601,26 @@ void TestMainShell::logPanelFollowsTheContentHeight()
     QCOMPARE(content.logPanel()->height(), 150);
     stores.providers.appSettingsProvider().setShowLogs(false);
     QVERIFY(!content.logPanel());
+}
+
+void TestMainShell::logPanelClosedByItsOwnButton()
+{
+    ContentWithLog t;
+    auto &[stores, content] = t;
+    QTRY_VERIFY(content.logPanel());
+    QPointer<QWidget> panel = content.logPanel();
+    auto *close = panel->findChild<widgets::CompactIconButton *>(u"close"_s);
+    QVERIFY(close);
+    QTest::mouseClick(close->button(), Qt::LeftButton);
+    QVERIFY(!stores.providers.appSettingsProvider().state().showLogs);
+    QVERIFY(!content.logPanel());
+    // Still there when the button's own handler has returned, gone after it.
+    QVERIFY(panel);
+    QVERIFY(!panel->isVisible());
+    QTRY_VERIFY(!panel);
+    // Switched on again at once, the log gets a panel of its own.
+    stores.providers.appSettingsProvider().setShowLogs(true);
+    QVERIFY(content.logPanel());
 }
 
 QTEST_MAIN(TestMainShell)

@@ -4,12 +4,13 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using core::ConnectionStatus;
 using shell::StatusColumn;
-using testsupport::canvasNode;
+using testing::canvasNode;
 
 class TestStatusTable : public QObject {
     Q_OBJECT
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void widths();
     void tableSortsAndFollowsHeaderClicks();
     void narrowTableScrollsWithHeader();
+    void changedRowsUpdateInPlace();
 
 private:
     static core::ProjectorNode node(
@@ -159,7 +161,7 @@ void TestStatusTable::widths()
 
 void TestStatusTable::tableSortsAndFollowsHeaderClicks()
 {
-    testsupport::WorkspaceFixture fixture;
+    testing::WorkspaceFixture fixture;
     fixture.store.setProjectors(
         { node(u"a"_s, u"10.0.0.10"_s).withName(u"Beta"_s), node(u"b"_s, u"10.0.0.9"_s).withName(u"Alpha"_s) });
     shell::ProjectorStatusTable table(fixture.store);
@@ -186,15 +188,15 @@ void TestStatusTable::tableSortsAndFollowsHeaderClicks()
     QVERIFY(!model->sortAscending());
     QCOMPARE(model->index(0, 1).data().toString(), u"Beta"_s);
 
-    // A store change shows at once.
+    // A store change shows when the turn of the event loop ends.
     fixture.store.setProjectors({ node(u"c"_s, u"10.0.0.1"_s).withName(u"Gamma"_s) });
-    QCOMPARE(model->rowCount(), 1);
+    QTRY_COMPARE(model->rowCount(), 1);
     QCOMPARE(table.horizontalScrollBar()->maximum(), 0); // wide: nothing to scroll
 }
 
 void TestStatusTable::narrowTableScrollsWithHeader()
 {
-    testsupport::WorkspaceFixture fixture;
+    testing::WorkspaceFixture fixture;
     fixture.store.setProjectors({ node(u"a"_s, u"10.0.0.1"_s) });
     shell::ProjectorStatusTable table(fixture.store);
     table.resize(1000, 300);
@@ -204,6 +206,55 @@ void TestStatusTable::narrowTableScrollsWithHeader()
     QVERIFY(table.horizontalScrollBar()->maximum() > 0);
     table.horizontalScrollBar()->setValue(200);
     QCOMPARE(table.horizontalHeader()->offset(), 200);
+}
+
+// A status read repaints its row and keeps the view's place; only a change of the
+// sorted column moves rows, and a hidden table sorts when it is shown again.
+void TestStatusTable::changedRowsUpdateInPlace()
+{
+    testing::WorkspaceFixture fixture;
+    fixture.store.setProjectors(
+        { node(u"a"_s, u"10.0.0.1"_s), node(u"b"_s, u"10.0.0.2"_s), node(u"c"_s, u"10.0.0.3"_s) });
+    shell::ProjectorStatusTable table(fixture.store);
+    table.resize(2000, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto *model = table.statusModel();
+    const auto order = [model] {
+        QStringList out;
+        for (int row = 0; row < model->rowCount(); ++row)
+            out << model->nodeAt(row).id;
+        return out.join(u' ');
+    };
+    // What the view holds on to (its current cell) follows the row when rows move.
+    table.setCurrentIndex(model->index(1, 2));
+    const auto currentId = [&table, model] { return model->nodeAt(table.currentIndex().row()).id; };
+    QCOMPARE(currentId(), u"b"_s);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy rowsChanged(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy moves(model, &QAbstractItemModel::layoutChanged);
+
+    fixture.store.updateProjector(u"b"_s, [](const auto &n) { return n.withPowerStatus(core::PowerStatus::on); });
+    fixture.store.updateProjector(u"b"_s, [](const auto &n) { return n.withIntakeTemp(u"31"_s); });
+    QTRY_COMPARE(rowsChanged.count(), 1);
+    QCOMPARE(rowsChanged.constFirst().at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(rowsChanged.constFirst().at(1).value<QModelIndex>().row(), 1);
+    QCOMPARE(model->nodeAt(1).intakeTemp, u"31"_s);
+    QCOMPARE(moves.count(), 0);
+
+    fixture.store.updateProjector(u"b"_s, [](const auto &n) { return n.withIpAddress(u"10.0.0.9"_s); });
+    QTRY_COMPARE(moves.count(), 1);
+    QCOMPARE(order(), u"a c b"_s);
+    QCOMPARE(currentId(), u"b"_s);
+    QCOMPARE(table.currentIndex().column(), 2);
+
+    table.hide();
+    fixture.store.updateProjector(u"a"_s, [](const auto &n) { return n.withIpAddress(u"10.0.0.10"_s); });
+    QTRY_COMPARE(rowsChanged.count(), 2);
+    QCOMPARE(order(), u"a c b"_s); // not sorted while hidden
+    table.show();
+    QCOMPARE(order(), u"c b a"_s);
+    QCOMPARE(resets.count(), 0);
 }
 
 QTEST_MAIN(TestStatusTable)

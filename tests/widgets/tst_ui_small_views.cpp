@@ -3,7 +3,9 @@
 #include "widgets/hover_tooltip.h"
 #include "widgets/toggle_switch.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -17,7 +19,9 @@ private Q_SLOTS:
     void bubblePosition_data();
     void bubblePosition();
     void tooltipShowsOnceAndHides();
+    void windowHidesWhileItsBubbleShows();
     void compactButtonWithoutAction();
+    void windowClosedByItsOwnButtonWhileTheTooltipShows();
     void toggleKnobSitsAtTheTrailingEndWhenOn_data();
     void toggleKnobSitsAtTheTrailingEndWhenOn();
     void toggleDrawsKeyboardFocus();
@@ -83,7 +87,26 @@ void TestSmallViews::tooltipShowsOnceAndHides()
     tip->showHoverTooltip();
     QVERIFY(tip->bubble());
     delete tip; // removing the control hides its bubble
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(window.findChildren<QWidget *>().size(), 0);
+}
+
+// The bubble is a child of the window: hiding the window hides the control and its bubble in one
+// pass over the window's children, as a dialog closed by its own button beside its tooltip does.
+void TestSmallViews::windowHidesWhileItsBubbleShows()
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *tip = new HoverTooltip(u"Close"_s, new QLabel(u"x"_s), widgets::TooltipPlacement::top, &window);
+    tip->setGeometry(4, 150, 30, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    tip->showHoverTooltip();
+    QPointer<QWidget> bubble = tip->bubble();
+    QVERIFY(bubble);
+    window.hide();
+    QVERIFY(!tip->bubble());
+    QTRY_VERIFY(!bubble);
 }
 
 void TestSmallViews::compactButtonWithoutAction()
@@ -96,6 +119,26 @@ void TestSmallViews::compactButtonWithoutAction()
     QVERIFY(!inert.button()->isEnabled());
     QVERIFY(active.button()->minimumSize().width() >= 28);
     QCOMPARE(active.tooltip()->message(), u"Clear"_s);
+}
+
+// The pointer is over the close button, so its bubble shows, when the click closes the
+// dialog: hiding the dialog hides the button, which must not pull the bubble out from under
+// the dialog's own walk over its children.
+void TestSmallViews::windowClosedByItsOwnButtonWhileTheTooltipShows()
+{
+    QDialog dialog;
+    dialog.resize(300, 200);
+    auto *close = new widgets::CompactIconButton(u"close"_s, u"Close"_s, [&dialog] { dialog.reject(); }, &dialog);
+    close->setGeometry(250, 20, 30, 30);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    close->tooltip()->showHoverTooltip();
+    QPointer bubble = close->tooltip()->bubble();
+    QVERIFY(bubble);
+    QTest::mouseClick(close->button(), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!close->tooltip()->bubble());
+    QTRY_VERIFY(!bubble);
 }
 
 void TestSmallViews::toggleKnobSitsAtTheTrailingEndWhenOn_data()

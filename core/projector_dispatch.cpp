@@ -1,10 +1,9 @@
-#include "core/clock.h"
 #include "core/command_label.h"
 #include "core/custom_command_slug.h"
 #include "core/ntcontrol_commands.h"
+#include "core/projector_service.h"
 #include "core/workspace_notifier.h"
 
-#include <QPointer>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -13,36 +12,36 @@ namespace core {
 
 // --- Senders ---
 
-QCoro::Task<void> WorkspaceNotifier::sendToSelected(QString command)
+QCoro::Task<void> ProjectorService::sendToSelected(QString command)
 {
     QList<ProjectorNode> targets;
-    for (const ProjectorNode &node : std::as_const(m_nodes)) {
+    for (const ProjectorNode &node : m_store.state()) {
         if (node.isSelected)
             targets << node;
     }
     return sendToTargets(std::move(targets), std::move(command));
 }
 
-QCoro::Task<void> WorkspaceNotifier::sendToGroup(QString groupId, QString command)
+QCoro::Task<void> ProjectorService::sendToGroup(QString groupId, QString command)
 {
     QList<ProjectorNode> targets;
-    for (const ProjectorNode &node : std::as_const(m_nodes)) {
+    for (const ProjectorNode &node : m_store.state()) {
         if (node.groupId == groupId)
             targets << node;
     }
     return sendToTargets(std::move(targets), std::move(command));
 }
 
-QCoro::Task<void> WorkspaceNotifier::sendToAll(QString command)
+QCoro::Task<void> ProjectorService::sendToAll(QString command)
 {
-    return sendToTargets(m_nodes, std::move(command));
+    return sendToTargets(m_store.state(), std::move(command));
 }
 
 // The targets are fixed when the call begins: later edits of the list do not change who is
 // contacted, nor with which address and credentials.
-QCoro::Task<void> WorkspaceNotifier::sendToTargets(QList<ProjectorNode> targets, QString command)
+QCoro::Task<void> ProjectorService::sendToTargets(QList<ProjectorNode> targets, QString command)
 {
-    QPointer self = this;
+    const Lifetime alive = lifetime();
     for (const ProjectorNode &target : std::as_const(targets)) {
         // Dead and refused projectors would each cost a time-out for nothing.
         if (target.connectionStatus != ConnectionStatus::connected
@@ -50,7 +49,7 @@ QCoro::Task<void> WorkspaceNotifier::sendToTargets(QList<ProjectorNode> targets,
             continue;
         const bool accepted
             = co_await m_link.sendCommand(target.ipAddress, target.port, target.login, target.password, command);
-        if (!self)
+        if (alive.expired())
             co_return;
         logDevice(accepted ? LogSeverity::info : LogSeverity::error, LogEventType::command,
             { accepted ? u"logCommandSent"_s : u"logCommandFailed"_s, { { u"label"_s, commandLabel(command) } } },
@@ -60,14 +59,14 @@ QCoro::Task<void> WorkspaceNotifier::sendToTargets(QList<ProjectorNode> targets,
     }
 }
 
-QCoro::Task<void> WorkspaceNotifier::sendFromOsc(QString command, std::optional<QString> groupId, bool all)
+QCoro::Task<void> ProjectorService::sendFromOsc(QString command, std::optional<QString> groupId, bool all)
 {
     QString target = u"unknown"_s;
     if (all) {
         target = u"all projectors"_s;
     } else if (groupId) {
         target = u"group"_s;
-        for (const ProjectorGroup &group : std::as_const(m_groups)) {
+        for (const ProjectorGroup &group : m_store.groups()) {
             if (group.id == *groupId) {
                 target = u"group: "_s + group.oscAddress;
                 break;
@@ -82,7 +81,7 @@ QCoro::Task<void> WorkspaceNotifier::sendFromOsc(QString command, std::optional<
         co_await sendToGroup(*groupId, std::move(command));
 }
 
-std::optional<QString> WorkspaceNotifier::findCustomCommand(QStringView key) const
+std::optional<QString> ProjectorService::findCustomCommand(QStringView key) const
 {
     if (!m_services.customCommands)
         return std::nullopt;
@@ -96,18 +95,18 @@ std::optional<QString> WorkspaceNotifier::findCustomCommand(QStringView key) con
 
 // --- Expected state ---
 
-void WorkspaceNotifier::applyCommandEffects(const QString &id, const QString &command)
+void ProjectorService::applyCommandEffects(const QString &id, const QString &command)
 {
     const auto setPower = [&](PowerStatus power, std::chrono::milliseconds shutterReadDelay) {
-        updateProjector(id, [&](const ProjectorNode &n) { return n.withPowerStatus(power); });
-        notifyStateChanged();
+        m_store.updateProjector(id, [&](const ProjectorNode &n) { return n.withPowerStatus(power); });
+        m_store.notifyStateChanged({ id });
         // A projector that powers up or down moves its shutter on its own; read it once it settled.
-        if (const auto live = projector(id))
+        if (const auto live = m_store.projector(id))
             startShutterRead(*live, shutterReadDelay);
     };
     const auto setShutter = [&](ShutterStatus shutter) {
-        updateProjector(id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });
-        notifyStateChanged();
+        m_store.updateProjector(id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });
+        m_store.notifyStateChanged({ id });
     };
     if (command == ntcontrol::powerOn)
         setPower(PowerStatus::on, m_services.timings.shutterReadAfterPowerOn);
@@ -119,9 +118,9 @@ void WorkspaceNotifier::applyCommandEffects(const QString &id, const QString &co
         setShutter(ShutterStatus::closed);
 }
 
-void WorkspaceNotifier::startShutterRead(const ProjectorNode &record, std::chrono::milliseconds delay)
+void ProjectorService::startShutterRead(const ProjectorNode &record, std::chrono::milliseconds delay)
 {
-    // A child timer: destroying the store cancels every read still waiting.
+    // A child timer: destroying the service cancels every read still waiting.
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
     timer->setInterval(delay);
@@ -134,37 +133,19 @@ void WorkspaceNotifier::startShutterRead(const ProjectorNode &record, std::chron
     timer->start();
 }
 
-QCoro::Task<void> WorkspaceNotifier::queryShutter(ProjectorNode record)
+QCoro::Task<void> ProjectorService::queryShutter(ProjectorNode record)
 {
-    const auto live = projector(record.id);
+    const auto live = m_store.projector(record.id);
     if (!live)
         co_return;
-    QPointer self = this;
+    const Lifetime alive = lifetime();
     const auto reply = co_await m_link.queryValue(
         live->ipAddress, live->port, live->login, live->password, QString(ntcontrol::shutterQuery));
-    if (!self || !reply || *reply == ntcontrol::timeoutText || reply->contains("Error"_L1)
+    if (alive.expired() || !reply || *reply == ntcontrol::timeoutText || reply->contains("Error"_L1)
         || reply->contains("ERRA"_L1))
         co_return;
     const ShutterStatus shutter = *reply == "1"_L1 ? ShutterStatus::closed : ShutterStatus::open;
-    updateProjector(record.id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });
-}
-
-// --- Event log ---
-
-void WorkspaceNotifier::log(LogSeverity severity, LogEventType type, LogMessage message,
-    std::optional<QString> deviceAddress, std::optional<QString> deviceName)
-{
-    if (!m_services.logEvent)
-        return;
-    const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
-    m_services.logEvent(
-        LogEntry(now, severity, type, std::move(message), std::move(deviceAddress), std::move(deviceName)));
-}
-
-void WorkspaceNotifier::logDevice(
-    LogSeverity severity, LogEventType type, LogMessage message, const ProjectorNode &node)
-{
-    log(severity, type, std::move(message), node.ipAddress, node.name);
+    m_store.updateProjector(record.id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });
 }
 
 } // namespace core

@@ -1,38 +1,51 @@
 #include "core/app_closing.h"
 #include "core/app_settings.h"
 #include "core/log_entry.h"
+#include "core/projector_service.h"
 #include "core/status_display.h"
 #include "core/workspace_notifier.h"
 
-#include <QCoro/QCoroSignal>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace core {
 namespace detail {
 
-// One poll pass that any number of refresh requests can wait for.
-class PollPass : public QObject {
-    Q_OBJECT
+// One poll pass that any number of refresh requests can wait for. The waiters resume as the
+// pass ends, not on a later turn of the loop, so none is left behind when the service goes
+// away with the loop already stopped.
+class PollPass {
 public:
     bool isFinished() const { return m_finished; }
     void finish()
     {
         m_finished = true;
-        Q_EMIT finished();
+        for (const std::coroutine_handle<> waiter : std::exchange(m_waiters, {}))
+            waiter.resume();
     }
 
-Q_SIGNALS:
-    void finished();
+    auto operator co_await() noexcept
+    {
+        struct Awaiter {
+            PollPass &pass;
+            bool await_ready() const noexcept { return pass.m_finished; }
+            void await_suspend(std::coroutine_handle<> waiter) { pass.m_waiters.push_back(waiter); }
+            void await_resume() const noexcept { }
+        };
+        return Awaiter { *this };
+    }
 
 private:
     bool m_finished = false;
+    std::vector<std::coroutine_handle<>> m_waiters;
 };
 
 } // namespace detail
@@ -46,14 +59,14 @@ bool answers(ConnectionStatus status)
 
 } // namespace
 
-bool WorkspaceNotifier::appClosing() const
+bool ProjectorService::appClosing() const
 {
     return m_services.appClosing && m_services.appClosing->isSet();
 }
 
 // --- Timer chain ---
 
-void WorkspaceNotifier::restartPolling(int intervalSeconds)
+void ProjectorService::restartPolling(int intervalSeconds)
 {
     m_pollIntervalSeconds = std::clamp(intervalSeconds, 1, maxPollingIntervalSeconds);
     ++m_pollGeneration;
@@ -62,7 +75,7 @@ void WorkspaceNotifier::restartPolling(int intervalSeconds)
     schedulePoll(m_pollGeneration);
 }
 
-void WorkspaceNotifier::schedulePoll(int generation)
+void ProjectorService::schedulePoll(int generation)
 {
     m_scheduledGeneration = generation;
     // A timer refuses a wait longer than an int of milliseconds, and a refused timer would end
@@ -72,33 +85,34 @@ void WorkspaceNotifier::schedulePoll(int generation)
         std::clamp(wait, std::chrono::milliseconds(0), std::chrono::milliseconds(std::numeric_limits<int>::max())));
 }
 
-bool WorkspaceNotifier::isPollScheduled() const
+bool ProjectorService::isPollScheduled() const
 {
     return m_pollTimer->isActive();
 }
 
 // The interval is the pause between the end of one pass and the start of the next.
-QCoro::Task<void> WorkspaceNotifier::pollTick(int generation)
+QCoro::Task<void> ProjectorService::pollTick(int generation)
 {
     if (appClosing()) {
         m_chainEndedByClosing = generation;
         co_return;
     }
-    QPointer self = this;
+    const Lifetime alive = lifetime();
     co_await refreshAllStatus();
-    if (!self || m_pollGeneration != generation)
+    if (alive.expired() || m_pollGeneration != generation)
         co_return; // a restart took over the chain while this pass ran
     if (appClosing()) {
         m_chainEndedByClosing = generation;
         co_return;
     }
-    notifyStateChanged();
+    // Each projector's change was told as it came; this one says a whole pass ended.
+    m_store.notifyStateChanged({});
     schedulePoll(generation);
 }
 
 // The closing flag ends the chain so a window that is going away is not polled; when the
 // operator cancels the close the window stays, and so must its status updates.
-void WorkspaceNotifier::resumePollingAfterCancelledClose(bool closing)
+void ProjectorService::resumePollingAfterCancelledClose(bool closing)
 {
     if (closing || m_chainEndedByClosing != m_pollGeneration)
         return;
@@ -107,7 +121,7 @@ void WorkspaceNotifier::resumePollingAfterCancelledClose(bool closing)
 
 // --- Passes ---
 
-QCoro::Task<void> WorkspaceNotifier::refreshAllStatus()
+QCoro::Task<void> ProjectorService::refreshAllStatus()
 {
     std::shared_ptr<detail::PollPass> pass = m_runningPass;
     if (!pass) {
@@ -115,80 +129,77 @@ QCoro::Task<void> WorkspaceNotifier::refreshAllStatus()
         m_runningPass = pass;
         runPass(pass);
     }
-    if (!pass->isFinished())
-        co_await qCoro(pass.get(), &detail::PollPass::finished);
+    co_await *pass;
 }
 
-QCoro::Task<void> WorkspaceNotifier::runPass(std::shared_ptr<detail::PollPass> pass)
+QCoro::Task<void> ProjectorService::runPass(std::shared_ptr<detail::PollPass> pass)
 {
-    QPointer self = this;
-    // Waiters are released on every way out, the store's destruction included.
+    const Lifetime alive = lifetime();
+    // Waiters are released on every way out, the service's destruction included.
     const auto release = qScopeGuard([&] {
-        if (self && m_runningPass == pass)
+        if (!alive.expired() && m_runningPass == pass)
             m_runningPass.reset();
         pass->finish();
     });
     co_await pollAllProjectors();
 }
 
-QCoro::Task<void> WorkspaceNotifier::pollAllProjectors()
+QCoro::Task<void> ProjectorService::pollAllProjectors()
 {
-    QPointer self = this;
-    QStringList ids;
-    ids.reserve(m_nodes.size());
-    for (const ProjectorNode &node : std::as_const(m_nodes))
-        ids << node.id;
-    for (const QString &id : std::as_const(ids)) {
-        const auto live = projector(id);
+    const Lifetime alive = lifetime();
+    const QStringList ids = projectorIds(m_store.state());
+    for (const QString &id : ids) {
+        const auto live = m_store.projector(id);
         if (!live)
             continue;
         if (live->connectionStatus == ConnectionStatus::offline)
             co_await reconnectProjector(id, live->ipAddress, live->port);
         else
             co_await pollProjector(*live);
-        if (!self)
+        if (alive.expired())
             co_return;
     }
 }
 
-QCoro::Task<void> WorkspaceNotifier::reconnectProjector(QString id, QString ipAddress, int port)
+QCoro::Task<void> ProjectorService::reconnectProjector(QString id, QString ipAddress, int port)
 {
-    QPointer self = this;
+    const Lifetime alive = lifetime();
     const bool reachable = co_await m_link.isReachable(ipAddress, port);
-    if (!self || !reachable)
+    if (alive.expired() || !reachable)
         co_return;
-    updateProjector(id, [](const ProjectorNode &n) { return n.withConnectionStatus(ConnectionStatus::connected); });
-    notifyStateChanged();
-    if (const auto live = projector(id))
+    m_store.updateProjector(
+        id, [](const ProjectorNode &n) { return n.withConnectionStatus(ConnectionStatus::connected); });
+    m_store.notifyStateChanged({ id });
+    if (const auto live = m_store.projector(id))
         co_await pollProjector(*live, ConnectionStatus::offline);
 }
 
-QCoro::Task<void> WorkspaceNotifier::pollProjector(ProjectorNode record)
+QCoro::Task<void> ProjectorService::pollProjector(ProjectorNode record)
 {
     const ConnectionStatus previous = record.connectionStatus;
     return pollProjector(std::move(record), previous);
 }
 
-QCoro::Task<void> WorkspaceNotifier::pollProjector(ProjectorNode record, ConnectionStatus previous)
+QCoro::Task<void> ProjectorService::pollProjector(ProjectorNode record, ConnectionStatus previous)
 {
-    QPointer self = this;
+    const Lifetime alive = lifetime();
     const ProbeResult probe = co_await m_link.probe(record.ipAddress, record.port, record.login, record.password);
-    if (!self)
+    if (alive.expired())
         co_return;
     const auto goOffline = [&] {
         if (previous != ConnectionStatus::offline)
             logDevice(LogSeverity::warning, LogEventType::connectivity, { u"logDeviceOffline"_s, {} }, record);
-        updateProjector(
+        m_store.updateProjector(
             record.id, [](const ProjectorNode &n) { return n.withConnectionStatus(ConnectionStatus::offline); });
-        notifyStateChanged();
+        m_store.notifyStateChanged({ record.id });
     };
     switch (probe) {
     case ProbeResult::unauthorized:
         if (previous != ConnectionStatus::unauthorized)
             logDevice(LogSeverity::error, LogEventType::connectivity, { u"logAuthFailed"_s, {} }, record);
-        updateProjector(
+        m_store.updateProjector(
             record.id, [](const ProjectorNode &n) { return n.withConnectionStatus(ConnectionStatus::unauthorized); });
-        notifyStateChanged();
+        m_store.notifyStateChanged({ record.id });
         co_return;
     case ProbeResult::offline:
         goOffline();
@@ -199,7 +210,7 @@ QCoro::Task<void> WorkspaceNotifier::pollProjector(ProjectorNode record, Connect
     }
 
     const auto status = co_await m_link.queryStatus(record.ipAddress, record.port, record.login, record.password);
-    if (!self)
+    if (alive.expired())
         co_return;
     if (!status) {
         goOffline();
@@ -209,9 +220,10 @@ QCoro::Task<void> WorkspaceNotifier::pollProjector(ProjectorNode record, Connect
         logDevice(LogSeverity::success, LogEventType::connectivity, { u"logDeviceOnline"_s, {} }, record);
     const ConnectionStatus connection
         = probe == ProbeResult::online ? ConnectionStatus::connected : ConnectionStatus::unprotected;
-    updateProjector(record.id, [&](const ProjectorNode &n) { return withStatusReadings(n, *status, connection); });
-    notifyStateChanged();
-    const ProjectorNode updated = projector(record.id).value_or(record);
+    m_store.updateProjector(
+        record.id, [&](const ProjectorNode &n) { return withStatusReadings(n, *status, connection); });
+    m_store.notifyStateChanged({ record.id });
+    const ProjectorNode updated = m_store.projector(record.id).value_or(record);
     if (hasProjectorErrors(updated) && updated.errors != record.errors) {
         logDevice(LogSeverity::error, LogEventType::hardware,
             { u"logHardwareError"_s, { { u"error"_s, updated.errors } } }, record);
@@ -219,5 +231,3 @@ QCoro::Task<void> WorkspaceNotifier::pollProjector(ProjectorNode record, Connect
 }
 
 } // namespace core
-
-#include "workspace_poll.moc"

@@ -1,0 +1,179 @@
+// The status poll with the real main window attached (offscreen), against 500 simulated
+// projectors whose temperatures, signal and mains voltage read differently on every read, so
+// every pass changes what the window shows. Prints, against floors measured in the same run:
+// the process CPU of a pass beside the bare blocking client's CPU for the same exchanges (the
+// simulator runs in a process of its own, so neither figure holds its time), the longest stretch
+// of the program's own work on the UI loop during a pass and during Power On to all, and the CPU
+// of a first pass at 50, 100 and 500 projectors per projector.
+#include "app/startup.h"
+#include "bench/common/lateness_probe.h"
+#include "bench/poll/fleet.h"
+#include "core/clock.h"
+#include "core/projector_service.h"
+#include "core/providers.h"
+#include "core/workspace_notifier.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rounds = 3;
+
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Lets the coalesced notifications and the repaints they ask for run, so they count.
+void settle()
+{
+    bench::spin(100);
+}
+
+double cpuOf(const std::function<void()> &work)
+{
+    const double start = processCpuSeconds();
+    work();
+    return processCpuSeconds() - start;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings, project and lock of its own, shared with nobody.
+    QTemporaryDir home;
+    for (const char *name : { "APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(name, home.path().toLocal8Bit());
+    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", home.filePath(u"lock"_s).toLocal8Bit());
+
+    QApplication application(argc, argv);
+    QProcess simulator;
+    const std::vector<bench::Projector> fleet = bench::startFleet(simulator, bench::fleetSize, true);
+    if (fleet.size() != std::size_t(bench::fleetSize)) {
+        std::fprintf(stderr, "the projector simulator did not start\n");
+        return 1;
+    }
+    QMainWindow window;
+    if (app::startApplication(window, {})) {
+        std::fprintf(stderr, "the application did not start\n");
+        return 1;
+    }
+    settle();
+    auto *providers = window.findChild<core::Providers *>();
+    if (!providers || !window.isVisible()) {
+        std::fprintf(stderr, "no main window\n");
+        return 1;
+    }
+    core::WorkspaceNotifier &store = providers->workspaceProvider();
+    core::ProjectorService &service = providers->projectorService();
+    service.restartPolling(3600); // the passes measured here are the only ones
+    const QList<core::ProjectorNode> nodes = bench::nodesFor(fleet);
+    std::printf("poll with the main window (offscreen), %d simulated projectors, readings changing on every read\n",
+        bench::fleetSize);
+
+    // First passes: every projector starts offline and is reconnected and read.
+    double perProjectorAt50 = 0;
+    for (const int size : { 50, 100, bench::fleetSize }) {
+        store.setProjectors(nodes.mid(0, size));
+        settle();
+        const double cpu = cpuOf([&] {
+            QCoro::waitFor(service.refreshAllStatus());
+            settle();
+        });
+        const double perProjector = cpu / size;
+        if (size == 50)
+            perProjectorAt50 = perProjector;
+        std::printf("  first pass at %3d projectors: CPU %.3f s, %.2f ms per projector, %.2fx the per-projector CPU "
+                    "at 50   [target: grows no faster than the fleet, <= ~1x]\n",
+            size, cpu, perProjector * 1000, perProjector / perProjectorAt50);
+    }
+
+    // The same pass through a store and service that no view watches: what the window adds.
+    const core::SystemClock clock;
+    core::ProjectorService::Services bareServices;
+    bareServices.clock = &clock;
+    bareServices.logEvent = [](core::LogEntry) {};
+    bareServices.customCommands = [] { return QList<core::CustomCommand>(); };
+    core::WorkspaceNotifier unwatchedStore;
+    core::ProjectorService unwatched(unwatchedStore, bareServices);
+    unwatched.restartPolling(3600);
+    unwatchedStore.setProjectors(nodes);
+    QCoro::waitFor(unwatched.refreshAllStatus());
+
+    // How many records the window was told of: shows that the readings did change.
+    qsizetype toldRecords = 0;
+    QObject::connect(&store, &core::WorkspaceNotifier::changesPublished,
+        [&toldRecords](const core::WorkspaceChange &change) { toldRecords += change.projectorIds.size(); });
+
+    bench::LatenessProbe probe;
+    std::vector<double> ratios;
+    std::vector<double> windowShares;
+    double worstStretch = 0;
+    for (int round = 0; round < rounds; ++round) {
+        int exchanges = 0;
+        const double bare = cpuOf([&] { bench::barePass(fleet, exchanges); });
+        const double withoutWindow = cpuOf([&] {
+            QCoro::waitFor(unwatched.refreshAllStatus());
+            settle();
+        });
+        probe.clear();
+        toldRecords = 0;
+        const double pass = cpuOf([&] {
+            probe.start();
+            QCoro::waitFor(service.refreshAllStatus());
+            settle();
+            probe.stop();
+        });
+        const auto lateness = probe.result();
+        worstStretch = std::max(worstStretch, lateness.worstOwnWorkMs);
+        ratios.push_back(pass / bare);
+        windowShares.push_back(pass / withoutWindow);
+        std::printf(
+            "  round %d: pass CPU %.3f s, bare client CPU %.3f s (%d exchanges): %.2fx; the pass without a "
+            "window %.3f s (%.2fx bare, window adds %.2fx); longest own work on the UI loop %.2f ms; %lld records "
+            "changed\n",
+            round + 1, pass, bare, exchanges, pass / bare, withoutWindow, withoutWindow / bare, pass / withoutWindow,
+            lateness.worstOwnWorkMs, qlonglong(toldRecords));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(windowShares.begin(), windowShares.end());
+    std::printf("pass CPU with the window / without: median %.2fx\n", windowShares[windowShares.size() / 2]);
+    std::printf("pass CPU / bare CPU: median %.2fx   [target <= 1.5x]; longest own work on the UI loop %.2f ms   "
+                "[target < 4 ms]\n",
+        ratios[ratios.size() / 2], worstStretch);
+
+    store.selectAll();
+    settle();
+    probe.clear();
+    const double powerOn = cpuOf([&] {
+        probe.start();
+        QCoro::waitFor(service.sendToSelected(u"PON"_s));
+        settle();
+        probe.stop();
+    });
+    std::printf("Power On to all %d: CPU %.3f s; longest own work on the UI loop %.2f ms   [target < 4 ms]\n",
+        bench::fleetSize, powerOn, probe.result().worstOwnWorkMs);
+    std::printf("(%s)\n", qPrintable(bench::figures(probe.result())));
+
+    simulator.kill();
+    simulator.waitForFinished();
+    return 0;
+}

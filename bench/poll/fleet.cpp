@@ -1,0 +1,109 @@
+#include "bench/poll/fleet.h"
+
+#include "bench/poll/bare_client.h"
+#include "core/ntcontrol_commands.h"
+
+#include <QRandomGenerator>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace bench {
+namespace {
+
+// Every this many reachable projectors, one is given a wrong password.
+constexpr int wrongPasswordEvery = 40;
+// Nothing listens here on a loopback address, so a connection is refused at once.
+constexpr int closedPort = 1;
+
+const QString &login = fleetLogin;
+const QString &password = fleetPassword;
+
+double secondsSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+} // namespace
+
+std::vector<Projector> startFleet(QProcess &simulator, int count, bool changing)
+{
+    // A loopback /16 of its own, so parallel runs never share an address.
+    const int net = QRandomGenerator::global()->bounded(100, 200);
+    QStringList arguments { u"--count"_s, QString::number(count), u"--first"_s, u"127.%1.0.1"_s.arg(net), u"--port"_s,
+        u"0"_s, u"--protected"_s, u"--login"_s, login, u"--password"_s, password, u"--offline"_s, u"33.4%"_s };
+    if (changing)
+        arguments << u"--changing"_s;
+    simulator.start(QStringLiteral(KESTRAVA_PROJECTOR_SIM), arguments);
+    std::vector<Projector> fleet;
+    if (!simulator.waitForStarted())
+        return fleet;
+    int reachable = 0;
+    while (simulator.state() == QProcess::Running) {
+        if (!simulator.canReadLine() && !simulator.waitForReadyRead(10000))
+            break;
+        const QString line = QString::fromLatin1(simulator.readLine()).trimmed();
+        if (line == "ready"_L1)
+            return fleet;
+        // "127.x.y.z:port model mode"
+        const QStringList parts = line.split(u' ');
+        const QStringList address = parts.value(0).split(u':');
+        Projector projector;
+        projector.port = closedPort;
+        projector.ip = address.value(0);
+        projector.reachable = parts.value(2) != "offline"_L1;
+        if (projector.reachable) {
+            projector.port = address.value(1).toInt();
+            projector.wrongPassword = reachable++ % wrongPasswordEvery == wrongPasswordEvery / 2;
+        }
+        fleet.push_back(projector);
+    }
+    return {};
+}
+
+QList<core::ProjectorNode> nodesFor(const std::vector<Projector> &fleet)
+{
+    QList<core::ProjectorNode> nodes;
+    for (std::size_t i = 0; i < fleet.size(); ++i) {
+        core::ProjectorNode node;
+        node.id = u"p%1"_s.arg(i);
+        node.name = u"Projector %1"_s.arg(i + 1);
+        node.ipAddress = fleet[i].ip;
+        node.port = fleet[i].port;
+        node.login = login;
+        node.password = fleet[i].wrongPassword ? u"wrong"_s : password;
+        node.x = double(i % 20) * 140;
+        node.y = double(i / 20) * 140;
+        nodes << node;
+    }
+    return nodes;
+}
+
+// The exchanges a settled pass makes, one after another: a connection test for an offline
+// projector, the identity probe for a refusing one, the probe and the eleven status queries for
+// the others.
+double barePass(const std::vector<Projector> &fleet, int &exchanges)
+{
+    const auto start = SteadyClock::now();
+    for (const Projector &projector : fleet) {
+        if (!projector.reachable) {
+            bareConnect(projector.ip, projector.port);
+            ++exchanges;
+            continue;
+        }
+        const QString &pass = projector.wrongPassword ? u"wrong"_s : password;
+        bareExchange(projector.ip, projector.port, login, pass, "QID");
+        ++exchanges;
+        if (projector.wrongPassword)
+            continue;
+        for (const auto &query : core::ntcontrol::statusQueries) {
+            bareExchange(projector.ip, projector.port, login, pass, QByteArray(query.command.latin1()));
+            ++exchanges;
+        }
+    }
+    return secondsSince(start);
+}
+
+} // namespace bench

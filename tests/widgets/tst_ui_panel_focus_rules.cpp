@@ -1,0 +1,93 @@
+#include "widgets/focus_rules.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A view that takes the keys, and beside it a scrolling panel with a drop-down and a button.
+struct ViewWithPanel {
+    ViewWithPanel()
+    {
+        auto *row = new QHBoxLayout(&window);
+        view->setFocusPolicy(Qt::StrongFocus);
+        view->setMinimumSize(200, 200);
+        row->addWidget(view);
+        auto *content = new QWidget;
+        content->setMinimumHeight(1000);
+        auto *column = new QVBoxLayout(content);
+        combo->addItems({ u"A"_s, u"B"_s, u"C"_s, u"D"_s });
+        column->addWidget(combo);
+        column->addWidget(button);
+        column->addStretch(1);
+        panel->setWidget(content);
+        panel->setFixedSize(200, 200);
+        row->addWidget(panel);
+        widgets::applyPanelFocusRules(panel);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the window did not become active");
+        view->setFocus();
+    }
+
+    // One notch down over the target; true when the target took it, false when it is left to the
+    // parents (the panel, which scrolls).
+    bool wheelDownOver(QWidget *target)
+    {
+        const QPointF at = QRectF(target->rect()).center();
+        QWheelEvent wheel(at, target->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        return wheel.isAccepted();
+    }
+
+    QWidget window;
+    QWidget *view = new QWidget;
+    QScrollArea *panel = new QScrollArea;
+    QComboBox *combo = new QComboBox;
+    QPushButton *button = new QPushButton(u"Send"_s);
+};
+
+} // namespace
+
+class TestPanelFocusRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wheelScrollsThePanelUnlessTheDropDownHasTheFocus();
+    void pressedButtonLeavesTheKeysToTheView();
+};
+
+void TestPanelFocusRules::wheelScrollsThePanelUnlessTheDropDownHasTheFocus()
+{
+    ViewWithPanel t;
+    QVERIFY(!t.wheelDownOver(t.combo));
+    QCOMPARE(t.combo->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), t.view); // the wheel gave it no focus either
+
+    QTest::mouseClick(t.combo, Qt::LeftButton); // opens its list
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), t.combo);
+    QVERIFY(t.wheelDownOver(t.combo));
+    QCOMPARE(t.combo->currentIndex(), 1);
+}
+
+void TestPanelFocusRules::pressedButtonLeavesTheKeysToTheView()
+{
+    ViewWithPanel t;
+    QTest::mouseClick(t.button, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), t.view);
+    // Tab still reaches it.
+    QVERIFY(t.button->focusPolicy() & Qt::TabFocus);
+}
+
+QTEST_MAIN(TestPanelFocusRules)
+#include "tst_ui_panel_focus_rules.moc"
