@@ -18,7 +18,8 @@ OscServerNotifier &AutomationProviders::oscProvider()
 {
     if (!m_osc) {
         m_osc = std::make_unique<OscServerNotifier>(OscServerNotifier::Stores {
-            m_core.appSettingsProvider(), m_core.workspaceProvider(), *m_core.environment().clock });
+            m_core.appSettingsProvider(), m_core.projectorService(), *m_core.environment().clock,
+            &m_core.eventLogProvider() });
     }
     return *m_osc;
 }
@@ -27,7 +28,7 @@ Scheduler &AutomationProviders::scheduler()
 {
     if (!m_scheduler) {
         m_scheduler = std::make_unique<Scheduler>(m_core.scheduledTasksProvider(), *m_core.environment().clock,
-            Scheduler::workspaceDispatch(m_core.workspaceProvider(), m_core.eventLogProvider()));
+            Scheduler::workspaceDispatch(m_core.projectorService(), m_core.eventLogProvider()));
     }
     return *m_scheduler;
 }

@@ -21,7 +21,7 @@ public:
     explicit AutomationProviders(core::Providers &core, QObject *parent = nullptr);
     ~AutomationProviders() override;
 
-    // The OSC server's running state; the server stays off until the settings start it.
+    // The OSC server's running state: started at launch when stored on, then by the settings.
     OscServerNotifier &oscProvider();
     // The minute timer of the scheduled tasks; read it at start so the tasks run.
     Scheduler &scheduler();

@@ -218,19 +218,25 @@ DocsService::DocsService(platform::Folders folders, platform::UrlOpener &opener)
 {
 }
 
-bool DocsService::openOscReference()
+OscReferenceOpening DocsService::openOscReference()
 {
+    OscReferenceOpening result;
     const QString path = oscReferenceFilePath(m_folders);
-    const auto fail = [](const QString &reason) {
+    result.path = path;
+    const auto fail = [&result](const QString &reason) {
         diagnostic(u"DocsService: error opening OSC reference — "_s + reason);
-        return false;
+        if (!result.written)
+            result.error = reason;
+        return result;
     };
     QString error;
     if (!platform::writeWholeFile(path, oscReferenceHtml().toUtf8(), platform::FileAccess::usual, &error))
         return fail(printable(error));
+    result.written = true;
     if (!m_opener.open(QUrl::fromLocalFile(path)))
         return fail(u"the system could not open "_s + printable(QDir::toNativeSeparators(path)));
-    return true;
+    result.opened = true;
+    return result;
 }
 
 } // namespace automation

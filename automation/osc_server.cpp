@@ -4,6 +4,7 @@
 #include "automation/osc_dispatch.h"
 #include "core/ipv4_address.h"
 
+#include <QHostAddress>
 #include <QUdpSocket>
 
 #include <exception>
@@ -117,8 +118,10 @@ bool OscServer::bindOscSocket(const QString &listenAddress, int receivePort, con
     m_sendTargetPort = targetPort;
     m_lastSent = {};
 
-    const auto fail = [](const QString &reason) {
+    m_bindError.clear();
+    const auto fail = [this](const QString &reason) {
         diagnostic(u"OSC: Failed to start — "_s + reason);
+        m_bindError = reason;
         return false;
     };
     if (auto refused = portError(u"receive port", receivePort))
@@ -154,11 +157,6 @@ void OscServer::closeOscSocket()
     }
     m_running = false;
     m_repeatGuard.clear();
-}
-
-QHostAddress OscServer::boundAddress() const
-{
-    return m_socket ? m_socket->localAddress() : QHostAddress();
 }
 
 // Runs only on the socket's read signal. A slice that leaves datagrams behind needs no help:

@@ -6,7 +6,6 @@
 #include "core/projector_node.h"
 
 #include <QCoro/QCoroTask>
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -65,7 +64,8 @@ public:
     void closeOscSocket();
 
     bool running() const { return m_running; }
-    QHostAddress boundAddress() const;
+    // Why the last bind failed; empty after a bind that worked.
+    QString bindError() const { return m_bindError; }
     QString sendTargetHost() const { return m_sendTargetHost; }
     int sendTargetPort() const { return m_sendTargetPort; }
     const OscRepeatGuard &repeatGuard() const { return m_repeatGuard; }
@@ -89,6 +89,7 @@ private:
     Callbacks m_callbacks;
     QUdpSocket *m_socket = nullptr;
     bool m_running = false;
+    QString m_bindError;
     QString m_sendTargetHost = QStringLiteral("127.0.0.1");
     int m_sendTargetPort = 9000;
     OscRepeatGuard m_repeatGuard;

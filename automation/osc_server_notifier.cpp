@@ -1,17 +1,21 @@
 #include "automation/osc_server_notifier.h"
 
 #include "core/app_settings_notifier.h"
+#include "core/event_log_notifier.h"
+#include "core/projector_service.h"
 #include "core/workspace_notifier.h"
+
+using namespace Qt::StringLiterals;
 
 namespace automation {
 
 namespace {
 
 QCoro::Task<void> sendFromOsc(
-    QPointer<core::WorkspaceNotifier> workspace, QString command, std::optional<QString> groupId, bool all)
+    QPointer<core::ProjectorService> projectors, QString command, std::optional<QString> groupId, bool all)
 {
-    if (workspace)
-        co_await workspace->sendFromOsc(std::move(command), std::move(groupId), all);
+    if (projectors)
+        co_await projectors->sendFromOsc(std::move(command), std::move(groupId), all);
 }
 
 } // namespace
@@ -19,7 +23,9 @@ QCoro::Task<void> sendFromOsc(
 OscServerNotifier::OscServerNotifier(Stores stores, QObject *parent)
     : QObject(parent)
     , m_settings(stores.settings)
-    , m_workspace(&stores.workspace)
+    , m_projectors(&stores.projectors)
+    , m_workspace(&stores.projectors.store())
+    , m_eventLog(stores.eventLog)
     , m_server(stores.clock)
 {
 }
@@ -27,37 +33,53 @@ OscServerNotifier::OscServerNotifier(Stores stores, QObject *parent)
 OscServerNotifier::~OscServerNotifier()
 {
     m_server.closeOscSocket();
-    releaseWorkspaceCallback();
+    stopWatchingWorkspace();
 }
 
 void OscServerNotifier::startOscServer()
 {
     const core::AppSettings settings = m_settings.state();
     wireOscCallbacks();
-    m_server.bindOscSocket(
+    const bool bound = m_server.bindOscSocket(
         settings.oscNetworkDevice, settings.oscReceivePort, settings.oscSendIp, settings.oscSendPort);
-    setState(m_server.running());
-    m_settings.setOscActive(true);
-    if (m_workspace) {
-        m_workspace->setOnStateChanged([this] { m_server.pushOscStatusIfChanged(); });
-        m_callbackInstalled = true;
+    m_failure = bound ? QString() : m_server.bindError();
+    if (!bound && m_eventLog) {
+        m_eventLog->log(core::LogSeverity::error, core::LogEventType::osc,
+            core::LogMessage { u"logOscStartFailed"_s, { { u"error"_s, core::LogValue(m_failure) } } });
     }
+    setState(bound);
+    // The state may stay off while the reason is new.
+    if (!bound)
+        Q_EMIT changed();
+    m_settings.setOscActive(true);
+    if (m_workspace && !m_stateWatch) {
+        m_stateWatch = connect(
+            m_workspace, &core::WorkspaceNotifier::stateChanged, this, [this] { m_server.pushOscStatusIfChanged(); });
+    }
+}
+
+void OscServerNotifier::startIfSwitchedOn()
+{
+    if (m_settings.state().oscActive)
+        startOscServer();
 }
 
 void OscServerNotifier::stopOscServer()
 {
+    m_failure.clear();
     m_server.closeOscSocket();
     setState(false);
     m_settings.setOscActive(false);
-    releaseWorkspaceCallback();
+    stopWatchingWorkspace();
 }
 
 void OscServerNotifier::wireOscCallbacks()
 {
+    const QPointer<core::ProjectorService> projectors = m_projectors;
     const QPointer<core::WorkspaceNotifier> workspace = m_workspace;
     m_server.setCallbacks({
-        .onOscCommand = [workspace](QString command, std::optional<QString> groupId,
-                            bool all) { return sendFromOsc(workspace, std::move(command), std::move(groupId), all); },
+        .onOscCommand = [projectors](QString command, std::optional<QString> groupId,
+                            bool all) { return sendFromOsc(projectors, std::move(command), std::move(groupId), all); },
         .readStatusCounts = [workspace] { return workspace ? countOscStatus(workspace->state()) : OscStatusCounts {}; },
         .groupIdForAddress = [workspace](const QString &address) -> std::optional<QString> {
             if (!workspace)
@@ -68,8 +90,8 @@ void OscServerNotifier::wireOscCallbacks()
             }
             return std::nullopt;
         },
-        .customCommandTextForSlug = [workspace](const QString &slug) -> std::optional<QString> {
-            return workspace ? workspace->findCustomCommand(slug) : std::nullopt;
+        .customCommandTextForSlug = [projectors](const QString &slug) -> std::optional<QString> {
+            return projectors ? projectors->findCustomCommand(slug) : std::nullopt;
         },
     });
 }
@@ -82,13 +104,9 @@ void OscServerNotifier::setState(bool running)
     Q_EMIT changed();
 }
 
-void OscServerNotifier::releaseWorkspaceCallback()
+void OscServerNotifier::stopWatchingWorkspace()
 {
-    // Only our own callback is taken back; nothing else installs one, but a stopped server must
-    // not clear a callback it never set.
-    if (m_callbackInstalled && m_workspace)
-        m_workspace->setOnStateChanged({});
-    m_callbackInstalled = false;
+    disconnect(std::exchange(m_stateWatch, {}));
 }
 
 } // namespace automation

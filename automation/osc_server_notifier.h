@@ -9,24 +9,28 @@
 namespace core {
 class AppSettingsNotifier;
 class Clock;
+class EventLogNotifier;
+class ProjectorService;
 class WorkspaceNotifier;
 } // namespace core
 
 namespace automation {
 
-// The running state of the OSC server (true while it listens). Nothing starts it when the
-// application starts; the settings dialog calls start and stop.
+// The running state of the OSC server (true while it listens). The stored switch is the
+// operator's intent: the application starts the server when it is stored on, and the settings
+// dialog starts and stops it. A start that cannot bind says why in the event log.
 class OscServerNotifier : public QObject, public core::OscServerSwitch {
     Q_OBJECT
 public:
     struct Stores {
         core::AppSettingsNotifier &settings;
-        core::WorkspaceNotifier &workspace;
+        core::ProjectorService &projectors;
         const core::Clock &clock;
+        core::EventLogNotifier *eventLog = nullptr;
     };
 
     explicit OscServerNotifier(Stores stores, QObject *parent = nullptr);
-    // Closes the socket and takes the state callback back from the workspace.
+    // Closes the socket and stops listening to the workspace.
     ~OscServerNotifier() override;
 
     bool state() const { return m_state; }
@@ -35,6 +39,10 @@ public:
     // Binds with the stored settings; stores the switch as on even when the bind failed.
     void startOscServer() override;
     void stopOscServer() override;
+    bool isRunning() const override { return m_state; }
+    QString startFailure() const override { return m_failure; }
+    // At launch: starts the server when the stored switch is on.
+    void startIfSwitchedOn();
 
 Q_SIGNALS:
     void changed();
@@ -42,13 +50,17 @@ Q_SIGNALS:
 private:
     void wireOscCallbacks();
     void setState(bool running);
-    void releaseWorkspaceCallback();
+    void stopWatchingWorkspace();
 
     core::AppSettingsNotifier &m_settings;
+    QPointer<core::ProjectorService> m_projectors;
     QPointer<core::WorkspaceNotifier> m_workspace;
+    QPointer<core::EventLogNotifier> m_eventLog;
+    QString m_failure;
     OscServer m_server;
     bool m_state = false;
-    bool m_callbackInstalled = false;
+    // Only while the server runs.
+    QMetaObject::Connection m_stateWatch;
 };
 
 } // namespace automation

@@ -3,8 +3,8 @@
 #include "automation/diagnostics.h"
 #include "core/clock.h"
 #include "core/event_log_notifier.h"
+#include "core/projector_service.h"
 #include "core/scheduled_tasks_notifier.h"
-#include "core/workspace_notifier.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -28,13 +28,13 @@ template<typename Change> void changeTasks(core::ScheduledTasksNotifier &store, 
     store.setTasks(std::move(tasks));
 }
 
-QCoro::Task<void> sendToAll(QPointer<core::WorkspaceNotifier> workspace, QString command)
+QCoro::Task<void> sendToAll(QPointer<core::ProjectorService> workspace, QString command)
 {
     if (workspace)
         co_await workspace->sendToAll(std::move(command));
 }
 
-QCoro::Task<void> sendToGroup(QPointer<core::WorkspaceNotifier> workspace, QString groupId, QString command)
+QCoro::Task<void> sendToGroup(QPointer<core::ProjectorService> workspace, QString groupId, QString command)
 {
     if (workspace)
         co_await workspace->sendToGroup(std::move(groupId), std::move(command));
@@ -116,9 +116,9 @@ Due isTaskDue(const core::ScheduledTask &task, const QDateTime &now)
     return task.lastRunAt && sameLocalMinute(*task.lastRunAt, now) ? Due::no : Due::yes;
 }
 
-Scheduler::Dispatch Scheduler::workspaceDispatch(core::WorkspaceNotifier &workspace, core::EventLogNotifier &eventLog)
+Scheduler::Dispatch Scheduler::workspaceDispatch(core::ProjectorService &projectors, core::EventLogNotifier &eventLog)
 {
-    const QPointer<core::WorkspaceNotifier> liveWorkspace(&workspace);
+    const QPointer<core::ProjectorService> liveWorkspace(&projectors);
     const QPointer<core::EventLogNotifier> liveLog(&eventLog);
     return {
         .sendToAll = [liveWorkspace](QString command) { return sendToAll(liveWorkspace, std::move(command)); },

@@ -19,7 +19,7 @@ namespace core {
 class Clock;
 class EventLogNotifier;
 class ScheduledTasksNotifier;
-class WorkspaceNotifier;
+class ProjectorService;
 } // namespace core
 
 namespace automation {
@@ -56,7 +56,7 @@ public:
         std::function<void(core::LogEntry)> logEvent;
     };
     // Sends through the workspace and logs into the event log, for as long as both exist.
-    static Dispatch workspaceDispatch(core::WorkspaceNotifier &workspace, core::EventLogNotifier &eventLog);
+    static Dispatch workspaceDispatch(core::ProjectorService &projectors, core::EventLogNotifier &eventLog);
 
     // A timer that fires this much before its minute (the system may wake it a little early)
     // waits for the rest instead of running the pass a minute too soon.

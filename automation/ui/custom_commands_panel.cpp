@@ -5,7 +5,6 @@
 #include "core/custom_commands_notifier.h"
 #include "core/detached_task.h"
 #include "core/providers.h"
-#include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
@@ -145,8 +144,8 @@ void CustomCommandsPanel::rebuild()
         m_list->setItemWidget(item, row);
         connect(row, &CustomCommandRow::runRequested, this, [this](const core::CustomCommand &c) {
             // Nothing waits for the run: each projector's outcome goes to the event log.
-            core::startDetached([&workspace = m_providers.workspaceProvider(),
-                                    command = c.command] { return workspace.sendToSelected(command); },
+            core::startDetached([&projectors = m_providers.projectorService(),
+                                    command = c.command] { return projectors.sendToSelected(command); },
                 u"Custom command"_s);
         });
         connect(row, &CustomCommandRow::editRequested, this, [this](const core::CustomCommand &c) { openEditor(c); });

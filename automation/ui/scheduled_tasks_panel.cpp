@@ -120,6 +120,7 @@ ScheduledTasksPanel::ScheduledTasksPanel(core::Providers &providers, QWidget *pa
     footer->setSpacing(6);
     footer->addWidget(m_noteIcon);
     footer->addWidget(m_note, 1);
+    m_close->setObjectName(u"close"_s);
     m_close->setAutoDefault(false);
     m_close->setFlat(true);
     footer->addWidget(m_close);

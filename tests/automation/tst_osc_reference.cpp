@@ -84,8 +84,8 @@ private Q_SLOTS:
         RecordingOpener opener;
         automation::DocsService docs(folders, opener);
 
-        QVERIFY(docs.openOscReference());
-        QVERIFY(docs.openOscReference());
+        QVERIFY(docs.openOscReference().opened);
+        QVERIFY(docs.openOscReference().opened);
         const QString path = QDir(folders.user).filePath(u"osc_reference.html"_s);
         QCOMPARE(automation::oscReferenceFilePath(folders), path);
         QCOMPARE(opener.opened, (QList<QUrl> { QUrl::fromLocalFile(path), QUrl::fromLocalFile(path) }));
@@ -103,7 +103,9 @@ private Q_SLOTS:
         blocker.close();
         RecordingOpener opener;
         testing::MessageCapture capture;
-        QVERIFY(!automation::DocsService(folders, opener).openOscReference());
+        const automation::OscReferenceOpening unwritten = automation::DocsService(folders, opener).openOscReference();
+        QVERIFY(!unwritten.written);
+        QVERIFY(!unwritten.error.isEmpty());
         QCOMPARE(capture.lines().size(), 1);
         QVERIFY(capture.lines().first().startsWith(u"DocsService: error opening OSC reference — "_s));
         QVERIFY(opener.opened.isEmpty());
@@ -111,7 +113,10 @@ private Q_SLOTS:
         // The system refuses to open it.
         capture.clear();
         opener.result = false;
-        QVERIFY(!automation::DocsService(root.folders(), opener).openOscReference());
+        const automation::OscReferenceOpening unopened
+            = automation::DocsService(root.folders(), opener).openOscReference();
+        QVERIFY(unopened.written && !unopened.opened);
+        QCOMPARE(unopened.path, automation::oscReferenceFilePath(root.folders()));
         QCOMPARE(capture.lines(),
             QStringList { u"DocsService: error opening OSC reference — the system could not open "_s
                 + QDir::toNativeSeparators(automation::oscReferenceFilePath(root.folders())) });

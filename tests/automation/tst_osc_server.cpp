@@ -574,8 +574,8 @@ private Q_SLOTS:
         QUdpSocket target;
         QVERIFY(target.bind(meant, 0));
         QVERIFY(f->server.bindOscSocket(written, f->port, written, target.localPort()));
-        QCOMPARE(f->server.boundAddress(), meant);
-        f->server.replyOscStatus();
+        // Only a socket bound to the meant address hears this; the answer goes to the meant target.
+        f->controller.writeDatagram(oscMessage("/brixo/status"), meant, f->port);
         QVERIFY(QTest::qWaitFor([&] { return target.hasPendingDatagrams(); }));
     }
 

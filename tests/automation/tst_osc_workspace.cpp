@@ -22,6 +22,47 @@ private Q_SLOTS:
         QVERIFY(!rig.osc().server().running());
     }
 
+    // At launch the stored switch is the operator's intent; a start that cannot bind says why
+    // where the operator looks.
+    void launchFollowsTheStoredSwitch_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("portTaken");
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("stored off") << false << false << false;
+        QTest::newRow("stored on") << true << false << true;
+        QTest::newRow("stored on, port taken") << true << true << false;
+    }
+
+    void launchFollowsTheStoredSwitch()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, portTaken);
+        QFETCH(bool, listening);
+        testing::AutomationRig rig;
+        QUdpSocket occupant;
+        if (portTaken)
+            QVERIFY(occupant.bind(QHostAddress::LocalHost, rig.oscPort));
+        rig.settings().setOscActive(stored);
+
+        rig.osc().startIfSwitchedOn();
+        QCOMPARE(rig.osc().state(), listening);
+        QCOMPARE(rig.osc().isRunning(), listening);
+        QCOMPARE(rig.settings().state().oscActive, stored);
+        QStringList logged;
+        for (const core::LogEntry &entry : rig.core->eventLogProvider().state()) {
+            if (entry.message.key == u"logOscStartFailed")
+                logged << entry.message.params.value(u"error"_s).text();
+        }
+        const bool failed = stored && !listening;
+        QCOMPARE(rig.osc().startFailure().isEmpty(), !failed);
+        QCOMPARE(logged, failed ? QStringList { rig.osc().startFailure() } : QStringList());
+        if (listening) {
+            rig.sendOsc("/brixo/all/shutter/close");
+            QTRY_COMPARE(rig.fleet.at(0).commands(), QList<QString> { u"OSH:1"_s });
+        }
+    }
+
     void groupAndCustomCommandsReachTheProjectors()
     {
         testing::AutomationRig rig;
@@ -32,6 +73,8 @@ private Q_SLOTS:
         rig.sendOsc("/brixo/group/stage/shutter/close");
         QTRY_COMPARE(rig.fleet.at(0).commands(), QList<QString> { u"OSH:1"_s });
         QCOMPARE(rig.fleet.at(1).commands(), QList<QString>());
+        // The projector has the command before its answer is read and logged.
+        QTRY_COMPARE(rig.logKeys(), (QStringList { u"logOscSent"_s, u"logCommandSent"_s }));
 
         QVERIFY(automation::addCustomCommand(
             rig.core->customCommandsProvider(), *rig.clock, u"Warm Up Sequence"_s, u"VXX:LNSI1=+00001"_s));
@@ -57,7 +100,7 @@ private Q_SLOTS:
 
         // A state change that moves no count sends nothing; a request sends all three.
         received.clear();
-        rig.workspace().notifyStateChanged();
+        rig.workspace().notifyStateChanged({ u"p1"_s });
         rig.sendOsc("/brixo/status");
         QVERIFY(QTest::qWaitFor([&] { return (received += rig.statusMessages()).size() >= 3; }));
         QCOMPARE(received,
@@ -66,22 +109,27 @@ private Q_SLOTS:
 
     void stopAndDestroyReleaseTheWorkspace()
     {
+        QStringList heard; // outlives the rig
         testing::AutomationRig rig;
+        QObject::connect(&rig.workspace(), &core::WorkspaceNotifier::stateChanged,
+            [&heard](const QStringList &ids) { heard += ids; });
         rig.osc().startOscServer();
-        QVERIFY(rig.workspace().hasOnStateChanged());
         rig.osc().stopOscServer();
         QVERIFY(!rig.osc().state());
         QVERIFY(!rig.settings().state().oscActive);
-        QVERIFY(!rig.workspace().hasOnStateChanged());
+        // The server lets go of its own listener only.
+        rig.workspace().notifyStateChanged({ u"p2"_s });
+        QCOMPARE(heard, QStringList { u"p2"_s });
 
-        // Started again, then destroyed with the automation stores while the workspace lives on.
+        // Started again, then destroyed with the automation stores while the workspace lives on:
+        // a later state change reaches nothing that is gone.
         rig.osc().startOscServer();
         QVERIFY(rig.osc().state());
         rig.automation.reset();
-        QVERIFY(!rig.workspace().hasOnStateChanged());
-        rig.workspace().notifyStateChanged();
+        rig.workspace().notifyStateChanged({ u"p1"_s });
         rig.sendOsc("/brixo/all/power/on");
         QVERIFY(rig.statusMessages().isEmpty());
+        QCOMPARE(heard, (QStringList { u"p2"_s, u"p1"_s }));
     }
 
     void failedStartStillStoresTheSwitch()
@@ -93,7 +141,8 @@ private Q_SLOTS:
         rig.osc().startOscServer();
         QVERIFY(!rig.osc().state());
         QVERIFY(rig.settings().state().oscActive);
-        QCOMPARE(changed.count(), 0);
+        QCOMPARE(changed.count(), 1); // the state stays off, but now there is a reason
+        QCOMPARE(rig.osc().startFailure(), u"receive port 70000 is outside 1 to 65535"_s);
         QCOMPARE(capture.linesStartingWith(u"OSC: "_s),
             QStringList { u"OSC: Failed to start — receive port 70000 is outside 1 to 65535"_s });
     }
