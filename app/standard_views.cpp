@@ -3,9 +3,17 @@
 #include "admin/ui/event_log_panel.h"
 #include "automation/osc_reference.h"
 #include "automation/ui/custom_commands_panel.h"
+#include "computers/ui/computer_manager_view.h"
+#include "computers/scan_tools.h"
+#include "computers/ui/computer_screens.h"
+#include "core/computer_list_notifier.h"
 #include "core/event_log_notifier.h"
 #include "core/providers.h"
+#include "l10n/app_localizations.h"
 #include "panels/test_pattern_favorites.h"
+#include "panels/ui/color_adjust_dialog.h"
+#include "panels/ui/geometry_dialog.h"
+#include "panels/ui/light_output_dialog.h"
 #include "panels/ui/projector_control_panel.h"
 #include "shell/ui/add_projector_dialog.h"
 #include "shell/ui/edit_projector_dialog.h"
@@ -16,12 +24,23 @@
 #include "shell/ui/projector_status_table.h"
 #include "shell/ui/status_summary_bar.h"
 #include "shell/ui/tutorial_dialog.h"
+#include "widgets/message_bar.h"
 
+#include <QDir>
 #include <QLayout>
 
 #include <algorithm>
 
 namespace app {
+
+namespace {
+
+QCoro::Task<void> refreshComputers(core::ComputerListNotifier &store)
+{
+    co_await store.refreshAllComputers();
+}
+
+} // namespace
 
 shell::ShellScreens standardScreens(core::Providers &providers, platform::UrlOpener &urlOpener)
 {
@@ -30,16 +49,36 @@ shell::ShellScreens standardScreens(core::Providers &providers, platform::UrlOpe
     screens.manageGroups = [&providers](QWidget *parent) { shell::GroupsManagerDialog::open(parent, providers); };
     screens.keyboardShortcuts = [](QWidget *parent) { shell::KeyboardShortcutsDialog::open(parent); };
     screens.userGuide = [](QWidget *parent) { shell::TutorialDialog::open(parent); };
-    screens.oscReference = [&providers, &urlOpener](QWidget *) {
-        automation::DocsService(providers.environment().folders, urlOpener).openOscReference();
+    screens.oscReference = [&providers, &urlOpener](QWidget *parent) {
+        const automation::OscReferenceOpening opening
+            = automation::DocsService(providers.environment().folders, urlOpener).openOscReference();
+        const auto &messages = l10n::AppLocalizations::of(parent);
+        if (!opening.written)
+            widgets::showMessageBar(parent, messages.oscReferenceNotWritten(opening.error));
+        else if (!opening.opened)
+            widgets::showMessageBar(parent, messages.oscReferenceNotOpened(QDir::toNativeSeparators(opening.path)));
     };
+    screens.scanComputers = [&providers](QWidget *parent) {
+        const core::Environment &environment = providers.environment();
+        computers::ComputerScanSetup setup;
+        setup.scanTools = [make = environment.scanHostTools]() -> std::shared_ptr<computers::ScanTools> {
+            return make ? std::make_shared<computers::ScanTools>(make) : nullptr;
+        };
+        setup.localInterfaces = environment.localInterfaces;
+        computers::openComputerScanDialog(parent, providers.computerListProvider(), std::move(setup));
+    };
+    screens.addComputer = [&providers](QWidget *parent) {
+        computers::openAddComputerDialog(parent, providers.computerListProvider());
+    };
+    screens.refreshComputers = [&providers] { return refreshComputers(providers.computerListProvider()); };
     return screens;
 }
 
 shell::WorkspaceViews standardWorkspaceViews(
     core::Providers &providers, platform::UrlOpener &urlOpener, const shell::ShellScreens &screens)
 {
-    core::WorkspaceNotifier &workspace = providers.workspaceProvider();
+    core::ProjectorService &projectors = providers.projectorService();
+    core::WorkspaceNotifier &workspace = projectors.store();
     shell::WorkspaceViews views;
     views.summaryBar = [&workspace](QWidget *parent) { return new shell::StatusSummaryBar(workspace, parent); };
     views.groupBar = [&workspace, manageGroups = screens.manageGroups](QWidget *parent) {
@@ -48,8 +87,9 @@ shell::WorkspaceViews standardWorkspaceViews(
             open = [manageGroups, parent] { manageGroups(parent->window()); };
         return new shell::GroupBar(workspace, open, parent);
     };
-    views.canvas = [&providers, &workspace, &urlOpener](QWidget *parent) {
+    views.canvas = [&providers, &projectors, &urlOpener](QWidget *parent) {
         shell::CanvasDialogs dialogs;
+        dialogs.sendToSelected = [&projectors](const QString &command) { return projectors.sendToSelected(command); };
         dialogs.editConnection = [parent](const core::ProjectorNode &node,
                                      const QSet<QString> &otherIps) -> std::optional<shell::CanvasDialogs::Connection> {
             const auto edited = shell::EditProjectorDialog::ask(parent->window(), node, otherIps);
@@ -58,11 +98,20 @@ shell::WorkspaceViews standardWorkspaceViews(
             return shell::CanvasDialogs::Connection { edited->ipAddress, edited->login, edited->password };
         };
         dialogs.newGroup = [parent, &providers] { return shell::showGroupDialog(parent->window(), providers); };
-        return new shell::ProjectorCanvas(workspace, urlOpener, dialogs, parent);
+        dialogs.lightOutput = [parent](const core::ProjectorNode &node) {
+            panels::LightOutputDialog::open(parent->window(), node);
+        };
+        dialogs.colorAdjust = [parent](const core::ProjectorNode &node) {
+            panels::ColorAdjustDialog::open(parent->window(), node);
+        };
+        dialogs.geometry = [parent](const core::ProjectorNode &node) {
+            panels::GeometryDialog::open(parent->window(), node);
+        };
+        return new shell::ProjectorCanvas(projectors.store(), urlOpener, dialogs, parent);
     };
-    views.controlPanel = [&workspace, &providers](QWidget *parent) {
+    views.controlPanel = [&workspace, &projectors, &providers](QWidget *parent) {
         auto *panel = new panels::ProjectorControlPanel(
-            workspace, panels::testPatternFavoritesPath(providers.environment().folders), parent);
+            projectors, panels::testPatternFavoritesPath(providers.environment().folders), parent);
         // The custom commands live with the automation; the panel only gives them their tab.
         auto *custom = new automation::CustomCommandsPanel(providers, panel->customTab());
         panel->customTab()->layout()->addWidget(custom);
@@ -74,6 +123,10 @@ shell::WorkspaceViews standardWorkspaceViews(
         return panel;
     };
     views.statusTable = [&workspace](QWidget *parent) { return new shell::ProjectorStatusTable(workspace, parent); };
+    views.computerManager = [&providers](QWidget *parent) {
+        return new computers::ComputerManagerView(
+            providers.computerListProvider(), providers.computersRefreshingProvider(), parent);
+    };
     views.logPanel = [&providers](QWidget *parent, int maxHeight) {
         return new admin::EventLogPanel(
             providers.eventLogProvider(), providers.appSettingsProvider(), maxHeight, parent);

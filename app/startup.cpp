@@ -2,6 +2,8 @@
 
 #include "admin/admin_providers.h"
 #include "admin/ui/about_panel.h"
+#include "admin/ui/feedback_dialog.h"
+#include "admin/ui/my_feedback_dialog.h"
 #include "admin/ui/lock_button.h"
 #include "admin/ui/lock_gate.h"
 #include "admin/ui/update_banner.h"
@@ -55,7 +57,30 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
     window.show();
     window.raise();
     window.activateWindow();
-    window.setFocus(Qt::ActiveWindowFocusReason);
+    // The content has chosen which part takes the keys (the view shown); only an empty window
+    // takes them itself.
+    if (!window.focusWidget())
+        window.setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void wireFeedback(shell::ShellScreens &screens, admin::AdminProviders &admin, core::AppSettingsNotifier &settings)
+{
+    // The client of the moment: a changed setting reaches the next dialog opened.
+    const auto current = [&admin, &settings] {
+        return admin::FeedbackScreens { admin.siteApiProvider().state(), settings };
+    };
+    screens.feedback = [current](QWidget *parent) { admin::FeedbackDialog::openFeedback(parent, current()); };
+    screens.myFeedback = [current](QWidget *parent) {
+        admin::MyFeedbackDialog::openMyFeedback(parent ? parent->window() : nullptr, current());
+    };
+    screens.feedbackState.available = [&admin] {
+        return admin.feedbackServiceAvailableProvider().state().value_or(false);
+    };
+    screens.feedbackState.unreadReplies = [&admin] { return admin.feedbackUnreadRepliesProvider().state().value_or(0); };
+    screens.feedbackState.watch = [&admin](QObject *context, std::function<void()> onChange) {
+        QObject::connect(&admin.feedbackServiceAvailableProvider(), &admin::FeedbackPoll::changed, context, onChange);
+        QObject::connect(&admin.feedbackUnreadRepliesProvider(), &admin::FeedbackPoll::changed, context, onChange);
+    };
 }
 
 std::optional<int> startApplication(QMainWindow &window, const QStringList &arguments)
@@ -76,6 +101,7 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
     auto *automation = new automation::AutomationProviders(*providers);
     automation->scheduler(); // scheduled tasks run from the start
+    automation->oscProvider().startIfSwitchedOn(); // a show controller expects what the switch says
     // Read before anything of the application is built: a lock that is on starts locked.
     auto *admin = new admin::AdminProviders(*providers);
     admin::AppLockNotifier &lock = admin->appLockProvider();
@@ -97,6 +123,7 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     const admin::UpdateScreens updateScreens { admin->updateProvider(), providers->appSettingsProvider(),
         [project] { return project->isDirty(); }, [project] { return project->saveProject(); } };
     screens.about = [updateScreens](QWidget *parent) { admin::AboutPanel::openAbout(parent, updateScreens); };
+    wireFeedback(screens, *admin, providers->appSettingsProvider());
     shell::WorkspaceViews views = standardWorkspaceViews(*providers, *urlOpener, screens);
     views.updateBanner = [updateScreens, delay = admin->updateTimings().automaticCheckDelay](
                              QWidget *parent) { return new admin::UpdateBanner(updateScreens, delay, parent); };

@@ -10,6 +10,16 @@ class QMainWindow;
 class QWidget;
 class QRect;
 
+namespace admin {
+class AdminProviders;
+}
+namespace core {
+class AppSettingsNotifier;
+}
+namespace shell {
+struct ShellScreens;
+}
+
 namespace app {
 
 struct WindowOptions {
@@ -23,6 +33,9 @@ QPoint centredOrigin(const QRect &available, const QSize &size);
 // Leaves full-screen, maximised or minimised state, sizes and centres the window,
 // sets its minimum size and title, then shows and focuses it.
 void prepareMainWindow(QWidget &window, const WindowOptions &options = {});
+
+// The Help menu's feedback entries and badge, fed by the feedback polls.
+void wireFeedback(shell::ShellScreens &screens, admin::AdminProviders &admin, core::AppSettingsNotifier &settings);
 
 // The application's entry: takes the single-instance guard, prepares the window and
 // starts the root application. Returns an exit code when the process must end now,

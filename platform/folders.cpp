@@ -1,7 +1,7 @@
 #include "platform/folders.h"
+#include "platform/system_folders.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace platform {
 namespace {
@@ -19,33 +19,15 @@ QString fromVariable(const char *name)
     return value.trimmed().isEmpty() ? QString() : value;
 }
 
-QString homeRelative(const char *xdgName, const char *fallback)
-{
-    const QString xdg = fromVariable(xdgName);
-    if (!xdg.isEmpty())
-        return xdg;
-    return QDir(QDir::homePath()).filePath(QString::fromLatin1(fallback));
-}
-
 } // namespace
 
 Folders Folders::fromEnvironment()
 {
-    QString roaming = fromVariable("APPDATA");
-    QString local = fromVariable("LOCALAPPDATA");
-#ifdef Q_OS_WIN
-    if (roaming.isEmpty())
-        roaming = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (local.isEmpty())
-        local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return { joined(roaming), joined(roaming), joined(local) };
-#else
-    const QString config = roaming.isEmpty() ? homeRelative("XDG_CONFIG_HOME", ".config") : roaming;
-    const QString data = roaming.isEmpty() ? homeRelative("XDG_DATA_HOME", ".local/share") : roaming;
-    if (local.isEmpty())
-        local = homeRelative("XDG_CACHE_HOME", ".cache");
-    return { joined(config), joined(data), joined(local) };
-#endif
+    const QString roaming = fromVariable("APPDATA");
+    const QString local = fromVariable("LOCALAPPDATA");
+    const SystemFolders system = systemFolders();
+    return { joined(roaming.isEmpty() ? system.config : roaming), joined(roaming.isEmpty() ? system.data : roaming),
+        joined(local.isEmpty() ? system.local : local) };
 }
 
 Folders Folders::under(const QString &root)

@@ -18,6 +18,15 @@ bool succeeded(const ProgramRun &run)
 
 } // namespace
 
+std::optional<ToolCommand> simulatorLauncherFromEnvironment()
+{
+    const QString program = qEnvironmentVariable("KESTRAVA_COMPUTER_SIM");
+    const QString control = qEnvironmentVariable("KESTRAVA_COMPUTER_SIM_CONTROL").trimmed();
+    if (program.isEmpty() || control.isEmpty())
+        return std::nullopt;
+    return ToolCommand { program, { QStringLiteral("tool"), QStringLiteral("--control"), control } };
+}
+
 HostTools::HostTools(ToolFlavour flavour, std::unique_ptr<ProgramRunner> runner)
     : m_flavour(flavour)
     , m_runner(std::move(runner))
@@ -63,7 +72,14 @@ QCoro::Task<bool> HostTools::shutdownRemote(quint32 address)
 
 std::unique_ptr<HostTools> systemHostTools()
 {
-    return std::make_unique<HostTools>(systemToolFlavour(), std::make_unique<ProcessRunner>());
+    return systemHostTools(ProcessRunnerOptions {});
+}
+
+std::unique_ptr<HostTools> systemHostTools(ProcessRunnerOptions options)
+{
+    if (!options.launcher)
+        options.launcher = simulatorLauncherFromEnvironment();
+    return std::make_unique<HostTools>(systemToolFlavour(), std::make_unique<ProcessRunner>(std::move(options)));
 }
 
 } // namespace platform

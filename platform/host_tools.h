@@ -41,7 +41,13 @@ private:
     std::unique_ptr<ProgramRunner> m_runner;
 };
 
-// This system's programs as child processes.
+// For trying the window without computers: ping, the neighbour table and the shut-down answered
+// by the computer simulator whose program KESTRAVA_COMPUTER_SIM names and whose control address
+// (host:port) KESTRAVA_COMPUTER_SIM_CONTROL gives; none unless both are set.
+std::optional<ToolCommand> simulatorLauncherFromEnvironment();
+
+// This system's programs as child processes (or the simulator's, see above).
 std::unique_ptr<HostTools> systemHostTools();
+std::unique_ptr<HostTools> systemHostTools(ProcessRunnerOptions options);
 
 } // namespace platform

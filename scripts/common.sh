@@ -8,7 +8,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-l10n-tools libxkbcommon-dev libgl-dev
     qcoro-qt6-dev libssl-dev liboscpack-dev
-    liblo-tools xvfb xauth xdotool imagemagick iproute2 procps
+    liblo-tools xvfb xauth xdotool openbox imagemagick iproute2 procps
     fonts-inter fonts-noto-core fonts-noto-cjk
 )
 # Only the tests need these: the mingw-w64 compiler and wine for the Windows check.

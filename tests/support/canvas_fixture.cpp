@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace testsupport {
+namespace testing {
 
 core::ProjectorNode canvasNode(const QString &id, double x, double y, const QString &name)
 {
@@ -15,18 +15,8 @@ core::ProjectorNode canvasNode(const QString &id, double x, double y, const QStr
     return node;
 }
 
-namespace {
-core::WorkspaceNotifier::Services quietServices()
-{
-    core::WorkspaceNotifier::Services services;
-    services.pollIntervalSeconds = 24 * 3600; // no poll pass during a test
-    return services;
-}
-} // namespace
-
 WorkspaceFixture::WorkspaceFixture()
     : scope(l10n::AppLocale { u"en"_s, {}, {} })
-    , store(quietServices())
 {
 }
 
@@ -40,4 +30,4 @@ QStringList WorkspaceFixture::selectedIds() const
     return ids;
 }
 
-} // namespace testsupport
+} // namespace testing

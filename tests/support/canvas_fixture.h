@@ -4,6 +4,7 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "platform/url_opener.h"
+#include "tests/support/gate.h"
 
 #include <QList>
 #include <QObject>
@@ -11,7 +12,7 @@
 
 #include <memory>
 
-namespace testsupport {
+namespace testing {
 
 // A projector on the loopback network, offline, at a canvas position.
 core::ProjectorNode canvasNode(const QString &id, double x, double y, const QString &name = {});
@@ -36,13 +37,4 @@ public:
     QList<QUrl> opened;
 };
 
-// Opens when told to: lets a test hold a command "in flight".
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    void open() { Q_EMIT opened(); }
-Q_SIGNALS:
-    void opened();
-};
-
-} // namespace testsupport
+} // namespace testing

@@ -28,8 +28,63 @@ const QHash<QString, QString> &extendedDefaults()
         { u"C7CS4"_s, u"2048,0000,2048"_s },
         { u"C7CS5"_s, u"2048,2048,0000"_s },
         { u"C7CS6"_s, u"2048,2048,2048"_s },
+        { u"GMKS0"_s, u"+01.5"_s },
+        { u"GMKS8"_s, u"+0.0"_s },
+        { u"GMKS9"_s, u"+0.0"_s },
+        { u"GMKI4"_s, u"+00000"_s },
+        { u"GMKI7"_s, u"+00000"_s },
+        { u"GMCS0"_s, u"+01.5"_s },
+        { u"GMCS8"_s, u"+0.0"_s },
+        { u"GMCS9"_s, u"+0.0"_s },
+        { u"GMCI2"_s, u"+00000"_s },
+        { u"GMCI3"_s, u"+00000"_s },
+        { u"GMCI6"_s, u"+00000"_s },
+        { u"GMCI7"_s, u"+00000"_s },
+        { u"GMCIA"_s, u"+00000"_s },
+        { u"GMFI1"_s, u"+00000"_s },
+        { u"GMFI2"_s, u"+00000"_s },
+        { u"GMFI3"_s, u"+00000"_s },
+        { u"GMFI4"_s, u"+00000"_s },
+        { u"GMFI5"_s, u"+00000"_s },
+        { u"GMFI6"_s, u"+00000"_s },
+        { u"GMFI7"_s, u"+00000"_s },
+        { u"GMFI8"_s, u"+00000"_s },
+        { u"GMFI9"_s, u"+00000"_s },
+        { u"GMFIA"_s, u"+00000"_s },
+        { u"GMFIB"_s, u"+00000"_s },
+        { u"GMFIC"_s, u"+00000"_s },
+        { u"GMFID"_s, u"+00000"_s },
+        { u"GMFIE"_s, u"+00000"_s },
+        { u"GMFIF"_s, u"+00000"_s },
     };
     return defaults;
+}
+
+// Settings in which the projectors of a fleet differ, so each dialog has something to show:
+// every second one is set up in a user mode with a corner correction, every third one in
+// colour matching with a custom temperature and a keystone correction.
+void applyFleetVariety(int index, QHash<QString, QString> &extended, QHash<QString, QString> &plain)
+{
+    if (index % 2 == 1) {
+        extended.insert(u"OPEI1"_s, u"+00101"_s);
+        extended.insert(u"LOPI2"_s, u"+00700"_s);
+        extended.insert(u"LOPI3"_s, u"+00850"_s);
+        extended.insert(u"GMMI0"_s, u"+00010"_s);
+        extended.insert(u"GMFI6"_s, u"+00090"_s);
+        extended.insert(u"GMFI1"_s, u"+00060"_s);
+        extended.insert(u"GMFI4"_s, u"-00048"_s);
+        plain.insert(u"QTE"_s, u"04"_s);
+        plain.insert(u"QHR"_s, u"140"_s);
+        plain.insert(u"QOB"_s, u"120"_s);
+    }
+    if (index % 3 == 2) {
+        extended.insert(u"CMAI0"_s, u"+00001"_s);
+        extended.insert(u"GMMI0"_s, u"+00001"_s);
+        extended.insert(u"GMKS8"_s, u"+4.6"_s);
+        extended.insert(u"GMKI7"_s, u"-00012"_s);
+        plain.insert(u"QMR"_s, u"1980,0040,0000"_s);
+        plain.insert(u"QTE"_s, u"7200"_s);
+    }
 }
 
 const QHash<QString, QString> &plainDefaults()
@@ -65,6 +120,7 @@ SimulatedProjector::SimulatedProjector(int index)
     , m_runtimeHours(1200 + (index * 347) % 9000)
     , m_baseTemperature(24 + index % 5)
 {
+    applyFleetVariety(index, m_extended, m_plain);
 }
 
 QByteArray SimulatedProjector::reply(const QString &command)
@@ -111,7 +167,14 @@ QByteArray SimulatedProjector::reply(const QString &command)
     return errorReply;
 }
 
-QByteArray SimulatedProjector::statusReply(const QString &command) const
+int SimulatedProjector::drift(const QString &query)
+{
+    // A cycle of seven: a client that reads between two passes of another (up to six reads) still
+    // leaves the next pass a different value.
+    return m_changing ? ++m_reads[query] % 7 : 0;
+}
+
+QByteArray SimulatedProjector::statusReply(const QString &command)
 {
     if (command == u"QID"_s)
         return ok(m_model);
@@ -124,15 +187,15 @@ QByteArray SimulatedProjector::statusReply(const QString &command) const
     if (command == u"QIN"_s)
         return ok(m_input);
     if (command == u"QVX:NSGS1"_s)
-        return ok(m_powerOn ? u"NSGS1=1080/60p"_s : u"NSGS1=NO SIGNAL"_s);
+        return ok(!m_powerOn ? u"NSGS1=NO SIGNAL"_s : drift(command) % 2 ? u"NSGS1=1080/50p"_s : u"NSGS1=1080/60p"_s);
     if (command == u"QVX:RTMS1"_s)
         return ok(u"RTMS1=%1"_s.arg(m_runtimeHours));
     if (command == u"QTM:0"_s)
-        return temperature(m_baseTemperature + (m_powerOn ? 8 : 0));
+        return temperature(m_baseTemperature + (m_powerOn ? 8 : 0) + drift(command));
     if (command == u"QTM:1"_s)
-        return temperature(m_baseTemperature + (m_powerOn ? 17 : 1));
+        return temperature(m_baseTemperature + (m_powerOn ? 17 : 1) + drift(command));
     if (command == u"QVX:VMOI2"_s)
-        return ok(u"VMOI2=+00230"_s);
+        return ok(u"VMOI2=+%1"_s.arg(230 + drift(command), 5, 10, QLatin1Char('0')));
     if (command == u"QVX:ERRS2"_s)
         return ok(u"NO ERRORS"_s);
     return {};

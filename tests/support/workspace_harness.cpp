@@ -40,7 +40,7 @@ core::ProjectorNode projectorNodeFor(
 
 WorkspaceHarness::WorkspaceHarness(core::workspace::Timings timings, int pollIntervalSeconds)
 {
-    core::WorkspaceNotifier::Services services;
+    core::ProjectorService::Services services;
     services.linkTimeouts = quickLinkTimeouts();
     services.timings = timings;
     services.clock = &clock;
@@ -48,8 +48,9 @@ WorkspaceHarness::WorkspaceHarness(core::workspace::Timings timings, int pollInt
     services.pollIntervalSeconds = pollIntervalSeconds;
     services.logEvent = [this](core::LogEntry entry) { m_log.append(std::move(entry)); };
     services.customCommands = [this] { return customCommands; };
-    m_store = std::make_unique<core::WorkspaceNotifier>(std::move(services));
-    m_store->setOnStateChanged([this] { ++m_stateChanges; });
+    m_store = std::make_unique<core::WorkspaceNotifier>();
+    QObject::connect(m_store.get(), &core::WorkspaceNotifier::stateChanged, [this] { ++m_stateChanges; });
+    m_service = std::make_unique<core::ProjectorService>(*m_store, std::move(services));
 }
 
 QStringList WorkspaceHarness::logKeys() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_closing.h"
+#include "core/projector_service.h"
 #include "core/workspace_notifier.h"
 #include "tests/support/fake_clock.h"
 
@@ -22,8 +23,8 @@ core::ProjectorNode projectorNode(const QString &id, double x = 0, double y = 0)
 core::ProjectorNode projectorNodeFor(
     const FakeProjector &fake, const QString &id, core::ConnectionStatus status, bool selected = false);
 
-// A workspace store wired to an in-memory log, a settable custom-command list and its own
-// closing flag, counting the state-change callbacks it makes.
+// A workspace store and its projector service, wired to an in-memory log, a settable
+// custom-command list and its own closing flag, counting the store's state changes.
 class WorkspaceHarness {
 public:
     explicit WorkspaceHarness(core::workspace::Timings timings = quickWorkspaceTimings(),
@@ -31,8 +32,13 @@ public:
 
     core::WorkspaceNotifier &store() { return *m_store; }
     core::WorkspaceNotifier *operator->() { return m_store.get(); }
-    // Destroys the store as the container does at shut-down.
-    void dispose() { m_store.reset(); }
+    core::ProjectorService &service() { return *m_service; }
+    // Destroys the service and the store as the container does at shut-down.
+    void dispose()
+    {
+        m_service.reset();
+        m_store.reset();
+    }
 
     // Oldest first.
     const QList<core::LogEntry> &log() const { return m_log; }
@@ -52,6 +58,7 @@ private:
     QList<core::LogEntry> m_log;
     int m_stateChanges = 0;
     std::unique_ptr<core::WorkspaceNotifier> m_store;
+    std::unique_ptr<core::ProjectorService> m_service;
 };
 
 } // namespace testing

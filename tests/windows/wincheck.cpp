@@ -3,11 +3,14 @@
 
 #include "core/socket_io.h"
 #include "platform/win/installer_launch.h"
+#include "platform/win/known_folders.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/registry_blob.h"
 #include "platform/win/thread_hotkeys.h"
 #include "platform/win/version_resource.h"
+#include "runner/process_setup.h"
 #include "runner/win/command_line_win.h"
+#include "runner/win/console.h"
 #include "runner/win/dark_title_bar.h"
 
 #include <winsock2.h>
@@ -41,14 +44,14 @@ std::wstring ownPath()
 }
 
 // Runs this program again with the given arguments; returns its exit code.
-DWORD runSelf(const std::wstring &arguments)
+DWORD runSelf(const std::wstring &arguments, DWORD creationFlags = 0)
 {
     std::wstring commandLine = L"\"" + ownPath() + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process))
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr,
+                          &startup, &process))
         return 0xFFFF;
     ::WaitForSingleObject(process.hProcess, 30000);
     DWORD code = 0xFFFF;
@@ -122,8 +125,8 @@ void arguments()
 
 int echoArguments()
 {
-    // The real process command line, as the program sees it.
-    const auto list = runner::win::commandLineArgumentsUtf8();
+    // The real process command line, as the program sees it; argv is not what it reads.
+    const auto list = runner::os::commandLineArgumentsUtf8(0, nullptr);
     return list == std::vector<std::string>{"echo-args", "x y", "\xe4\xb8\xad"} ? 0 : 1;
 }
 
@@ -137,9 +140,62 @@ void titleBar()
     HWND window = ::CreateWindowExW(0, L"STATIC", L"kestrava", WS_OVERLAPPEDWINDOW, 10, 10, 100, 100, nullptr,
                                     nullptr, ::GetModuleHandleW(nullptr), nullptr);
     check(window != nullptr, "a hidden top-level window exists");
-    runner::win::updateTitleBarTheme(window);  // must not fail whatever the theme setting
+    runner::os::updateTitleBarTheme(window);  // must not fail whatever the theme setting
     check(::IsWindow(window) && !::IsWindowVisible(window), "title bar theme applied, window still hidden");
     ::DestroyWindow(window);
+}
+
+bool endsWith(const std::wstring &text, const std::wstring &end)
+{
+    return text.size() >= end.size() && ::lstrcmpiW(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
+}
+
+bool isFolder(const std::wstring &path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void knownFolders()
+{
+    using platform::win::KnownFolder;
+    const std::wstring roaming = platform::win::knownFolderPath(KnownFolder::roamingAppData);
+    const std::wstring local = platform::win::knownFolderPath(KnownFolder::localAppData);
+    check(endsWith(roaming, L"\\AppData\\Roaming") && isFolder(roaming), "the roaming AppData folder is found");
+    check(endsWith(local, L"\\AppData\\Local") && isFolder(local), "the local AppData folder is found");
+}
+
+// COM is initialised for the UI thread from the start to the end of the run: a second
+// initialisation only counts up (S_FALSE) in between, and is a first one (S_OK) after.
+void processSetup()
+{
+    runner::os::prepareProcess();
+    const HRESULT during = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(during))
+        ::CoUninitialize();
+    runner::os::finishProcess();
+    const HRESULT after = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(after))
+        ::CoUninitialize();
+    check(during == S_FALSE && after == S_OK, "COM is initialised between prepareProcess and finishProcess");
+    check(runSelf(L"own-console", DETACHED_PROCESS) == 0, "a process without a console opens its own and writes to it");
+}
+
+// Started without a console; reports through its exit code. The C streams are not looked at:
+// what freopen makes of a stream that began without a descriptor differs between the C runtime
+// the product is built with and the older one this check uses.
+int ownConsole()
+{
+    if (::GetConsoleWindow() != nullptr)
+        return 2;
+    runner::win::attachConsole();
+    if (::GetConsoleWindow() == nullptr)
+        return 3;
+    const wchar_t text[] = L"written to the console\n";
+    DWORD written = 0;
+    const DWORD length = DWORD(std::size(text) - 1);
+    const bool shown = ::WriteConsoleW(::GetStdHandle(STD_OUTPUT_HANDLE), text, length, &written, nullptr);
+    return shown && written == length ? 0 : 4;
 }
 
 // Waits until the socket can be written (or its attempt failed) or read; false on time-out.
@@ -375,6 +431,8 @@ int wmain(int argc, wchar_t **argv)
         return probeMutex();
     if (argc > 1 && std::wstring(argv[1]) == L"echo-args")
         return echoArguments();
+    if (argc > 1 && std::wstring(argv[1]) == L"own-console")
+        return ownConsole();
     if (argc > 1 && std::wstring(argv[1]) == L"/VERYSILENT")
         return actAsInstaller(argc, argv);
 
@@ -384,6 +442,8 @@ int wmain(int argc, wchar_t **argv)
     arguments();
     processArguments();
     titleBar();
+    knownFolders();
+    processSetup();
     projectorSocket();
     installerLaunch();
     lockHotkey();
