@@ -1,8 +1,10 @@
 #include "widgets/focus_rules.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QPointer>
 #include <QScrollArea>
 
 namespace widgets {
@@ -25,23 +27,67 @@ protected:
     }
 };
 
+constexpr char panelMark[] = "kestravaPanelFocusRules";
+constexpr char wheelMark[] = "kestravaWheelOnlyWithFocus";
+
+void applyTo(QWidget *part)
+{
+    if (qobject_cast<QComboBox *>(part)) {
+        // Not WheelFocus: the wheel would give the drop-down the focus before it turns it.
+        part->setFocusPolicy(Qt::StrongFocus);
+        if (!part->property(wheelMark).toBool()) {
+            part->setProperty(wheelMark, true);
+            part->installEventFilter(new WheelOnlyWithFocus(part));
+        }
+    } else if (qobject_cast<QAbstractButton *>(part) || qobject_cast<QScrollArea *>(part)) {
+        // A click on a button also offers the focus to the scroll area around it.
+        if (part->focusPolicy() & Qt::ClickFocus)
+            part->setFocusPolicy(Qt::TabFocus);
+    }
+}
+
+bool insidePanel(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w->property(panelMark).toBool())
+            return true;
+    return false;
+}
+
+// Rows and buttons that a panel builds later (a list rebuilt after an edit) follow the same rules:
+// every widget is polished once before it is first shown.
+class LaterParts : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if ((qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
+                    || qobject_cast<QScrollArea *>(widget))
+                && insidePanel(widget))
+                applyTo(widget);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 void applyPanelFocusRules(QWidget *panel)
 {
+    static QPointer<LaterParts> laterParts;
+    if (!laterParts && qApp) {
+        laterParts = new LaterParts(qApp);
+        qApp->installEventFilter(laterParts);
+    }
+    panel->setProperty(panelMark, true);
     QList<QWidget *> parts = panel->findChildren<QWidget *>();
     parts.prepend(panel);
-    for (QWidget *part : std::as_const(parts)) {
-        if (qobject_cast<QComboBox *>(part)) {
-            // Not WheelFocus: the wheel would give the drop-down the focus before it turns it.
-            part->setFocusPolicy(Qt::StrongFocus);
-            part->installEventFilter(new WheelOnlyWithFocus(part));
-        } else if (qobject_cast<QAbstractButton *>(part) || qobject_cast<QScrollArea *>(part)) {
-            // A click on a button also offers the focus to the scroll area around it.
-            if (part->focusPolicy() & Qt::ClickFocus)
-                part->setFocusPolicy(Qt::TabFocus);
-        }
-    }
+    for (QWidget *part : std::as_const(parts))
+        applyTo(part);
 }
 
 } // namespace widgets

@@ -83,10 +83,16 @@ void TestPanelFocusRules::wheelScrollsThePanelUnlessTheDropDownHasTheFocus()
 void TestPanelFocusRules::pressedButtonLeavesTheKeysToTheView()
 {
     ViewWithPanel t;
-    QTest::mouseClick(t.button, Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), t.view);
-    // Tab still reaches it.
-    QVERIFY(t.button->focusPolicy() & Qt::TabFocus);
+    // A row the panel builds after the rules were set (a list rebuilt after an edit).
+    auto *later = new QPushButton(u"Run"_s);
+    t.panel->widget()->layout()->addWidget(later);
+    later->show();
+    for (QPushButton *button : { t.button, later }) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), t.view);
+        // Tab still reaches it.
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    }
 }
 
 QTEST_MAIN(TestPanelFocusRules)
