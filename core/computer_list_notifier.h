@@ -123,9 +123,9 @@ private:
     ComputersRefreshingNotifier m_refreshing;
     QTimer *m_probeTimer = nullptr;
     qint64 m_requestCounter = 0;
-    // Per computer id, the newest probe whose answer was taken: an older probe that answers
-    // later saw an older state and must not undo what a newer one found.
-    QHash<QString, qint64> m_newestProbeApplied;
+    // Per computer id, the number of probes asked when its last answer was taken: a probe that was
+    // already in flight then must not undo what that answer found.
+    QHash<QString, qint64> m_askedWhenApplied;
     bool m_probingAll = false;
 };
 

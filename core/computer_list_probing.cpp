@@ -43,10 +43,13 @@ QCoro::Task<bool> ComputerListNotifier::probeComputer(ComputerNode computer)
     const auto reply = co_await m_services.prober->requestProbe(std::move(request));
     if (!self || !reply)
         co_return false;
-    qint64 &newest = m_newestProbeApplied[computer.id];
-    if (requestId < newest)
-        co_return true; // overtaken by a newer probe of the same computer
-    newest = requestId;
+    // Probes of one computer overlap (tick, follow-up, wait, refresh) and under load the one asked
+    // later may have looked earlier: of the probes in flight when an answer is applied, none may
+    // overturn it. Only a probe asked after it can (online, booting, online again would log twice).
+    qint64 &lastApplied = m_askedWhenApplied[computer.id];
+    if (requestId <= lastApplied)
+        co_return true;
+    lastApplied = m_requestCounter;
     if (!closing())
         applyProbeResult(computer, connectionStatusFor(reply->status), reply->latencyMs);
     co_return true;

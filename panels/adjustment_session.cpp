@@ -1,5 +1,7 @@
 #include "panels/adjustment_session.h"
 
+#include "core/detached_task.h"
+
 #include <QPointer>
 
 namespace panels {
@@ -28,21 +30,20 @@ QCoro::Task<std::optional<QList<LinkReply>>> AdjustmentSession::read(QStringList
 
 void AdjustmentSession::send(QString command)
 {
-    auto sending = sendInOrder({ std::move(command) });
-    Q_UNUSED(sending);
+    // Nothing waits for the change; its outcome shows in the session's problem line, and anything
+    // thrown on the way goes to the log instead of vanishing.
+    core::startDetached([this, command = std::move(command)] { return sendInOrder({ command }); },
+        QStringLiteral("Adjustment"));
 }
 
 QCoro::Task<void> AdjustmentSession::sendInOrder(QStringList commands)
 {
     QPointer self = this;
-    try {
-        const AdjustmentLink link = m_link;
-        for (const QString &command : commands) {
-            const LinkReply reply = co_await link.exchange(command);
-            if (self)
-                self->noteChange(reply);
-        }
-    } catch (...) {
+    const AdjustmentLink link = m_link;
+    for (const QString &command : commands) {
+        const LinkReply reply = co_await link.exchange(command);
+        if (self)
+            self->noteChange(reply);
     }
 }
 

@@ -109,7 +109,10 @@ QString feedbackBaseAddress(const QString &setting, const QString &builtIn)
 {
     const QString trimmed = setting.trimmed();
     const QUrl url(trimmed, QUrl::StrictMode);
-    if (trimmed.isEmpty() || !url.isValid() || url.isRelative() || url.host().isEmpty())
+    // An address every call would refuse (plain http to another machine, another scheme) is as
+    // unusable as a malformed one: the feedback entries would vanish without a word.
+    if (trimmed.isEmpty() || !url.isValid() || url.isRelative() || url.host().isEmpty()
+        || !refuseUnsafeServiceAddress(url).isEmpty())
         return builtIn;
     return trimmed;
 }

@@ -256,8 +256,8 @@ void AboutPanel::retranslate()
     m_description->setText(messages.aboutDescription());
     m_updateTitle->setText(messages.softwareUpdate());
     m_currentVersion->setText(messages.currentVersion(currentAppVersion()));
-    m_check->setText(messages.checkForUpdates().replace(u'&', u"&&"_s));
-    m_updateNow->setText(messages.updateNow().replace(u'&', u"&&"_s));
+    m_check->setText(widgets::escapedMnemonic(messages.checkForUpdates()));
+    m_updateNow->setText(widgets::escapedMnemonic(messages.updateNow()));
     m_automaticTitle->setText(messages.automaticallyCheckForUpdates());
     m_automaticNote->setText(messages.manualChecksStillAvailableAbout());
     rebuildUpdate();

@@ -141,7 +141,7 @@ QWidget *FeedbackDialog::buildForm()
 
     m_addScreenshots = new QPushButton(form);
     m_addScreenshots->setObjectName(u"addScreenshots"_s);
-    m_addScreenshots->setProperty("variant", u"outlined"_s);
+    widgets::setButtonVariant(m_addScreenshots, widgets::ButtonVariant::outlined);
     m_addScreenshots->setAutoDefault(false);
     m_addScreenshots->setIcon(widgets::tintedIcon(u"add"_s, roles.primary, 16));
     m_addScreenshots->setMinimumHeight(40);

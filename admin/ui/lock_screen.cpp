@@ -342,7 +342,7 @@ void LockScreen::retranslate()
     m_toAddress->setText(m.unlockWithAdminEmail());
     m_addressLabel->setText(m.adminEmail());
     m_address->setPlaceholderText(u"admin@example.com"_s);
-    m_verifyUnlock->setText(m_busy ? QString() : m.verifyUnlock().replace(u'&', u"&&"_s));
+    m_verifyUnlock->setText(m_busy ? QString() : widgets::escapedMnemonic(m.verifyUnlock()));
     m_toPin->setText(m.usePinInstead());
     m_verified->setText(m.emailVerified());
     m_choose->setText(m.chooseHowUnlockTime());

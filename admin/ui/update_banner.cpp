@@ -20,11 +20,6 @@ namespace admin {
 
 namespace {
 
-QString buttonText(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
-
 // One line, cut with an ellipsis when the strip is too narrow.
 class ElidedLabel : public QLabel {
 public:
@@ -104,8 +99,8 @@ void UpdateBanner::rebuild()
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
     m_icon->setPixmap(widgets::iconPixmap(u"system_update"_s, roles.primary, 18, devicePixelRatioF()));
     static_cast<ElidedLabel *>(m_text)->setFullText(messages.newVersionAvailable(state.manifest->version));
-    m_later->setText(buttonText(messages.later()));
-    m_updateNow->setText(buttonText(messages.updateNow()));
+    m_later->setText(widgets::escapedMnemonic(messages.later()));
+    m_updateNow->setText(widgets::escapedMnemonic(messages.updateNow()));
 }
 
 void UpdateBanner::paintEvent(QPaintEvent *event)

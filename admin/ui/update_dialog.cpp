@@ -23,13 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace admin {
 
-namespace {
-QString buttonText(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
-} // namespace
-
 UpdateDialog::UpdateDialog(UpdateScreens screens, QWidget *parent)
     : QDialog(parent)
     , m_screens(std::move(screens))
@@ -137,8 +130,8 @@ void UpdateDialog::rebuild()
     m_progress->setVisible(state.installPhase != UpdateInstallPhase::idle);
     m_progress->show(state);
     m_hint->setText(messages.appCloseReopenAutomaticallyAfter());
-    m_later->setText(buttonText(messages.later()));
-    m_main->setText(buttonText(failed ? messages.retry() : messages.downloadAndInstall()));
+    m_later->setText(widgets::escapedMnemonic(messages.later()));
+    m_main->setText(widgets::escapedMnemonic(failed ? messages.retry() : messages.downloadAndInstall()));
     m_later->setEnabled(!busy);
     m_main->setEnabled(!busy);
     // The progress row and the failure text come and go: the height follows the content.

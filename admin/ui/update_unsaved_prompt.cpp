@@ -16,15 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace admin {
 
-namespace {
-
-QString buttonText(QString text)
-{
-    return text.replace(u'&', u"&&"_s);
-}
-
-} // namespace
-
 UpdateUnsavedPrompt::UpdateUnsavedPrompt(QWidget *parent)
     : QDialog(parent)
 {
@@ -81,9 +72,9 @@ void UpdateUnsavedPrompt::retranslate()
     setWindowTitle(messages.unsavedProject());
     m_title->setText(messages.unsavedProject());
     m_text->setText(messages.updatingRestartAppUnsavedChanges());
-    m_cancel->setText(buttonText(messages.cancel()));
-    m_discard->setText(buttonText(messages.updateWithoutSaving()));
-    m_save->setText(buttonText(messages.saveAndUpdate()));
+    m_cancel->setText(widgets::escapedMnemonic(messages.cancel()));
+    m_discard->setText(widgets::escapedMnemonic(messages.updateWithoutSaving()));
+    m_save->setText(widgets::escapedMnemonic(messages.saveAndUpdate()));
 }
 
 void UpdateUnsavedPrompt::changeEvent(QEvent *event)

@@ -35,6 +35,9 @@ QCoro::Task<core::Expected<QString>> UpdateInstaller::downloadInstaller(UpdateMa
         co_return Result::failure(u"download failed: "_s + folder.error());
     const QString installer = QDir(*folder).filePath(installerFileName(manifest.version));
     const QString part = installer + u".part"_s;
+    // An address that is refused stays refused: no second attempt, no pause before the answer.
+    if (const QString refused = refuseInsecureAddress(QUrl(manifest.url)); !refused.isEmpty())
+        co_return Result::failure(u"download failed: "_s + refused);
 
     QString lastError;
     for (int attempt = 1; attempt <= m_services.timings.downloadAttempts; ++attempt) {

@@ -1,7 +1,9 @@
 #include "panels/ui/adjustment_kit.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/compact_icon_button.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -14,7 +16,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyleOptionSlider>
-#include <QTimerEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,8 +28,6 @@ namespace panels {
 
 namespace {
 
-constexpr int ringStepMs = 40;
-constexpr int ringStepDegrees = 12;
 constexpr int continuousPositions = 1000;
 constexpr qreal trackHeight = 4;
 constexpr qreal handleRadius = 8;
@@ -48,50 +47,6 @@ QLabel *labelWith(QWidget *parent, int pixelSize, QFont::Weight weight)
 }
 
 } // namespace
-
-// ---- ProgressRing ----
-
-ProgressRing::ProgressRing(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(u"progressRing"_s);
-    setFixedSize(sizeHint());
-}
-
-void ProgressRing::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_timer)
-        m_timer = startTimer(ringStepMs);
-}
-
-void ProgressRing::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (m_timer)
-        killTimer(m_timer);
-    m_timer = 0;
-}
-
-void ProgressRing::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timer)
-        return QWidget::timerEvent(event);
-    m_angle = (m_angle + ringStepDegrees) % 360;
-    update();
-}
-
-void ProgressRing::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(widgets::ThemeRoles::of(this).primary, 3);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const QRectF ring = QRectF(rect()).adjusted(4, 4, -4, -4);
-    painter.drawArc(ring, -m_angle * 16, 270 * 16);
-}
 
 // ---- ValueSlider ----
 
@@ -279,7 +234,7 @@ void SegmentedSelector::setLabels(const QStringList &labels)
 {
     for (int i = 0; i < labels.size(); ++i) {
         if (QAbstractButton *segment = m_group->button(i))
-            segment->setText(QString(labels.at(i)).replace(u'&', u"&&"_s));
+            segment->setText(widgets::escapedMnemonic(labels.at(i)));
     }
 }
 
@@ -411,11 +366,8 @@ AdjustmentDialog::AdjustmentDialog(bool closeIcon, QWidget *parent)
         header->addWidget(m_close);
     }
     column->addLayout(header);
-    auto *divider = new QFrame(this);
+    auto *divider = new widgets::Divider(this);
     divider->setObjectName(u"titleDivider"_s);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    divider->setBackgroundRole(QPalette::Mid);
     column->addWidget(divider);
 
     auto *noticeRow = new QHBoxLayout;
@@ -491,19 +443,13 @@ QWidget *loadingArea(int height, QWidget *parent)
     area->setObjectName(u"loading"_s);
     area->setMinimumHeight(height);
     auto *column = new QVBoxLayout(area);
-    column->addWidget(new ProgressRing(area), 0, Qt::AlignCenter);
+    column->addWidget(new widgets::BusySpinner(28, area), 0, Qt::AlignCenter);
     return area;
 }
 
 QScrollArea *scrollingColumn(QWidget *parent, QVBoxLayout *&column, const QMargins &margins)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    // Without this the theme paints the viewport's content in its own, darker colour.
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    QScrollArea *scroll = widgets::makeScrollArea(parent);
     auto *content = new QWidget(scroll);
     column = new QVBoxLayout(content);
     column->setContentsMargins(margins);

@@ -22,24 +22,6 @@ class CompactIconButton;
 
 namespace panels {
 
-// A turning arc that says "still reading".
-class ProgressRing : public QWidget {
-    Q_OBJECT
-public:
-    explicit ProgressRing(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return { 32, 32 }; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    int m_timer = 0;
-    int m_angle = 0;
-};
-
 // A slider over a real range with a fixed number of positions. It reports every move while
 // the operator drags and the value once more when the change ends (release, key, click).
 // While dragged, a bubble above the handle shows the value label.

@@ -5,6 +5,7 @@
 #include "panels/spinner_number.h"
 #include "panels/ui/number_spinner_field.h"
 #include "panels/ui/slider_field_row.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -154,10 +155,7 @@ ColorAdjustDialog::ColorAdjustDialog(const core::ProjectorNode &node, core::ntco
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
     body()->addWidget(m_tabs);
-    auto *divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    divider->setBackgroundRole(QPalette::Mid);
+    auto *divider = new widgets::Divider(this);
     body()->addWidget(divider);
 
     m_pages->addWidget(loadingArea(120, m_pages));
@@ -327,8 +325,8 @@ void ColorAdjustDialog::retranslate()
 {
     const auto &texts = l10n::AppLocalizations::of(this);
     setTitle(texts.colorCorrectionTitle(m_session->node().ipAddress));
-    m_tabs->setTabText(0, QString(texts.colorMatching()).replace(u'&', u"&&"_s));
-    m_tabs->setTabText(1, QString(texts.colorTemperature()).replace(u'&', u"&&"_s));
+    m_tabs->setTabText(0, widgets::escapedMnemonic(texts.colorMatching()));
+    m_tabs->setTabText(1, widgets::escapedMnemonic(texts.colorTemperature()));
     m_matchingMode->setLabels({ texts.off(), texts.threeColor(), texts.sevenColor() });
     for (const MatchingPage &page : m_matchingPages) {
         if (page.offText)

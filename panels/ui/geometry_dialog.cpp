@@ -7,6 +7,7 @@
 #include "panels/ui/corner_drag_canvas.h"
 #include "panels/ui/number_spinner_field.h"
 #include "panels/ui/slider_field_row.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/hover_tooltip.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
@@ -40,15 +41,6 @@ constexpr int preferredHeight = 620;
 // The modes in the drop-down's order, with their catalogue names.
 constexpr std::array<QString (Messages::*)() const, 4> modeNames { &Messages::off, &Messages::keystone,
     &Messages::curved, &Messages::corner };
-
-QFrame *verticalDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedWidth(1);
-    line->setAutoFillBackground(true);
-    line->setBackgroundRole(QPalette::Mid);
-    return line;
-}
 
 QString ratioText(double ratio)
 {
@@ -91,10 +83,7 @@ GeometryDialog::GeometryDialog(
         m_mode->addItem(QString());
     column->addWidget(m_modeLabel);
     column->addWidget(m_mode);
-    auto *divider = new QFrame(controls);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    divider->setBackgroundRole(QPalette::Mid);
+    auto *divider = new widgets::Divider(controls);
     column->addWidget(divider);
     m_panes->setObjectName(u"panes"_s);
     m_panes->addWidget(loadingArea(120, m_panes));
@@ -220,7 +209,7 @@ QWidget *GeometryDialog::buildItemPane(GeometryMode mode)
     previewColumn->addStretch(1);
 
     split->addWidget(preview, 5);
-    split->addWidget(verticalDivider(pane));
+    split->addWidget(new widgets::Divider(pane, Qt::Vertical));
     split->addWidget(itemColumn(mode, mode == GeometryMode::keystone ? keystoneRows() : curvedRows(), pane), 4);
     return pane;
 }
@@ -278,7 +267,7 @@ QWidget *GeometryDialog::buildCornerPane()
     rightColumn->addWidget(itemColumn(GeometryMode::corner, cornerLinearityRows(), right), 1);
 
     split->addWidget(m_cornerLeft, 5);
-    split->addWidget(verticalDivider(pane));
+    split->addWidget(new widgets::Divider(pane, Qt::Vertical));
     split->addWidget(right, 4);
     return pane;
 }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "panels/light_output_session.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
 
 #include <QComboBox>
@@ -92,7 +93,7 @@ LightOutputDialog::LightOutputDialog(const core::ProjectorNode &node, core::ntco
     actions->addStretch(1);
     m_closeButton = new QPushButton(this);
     m_closeButton->setObjectName(u"closeButton"_s);
-    m_closeButton->setProperty("variant", u"text"_s);
+    widgets::setButtonVariant(m_closeButton, widgets::ButtonVariant::text);
     m_closeButton->setAutoDefault(false);
     actions->addWidget(m_closeButton);
     body()->addLayout(actions);
@@ -129,7 +130,7 @@ void LightOutputDialog::retranslate()
     m_lightLabel->setText(texts.lightOutput());
     m_maxLabel->setText(texts.maxLightOutput());
     m_hint->setText(texts.maxLightOutputAvailableOnly());
-    m_closeButton->setText(QString(texts.closeLabel()).replace(u'&', u"&&"_s));
+    m_closeButton->setText(widgets::escapedMnemonic(texts.closeLabel()));
 }
 
 void LightOutputDialog::showState()

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "panels/ui/panel_icons.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/hover_tooltip.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
@@ -76,7 +77,7 @@ void TestPatternFavoriteSlot::render()
             QFont font = m_button->font();
             font.setPointSize(nameFallbackPointSize);
             m_button->setFont(font);
-            m_button->setText(QString(name).replace(u'&', u"&&"_s));
+            m_button->setText(widgets::escapedMnemonic(name));
         }
         m_button->setEnabled(true);
         message = messages.ctrlClickToRemove(name);

@@ -66,6 +66,8 @@ void TestFeedbackClient::baseAddressFallsBackWhenUnusable_data()
     QTest::newRow("malformed") << u"https://exa mple.com"_s << builtIn;
     QTest::newRow("trimmed") << u"  https://fb.example/site/ "_s << u"https://fb.example/site/"_s;
     QTest::newRow("loopback http") << u"http://127.0.0.1:8080"_s << u"http://127.0.0.1:8080"_s;
+    QTest::newRow("plain http elsewhere") << u"http://fb.example"_s << builtIn;
+    QTest::newRow("another scheme") << u"ftp://fb.example"_s << builtIn;
 }
 
 void TestFeedbackClient::baseAddressFallsBackWhenUnusable()

@@ -7,8 +7,10 @@
 #include "platform/registry_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUdpSocket>
 
 #include <QApplication>
 #include <QMainWindow>
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void windowIsPreparedFromAnyState();
     void windowCannotShrinkBelowMinimum();
     void lockThatIsOnStartsLocked();
+    void oscThatIsOnListensFromTheStart();
 };
 
 void TestStartup::centredOrigin_data()
@@ -110,6 +113,33 @@ void TestStartup::lockThatIsOnStartsLocked()
     auto *button = window.findChild<QToolButton *>(QStringLiteral("lockButton"));
     QVERIFY(button && !button->isHidden());
     QVERIFY(button->toolTip().endsWith(QStringLiteral("Ctrl + Alt + L")));
+    qunsetenv("APPDATA");
+    qunsetenv("LOCALAPPDATA");
+}
+
+void TestStartup::oscThatIsOnListensFromTheStart()
+{
+    QTemporaryDir home;
+    qputenv("APPDATA", QFile::encodeName(home.path()));
+    qputenv("LOCALAPPDATA", QFile::encodeName(home.path()));
+    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", QFile::encodeName(home.filePath(QStringLiteral("instance.lock"))));
+    const platform::Folders folders = platform::Folders::fromEnvironment();
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::Any, 0));
+        port = probe.localPort();
+    }
+    QVERIFY(QDir().mkpath(folders.user));
+    QFile settings(QDir(folders.user).filePath(QStringLiteral("app_settings.json")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral(R"({"oscActive":true,"oscReceivePort":%1})").arg(port).toUtf8());
+    settings.close();
+
+    // A show controller sends as soon as the program runs: nobody opens the preferences first.
+    QMainWindow window;
+    QVERIFY(!app::startApplication(window, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(!QUdpSocket().bind(QHostAddress::Any, port, QUdpSocket::DontShareAddress), 5000);
     qunsetenv("APPDATA");
     qunsetenv("LOCALAPPDATA");
 }

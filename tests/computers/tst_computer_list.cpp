@@ -96,6 +96,7 @@ private Q_SLOTS:
     void resultForARemovedComputerChangesNothing();
     void overlappingProbesReportAChangeOnce();
     void anOlderProbeAnsweringLateChangesNothing();
+    void aProbeInFlightWhenAnotherAnswersChangesNothing();
     void loadProbesEveryComputer();
     void tickProbesEveryComputerOnceAtATime();
     void bootingComputerIsFollowed_data();
@@ -339,6 +340,24 @@ void TestComputerList::anOlderProbeAnsweringLateChangesNothing()
     QVERIFY(QCoro::waitFor(rig->probeComputer(computer)));
     rig.prober->release();
     QVERIFY(QCoro::waitFor(std::move(older)));
+    QCOMPARE(rig->computer(u"a"_s)->connectionStatus, Status::online);
+    QCOMPARE(rig.logKeys(), QStringList { u"logDeviceOnline"_s });
+}
+
+void TestComputerList::aProbeInFlightWhenAnotherAnswersChangesNothing()
+{
+    // Asked first, it found the computer up; asked second, it had looked before the boot.
+    auto seen = ProbeConnectionStatus::online;
+    ComputerRig rig({ [&seen](const core::ComputerProbeRequest &) { return seen; } });
+    const auto computer = computerNode(u"a"_s, u"127.0.18.49"_s);
+    rig->setComputers({ computer });
+    rig.prober->hold = true;
+    auto first = rig->probeComputer(computer);
+    seen = ProbeConnectionStatus::booting;
+    auto second = rig->probeComputer(computer);
+    rig.prober->release();
+    QVERIFY(QCoro::waitFor(std::move(first)));
+    QVERIFY(QCoro::waitFor(std::move(second)));
     QCOMPARE(rig->computer(u"a"_s)->connectionStatus, Status::online);
     QCOMPARE(rig.logKeys(), QStringList { u"logDeviceOnline"_s });
 }
