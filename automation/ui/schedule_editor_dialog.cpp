@@ -329,6 +329,7 @@ void ScheduleEditorDialog::build()
     buttons->setContentsMargins(20, 0, 20, 0);
     buttons->addStretch();
     m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(u"cancel"_s);
     m_save = new QPushButton(this);
     m_cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);

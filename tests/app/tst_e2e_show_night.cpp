@@ -267,12 +267,35 @@ private:
     }
     void clickWidget(QPointer<QWidget> widget, int hoverMs = 60)
     {
-        const auto centre = onWindowThread([widget] {
-            return widget && widget->isVisible() ? std::optional(widget->mapToGlobal(widget->rect().center()))
-                                                 : std::nullopt;
-        });
-        require(centre.has_value(), u"nothing to click"_s);
-        clickAt(*centre, hoverMs);
+        // A window that has just opened may still be settling (placed by the window manager, grown
+        // to its content) on a busy machine: the pointer follows the widget until it stays put
+        // under it, then clicks.
+        // On the window's thread.
+        const auto centreOf = [widget]() -> std::optional<QPoint> {
+            if (!widget || !widget->isVisible())
+                return std::nullopt;
+            const QPoint centre = widget->mapToGlobal(widget->rect().center());
+            QWidget *under = QApplication::widgetAt(centre);
+            if (under != widget && !widget->isAncestorOf(under))
+                return std::nullopt;
+            return centre;
+        };
+        std::optional<QPoint> centre;
+        require(waitFor([&] { return (centre = centreOf()).has_value(); }, 5000), u"nothing to click"_s);
+        xdotool({ u"mousemove"_s, QString::number(centre->x()), QString::number(centre->y()) });
+        QThread::msleep(hoverMs);
+        for (int settle = 0; settle < 20; ++settle) {
+            const std::optional<QPoint> now = onWindowThread(centreOf);
+            if (now == centre)
+                break;
+            if (now) {
+                centre = now;
+                xdotool({ u"mousemove"_s, QString::number(centre->x()), QString::number(centre->y()) });
+            }
+            QThread::msleep(100);
+        }
+        xdotool({ u"click"_s, u"1"_s });
+        QThread::msleep(150);
     }
     void clickNamed(QWidget *root, const QString &name)
     {
@@ -454,6 +477,15 @@ private:
 
         // Every dialog, closed once with its own button and once with Esc.
         using Texts = l10n::AppLocalizations;
+        // A dialog opened from another one: the outer one is opened first and closed after.
+        const auto inside = [this](const QString &outerName, const std::function<void()> &openOuter,
+                                const std::function<void(QWidget *)> &openInner) {
+            return [this, outerName, openOuter, openInner] {
+                openOuter();
+                m_outer = waitForModal(outerName);
+                openInner(m_outer);
+            };
+        };
         const QList<std::pair<QString, std::function<void()>>> openers {
             { u"add projector"_s,
                 [this] { clickButtonWithText(m_window, [](const Texts &t) { return t.addProjector(); }); } },
@@ -464,6 +496,18 @@ private:
             { u"keyboard shortcuts"_s,
                 [this] { chooseFromMenu(3, [](const Texts &t) { return t.keyboardShortcuts(); }); } },
             { u"user guide"_s, [this] { chooseFromMenu(3, [](const Texts &t) { return t.userGuide(); }); } },
+            { u"new group"_s,
+                inside(
+                    u"manage groups"_s,
+                    [this] { clickButtonWithText(m_window, [](const Texts &t) { return t.manageGroups(); }); },
+                    [this](QWidget *outer) { clickNamed(outer, u"newGroup"_s); }) },
+            { u"new scheduled task"_s,
+                inside(
+                    u"scheduled tasks"_s,
+                    [this] { chooseFromMenu(1, [](const Texts &t) { return t.scheduledTasks(); }); },
+                    [this](QWidget *outer) {
+                        clickButtonWithText(outer, [](const Texts &t) { return t.addTask(); });
+                    }) },
             { u"about"_s, [this] { clickMenuBarItem(4); } },
             { u"edit projector"_s, [this] { chooseFromFirstCardMenu([](const Texts &t) { return t.editLabel(); }); } },
             { u"light output"_s,
@@ -491,6 +535,14 @@ private:
                     clickWidget(closeButtonOf(shown, name), 700); // long enough for its tooltip to show
                 require(waitFor([shown] { return !shown || !shown->isVisible(); }),
                     u"%1 stayed open after %2"_s.arg(name, withEscape ? u"Esc"_s : u"its close button"_s));
+                if (m_outer) {
+                    const QPointer<QWidget> outer = std::exchange(m_outer, nullptr);
+                    require(waitFor([outer] { return QApplication::activeModalWidget() == outer.data(); }),
+                        u"%1 did not return to the dialog it came from"_s.arg(name));
+                    press(u"Escape"_s);
+                    require(waitFor([outer] { return !outer || !outer->isVisible(); }),
+                        u"the dialog around %1 stayed open"_s.arg(name));
+                }
             }
         }
         press(u"ctrl+1"_s);
@@ -525,6 +577,7 @@ private:
     }
 
     QPointer<QMainWindow> m_window;
+    QPointer<QWidget> m_outer; // the dialog the one under test was opened from
     QString m_simulatorLog;
     QString m_firstAddress;
     QString m_projectPath;

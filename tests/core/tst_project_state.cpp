@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <tuple>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
@@ -314,47 +316,66 @@ void TestProjectState::computerSectionsReplaceOnlyWhatTheyHold()
 void TestProjectState::largeFilesOpenWithoutHoldingTheWindow_data()
 {
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("quarter"); // the same shape a quarter the size; empty: not timed
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("lastGroupAddress"); // or the error, when it does not open
 
-    QByteArray keys = R"({"version":3,"nodes":[],"extra":{)";
-    for (int i = 0; i < 50000; ++i)
-        keys += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
-    QTest::newRow("an object of 50,000 keys") << keys + "}}" << true << QString();
+    const auto keys = [](int count) {
+        QByteArray text = R"({"version":3,"nodes":[],"extra":{)";
+        for (int i = 0; i < count; ++i)
+            text += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        return text + "}}";
+    };
+    QTest::newRow("an object of 50,000 keys") << keys(50000) << keys(12500) << true << QString();
 
-    QByteArray groups = R"({"version":3,"nodes":[],"groups":[)";
-    for (int i = 0; i < 5000; ++i)
-        groups += QByteArray(i ? "," : "") + R"({"id":"g)" + QByteArray::number(i) + R"(","name":"Stage","color":1})";
-    QTest::newRow("5,000 groups of one name") << groups + "]}" << true << u"/group/stage-5000"_s;
+    const auto groups = [](int count) {
+        QByteArray text = R"({"version":3,"nodes":[],"groups":[)";
+        for (int i = 0; i < count; ++i)
+            text += QByteArray(i ? "," : "") + R"({"id":"g)" + QByteArray::number(i) + R"(","name":"Stage","color":1})";
+        return text + "]}";
+    };
+    QTest::newRow("5,000 groups of one name") << groups(5000) << groups(1250) << true << u"/group/stage-5000"_s;
 
     // Valid JSON all the same: blanks may follow the object.
     QByteArray huge = nodesJson(1);
     huge += QByteArray(core::maxProjectFileBytes + 1 - huge.size(), ' ');
-    QTest::newRow("more than 64 MB") << huge << false << u"larger than 64 MB"_s;
+    QTest::newRow("more than 64 MB") << huge << QByteArray() << false << u"larger than 64 MB"_s;
 }
 
 void TestProjectState::largeFilesOpenWithoutHoldingTheWindow()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QByteArray, quarter);
     QFETCH(bool, opens);
     QFETCH(QString, lastGroupAddress);
     Project p;
-    p.write(u"large.brixo"_s, text);
-    text.clear();
-
-    QElapsedTimer clock;
-    clock.start();
-    auto opening = p.state.openProject(p.path(u"large.brixo"_s));
-    // Read on another thread: the window's loop goes on meanwhile.
-    QVERIFY(!opening.isReady());
-    QCOMPARE(QCoro::waitFor(std::move(opening)), opens);
+    const auto timedOpen = [&p](const QString &name, const QByteArray &content) {
+        p.write(name, content);
+        QElapsedTimer clock;
+        clock.start();
+        auto opening = p.state.openProject(p.path(name));
+        // Read on another thread: the window's loop goes on meanwhile.
+        const bool readyAtOnce = opening.isReady();
+        const bool opened = QCoro::waitFor(std::move(opening));
+        return std::tuple { readyAtOnce, opened, clock.elapsed() };
+    };
+    qint64 quarterMs = 0;
+    if (!quarter.isEmpty()) {
+        const auto [readyAtOnce, opened, ms] = timedOpen(u"quarter.brixo"_s, quarter);
+        QVERIFY(!readyAtOnce && opened);
+        quarterMs = ms;
+    }
+    const auto [readyAtOnce, opened, ms] = timedOpen(u"large.brixo"_s, text);
+    QVERIFY(!readyAtOnce);
+    QCOMPARE(opened, opens);
     if (!opens) {
         QVERIFY(p.lastLogIsOpenFailure(lastGroupAddress));
         return;
     }
-    // Linear reading takes a fraction of this; reading that grows with the square of the input
-    // took ten seconds and more for either file.
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // Four times the input takes about four times as long when reading is linear; reading that
+    // grows with the square of the input takes sixteen times as long. Compared within the run,
+    // so that a busy machine does not decide it.
+    QVERIFY2(ms < 8 * quarterMs + 250, qPrintable(u"%1 ms against %2 ms for a quarter"_s.arg(ms).arg(quarterMs)));
     if (!lastGroupAddress.isEmpty())
         QCOMPARE(p.workspace.groups().last().oscAddress, lastGroupAddress);
 }
