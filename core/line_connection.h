@@ -82,8 +82,9 @@ private:
     void wake();
     void startWait(std::chrono::milliseconds timeout);
     void stopWait();
+    void killWaitTimer();
 
-    bool startAttempt(const QHostAddress &address, quint16 port);
+    bool startAttempt(const socketio::Endpoint &endpoint);
     void dropSocket();
     void checkConnected();
     void onReadable();
@@ -95,7 +96,12 @@ private:
     socketio::Handle m_handle = socketio::noHandle;
     std::unique_ptr<Notifier> m_readNotifier;
     std::unique_ptr<Notifier> m_writeNotifier;
+    // One timer serves the waits in turn. It is set again only for a wait that must end before
+    // it is due; one that ends later finds time left when it fires and sets it for the rest.
     int m_timerId = 0;
+    std::chrono::steady_clock::time_point m_timerDue;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_waiting = false;
     int m_lookupId = -1;
     QList<QHostAddress> m_addresses;
     QByteArray m_buffer;
