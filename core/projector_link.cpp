@@ -130,9 +130,8 @@ QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, std::shared_ptr<Co
             co_return Attempt { NtcontrolReply::invalidHandshake() };
 
         const bool protectedMode = greeting.contains(" 1 ");
-        const auto answer = protectedMode
-            ? challengeAnswer(QString::fromLatin1(greeting), login, password, digestCase)
-            : std::optional<QByteArray>();
+        const auto answer = protectedMode ? challengeAnswer(QString::fromLatin1(greeting), login, password, digestCase)
+                                          : std::optional<QByteArray>();
         QByteArray line;
         line.reserve((answer ? answer->size() : 0) + commandPrefix.size() + command.size() + 1);
         if (answer)

@@ -215,7 +215,8 @@ void TestLineConnection::eachWaitHasItsOwnTimeLimit()
     QFETCH(int, lineAfter);
     QFETCH(bool, lineTaken);
     core::LineConnection connection;
-    QVERIFY(QCoro::waitFor(connection.open(u"127.0.0.1"_s, m_server->serverPort(), std::chrono::milliseconds(openLimit))));
+    QVERIFY(
+        QCoro::waitFor(connection.open(u"127.0.0.1"_s, m_server->serverPort(), std::chrono::milliseconds(openLimit))));
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
     if (lineAfter >= 0)
