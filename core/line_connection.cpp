@@ -88,8 +88,10 @@ void ConnectionGroup::cancelAll()
 {
     m_cancelled = true;
     // A member's coroutine resumes from cancel() and may destroy members, this one included.
-    while (!m_members.isEmpty())
-        m_members.takeFirst()->cancel();
+    while (LineConnection *member = m_first) {
+        member->leaveGroup();
+        member->cancel();
+    }
 }
 
 LineConnection::LineConnection(std::shared_ptr<ConnectionGroup> group)
@@ -98,15 +100,27 @@ LineConnection::LineConnection(std::shared_ptr<ConnectionGroup> group)
     m_buffer.reserve(256);
     if (m_group) {
         m_cancelled = m_group->isCancelled();
-        if (!m_cancelled)
-            m_group->m_members.append(this);
+        if (!m_cancelled) {
+            m_inGroup = true;
+            m_previous = std::exchange(m_group->m_last, this);
+            (m_previous ? m_previous->m_next : m_group->m_first) = this;
+        }
     }
+}
+
+void LineConnection::leaveGroup()
+{
+    if (!std::exchange(m_inGroup, false))
+        return;
+    (m_previous ? m_previous->m_next : m_group->m_first) = m_next;
+    (m_next ? m_next->m_previous : m_group->m_last) = m_previous;
+    m_previous = nullptr;
+    m_next = nullptr;
 }
 
 LineConnection::~LineConnection()
 {
-    if (m_group)
-        m_group->m_members.removeOne(this);
+    leaveGroup();
     if (m_lookupId != -1)
         QHostInfo::abortHostLookup(m_lookupId);
     killWaitTimer();

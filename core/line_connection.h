@@ -33,7 +33,9 @@ public:
 
 private:
     friend class LineConnection;
-    QList<LineConnection *> m_members;
+    // The members in the order they joined, linked through themselves.
+    LineConnection *m_first = nullptr;
+    LineConnection *m_last = nullptr;
     bool m_cancelled = false;
 };
 
@@ -84,6 +86,7 @@ private:
     void stopWait();
     void killWaitTimer();
 
+    void leaveGroup();
     bool startAttempt(const socketio::Endpoint &endpoint);
     void dropSocket();
     void checkConnected();
@@ -93,6 +96,9 @@ private:
     void cancel();
 
     std::shared_ptr<ConnectionGroup> m_group;
+    bool m_inGroup = false;
+    LineConnection *m_previous = nullptr;
+    LineConnection *m_next = nullptr;
     socketio::Handle m_handle = socketio::noHandle;
     std::unique_ptr<Notifier> m_readNotifier;
     std::unique_ptr<Notifier> m_writeNotifier;
