@@ -1,6 +1,7 @@
 #include "core/line_connection.h"
 
 #include "core/ipv4_address.h"
+#include "core/ipv4_number.h"
 #include "core/projector_link.h"
 
 #include <QHostInfo>
@@ -20,17 +21,22 @@ namespace {
 // cannot grow memory or hold the loop.
 constexpr std::size_t readChunkBytes = 16 * 1024;
 
-std::optional<socketio::Endpoint> endpointOf(const QHostAddress &address, quint16 port)
+socketio::Endpoint ipv4Endpoint(quint32 ip, quint16 port)
 {
     socketio::Endpoint endpoint;
     endpoint.port = port;
+    endpoint.address = { quint8(ip >> 24), quint8(ip >> 16), quint8(ip >> 8), quint8(ip) };
+    return endpoint;
+}
+
+std::optional<socketio::Endpoint> endpointOf(const QHostAddress &address, quint16 port)
+{
     switch (address.protocol()) {
-    case QAbstractSocket::IPv4Protocol: {
-        const quint32 ip = address.toIPv4Address();
-        endpoint.address = { quint8(ip >> 24), quint8(ip >> 16), quint8(ip >> 8), quint8(ip) };
-        return endpoint;
-    }
+    case QAbstractSocket::IPv4Protocol:
+        return ipv4Endpoint(address.toIPv4Address(), port);
     case QAbstractSocket::IPv6Protocol: {
+        socketio::Endpoint endpoint;
+        endpoint.port = port;
         const Q_IPV6ADDR ip = address.toIPv6Address();
         endpoint.ipv6 = true;
         std::memcpy(endpoint.address.data(), ip.c, endpoint.address.size());
@@ -82,8 +88,10 @@ void ConnectionGroup::cancelAll()
 {
     m_cancelled = true;
     // A member's coroutine resumes from cancel() and may destroy members, this one included.
-    while (!m_members.isEmpty())
-        m_members.takeFirst()->cancel();
+    while (LineConnection *member = m_first) {
+        member->leaveGroup();
+        member->cancel();
+    }
 }
 
 LineConnection::LineConnection(std::shared_ptr<ConnectionGroup> group)
@@ -92,18 +100,30 @@ LineConnection::LineConnection(std::shared_ptr<ConnectionGroup> group)
     m_buffer.reserve(256);
     if (m_group) {
         m_cancelled = m_group->isCancelled();
-        if (!m_cancelled)
-            m_group->m_members.append(this);
+        if (!m_cancelled) {
+            m_inGroup = true;
+            m_previous = std::exchange(m_group->m_last, this);
+            (m_previous ? m_previous->m_next : m_group->m_first) = this;
+        }
     }
+}
+
+void LineConnection::leaveGroup()
+{
+    if (!std::exchange(m_inGroup, false))
+        return;
+    (m_previous ? m_previous->m_next : m_group->m_first) = m_next;
+    (m_next ? m_next->m_previous : m_group->m_last) = m_previous;
+    m_previous = nullptr;
+    m_next = nullptr;
 }
 
 LineConnection::~LineConnection()
 {
-    if (m_group)
-        m_group->m_members.removeOne(this);
+    leaveGroup();
     if (m_lookupId != -1)
         QHostInfo::abortHostLookup(m_lookupId);
-    stopWait();
+    killWaitTimer();
     dropSocket();
 }
 
@@ -111,34 +131,40 @@ QCoro::Task<bool> LineConnection::open(QString host, int port, std::chrono::mill
 {
     if (m_cancelled || port < 1 || port > 65535)
         co_return false;
-    // Neither QHostAddress nor the resolver may see a dotted text they would read differently
-    // ("127.0.0.010" as octal, "127.1" as 127.0.0.1): IPv4 goes in as four decimal octets only.
-    const auto checked = checkedAddress(host);
+    // Four decimal octets, what a projector's address nearly always is, are read here at once.
+    // Neither QHostAddress nor the resolver may see any other dotted text they would read
+    // differently ("127.0.0.010" as octal, "127.1" as 127.0.0.1): checkedAddress turns it away.
+    const auto ipv4 = parseIpv4ToInt(host);
+    const auto checked = ipv4 ? Expected<QString>(host) : checkedAddress(host);
     if (!checked)
         co_return false;
     startWait(timeout);
-    // A literal address is used as it is; anything else is looked up, within the same time limit.
-    QHostAddress literal;
-    if (literal.setAddress(*checked)) {
-        m_addresses = { literal };
-    } else {
-        m_lookupId = QHostInfo::lookupHost(*checked, this, [this](const QHostInfo &info) {
-            m_lookupId = -1;
-            m_addresses = info.addresses();
-            m_resolved = true;
-            wake();
-        });
-        while (!m_resolved) {
-            if (m_expired)
-                co_return false;
-            co_await nextEvent();
+    // Another literal address is used as it is; anything else is looked up, within the same time limit.
+    if (!ipv4) {
+        QHostAddress literal;
+        if (literal.setAddress(*checked)) {
+            m_addresses = { literal };
+        } else {
+            m_lookupId = QHostInfo::lookupHost(*checked, this, [this](const QHostInfo &info) {
+                m_lookupId = -1;
+                m_addresses = info.addresses();
+                m_resolved = true;
+                wake();
+            });
+            while (!m_resolved) {
+                if (m_expired)
+                    co_return false;
+                co_await nextEvent();
+            }
         }
     }
     // Each address in turn, as long as the time lasts.
-    for (qsizetype i = 0; i < m_addresses.size(); ++i) {
+    const qsizetype count = ipv4 ? 1 : m_addresses.size();
+    for (qsizetype i = 0; i < count; ++i) {
         if (m_expired)
             co_return false;
-        if (!startAttempt(m_addresses.at(i), quint16(port)))
+        const auto endpoint = ipv4 ? ipv4Endpoint(*ipv4, quint16(port)) : endpointOf(m_addresses.at(i), quint16(port));
+        if (!endpoint || !startAttempt(*endpoint))
             continue;
         while (!m_connected && !m_attemptFailed) {
             if (m_expired)
@@ -200,6 +226,7 @@ void LineConnection::cancel()
     if (m_lookupId != -1)
         QHostInfo::abortHostLookup(std::exchange(m_lookupId, -1));
     stopWait();
+    killWaitTimer();
     dropSocket();
     m_outgoing.clear();
     m_failed = true;
@@ -212,7 +239,20 @@ void LineConnection::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timerId)
         return;
-    stopWait();
+    if (!m_waiting) {
+        killWaitTimer();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_deadline) {
+        // Set for an earlier wait: this one has time left.
+        killWaitTimer();
+        m_timerId = startTimer(std::chrono::ceil<std::chrono::milliseconds>(m_deadline - now), Qt::PreciseTimer);
+        m_timerDue = m_deadline;
+        return;
+    }
+    killWaitTimer();
+    m_waiting = false;
     m_expired = true;
     wake();
 }
@@ -228,24 +268,32 @@ void LineConnection::wake()
 
 void LineConnection::startWait(std::chrono::milliseconds timeout)
 {
-    stopWait();
     m_expired = false;
+    m_waiting = true;
+    // Taken before the timer is set, so that the timer never comes due before the wait ends.
+    m_deadline = std::chrono::steady_clock::now() + timeout;
+    if (m_timerId != 0 && m_timerDue <= m_deadline)
+        return;
+    killWaitTimer();
     // A coarse timer may fire early; a peer is promised the full wait.
     m_timerId = startTimer(timeout, Qt::PreciseTimer);
+    m_timerDue = m_deadline;
 }
 
 void LineConnection::stopWait()
+{
+    m_waiting = false;
+}
+
+void LineConnection::killWaitTimer()
 {
     if (m_timerId != 0)
         killTimer(std::exchange(m_timerId, 0));
 }
 
-bool LineConnection::startAttempt(const QHostAddress &address, quint16 port)
+bool LineConnection::startAttempt(const socketio::Endpoint &endpoint)
 {
-    const auto endpoint = endpointOf(address, port);
-    if (!endpoint)
-        return false;
-    const auto opened = socketio::startConnect(*endpoint);
+    const auto opened = socketio::startConnect(endpoint);
     if (opened.state == socketio::ConnectState::failed)
         return false;
     m_handle = opened.handle;

@@ -33,7 +33,9 @@ public:
 
 private:
     friend class LineConnection;
-    QList<LineConnection *> m_members;
+    // The members in the order they joined, linked through themselves.
+    LineConnection *m_first = nullptr;
+    LineConnection *m_last = nullptr;
     bool m_cancelled = false;
 };
 
@@ -82,8 +84,10 @@ private:
     void wake();
     void startWait(std::chrono::milliseconds timeout);
     void stopWait();
+    void killWaitTimer();
 
-    bool startAttempt(const QHostAddress &address, quint16 port);
+    void leaveGroup();
+    bool startAttempt(const socketio::Endpoint &endpoint);
     void dropSocket();
     void checkConnected();
     void onReadable();
@@ -92,10 +96,18 @@ private:
     void cancel();
 
     std::shared_ptr<ConnectionGroup> m_group;
+    bool m_inGroup = false;
+    LineConnection *m_previous = nullptr;
+    LineConnection *m_next = nullptr;
     socketio::Handle m_handle = socketio::noHandle;
     std::unique_ptr<Notifier> m_readNotifier;
     std::unique_ptr<Notifier> m_writeNotifier;
+    // One timer serves the waits in turn. It is set again only for a wait that must end before
+    // it is due; one that ends later finds time left when it fires and sets it for the rest.
     int m_timerId = 0;
+    std::chrono::steady_clock::time_point m_timerDue;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_waiting = false;
     int m_lookupId = -1;
     QList<QHostAddress> m_addresses;
     QByteArray m_buffer;

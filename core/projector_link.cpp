@@ -125,15 +125,19 @@ QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, std::shared_ptr<Co
         const auto greetingLine = co_await connection.readLine(timeouts.greeting);
         if (!greetingLine)
             co_return Attempt { NtcontrolReply::timeout() };
-        const QString greeting = QString::fromLatin1(*greetingLine);
-        if (!greeting.startsWith(protocolWord))
+        const QByteArrayView greeting(*greetingLine);
+        if (!greeting.startsWith(QByteArrayView(protocolWord.data(), protocolWord.size())))
             co_return Attempt { NtcontrolReply::invalidHandshake() };
 
-        const bool protectedMode = greeting.contains(u" 1 "_s);
-        const auto answer
-            = protectedMode ? challengeAnswer(greeting, login, password, digestCase) : std::optional<QByteArray>();
-        connection.send(
-            answer.value_or(QByteArray()) + QByteArray(commandPrefix.data(), commandPrefix.size()) + command + '\r');
+        const bool protectedMode = greeting.contains(" 1 ");
+        const auto answer = protectedMode ? challengeAnswer(QString::fromLatin1(greeting), login, password, digestCase)
+                                          : std::optional<QByteArray>();
+        QByteArray line;
+        line.reserve((answer ? answer->size() : 0) + commandPrefix.size() + command.size() + 1);
+        if (answer)
+            line.append(*answer);
+        line.append(commandPrefix.data(), commandPrefix.size()).append(command).append('\r');
+        connection.send(std::move(line));
 
         // A reply that came in the same segment as the greeting is already in the buffer.
         const auto replyLine = co_await connection.readLine(timeouts.reply);

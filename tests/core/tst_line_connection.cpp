@@ -3,6 +3,7 @@
 #include "core/projector_link.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void operationsAnswerOnALaterTurnOfTheLoop();
     void lineLimitHoldsAtItsBoundary_data();
     void lineLimitHoldsAtItsBoundary();
+    void eachWaitHasItsOwnTimeLimit_data();
+    void eachWaitHasItsOwnTimeLimit();
 
 private:
     QTcpSocket *acceptPeer();
@@ -191,6 +194,44 @@ void TestLineConnection::lineLimitHoldsAtItsBoundary()
     auto reading = connection.readLine(3000ms);
     peer->write("\r");
     QCOMPARE(QCoro::waitFor(std::move(reading)), expected);
+}
+
+void TestLineConnection::eachWaitHasItsOwnTimeLimit_data()
+{
+    // The time limit of a read counts from the read, whatever the opening before it allowed.
+    QTest::addColumn<int>("openLimit");
+    QTest::addColumn<int>("readLimit");
+    QTest::addColumn<int>("lineAfter"); // -1: the peer stays silent
+    QTest::addColumn<bool>("lineTaken");
+    QTest::newRow("line after the opening's limit, within the read's") << 50 << 5000 << 600 << true;
+    QTest::newRow("silence after a short opening: the longer read runs out") << 50 << 600 << -1 << false;
+    QTest::newRow("silence after a long opening: the shorter read runs out") << 60000 << 300 << -1 << false;
+}
+
+void TestLineConnection::eachWaitHasItsOwnTimeLimit()
+{
+    QFETCH(int, openLimit);
+    QFETCH(int, readLimit);
+    QFETCH(int, lineAfter);
+    QFETCH(bool, lineTaken);
+    core::LineConnection connection;
+    QVERIFY(
+        QCoro::waitFor(connection.open(u"127.0.0.1"_s, m_server->serverPort(), std::chrono::milliseconds(openLimit))));
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    if (lineAfter >= 0)
+        QTimer::singleShot(lineAfter, peer, [peer] { peer->write("00001\r"); });
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto line = QCoro::waitFor(connection.readLine(std::chrono::milliseconds(readLimit)));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(line, lineTaken ? std::optional<QByteArray>("00001") : std::nullopt);
+    if (!lineTaken) {
+        QVERIFY2(elapsed >= readLimit, qPrintable(QString::number(elapsed)));
+        // Not held until a limit set for the opening.
+        QVERIFY2(elapsed < readLimit + 20000, qPrintable(QString::number(elapsed)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLineConnection)

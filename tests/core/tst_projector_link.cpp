@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void exchangesInFlightKeepTheirReplies();
     void operationOutlivesItsLink();
     void cancelledExchangesEndAtOnce();
+    void cancelReachesEveryExchangeLeft_data();
+    void cancelReachesEveryExchangeLeft();
 
 private:
     NtcontrolReply exchange(const QString &command, const core::ntcontrol::Timeouts &timeouts = quick);
@@ -647,6 +650,42 @@ void TestProjectorLink::cancelledExchangesEndAtOnce()
     QCOMPARE(QCoro::waitFor(link.sendRaw(m_fake->ip(), m_fake->port(), login, password, u"PON"_s)),
         QString(core::ntcontrol::timeoutText));
     QCOMPARE(m_fake->connectionCount(), connections);
+}
+
+void TestProjectorLink::cancelReachesEveryExchangeLeft_data()
+{
+    // Exchanges end in any order; whichever has ended, a cancel ends all the others.
+    QTest::addColumn<int>("answered");
+    QTest::newRow("the first started ends") << 0;
+    QTest::newRow("one started in between ends") << 1;
+    QTest::newRow("the last started ends") << 2;
+}
+
+void TestProjectorLink::cancelReachesEveryExchangeLeft()
+{
+    QFETCH(int, answered);
+    const core::ntcontrol::Timeouts patient { 60s, 60s, 60s, 60s };
+    m_fake->setSilent(true);
+    FakeProjector answering;
+    QVERIFY(answering.listen());
+    answering.setReply(u"QPW"_s, "00001");
+    core::ProjectorLink link(patient);
+    std::vector<QCoro::Task<NtcontrolReply>> exchanges;
+    for (int i = 0; i < 3; ++i) {
+        const FakeProjector &peer = i == answered ? answering : *m_fake;
+        exchanges.push_back(link.exchange(peer.ip(), peer.port(), login, password, u"QPW"_s));
+    }
+    QCOMPARE(QCoro::waitFor(std::move(exchanges[std::size_t(answered)])).reply, u"001"_s);
+    QTRY_COMPARE(m_fake->openConnectionCount(), 2);
+
+    link.cancelExchanges();
+    for (int i = 0; i < 3; ++i) {
+        if (i == answered)
+            continue;
+        QVERIFY(exchanges[std::size_t(i)].isReady());
+        QCOMPARE(QCoro::waitFor(std::move(exchanges[std::size_t(i)])), NtcontrolReply::timeout());
+    }
+    QTRY_COMPARE(m_fake->openConnectionCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestProjectorLink)
