@@ -117,8 +117,8 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider(), *admin);
     };
     screens.lockButton = [&lock](QWidget *parent) { return new admin::LockButton(lock, parent); };
-    screens.lockGate = [&lock, providers](QWidget *content) {
-        return new admin::LockGate(lock, *providers->environment().clock, content);
+    screens.lockGate = [&lock, providers](QWidget *parent, const std::function<QWidget *(QWidget *)> &makeContent) {
+        return new admin::LockGate(lock, *providers->environment().clock, makeContent, parent);
     };
     const admin::UpdateScreens updateScreens { admin->updateProvider(), providers->appSettingsProvider(),
         [project] { return project->isDirty(); }, [project] { return project->saveProject(); } };
