@@ -29,8 +29,6 @@
 #include <QDir>
 #include <QLayout>
 
-#include <algorithm>
-
 namespace app {
 
 namespace {
@@ -109,17 +107,18 @@ shell::WorkspaceViews standardWorkspaceViews(
         };
         return new shell::ProjectorCanvas(projectors.store(), urlOpener, dialogs, parent);
     };
-    views.controlPanel = [&workspace, &projectors, &providers](QWidget *parent) {
+    views.controlPanel = [&projectors, &providers](QWidget *parent) {
         auto *panel = new panels::ProjectorControlPanel(
             projectors, panels::testPatternFavoritesPath(providers.environment().folders), parent);
-        // The custom commands live with the automation; the panel only gives them their tab.
-        auto *custom = new automation::CustomCommandsPanel(providers, panel->customTab());
-        panel->customTab()->layout()->addWidget(custom);
-        const auto &nodes = workspace.state();
-        custom->setCommandsEnabled(
-            std::any_of(nodes.cbegin(), nodes.cend(), [](const core::ProjectorNode &node) { return node.isSelected; }));
-        QObject::connect(panel, &panels::ProjectorControlPanel::commandsEnabledChanged, custom,
-            &automation::CustomCommandsPanel::setCommandsEnabled);
+        // The custom commands live with the automation; the panel only gives them their tab,
+        // which builds them the first time it is shown.
+        panel->setCustomTabContent([&providers, panel](QWidget *tab) {
+            auto *custom = new automation::CustomCommandsPanel(providers, tab);
+            tab->layout()->addWidget(custom);
+            custom->setCommandsEnabled(panel->commandsEnabled());
+            QObject::connect(panel, &panels::ProjectorControlPanel::commandsEnabledChanged, custom,
+                &automation::CustomCommandsPanel::setCommandsEnabled);
+        });
         return panel;
     };
     views.statusTable = [&workspace](QWidget *parent) { return new shell::ProjectorStatusTable(workspace, parent); };

@@ -22,13 +22,17 @@
 #include "shell/core_project_store.h"
 #include "shell/window_title.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace app {
 
@@ -63,7 +67,52 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
         window.setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void wireFeedback(shell::ShellScreens &screens, admin::AdminProviders &admin, core::AppSettingsNotifier &settings)
+namespace {
+
+class FirstPaintHook : public QObject {
+public:
+    FirstPaintHook(QWidget &window, std::function<void()> run)
+        : QObject(&window)
+        , m_run(std::move(run))
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            watched->removeEventFilter(this);
+            // After this paint has finished.
+            QTimer::singleShot(0, this, [this] {
+                const auto run = std::move(m_run);
+                deleteLater();
+                run();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_run;
+    bool m_painted = false;
+};
+
+// Whether the feedback polls may run, and who waits for them.
+struct FeedbackStart {
+    bool started = false;
+    QList<std::function<void()>> waiting;
+};
+
+} // namespace
+
+void afterFirstPaint(QWidget &window, std::function<void()> run)
+{
+    new FirstPaintHook(window, std::move(run));
+}
+
+void wireFeedback(
+    shell::ShellScreens &screens, admin::AdminProviders &admin, core::AppSettingsNotifier &settings, QWidget &window)
 {
     // The client of the moment: a changed setting reaches the next dialog opened.
     const auto current = [&admin, &settings] {
@@ -73,13 +122,31 @@ void wireFeedback(shell::ShellScreens &screens, admin::AdminProviders &admin, co
     screens.myFeedback = [current](QWidget *parent) {
         admin::MyFeedbackDialog::openMyFeedback(parent ? parent->window() : nullptr, current());
     };
-    screens.feedbackState.available = [&admin] {
-        return admin.feedbackServiceAvailableProvider().state().value_or(false);
+    // The polls are made (and so start) when first asked, which waits for the first paint.
+    auto start = std::make_shared<FeedbackStart>();
+    afterFirstPaint(window, [start] {
+        start->started = true;
+        for (const auto &run : std::exchange(start->waiting, {}))
+            run();
+    });
+    screens.feedbackState.available = [&admin, start] {
+        return start->started && admin.feedbackServiceAvailableProvider().state().value_or(false);
     };
-    screens.feedbackState.unreadReplies = [&admin] { return admin.feedbackUnreadRepliesProvider().state().value_or(0); };
-    screens.feedbackState.watch = [&admin](QObject *context, std::function<void()> onChange) {
-        QObject::connect(&admin.feedbackServiceAvailableProvider(), &admin::FeedbackPoll::changed, context, onChange);
-        QObject::connect(&admin.feedbackUnreadRepliesProvider(), &admin::FeedbackPoll::changed, context, onChange);
+    screens.feedbackState.unreadReplies
+        = [&admin, start] { return start->started ? admin.feedbackUnreadRepliesProvider().state().value_or(0) : 0; };
+    screens.feedbackState.watch = [&admin, start](QObject *context, std::function<void()> onChange) {
+        const auto watch = [&admin, context = QPointer(context), onChange] {
+            if (!context)
+                return;
+            QObject::connect(
+                &admin.feedbackServiceAvailableProvider(), &admin::FeedbackPoll::changed, context, onChange);
+            QObject::connect(&admin.feedbackUnreadRepliesProvider(), &admin::FeedbackPoll::changed, context, onChange);
+            onChange();
+        };
+        if (start->started)
+            watch();
+        else
+            start->waiting << watch;
     };
 }
 
@@ -117,13 +184,13 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider(), *admin);
     };
     screens.lockButton = [&lock](QWidget *parent) { return new admin::LockButton(lock, parent); };
-    screens.lockGate = [&lock, providers](QWidget *content) {
-        return new admin::LockGate(lock, *providers->environment().clock, content);
+    screens.lockGate = [&lock, providers](QWidget *parent, const std::function<QWidget *(QWidget *)> &makeContent) {
+        return new admin::LockGate(lock, *providers->environment().clock, makeContent, parent);
     };
     const admin::UpdateScreens updateScreens { admin->updateProvider(), providers->appSettingsProvider(),
         [project] { return project->isDirty(); }, [project] { return project->saveProject(); } };
     screens.about = [updateScreens](QWidget *parent) { admin::AboutPanel::openAbout(parent, updateScreens); };
-    wireFeedback(screens, *admin, providers->appSettingsProvider());
+    wireFeedback(screens, *admin, providers->appSettingsProvider(), window);
     shell::WorkspaceViews views = standardWorkspaceViews(*providers, *urlOpener, screens);
     views.updateBanner = [updateScreens, delay = admin->updateTimings().automaticCheckDelay](
                              QWidget *parent) { return new admin::UpdateBanner(updateScreens, delay, parent); };

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QMainWindow;
@@ -34,8 +35,14 @@ QPoint centredOrigin(const QRect &available, const QSize &size);
 // sets its minimum size and title, then shows and focuses it.
 void prepareMainWindow(QWidget &window, const WindowOptions &options = {});
 
-// The Help menu's feedback entries and badge, fed by the feedback polls.
-void wireFeedback(shell::ShellScreens &screens, admin::AdminProviders &admin, core::AppSettingsNotifier &settings);
+// Runs `run` once, just after `window` has been painted for the first time.
+void afterFirstPaint(QWidget &window, std::function<void()> run);
+
+// The Help menu's feedback entries and badge, fed by the feedback polls. The polls start once
+// the window has been painted: their first exchange (and the TLS set-up it needs) does not hold
+// up the window's first appearance; until then the menu shows no feedback service.
+void wireFeedback(
+    shell::ShellScreens &screens, admin::AdminProviders &admin, core::AppSettingsNotifier &settings, QWidget &window);
 
 // The application's entry: takes the single-instance guard, prepares the window and
 // starts the root application. Returns an exit code when the process must end now,

@@ -55,9 +55,13 @@ AppRoot::AppRoot(core::Providers &providers, ProjectStore &project, ShellScreens
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     const auto lockGate = screens.lockGate;
-    m_shell = new MainShell(providers, project, providers.windowActiveProvider(), std::move(screens), views, {}, this);
+    const auto makeShell = [&](QWidget *parent) {
+        m_shell = new MainShell(
+            providers, project, providers.windowActiveProvider(), std::move(screens), views, {}, parent);
+        return m_shell;
+    };
     // Every page and dialog of the application lies behind the lock's gate.
-    column->addWidget(lockGate ? lockGate(m_shell) : m_shell);
+    column->addWidget(lockGate ? lockGate(this, makeShell) : makeShell(this));
 
     connect(&providers.appSettingsProvider(), &core::AppSettingsNotifier::themeVariantChanged, this, [this] {
         fadeFromCurrentLook();

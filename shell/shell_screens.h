@@ -40,9 +40,9 @@ struct ShellScreens {
     std::function<QCoro::Task<void>()> refreshComputers;
 
     // The application lock: the menu bar's lock button, and the gate that wraps everything the
-    // root shows and returns the widget to show in its place.
+    // root shows: made under `parent`, it builds that content inside itself with `makeContent`.
     std::function<QWidget *(QWidget *parent)> lockButton;
-    std::function<QWidget *(QWidget *content)> lockGate;
+    std::function<QWidget *(QWidget *parent, const std::function<QWidget *(QWidget *parent)> &makeContent)> lockGate;
 };
 
 } // namespace shell

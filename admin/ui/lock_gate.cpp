@@ -13,6 +13,13 @@ using namespace Qt::StringLiterals;
 namespace admin {
 
 LockGate::LockGate(AppLockNotifier &lock, const core::Clock &clock, QWidget *child, QWidget *parent)
+    : LockGate(
+        lock, clock, [child](QWidget *) { return child; }, parent)
+{
+}
+
+LockGate::LockGate(AppLockNotifier &lock, const core::Clock &clock,
+    const std::function<QWidget *(QWidget *parent)> &makeChild, QWidget *parent)
     : QWidget(parent)
     , m_lock(lock)
     , m_activity(std::make_unique<LockActivityFilter>(lock, clock))
@@ -25,7 +32,9 @@ LockGate::LockGate(AppLockNotifier &lock, const core::Clock &clock, QWidget *chi
     m_surface->setAutoFillBackground(true);
     m_surface->setBackgroundRole(QPalette::Window);
     m_stack->addWidget(m_surface);
-    m_child = child ? child : new QWidget(this);
+    m_child = makeChild ? makeChild(this) : nullptr;
+    if (!m_child)
+        m_child = new QWidget(this);
     m_stack->addWidget(m_child);
     // Queued: the change may come from inside the lock screen's own handler, which must not
     // see its screen go away under it.

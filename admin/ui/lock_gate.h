@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QStackedLayout;
@@ -25,6 +26,10 @@ class LockGate : public QWidget {
     Q_OBJECT
 public:
     LockGate(AppLockNotifier &lock, const core::Clock &clock, QWidget *child, QWidget *parent = nullptr);
+    // Builds the child inside the gate, so that a large child is not moved into it afterwards
+    // (moving a built tree of widgets styles all of it again).
+    LockGate(AppLockNotifier &lock, const core::Clock &clock,
+        const std::function<QWidget *(QWidget *parent)> &makeChild, QWidget *parent = nullptr);
     ~LockGate() override;
 
     LockScreen *lockScreen() const;

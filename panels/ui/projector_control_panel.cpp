@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -142,14 +144,22 @@ ProjectorControlPanel::ProjectorControlPanel(
     };
     layout->addWidget(m_tabs);
 
+    // Each tab is built the first time it is shown; its holder stands in for it until then.
     m_pages = new QStackedWidget(this);
-    m_pages->addWidget(scrollColumn(buildCommandsTab()));
-    m_pages->addWidget(scrollColumn(buildSettingsTab()));
-    m_customTab = new QWidget(m_pages);
-    column(m_customTab);
-    m_pages->addWidget(m_customTab);
+    for (QWidget *&holder : m_pageHolders) {
+        holder = new QWidget(m_pages);
+        column(holder);
+        m_pages->addWidget(holder);
+    }
+    m_customTab = m_pageHolders[2];
+    m_pageBuilders[0] = [this](QWidget *holder) {
+        holder->layout()->addWidget(scrollColumn(holder, &ProjectorControlPanel::buildCommandsTab));
+    };
+    m_pageBuilders[1] = [this](QWidget *holder) {
+        holder->layout()->addWidget(scrollColumn(holder, &ProjectorControlPanel::buildSettingsTab));
+    };
     layout->addWidget(m_pages, 1);
-    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, &ProjectorControlPanel::showPage);
 
     for (const core::ProjectorNode &node : m_workspace.state()) {
         if (node.isSelected)
@@ -158,24 +168,62 @@ ProjectorControlPanel::ProjectorControlPanel(
     connect(&m_workspace, &core::WorkspaceNotifier::changesPublished, this, &ProjectorControlPanel::followWorkspace);
     connect(m_state, &ProjectorControlPanelNotifier::changed, this, &ProjectorControlPanel::refresh);
     retranslate();
+    showPage(0);
 }
 
-QScrollArea *ProjectorControlPanel::scrollColumn(QWidget *content)
+void ProjectorControlPanel::setCustomTabContent(std::function<void(QWidget *tab)> build)
 {
-    auto *scroll = new QScrollArea(m_pages);
+    m_pageBuilders[2] = std::move(build);
+    if (m_pages->currentIndex() == 2)
+        showPage(2);
+}
+
+void ProjectorControlPanel::showPage(int index)
+{
+    if (index < 0 || index >= int(m_pageHolders.size()))
+        return;
+    if (auto build = std::exchange(m_pageBuilders[std::size_t(index)], nullptr))
+        buildUpToDate([&] { build(m_pageHolders[std::size_t(index)]); });
+    m_pages->setCurrentIndex(index);
+}
+
+void ProjectorControlPanel::buildUpToDate(const std::function<void()> &build)
+{
+    const qsizetype texts = m_texts.size();
+    const qsizetype followers = m_followers.size();
+    const qsizetype controls = m_sendingControls.size();
+    build();
+    // Copies: a follower may build more parts, which adds to the lists.
+    const auto &messages = Messages::of(this);
+    for (qsizetype i = texts; i < m_texts.size(); ++i) {
+        const Refresher apply = m_texts.at(i);
+        apply(messages);
+    }
+    for (qsizetype i = controls; i < m_sendingControls.size(); ++i)
+        m_sendingControls.at(i)->setEnabled(m_commandsEnabled);
+    for (qsizetype i = followers; i < m_followers.size(); ++i) {
+        const std::function<void()> follow = m_followers.at(i);
+        follow();
+    }
+}
+
+QScrollArea *ProjectorControlPanel::scrollColumn(QWidget *parent, QWidget *(ProjectorControlPanel::*build)(QWidget *))
+{
+    auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
-    content->setParent(scroll);
+    scroll->viewport()->setAutoFillBackground(false);
+    // Built where the area keeps it, so that it is not styled a second time on the way in.
+    QWidget *content = (this->*build)(scroll->viewport());
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
 
-QWidget *ProjectorControlPanel::buildCommandsTab()
+QWidget *ProjectorControlPanel::buildCommandsTab(QWidget *parent)
 {
-    auto *tab = new QWidget;
+    auto *tab = new QWidget(parent);
     auto *layout = column(tab, Metrics::rowSpacing);
     layout->setContentsMargins(
         Metrics::columnMargin, Metrics::columnMargin, Metrics::columnMargin, Metrics::columnMargin);
@@ -186,17 +234,41 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
 
     layout->addWidget(
         section([](const Messages &m) { return m.shutter(); }, &ProjectorControlPanelState::shutterExpanded,
-            buttonPair([](const Messages &m) { return m.open(); }, QString(ntcontrol::shutterOpen),
-                [](const Messages &m) { return m.close(); }, QString(ntcontrol::shutterClose), tab),
+            [this](QWidget *box) {
+                return buttonPair([](const Messages &m) { return m.open(); }, QString(ntcontrol::shutterOpen),
+                    [](const Messages &m) { return m.close(); }, QString(ntcontrol::shutterClose), box);
+            },
             tab));
 
     layout->addWidget(
         section([](const Messages &m) { return m.onScreenMenu(); }, &ProjectorControlPanelState::osdExpanded,
-            buttonPair([](const Messages &m) { return m.turnOn(); }, QString(ntcontrol::osdOn),
-                [](const Messages &m) { return m.turnOff(); }, QString(ntcontrol::osdOff), tab),
+            [this](QWidget *box) {
+                return buttonPair([](const Messages &m) { return m.turnOn(); }, QString(ntcontrol::osdOn),
+                    [](const Messages &m) { return m.turnOff(); }, QString(ntcontrol::osdOff), box);
+            },
             tab));
 
-    auto *inputs = new QWidget(tab);
+    layout->addWidget(section([](const Messages &m) { return m.inputSource(); },
+        &ProjectorControlPanelState::inputExpanded, [this](QWidget *box) { return inputButtons(box); }, tab));
+    layout->addWidget(section([](const Messages &m) { return m.lensShift(); },
+        &ProjectorControlPanelState::lensShiftExpanded, [this](QWidget *box) { return lensShiftBody(box); }, tab));
+    layout->addWidget(section([](const Messages &m) { return m.focus(); }, &ProjectorControlPanelState::focusExpanded,
+        [this](
+            QWidget *box) { return focusZoomPad([](const Messages &m) { return m.focus(); }, LensItem::focus, box); },
+        tab));
+    layout->addWidget(section([](const Messages &m) { return m.zoom(); }, &ProjectorControlPanelState::zoomExpanded,
+        [this](QWidget *box) { return focusZoomPad([](const Messages &m) { return m.zoom(); }, LensItem::zoom, box); },
+        tab));
+    layout->addWidget(section([](const Messages &m) { return m.testPattern(); },
+        &ProjectorControlPanelState::testPatternExpanded, [this](QWidget *box) { return testPatternBody(box); }, tab));
+
+    layout->addStretch(1);
+    return tab;
+}
+
+QWidget *ProjectorControlPanel::inputButtons(QWidget *parent)
+{
+    auto *inputs = new QWidget(parent);
     auto *inputRow = new QHBoxLayout(inputs);
     inputRow->setContentsMargins(0, 0, 0, 0);
     inputRow->setSpacing(Metrics::pairSpacing);
@@ -208,10 +280,12 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
         sending(button);
         inputRow->addWidget(button, 1);
     }
-    layout->addWidget(section(
-        [](const Messages &m) { return m.inputSource(); }, &ProjectorControlPanelState::inputExpanded, inputs, tab));
+    return inputs;
+}
 
-    auto *lens = new QWidget(tab);
+QWidget *ProjectorControlPanel::lensShiftBody(QWidget *parent)
+{
+    auto *lens = new QWidget(parent);
     auto *lensColumn = column(lens);
     auto *crossRow = new QHBoxLayout;
     crossRow->addStretch(1);
@@ -225,15 +299,12 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
     lensColumn->addWidget(dropdownRow(
         u"lensType"_s, nullptr, [](const Messages &) { return lensTypeOptions(); },
         &ProjectorControlPanelState::lensTypeCommand, Metrics::lensMenuWidth, false, lens));
-    layout->addWidget(section(
-        [](const Messages &m) { return m.lensShift(); }, &ProjectorControlPanelState::lensShiftExpanded, lens, tab));
+    return lens;
+}
 
-    layout->addWidget(section([](const Messages &m) { return m.focus(); }, &ProjectorControlPanelState::focusExpanded,
-        focusZoomPad([](const Messages &m) { return m.focus(); }, LensItem::focus, tab), tab));
-    layout->addWidget(section([](const Messages &m) { return m.zoom(); }, &ProjectorControlPanelState::zoomExpanded,
-        focusZoomPad([](const Messages &m) { return m.zoom(); }, LensItem::zoom, tab), tab));
-
-    auto *patterns = new QWidget(tab);
+QWidget *ProjectorControlPanel::testPatternBody(QWidget *parent)
+{
+    auto *patterns = new QWidget(parent);
     auto *patternColumn = column(patterns, Metrics::rowSpacing);
     auto *off = new QPushButton(patterns);
     off->setObjectName(u"command:"_s + QString(ntcontrol::testPatternOff));
@@ -245,16 +316,12 @@ QWidget *ProjectorControlPanel::buildCommandsTab()
     patternColumn->addWidget(dropdownRow(
         u"testPattern"_s, nullptr, [](const Messages &m) { return testPatternOptions(m); },
         &ProjectorControlPanelState::selectedTestPattern, Metrics::wideMenuWidth, true, patterns));
-    layout->addWidget(section([](const Messages &m) { return m.testPattern(); },
-        &ProjectorControlPanelState::testPatternExpanded, patterns, tab));
-
-    layout->addStretch(1);
-    return tab;
+    return patterns;
 }
 
-QWidget *ProjectorControlPanel::buildSettingsTab()
+QWidget *ProjectorControlPanel::buildSettingsTab(QWidget *parent)
 {
-    auto *tab = new QWidget;
+    auto *tab = new QWidget(parent);
     auto *layout = column(tab, Metrics::rowSpacing);
     layout->setContentsMargins(
         Metrics::columnMargin, Metrics::columnMargin, Metrics::columnMargin, Metrics::columnMargin);
@@ -308,8 +375,8 @@ QWidget *ProjectorControlPanel::subHeader(Text title, QWidget *parent)
     return header;
 }
 
-QWidget *ProjectorControlPanel::section(
-    Text title, ProjectorControlPanelNotifier::SectionFlag flag, QWidget *body, QWidget *parent)
+QWidget *ProjectorControlPanel::section(Text title, ProjectorControlPanelNotifier::SectionFlag flag,
+    std::function<QWidget *(QWidget *box)> makeBody, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *layout = column(box);
@@ -325,19 +392,26 @@ QWidget *ProjectorControlPanel::section(
     row->addWidget(widgets::makeDivider(header), 1);
     layout->addWidget(header);
     layout->addSpacing(Metrics::rowSpacing);
-    body->setParent(box);
-    layout->addWidget(body);
 
     m_texts << [this, label, title = std::move(title)](const Messages &m) {
         label->setText(title(m));
         paintAccent(label, this);
     };
-    m_followers << [this, flag, arrow, body] {
+    // The body is built the first time the section opens.
+    auto body = std::make_shared<QWidget *>(nullptr);
+    m_followers << [this, flag, arrow, box, layout, body, makeBody = std::move(makeBody)] {
         const bool open = m_state->state().*flag;
         const QString icon = open ? u"lens_shift/up_slow"_s : u"lens_shift/down_slow"_s;
         arrow->setPixmap(widgets::iconPixmap(
             icon, widgets::ThemeRoles::of(this).primary, Metrics::headerIconSize, arrow->devicePixelRatioF()));
-        body->setVisible(open);
+        if (open && !*body) {
+            buildUpToDate([&] {
+                *body = makeBody(box);
+                layout->addWidget(*body);
+            });
+        }
+        if (*body)
+            (*body)->setVisible(open);
     };
     return box;
 }
@@ -541,7 +615,9 @@ void ProjectorControlPanel::refresh()
     m_commandsEnabled = enabled;
     for (QWidget *control : std::as_const(m_sendingControls))
         control->setEnabled(enabled);
-    for (const auto &follow : std::as_const(m_followers))
+    // A copy: a follower may build a part, whose followers it runs itself.
+    const QList<std::function<void()>> followers = m_followers;
+    for (const auto &follow : followers)
         follow();
     if (enabledChanged)
         Q_EMIT commandsEnabledChanged(enabled);

@@ -41,9 +41,11 @@ public:
     ProjectorControlPanelNotifier &panelState() { return *m_state; }
     // At least one projector is selected.
     bool commandsEnabled() const { return m_commandsEnabled; }
-    // The body of the third tab, empty until the custom commands are put into it.
+    // The body of the third tab, empty until the tab is first shown and `build` fills it.
     QWidget *customTab() const { return m_customTab; }
+    void setCustomTabContent(std::function<void(QWidget *tab)> build);
     QTabBar *tabBar() const { return m_tabs; }
+    // Empty until the test pattern section is first opened.
     const std::array<TestPatternFavoriteSlot *, testPatternFavoriteCount> &favoriteSlots() const { return m_slots; }
     // Tests stand in for the keyboard.
     void setControlKeyProbe(std::function<bool()> probe) { m_controlKeyPressed = std::move(probe); }
@@ -58,14 +60,23 @@ protected:
 private:
     using Refresher = std::function<void(const l10n::AppLocalizations &)>;
 
-    QWidget *buildCommandsTab();
-    QWidget *buildSettingsTab();
-    QScrollArea *scrollColumn(QWidget *content);
+    QWidget *buildCommandsTab(QWidget *parent);
+    QWidget *buildSettingsTab(QWidget *parent);
+    QScrollArea *scrollColumn(QWidget *parent, QWidget *(ProjectorControlPanel::*build)(QWidget *));
+    // Shows a tab, building it the first time.
+    void showPage(int index);
+    // Runs `build`, then brings what it registered to the current language, state and selection.
+    void buildUpToDate(const std::function<void()> &build);
+    QWidget *inputButtons(QWidget *parent);
+    QWidget *lensShiftBody(QWidget *parent);
+    QWidget *testPatternBody(QWidget *parent);
 
     // Building blocks; each registers what it needs to follow the state and the language.
     QWidget *subHeader(std::function<QString(const l10n::AppLocalizations &)> title, QWidget *parent);
+    // The body is made the first time the section opens.
     QWidget *section(std::function<QString(const l10n::AppLocalizations &)> title,
-        ProjectorControlPanelNotifier::SectionFlag flag, QWidget *body, QWidget *parent);
+        ProjectorControlPanelNotifier::SectionFlag flag, std::function<QWidget *(QWidget *box)> makeBody,
+        QWidget *parent);
     QWidget *buttonPair(std::function<QString(const l10n::AppLocalizations &)> firstLabel, QString firstCommand,
         std::function<QString(const l10n::AppLocalizations &)> secondLabel, QString secondCommand, QWidget *parent);
     QWidget *lensArrow(core::ntcontrol::LensDirection iconDirection, core::ntcontrol::LensSpeed speed, QString command,
@@ -94,6 +105,8 @@ private:
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_customTab = nullptr;
+    std::array<QWidget *, 3> m_pageHolders {};
+    std::array<std::function<void(QWidget *holder)>, 3> m_pageBuilders;
     QList<QWidget *> m_sendingControls;
     QList<Refresher> m_texts;
     QList<std::function<void()>> m_followers;

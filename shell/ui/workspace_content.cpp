@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace shell {
@@ -117,41 +119,46 @@ WorkspaceContent::WorkspaceContent(core::Providers &providers, const WorkspaceVi
     m_stack = new QStackedWidget(this);
     column->addWidget(m_stack, 1);
 
-    // Controls: summary bar, group bar and canvas in a column, the control panel at the right.
+    // The scopes exist from the start (the focus and the shortcuts find them); what is inside a
+    // view is built the first time the view is shown.
     QWidget *controls = makeScope(u"workspace-controls"_s, m_stack);
-    auto *controlsRow = new QHBoxLayout(controls);
-    controlsRow->setContentsMargins(0, 0, 0, 0);
-    controlsRow->setSpacing(0);
-    auto *canvasColumn = new QVBoxLayout;
-    canvasColumn->setSpacing(0);
-    if (views.summaryBar)
-        canvasColumn->addWidget(panel(views.summaryBar(controls)));
-    if (views.groupBar)
-        canvasColumn->addWidget(panel(views.groupBar(controls)));
-    QWidget *canvas = make(views.canvas, core::WorkspaceView::controls, controls);
-    focusGoesTo(controls, canvas);
-    canvasColumn->addWidget(canvas, 1);
-    controlsRow->addLayout(canvasColumn, 1);
-    if (views.controlPanel)
-        controlsRow->addWidget(panel(views.controlPanel(controls)));
-
     QWidget *monitoring = makeScope(u"workspace-monitoring"_s, m_stack);
-    auto *monitoringColumn = new QVBoxLayout(monitoring);
-    monitoringColumn->setContentsMargins(0, 0, 0, 0);
-    QWidget *table = make(views.statusTable, core::WorkspaceView::monitoring, monitoring);
-    focusGoesTo(monitoring, table);
-    monitoringColumn->addWidget(table);
-
     QWidget *computers = makeScope(u"workspace-computer-manager"_s, m_stack);
-    auto *computersColumn = new QVBoxLayout(computers);
-    computersColumn->setContentsMargins(0, 0, 0, 0);
-    QWidget *computerManager = make(views.computerManager, core::WorkspaceView::computerManager, computers);
-    focusGoesTo(computers, computerManager);
-    computersColumn->addWidget(computerManager);
-
     m_scopes = { controls, monitoring, computers };
     for (QWidget *scope : m_scopes)
         m_stack->addWidget(scope);
+
+    // Controls: summary bar, group bar and canvas in a column, the control panel at the right.
+    m_builders[std::size_t(core::WorkspaceView::controls)] = [views, controls] {
+        auto *controlsRow = new QHBoxLayout(controls);
+        controlsRow->setContentsMargins(0, 0, 0, 0);
+        controlsRow->setSpacing(0);
+        auto *canvasColumn = new QVBoxLayout;
+        canvasColumn->setSpacing(0);
+        if (views.summaryBar)
+            canvasColumn->addWidget(panel(views.summaryBar(controls)));
+        if (views.groupBar)
+            canvasColumn->addWidget(panel(views.groupBar(controls)));
+        QWidget *canvas = make(views.canvas, core::WorkspaceView::controls, controls);
+        focusGoesTo(controls, canvas);
+        canvasColumn->addWidget(canvas, 1);
+        controlsRow->addLayout(canvasColumn, 1);
+        if (views.controlPanel)
+            controlsRow->addWidget(panel(views.controlPanel(controls)));
+    };
+    const auto single = [](const WorkspaceViews::Factory &factory, core::WorkspaceView view, QWidget *scope) {
+        return [factory, view, scope] {
+            auto *scopeColumn = new QVBoxLayout(scope);
+            scopeColumn->setContentsMargins(0, 0, 0, 0);
+            QWidget *part = make(factory, view, scope);
+            focusGoesTo(scope, part);
+            scopeColumn->addWidget(part);
+        };
+    };
+    m_builders[std::size_t(core::WorkspaceView::monitoring)]
+        = single(views.statusTable, core::WorkspaceView::monitoring, monitoring);
+    m_builders[std::size_t(core::WorkspaceView::computerManager)]
+        = single(views.computerManager, core::WorkspaceView::computerManager, computers);
 
     connect(&m_providers.appSettingsProvider(), &core::AppSettingsNotifier::changed, this,
         &WorkspaceContent::applySettings);
@@ -169,9 +176,19 @@ core::WorkspaceView WorkspaceContent::currentView() const
     return core::WorkspaceView(m_stack->currentIndex());
 }
 
+void WorkspaceContent::build(core::WorkspaceView view)
+{
+    auto &builder = m_builders[std::size_t(view)];
+    if (!builder)
+        return;
+    const auto run = std::exchange(builder, nullptr);
+    run();
+}
+
 void WorkspaceContent::applySettings()
 {
     const core::AppSettings &settings = m_providers.appSettingsProvider().state();
+    build(settings.workspaceView);
     m_stack->setCurrentIndex(int(settings.workspaceView));
     if (settings.workspaceView != m_shownView) {
         m_shownView = settings.workspaceView;

@@ -35,8 +35,8 @@ struct WorkspaceViews {
     std::function<widgets::HeightCappedPanel *(QWidget *parent, int maxHeight)> logPanel;
 };
 
-// The three workspace views, all alive all the time with only the chosen one shown, and the
-// event-log panel under them while it is switched on.
+// The three workspace views, each built the first time it is shown and then kept alive while
+// another one is shown, and the event-log panel under them while it is switched on.
 class WorkspaceContent : public QWidget {
     Q_OBJECT
 public:
@@ -55,10 +55,13 @@ protected:
 
 private:
     void applySettings();
+    // Builds a view's parts the first time it is shown.
+    void build(core::WorkspaceView view);
 
     core::Providers &m_providers;
     QStackedWidget *m_stack = nullptr;
     std::array<QWidget *, 3> m_scopes {};
+    std::array<std::function<void()>, 3> m_builders;
     decltype(WorkspaceViews::logPanel) m_makeLogPanel;
     QPointer<widgets::HeightCappedPanel> m_logPanel;
     core::WorkspaceView m_shownView = core::WorkspaceView::controls;

@@ -79,8 +79,10 @@ void WorkspaceHeader::applyView()
     if (m_toolbar && computers == m_computerToolbar)
         return;
     m_computerToolbar = computers;
-    QWidget *toolbar = computers ? static_cast<QWidget *>(new ComputerToolbar(m_actions, m_screens))
-                                 : new ProjectorToolbar(m_actions, m_screens);
+    // Made where the area keeps it, so that it is not styled a second time on the way in.
+    QWidget *place = m_area->viewport();
+    QWidget *toolbar = computers ? static_cast<QWidget *>(new ComputerToolbar(m_actions, m_screens, place))
+                                 : new ProjectorToolbar(m_actions, m_screens, place);
     toolbar->setAutoFillBackground(false);
     widgets::discardLater(m_area->takeWidget());
     m_area->setWidget(toolbar);

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void windowCannotShrinkBelowMinimum();
     void lockThatIsOnStartsLocked();
     void oscThatIsOnListensFromTheStart();
+    void workWaitsForTheFirstPaint();
 };
 
 void TestStartup::centredOrigin_data()
@@ -142,6 +143,38 @@ void TestStartup::oscThatIsOnListensFromTheStart()
     QTRY_VERIFY_WITH_TIMEOUT(!QUdpSocket().bind(QHostAddress::Any, port, QUdpSocket::DontShareAddress), 5000);
     qunsetenv("APPDATA");
     qunsetenv("LOCALAPPDATA");
+}
+
+// What waits for the window's first paint runs once, after it, however often the window paints.
+void TestStartup::workWaitsForTheFirstPaint()
+{
+    struct PaintSpy : QObject {
+        bool painted = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            painted = painted || event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    QMainWindow window;
+    PaintSpy spy;
+    window.installEventFilter(&spy);
+    int runs = 0;
+    bool paintedBeforeRun = false;
+    app::afterFirstPaint(window, [&] {
+        ++runs;
+        paintedBeforeRun = spy.painted;
+    });
+    QTest::qWait(50);
+    QCOMPARE(runs, 0); // never shown, never painted
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(paintedBeforeRun);
+    window.repaint();
+    window.update();
+    QTest::qWait(50);
+    QCOMPARE(runs, 1);
 }
 
 int main(int argc, char *argv[])

@@ -63,6 +63,8 @@ private:
     }
     QPushButton *commandButton(const QString &command) const { return button(u"command:"_s + command); }
     void addProjectors(int count, bool selected);
+    // Sections and tabs are built when first opened: opens every section and visits every tab.
+    void openEverything();
     bool busy() const { return m_panel->panelState().state().isBusy; }
 
     std::unique_ptr<l10n::LocalizationScope> m_scope;
@@ -113,14 +115,22 @@ void TestProjectorControlPanel::sendingControlsFollowTheSelection()
     const QStringList sending { u"command:PON"_s, u"command:OSH:1"_s, u"command:IIS:DVI"_s,
         u"command:VXX:LNSI3=+00200"_s, u"command:VXX:LNSI4=+00000"_s, u"command:VXX:LNSI1=+00001"_s,
         u"command:OTS:00"_s, u"command:VXX:QPDI1=+00000"_s, u"pictureModeSend"_s, u"testPatternSend"_s };
-    for (const QString &name : sending)
-        QVERIFY2(!button(name)->isEnabled(), qPrintable(name));
 
     // What stays usable without a selection: sections, choices, storing a favourite.
-    QWidget *shutterBody = commandButton(u"OSH:0"_s)->parentWidget();
-    QVERIFY(!shutterBody->isVisible());
+    const auto shutterShown = [this] {
+        const QPushButton *close = m_panel->findChild<QPushButton *>(u"command:OSH:0"_s);
+        return close && close->isVisible();
+    };
+    QVERIFY(!shutterShown());
     m_panel->panelState().toggleSection(&ProjectorControlPanelState::shutterExpanded);
-    QVERIFY(shutterBody->isVisible());
+    QVERIFY(shutterShown());
+    m_panel->panelState().toggleSection(&ProjectorControlPanelState::shutterExpanded);
+    QVERIFY(!shutterShown());
+    // Parts built while nothing is selected start disabled.
+    openEverything();
+    QVERIFY(shutterShown());
+    for (const QString &name : sending)
+        QVERIFY2(!button(name)->isEnabled(), qPrintable(name));
     auto *picture = m_panel->findChild<QComboBox *>(u"pictureMode"_s);
     QVERIFY(picture->isEnabled());
     QCOMPARE(picture->currentData().toString(), u"VPM:STD"_s);
@@ -134,6 +144,23 @@ void TestProjectorControlPanel::sendingControlsFollowTheSelection()
     m_harness->store().deselectAll();
     QTRY_VERIFY(!m_panel->commandsEnabled());
     QVERIFY(!commandButton(u"PON"_s)->isEnabled());
+}
+
+void TestProjectorControlPanel::openEverything()
+{
+    panels::ProjectorControlPanelNotifier &state = m_panel->panelState();
+    for (const auto flag : { &ProjectorControlPanelState::shutterExpanded, &ProjectorControlPanelState::osdExpanded,
+             &ProjectorControlPanelState::inputExpanded, &ProjectorControlPanelState::lensShiftExpanded,
+             &ProjectorControlPanelState::focusExpanded, &ProjectorControlPanelState::zoomExpanded,
+             &ProjectorControlPanelState::testPatternExpanded }) {
+        if (!(state.state().*flag))
+            state.toggleSection(flag);
+    }
+    QTabBar *tabs = m_panel->tabBar();
+    const int shown = tabs->currentIndex();
+    for (int tab = 0; tab < tabs->count(); ++tab)
+        tabs->setCurrentIndex(tab);
+    tabs->setCurrentIndex(shown);
 }
 
 void TestProjectorControlPanel::buttonsSendTheirCommand_data()
@@ -153,6 +180,7 @@ void TestProjectorControlPanel::buttonsSendTheirCommand()
     // The second projector is not selected: only the first is told.
     m_harness->store().selectOnTap(u"p0"_s, false);
     QTRY_VERIFY(m_panel->commandsEnabled());
+    openEverything();
     QPushButton *control = commandButton(command);
     QVERIFY(control);
     control->click();
@@ -185,6 +213,7 @@ void TestProjectorControlPanel::dropdownChoiceSendsOnlyFromItsButton()
     QFETCH(int, choice);
     QFETCH(QString, command);
     addProjectors(1, true);
+    openEverything();
     auto *combo = m_panel->findChild<QComboBox *>(dropdown);
     QVERIFY(combo);
     if (choice >= 0) {
@@ -204,6 +233,7 @@ void TestProjectorControlPanel::arrowsDropPressesWhileOneIsOut()
     for (int i = 0; i < 2; ++i)
         m_fleet->at(i).setDelay(testing::FakeProjector::Step::reply, std::chrono::milliseconds(300));
     addProjectors(2, true);
+    openEverything();
     const QString upFast = u"VXX:LNSI3=+00200"_s;
 
     commandButton(upFast)->click();
@@ -232,6 +262,7 @@ void TestProjectorControlPanel::guardedSendOutlivesThePanel()
 {
     m_fleet->at(0).setDelay(testing::FakeProjector::Step::reply, std::chrono::milliseconds(200));
     addProjectors(1, true);
+    openEverything();
     commandButton(u"VXX:LNSI5=+00100"_s)->click();
     QVERIFY(busy());
     delete m_panel.data();
@@ -247,6 +278,7 @@ void TestProjectorControlPanel::favoriteSlots()
         file.write(R"([null,null,"OTS:78",null])");
     }
     addProjectors(1, false);
+    openEverything();
     const auto &slots = m_panel->favoriteSlots();
     auto message = [&](std::size_t i) { return slots[i]->tooltip()->message(); };
 
@@ -287,6 +319,7 @@ void TestProjectorControlPanel::favoriteSlots()
 void TestProjectorControlPanel::languageSwitchRenamesCatalogueEntries()
 {
     addProjectors(1, false);
+    openEverything();
     auto *picture = m_panel->findChild<QComboBox *>(u"pictureMode"_s);
     auto *fade = m_panel->findChild<QComboBox *>(u"fadeIn"_s);
     Q_EMIT picture->activated(3);
@@ -308,6 +341,7 @@ void TestProjectorControlPanel::captionsAreSmallerUnderThePixelSizedAppFont()
     QApplication::setFont(pixels);
     QTest::failOnWarning(QRegularExpression(u"QFont"_s));
     addProjectors(1, true);
+    openEverything();
     QApplication::setFont(before);
     int captions = 0;
     for (const QLabel *label : m_panel->findChildren<QLabel *>())
@@ -320,6 +354,9 @@ void TestProjectorControlPanel::headingsOfAHiddenTabFollowAThemeChange()
 {
     addProjectors(1, true);
     QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+    // Built first, then hidden while the theme changes.
+    openEverything();
+    QCOMPARE(m_panel->tabBar()->currentIndex(), 0);
     const QPalette before = QApplication::palette();
     QPalette changed = before;
     changed.setColor(QPalette::Highlight, QColor(0x12, 0x34, 0x56));
