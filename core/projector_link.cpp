@@ -28,6 +28,12 @@ QString projectorKey(const QString &ip, int port)
     return ip + u':' + QString::number(port);
 }
 
+// Only a digest of the credentials is kept, never the password itself.
+QByteArray credentialsDigest(const QString &login, const QString &password)
+{
+    return QCryptographicHash::hash((login + QChar(0) + password).toUtf8(), QCryptographicHash::Sha256);
+}
+
 } // namespace
 
 DigestCase DigestCaseMemory::preferred(const QString &ip, int port) const
@@ -37,11 +43,24 @@ DigestCase DigestCaseMemory::preferred(const QString &ip, int port) const
 
 void DigestCaseMemory::remember(const QString &ip, int port, DigestCase accepted)
 {
+    const QString key = projectorKey(ip, port);
+    m_refused.remove(key);
     // Lower case is where every projector starts, so only the others need an entry.
     if (accepted == DigestCase::lower)
-        m_accepted.remove(projectorKey(ip, port));
+        m_accepted.remove(key);
     else
-        m_accepted.insert(projectorKey(ip, port), accepted);
+        m_accepted.insert(key, accepted);
+}
+
+bool DigestCaseMemory::mayTryOtherCase(const QString &ip, int port, const QString &login, const QString &password) const
+{
+    const auto refused = m_refused.constFind(projectorKey(ip, port));
+    return refused == m_refused.cend() || *refused != credentialsDigest(login, password);
+}
+
+void DigestCaseMemory::rememberRefused(const QString &ip, int port, const QString &login, const QString &password)
+{
+    m_refused.insert(projectorKey(ip, port), credentialsDigest(login, password));
 }
 
 } // namespace ntcontrol
@@ -173,13 +192,19 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
 
         // Refused: the projector may compare the answer as written. A refused command was not
         // carried out, so sending it once more is safe.
+        if (digestCases && !digestCases->mayTryOtherCase(ip, port, login, password))
+            co_return attempt.result;
         const DigestCase other = first == DigestCase::lower ? DigestCase::upper : DigestCase::lower;
         auto secondAttempt = runAttempt(timeouts, group, ip, port, login, password, *encoded, other);
         const Attempt retry = co_await std::move(secondAttempt);
         if (!retry.answeredChallenge || isFailureText(retry.result.reply))
             co_return attempt.result; // the refusal is what the projector said
-        if (retry.result.reply != refusedReply && digestCases)
-            digestCases->remember(ip, port, other);
+        if (digestCases) {
+            if (retry.result.reply != refusedReply)
+                digestCases->remember(ip, port, other);
+            else
+                digestCases->rememberRefused(ip, port, login, password);
+        }
         co_return retry.result;
     } catch (...) {
         co_return NtcontrolReply::timeout();

@@ -49,8 +49,15 @@ public:
     DigestCase preferred(const QString &ip, int port) const;
     void remember(const QString &ip, int port, DigestCase accepted);
 
+    // A login refused in both cases is wrong, not written differently: with the same login and
+    // password the other case is not tried again, so it costs one extra connection once, not
+    // on every exchange. Other credentials are tried in both cases again.
+    bool mayTryOtherCase(const QString &ip, int port, const QString &login, const QString &password) const;
+    void rememberRefused(const QString &ip, int port, const QString &login, const QString &password);
+
 private:
     QHash<QString, DigestCase> m_accepted;
+    QHash<QString, QByteArray> m_refused; // per projector, a digest of the refused login and password
 };
 
 } // namespace ntcontrol

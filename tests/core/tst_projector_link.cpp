@@ -71,6 +71,7 @@ private Q_SLOTS:
     void credentials();
     void answerCaseIsLearnedPerProjector_data();
     void answerCaseIsLearnedPerProjector();
+    void wrongPasswordCostsTheSecondCaseOnce();
     void queryStatus_data();
     void queryStatus();
     void isReachable_data();
@@ -526,6 +527,26 @@ void TestProjectorLink::answerCaseIsLearnedPerProjector()
     for (const QByteArray &line : m_fake->lines())
         sent.append(line.first(32));
     QCOMPARE(sent, answers);
+}
+
+void TestProjectorLink::wrongPasswordCostsTheSecondCaseOnce()
+{
+    m_fake->setProtected(login, password);
+    m_fake->setChallenge("1a2b3c4d");
+    m_fake->setDigestCase(FakeProjector::DigestCase::upper);
+    m_fake->setReply(u"QPW"_s, "00001");
+    const core::ProjectorLink link(quick, std::make_shared<core::ntcontrol::DigestCaseMemory>());
+    const auto linesFor = [&](const QString &tried) {
+        const qsizetype before = m_fake->lines().size();
+        QCoro::waitFor(link.sendCommand(m_fake->ip(), m_fake->port(), login, tried, u"QPW"_s));
+        return m_fake->lines().size() - before;
+    };
+    QCOMPARE(linesFor(u"wrong"_s), 2); // both cases, once
+    QCOMPARE(linesFor(u"wrong"_s), 1);
+    QCOMPARE(linesFor(u"wrong"_s), 1);
+    QCOMPARE(linesFor(password), 2); // corrected: the case is learned again
+    QCOMPARE(linesFor(password), 1);
+    QCOMPARE(linesFor(u"wrong"_s), 2); // what was refused before is not held against new credentials forever
 }
 
 void TestProjectorLink::queryStatus_data()
