@@ -1,11 +1,9 @@
 #include "computers/computer_scan.h"
 
 #include "computers/scan_addresses.h"
-#include "core/computer_probe.h"
 #include "computers/scan_tools.h"
 
 #include <chrono>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -13,24 +11,10 @@ namespace computers {
 
 namespace {
 
-QCoro::Task<std::optional<ComputerScanResult>> probeHost(
-    QString ip, ComputerScanOptions options, std::shared_ptr<ScanTools> tools, const core::ProbeStop &stop)
+// Without tools the probing still runs off the caller's loop, with only the ports to try.
+std::shared_ptr<ScanTools> orPortsOnly(std::shared_ptr<ScanTools> tools)
 {
-    // Only a dotted IPv4 address reaches a socket or the ping program.
-    const auto address = dottedToInt(ip);
-    if (!address)
-        co_return std::nullopt;
-    for (const quint16 port : std::as_const(options.ports)) {
-        const int ms = co_await core::probeTcpPort(*address, port, options.connectTimeout, stop);
-        if (ms >= 0)
-            co_return ComputerScanResult { ip, std::nullopt, ms };
-    }
-    if (!tools)
-        co_return std::nullopt;
-    const int ms = co_await tools->pingLatency(*address, int(options.connectTimeout.count()));
-    if (ms >= 0)
-        co_return ComputerScanResult { ip, std::nullopt, ms };
-    co_return std::nullopt;
+    return tools ? std::move(tools) : std::make_shared<ScanTools>(ScanTools::MakeTools {});
 }
 
 } // namespace
@@ -38,8 +22,10 @@ QCoro::Task<std::optional<ComputerScanResult>> probeHost(
 QCoro::Task<std::optional<ComputerScanResult>> probeComputerScanHost(
     QString ip, ComputerScanOptions options, std::shared_ptr<ScanTools> tools)
 {
-    const core::ProbeStop never;
-    co_return co_await probeHost(std::move(ip), std::move(options), std::move(tools), never);
+    tools = orPortsOnly(std::move(tools));
+    QStringList one(std::move(ip));
+    const QList<std::optional<ComputerScanResult>> answers = co_await tools->probeHosts(std::move(one), std::move(options));
+    co_return answers.isEmpty() ? std::nullopt : answers.first();
 }
 
 QCoro::Task<QList<ComputerScanResult>> scanComputers(ComputerScanOptions options, QStringList ips,
@@ -48,21 +34,18 @@ QCoro::Task<QList<ComputerScanResult>> scanComputers(ComputerScanOptions options
 {
     const int total = int(ips.size());
     const int batchSize = std::max(1, options.batchSize);
-    const core::ProbeStop never; // lives in this frame, beyond every probe of every batch
+    tools = orPortsOnly(std::move(tools));
     QList<ComputerScanResult> found;
     int done = 0;
     while (done < total) {
         if (cancel && cancel->isCancelled())
             co_return {};
         const int end = std::min(total, done + batchSize);
-        // Every probe of the batch starts now; their answers are taken in address order.
-        std::vector<QCoro::Task<std::optional<ComputerScanResult>>> batch;
-        batch.reserve(std::size_t(end - done));
-        for (int i = done; i < end; ++i)
-            batch.push_back(probeHost(ips.at(i), options, tools, never));
-        for (auto &probe : batch) {
-            if (auto result = co_await std::move(probe))
-                found.append(std::move(*result));
+        // The whole batch is probed in the tools' thread; this loop only waits for its answers.
+        const auto answers = co_await tools->probeHosts(ips.mid(done, end - done), options);
+        for (const auto &answer : answers) {
+            if (answer)
+                found.append(*answer);
         }
         done = end;
         if (cancel && cancel->isCancelled())
@@ -74,7 +57,7 @@ QCoro::Task<QList<ComputerScanResult>> scanComputers(ComputerScanOptions options
         co_return {};
     // One read after all probes, which have filled the table.
     QMap<QString, QString> table;
-    if (tools && !found.isEmpty())
+    if (!found.isEmpty())
         table = co_await tools->readArpTable();
     for (ComputerScanResult &result : found) {
         const auto mac = table.constFind(result.ip);

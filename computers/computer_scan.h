@@ -16,7 +16,8 @@ namespace computers {
 class ScanTools;
 }
 
-// The PC scan: which of a list of addresses answer, on the UI loop, batch after batch.
+// The PC scan: which of a list of addresses answer, batch after batch. The caller's loop only
+// hands each batch to the tools' thread and takes its answers back at once.
 namespace computers {
 
 struct ComputerScanOptions {
