@@ -42,18 +42,16 @@ QHash<QString, ProjectorNode> byId(const QList<ProjectorNode> &nodes)
 
 // Only the projectors a change names are compared; a poll pass touches no stored field.
 bool projectorsDiffer(
-    const QHash<QString, ProjectorNode> &previous, const QList<ProjectorNode> &current, const WorkspaceChange &change)
+    const QHash<QString, ProjectorNode> &previous, const WorkspaceNotifier &workspace, const WorkspaceChange &change)
 {
-    if (previous.size() != current.size())
+    if (previous.size() != workspace.state().size())
         return true;
-    for (const ProjectorNode &node : current) {
-        if (!change.listChanged && !change.projectorIds.contains(node.id))
-            continue;
+    bool differ = false;
+    workspace.forEachChanged(change, [&](const ProjectorNode &node) {
         const auto it = previous.constFind(node.id);
-        if (it == previous.cend() || !sameStoredProjector(*it, node))
-            return true;
-    }
-    return false;
+        differ = differ || it == previous.cend() || !sameStoredProjector(*it, node);
+    });
+    return differ;
 }
 
 bool taskListsDiffer(const QList<ScheduledTask> &previous, const QList<ScheduledTask> &current)
@@ -226,16 +224,13 @@ void ProjectStateNotifier::markDirty()
 
 void ProjectStateNotifier::watchProjectors(const WorkspaceChange &change)
 {
-    const QList<ProjectorNode> &projectors = m_services.workspace->state();
-    const QList<ProjectorGroup> &groups = m_services.workspace->groups();
-    const bool differ = projectorsDiffer(m_seenProjectors, projectors, change) || m_seenGroups != groups;
+    const WorkspaceNotifier &workspace = *m_services.workspace;
+    const QList<ProjectorGroup> &groups = workspace.groups();
+    const bool differ = projectorsDiffer(m_seenProjectors, workspace, change) || m_seenGroups != groups;
     if (change.listChanged) {
-        m_seenProjectors = byId(projectors);
+        m_seenProjectors = byId(workspace.state());
     } else {
-        for (const ProjectorNode &node : projectors) {
-            if (change.projectorIds.contains(node.id))
-                m_seenProjectors.insert(node.id, node);
-        }
+        workspace.forEachChanged(change, [&](const ProjectorNode &node) { m_seenProjectors.insert(node.id, node); });
     }
     m_seenGroups = groups;
     if (differ && !m_loadingProject)

@@ -61,13 +61,30 @@ WorkspaceNotifier::WorkspaceNotifier(QObject *parent)
 
 WorkspaceNotifier::~WorkspaceNotifier() = default;
 
-std::optional<ProjectorNode> WorkspaceNotifier::projector(QStringView id) const
+const ProjectorNode *WorkspaceNotifier::find(const QString &id) const
 {
-    for (const ProjectorNode &node : m_nodes) {
-        if (node.id == id)
-            return node;
-    }
+    const auto at = m_indexOf.constFind(id);
+    return at == m_indexOf.cend() ? nullptr : &m_nodes.at(*at);
+}
+
+std::optional<ProjectorNode> WorkspaceNotifier::projector(const QString &id) const
+{
+    if (const ProjectorNode *node = find(id))
+        return *node;
     return std::nullopt;
+}
+
+void WorkspaceNotifier::indexNodes()
+{
+    m_indexOf.clear();
+    m_indexOf.reserve(m_nodes.size());
+    m_idsRepeat = false;
+    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+        if (m_indexOf.contains(m_nodes.at(i).id))
+            m_idsRepeat = true;
+        else
+            m_indexOf.insert(m_nodes.at(i).id, i);
+    }
 }
 
 void WorkspaceNotifier::notifyStateChanged(const QStringList &projectorIds)
@@ -106,6 +123,7 @@ void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool gro
                 m_pending.projectorIds.insert(m_nodes.at(i).id);
         }
     } else {
+        indexNodes();
         m_pending.listChanged = true;
         QHash<QString, const ProjectorNode *> old;
         old.reserve(before.size());
@@ -148,14 +166,20 @@ void WorkspaceNotifier::updateProjector(
     const QString &id, const std::function<ProjectorNode(const ProjectorNode &)> &change)
 {
     bool differs = false;
-    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
-        if (m_nodes.at(i).id != id)
-            continue;
+    const auto write = [&](qsizetype i) {
         ProjectorNode next = change(m_nodes.at(i));
         if (next == m_nodes.at(i))
-            continue;
+            return;
         m_nodes[i] = std::move(next);
         differs = true;
+    };
+    if (m_idsRepeat) {
+        for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+            if (m_nodes.at(i).id == id)
+                write(i);
+        }
+    } else if (const auto at = m_indexOf.constFind(id); at != m_indexOf.cend()) {
+        write(*at);
     }
     if (!differs)
         return;

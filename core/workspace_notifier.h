@@ -61,9 +61,27 @@ public:
 
     const QList<ProjectorNode> &state() const { return m_nodes; }
     const QList<ProjectorGroup> &groups() const { return m_groups; }
-    std::optional<ProjectorNode> projector(QStringView id) const;
+    std::optional<ProjectorNode> projector(const QString &id) const;
+    // The live record, without a copy; null when there is none. Valid until the next change.
+    const ProjectorNode *find(const QString &id) const;
     bool canUndo() const { return !m_undoStack.isEmpty(); }
     bool canRedo() const { return !m_redoStack.isEmpty(); }
+
+    // Visits the changed projectors still in the list (every one when the list changed), so a
+    // listener pays for what changed, not for the whole list.
+    template <typename Visit>
+    void forEachChanged(const WorkspaceChange &change, Visit &&visit) const
+    {
+        if (change.listChanged) {
+            for (const ProjectorNode &node : m_nodes)
+                visit(node);
+            return;
+        }
+        for (const QString &id : change.projectorIds) {
+            if (const ProjectorNode *node = find(id))
+                visit(*node);
+        }
+    }
 
     // Delivers the changes gathered so far now instead of at the next turn of the event loop.
     void flushChanges();
@@ -139,6 +157,7 @@ Q_SIGNALS:
 
 private:
     void noteChanges(const QList<ProjectorNode> &before, bool groupsChanged);
+    void indexNodes();
     void notePending();
     void publish(QList<ProjectorNode> nodes);
     void publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups);
@@ -152,6 +171,9 @@ private:
     QList<WorkspaceSnapshot> m_redoStack;
     bool m_dragging = false;
     QList<ProjectorNode> m_nodes;
+    // Where each id sits in m_nodes (the first place, should an id ever come twice).
+    QHash<QString, qsizetype> m_indexOf;
+    bool m_idsRepeat = false;
     QList<ProjectorGroup> m_groups;
     QSet<QString> m_marqueeBase;
     WorkspaceChange m_pending;

@@ -123,10 +123,15 @@ ScheduleEditorDialog::ScheduleEditorDialog(
         m_name->setText(m_entries.freeTextName);
         m_command->setText(m_entries.freeTextCommand);
     }
-    connect(&providers.workspaceProvider(), &core::WorkspaceNotifier::changed, this, [this] {
-        fillGroupPicker();
-        refresh();
-    });
+    // Only the groups show here.
+    connect(&providers.workspaceProvider(), &core::WorkspaceNotifier::changesPublished, this,
+        [this](const core::WorkspaceChange &change) {
+            // A change told after the picker was filled may already be in it.
+            if (!change.groupsChanged || m_providers.workspaceProvider().groups() == m_pickerGroups)
+                return;
+            fillGroupPicker();
+            refresh();
+        });
     refresh();
 }
 
@@ -375,7 +380,8 @@ void ScheduleEditorDialog::fillActionPicker()
 
 void ScheduleEditorDialog::fillGroupPicker()
 {
-    const auto &groups = m_providers.workspaceProvider().groups();
+    m_pickerGroups = m_providers.workspaceProvider().groups();
+    const auto &groups = m_pickerGroups;
     m_groupPicker->clear();
     for (const core::ProjectorGroup &g : groups)
         m_groupPicker->addItem(colourDot(g.color), g.name, g.id);

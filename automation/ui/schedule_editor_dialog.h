@@ -2,6 +2,7 @@
 
 #include "automation/schedule_form.h"
 #include "core/enums.h"
+#include "core/projector_group.h"
 #include "core/scheduled_task.h"
 
 #include <QDialog>
@@ -94,6 +95,8 @@ private:
     QPushButton *m_groupChip = nullptr;
     QWidget *m_groupArea = nullptr;
     QComboBox *m_groupPicker = nullptr;
+    // The groups the picker offers.
+    QList<core::ProjectorGroup> m_pickerGroups;
     QLabel *m_groupErrorLabel = nullptr;
     QList<QPushButton *> m_typeButtons;
     TwoDigitField *m_hour = nullptr;

@@ -20,6 +20,7 @@
 
 #include <functional>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -45,11 +46,31 @@ void settle()
     bench::spin(100);
 }
 
-double cpuOf(const std::function<void()> &work)
+// User and kernel CPU apart: the exchanges themselves are mostly kernel time, in both clients.
+struct CpuSplit {
+    double user = 0;
+    double system = 0;
+};
+
+CpuSplit processCpuSplit()
 {
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return { seconds(usage.ru_utime), seconds(usage.ru_stime) };
+}
+
+double cpuOf(const std::function<void()> &work, CpuSplit *split = nullptr)
+{
+    const CpuSplit splitBefore = processCpuSplit();
     const double start = processCpuSeconds();
     work();
-    return processCpuSeconds() - start;
+    const double spent = processCpuSeconds() - start;
+    if (split) {
+        const CpuSplit after = processCpuSplit();
+        *split = { after.user - splitBefore.user, after.system - splitBefore.system };
+    }
+    return spent;
 }
 
 } // namespace
@@ -129,19 +150,23 @@ int main(int argc, char *argv[])
     double worstStretch = 0;
     for (int round = 0; round < rounds; ++round) {
         int exchanges = 0;
-        const double bare = cpuOf([&] { bench::barePass(fleet, exchanges); });
+        CpuSplit bareSplit;
+        CpuSplit passSplit;
+        const double bare = cpuOf([&] { bench::barePass(fleet, exchanges); }, &bareSplit);
         const double withoutWindow = cpuOf([&] {
             QCoro::waitFor(unwatched.refreshAllStatus());
             settle();
         });
         probe.clear();
         toldRecords = 0;
-        const double pass = cpuOf([&] {
-            probe.start();
-            QCoro::waitFor(service.refreshAllStatus());
-            settle();
-            probe.stop();
-        });
+        const double pass = cpuOf(
+            [&] {
+                probe.start();
+                QCoro::waitFor(service.refreshAllStatus());
+                settle();
+                probe.stop();
+            },
+            &passSplit);
         const auto lateness = probe.result();
         worstStretch = std::max(worstStretch, lateness.worstOwnWorkMs);
         ratios.push_back(pass / bare);
@@ -152,6 +177,8 @@ int main(int argc, char *argv[])
             "changed\n",
             round + 1, pass, bare, exchanges, pass / bare, withoutWindow, withoutWindow / bare, pass / withoutWindow,
             lateness.worstOwnWorkMs, qlonglong(toldRecords));
+        std::printf("           user / system CPU: the pass %.3f / %.3f s, the bare client %.3f / %.3f s\n",
+            passSplit.user, passSplit.system, bareSplit.user, bareSplit.system);
     }
     std::sort(ratios.begin(), ratios.end());
     std::sort(windowShares.begin(), windowShares.end());

@@ -628,18 +628,16 @@ void ProjectorControlPanel::followWorkspace(const core::WorkspaceChange &change)
 {
     if (change.listChanged)
         m_selectedIds.clear();
-    for (const core::ProjectorNode &node : m_workspace.state()) {
-        if (!change.listChanged && !change.projectorIds.contains(node.id))
-            continue;
+    m_workspace.forEachChanged(change, [this](const core::ProjectorNode &node) {
         if (node.isSelected)
             m_selectedIds.insert(node.id);
         else
             m_selectedIds.remove(node.id);
-    }
+    });
     if (!change.listChanged) {
         // Removed projectors leave the selection too.
         for (const QString &id : change.projectorIds) {
-            if (m_selectedIds.contains(id) && !m_workspace.projector(id))
+            if (!m_workspace.find(id))
                 m_selectedIds.remove(id);
         }
     }

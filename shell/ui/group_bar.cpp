@@ -489,16 +489,14 @@ void GroupBar::rebuild()
 void GroupBar::follow(const core::WorkspaceChange &change)
 {
     bool affected = change.listChanged || change.groupsChanged;
-    for (const core::ProjectorNode &node : m_store.state()) {
-        if (!change.listChanged && !change.projectorIds.contains(node.id))
-            continue;
+    m_store.forEachChanged(change, [&](const core::ProjectorNode &node) {
         const Membership now { node.groupId, node.isSelected };
         const auto seen = m_memberships.constFind(node.id);
         if (seen == m_memberships.cend() || *seen != now) {
             affected = true;
             m_memberships.insert(node.id, now);
         }
-    }
+    });
     if (!affected)
         return;
     rebuild();

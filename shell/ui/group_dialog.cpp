@@ -305,8 +305,25 @@ GroupsManagerDialog::GroupsManagerDialog(
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     // Member counts follow the projector list while the manager is open.
-    connect(&m_store, &core::WorkspaceNotifier::changed, this, &GroupsManagerDialog::rebuild);
+    connect(&m_store, &core::WorkspaceNotifier::changesPublished, this, &GroupsManagerDialog::follow);
     rebuild();
+}
+
+QHash<QString, qsizetype> GroupsManagerDialog::memberCounts() const
+{
+    QHash<QString, qsizetype> counts;
+    for (const core::ProjectorNode &node : m_store.state()) {
+        if (node.groupId)
+            ++counts[*node.groupId];
+    }
+    return counts;
+}
+
+// Changes told after the rows were built may already be shown in them.
+void GroupsManagerDialog::follow(const core::WorkspaceChange &)
+{
+    if (m_store.groups() != m_shownGroups || memberCounts() != m_shownCounts)
+        rebuild();
 }
 
 void GroupsManagerDialog::rebuild()
@@ -314,7 +331,9 @@ void GroupsManagerDialog::rebuild()
     const auto &texts = l10n::AppLocalizations::of(this);
     // A row's own edit or delete button may be what led here.
     widgets::discardLayoutItems(m_rows);
-    const QList<ProjectorGroup> groups = m_store.groups();
+    m_shownCounts = memberCounts();
+    m_shownGroups = m_store.groups();
+    const QList<ProjectorGroup> &groups = m_shownGroups;
     m_empty->setVisible(groups.isEmpty());
     m_list->parentWidget()->parentWidget()->setVisible(!groups.isEmpty());
     const auto roles = widgets::ThemeRoles::of(this);
@@ -327,8 +346,7 @@ void GroupsManagerDialog::rebuild()
             dividerLayout->addWidget(widgets::makeDivider(divider));
             m_rows->addWidget(divider);
         }
-        const auto members = std::count_if(m_store.state().cbegin(), m_store.state().cend(),
-            [&](const core::ProjectorNode &n) { return n.groupId == group.id; });
+        const qsizetype members = m_shownCounts.value(group.id);
         auto *row = new QWidget(m_list);
         row->setObjectName(u"group:"_s + group.id);
         auto *layout = new QHBoxLayout(row);

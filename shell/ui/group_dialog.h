@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QHash>
 
 #include <array>
 #include <functional>
@@ -16,6 +17,7 @@ namespace core {
 class Clock;
 class Providers;
 class WorkspaceNotifier;
+struct WorkspaceChange;
 } // namespace core
 
 namespace widgets {
@@ -106,8 +108,14 @@ public:
 
 private:
     void rebuild();
+    // Rows show the groups and their member counts: a status read leaves them as they are.
+    void follow(const core::WorkspaceChange &change);
+    QHash<QString, qsizetype> memberCounts() const;
 
     core::WorkspaceNotifier &m_store;
+    // What the rows show.
+    QList<core::ProjectorGroup> m_shownGroups;
+    QHash<QString, qsizetype> m_shownCounts;
     GroupEditor m_editGroup;
     Confirm m_confirm;
     QLabel *m_empty;

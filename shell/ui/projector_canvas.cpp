@@ -221,12 +221,11 @@ void ProjectorCanvas::apply(const core::WorkspaceChange &change)
         const QRectF onScreen(box.topLeft() * m_zoom - scroll, box.size() * m_zoom);
         viewport()->update(onScreen.toAlignedRect().adjusted(-1, -1, 1, 1));
     };
-    for (const auto &node : m_store.state()) {
-        if (!change.projectorIds.contains(node.id))
-            continue;
+    bool unknown = false;
+    m_store.forEachChanged(change, [&](const core::ProjectorNode &node) {
         const auto card = m_cards.find(node.id);
         if (card == m_cards.end()) {
-            rebuild();
+            unknown = true;
             return;
         }
         std::optional<core::ProjectorGroup> group;
@@ -236,10 +235,14 @@ void ProjectorCanvas::apply(const core::WorkspaceChange &change)
                     group = candidate;
             }
         }
-        repaint(card->paintedBox());
-        card->setInputs(node, group, m_zoom);
-        repaint(card->paintedBox());
-    }
+        const QRectF was = card->paintedBox();
+        if (card->setInputs(node, group, m_zoom)) {
+            repaint(was);
+            repaint(card->paintedBox());
+        }
+    });
+    if (unknown)
+        rebuild();
 }
 
 const QPixmap &ProjectorCanvas::gridTile()

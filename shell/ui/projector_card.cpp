@@ -91,7 +91,7 @@ CardColors CardColors::fromRoles(const widgets::ThemeRoles &roles)
     return { roles.surface, roles.surfaceContainerHigh, roles.line, roles.primary, roles.onSurface, roles.error };
 }
 
-void ProjectorCard::setInputs(
+bool ProjectorCard::setInputs(
     const core::ProjectorNode &node, const std::optional<core::ProjectorGroup> &group, double zoom)
 {
     // Only what the card shows decides whether its image is drawn again; a move does not.
@@ -99,11 +99,13 @@ void ProjectorCard::setInputs(
         && m_node.isSelected == node.isSelected && m_node.powerStatus == node.powerStatus
         && m_node.shutterStatus == node.shutterStatus && m_node.connectionStatus == node.connectionStatus
         && m_node.errors == node.errors && m_group == group && m_zoom == zoom;
+    const bool samePlace = m_node.x == node.x && m_node.y == node.y;
     if (!sameLook)
         m_drawnWith.reset();
     m_node = node;
     m_group = group;
     m_zoom = zoom;
+    return !sameLook || !samePlace;
 }
 
 const QPixmap &ProjectorCard::frameImage(const QSize &deviceSize, bool selected, const std::optional<QRgb> &groupColor,

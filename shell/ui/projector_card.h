@@ -67,7 +67,9 @@ struct CardActions {
 // card shows (a drag moves the image, it does not redraw it).
 class ProjectorCard {
 public:
-    void setInputs(const core::ProjectorNode &node, const std::optional<core::ProjectorGroup> &group, double zoom);
+    // True when what the card shows or where it shows it changed: a reading the card does not
+    // show asks for no repaint.
+    bool setInputs(const core::ProjectorNode &node, const std::optional<core::ProjectorGroup> &group, double zoom);
     const core::ProjectorNode &node() const { return m_node; }
     const std::optional<core::ProjectorGroup> &group() const { return m_group; }
 

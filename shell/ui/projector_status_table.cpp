@@ -247,14 +247,13 @@ void ProjectorStatusModel::apply(const core::WorkspaceChange &change)
     if (change.projectorIds.isEmpty())
         return;
     bool orderMayChange = false;
+    bool unknown = false;
     int first = int(m_rows.size());
     int last = -1;
-    for (const core::ProjectorNode &node : m_store.state()) {
-        if (!change.projectorIds.contains(node.id))
-            continue;
+    m_store.forEachChanged(change, [&](const core::ProjectorNode &node) {
         const int row = m_rowOf.value(node.id, -1);
         if (row < 0) {
-            refresh();
+            unknown = true;
             return;
         }
         core::ProjectorNode &shown = m_rows[row];
@@ -262,6 +261,10 @@ void ProjectorStatusModel::apply(const core::WorkspaceChange &change)
         shown = node;
         first = qMin(first, row);
         last = qMax(last, row);
+    });
+    if (unknown) {
+        refresh();
+        return;
     }
     if (orderMayChange) {
         m_sortStale = true;

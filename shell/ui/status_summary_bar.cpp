@@ -14,32 +14,68 @@ namespace shell {
 
 SummaryCounts summaryCounts(const QList<core::ProjectorNode> &nodes)
 {
-    SummaryCounts counts;
-    counts.projectors = int(nodes.size());
-    for (const auto &node : nodes) {
-        if (node.connectionStatus == core::ConnectionStatus::connected
-            || node.connectionStatus == core::ConnectionStatus::unprotected)
-            ++counts.online;
-        else if (node.connectionStatus == core::ConnectionStatus::offline)
-            ++counts.offline;
-        if (core::hasProjectorErrors(node))
-            ++counts.warnings;
+    SummaryTally tally;
+    tally.reset(nodes);
+    return tally.counts();
+}
+
+SummaryTally::Share SummaryTally::shareOf(const core::ProjectorNode &node)
+{
+    Share share;
+    share.online = node.connectionStatus == core::ConnectionStatus::connected
+        || node.connectionStatus == core::ConnectionStatus::unprotected;
+    share.offline = node.connectionStatus == core::ConnectionStatus::offline;
+    share.warning = core::hasProjectorErrors(node);
+    return share;
+}
+
+void SummaryTally::add(const Share &share, int sign)
+{
+    m_counts.online += share.online ? sign : 0;
+    m_counts.offline += share.offline ? sign : 0;
+    m_counts.warnings += share.warning ? sign : 0;
+}
+
+void SummaryTally::reset(const QList<core::ProjectorNode> &nodes)
+{
+    m_shares.clear();
+    m_shares.reserve(nodes.size());
+    m_counts = SummaryCounts { int(nodes.size()), 0, 0, 0 };
+    for (const core::ProjectorNode &node : nodes) {
+        const Share share = shareOf(node);
+        m_shares.insert(node.id, share);
+        add(share, 1);
     }
-    return counts;
+}
+
+bool SummaryTally::follow(const core::WorkspaceNotifier &store, const core::WorkspaceChange &change)
+{
+    const SummaryCounts before = m_counts;
+    if (change.listChanged) {
+        reset(store.state());
+        return m_counts != before;
+    }
+    store.forEachChanged(change, [this](const core::ProjectorNode &node) {
+        const Share now = shareOf(node);
+        Share &was = m_shares[node.id];
+        if (now == was)
+            return;
+        add(was, -1);
+        add(now, 1);
+        was = now;
+    });
+    return m_counts != before;
 }
 
 StatusSummaryBar::StatusSummaryBar(core::WorkspaceNotifier &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_counts(summaryCounts(store.state()))
 {
     setFixedHeight(barHeight);
-    connect(&m_store, &core::WorkspaceNotifier::changesPublished, this, [this] {
-        const SummaryCounts counts = summaryCounts(m_store.state());
-        if (counts == m_counts)
-            return;
-        m_counts = counts;
-        update();
+    m_tally.reset(store.state());
+    connect(&m_store, &core::WorkspaceNotifier::changesPublished, this, [this](const core::WorkspaceChange &change) {
+        if (m_tally.follow(m_store, change))
+            update();
     });
 }
 
@@ -47,8 +83,9 @@ QStringList StatusSummaryBar::counterTexts() const
 {
     const auto &texts = l10n::AppLocalizations::of(this);
     const auto line = [](const QString &label, int count) { return label + u": "_s + QString::number(count); };
-    return { line(texts.projectors(), m_counts.projectors), line(texts.onlineLabel(), m_counts.online),
-        line(texts.offlineLabel(), m_counts.offline), line(texts.warnings(), m_counts.warnings) };
+    const SummaryCounts &counts = m_tally.counts();
+    return { line(texts.projectors(), counts.projectors), line(texts.onlineLabel(), counts.online),
+        line(texts.offlineLabel(), counts.offline), line(texts.warnings(), counts.warnings) };
 }
 
 void StatusSummaryBar::changeEvent(QEvent *event)

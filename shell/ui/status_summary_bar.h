@@ -2,12 +2,14 @@
 
 #include "core/projector_node.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
 namespace core {
 class WorkspaceNotifier;
-}
+struct WorkspaceChange;
+} // namespace core
 
 namespace shell {
 
@@ -21,6 +23,31 @@ struct SummaryCounts {
 
 SummaryCounts summaryCounts(const QList<core::ProjectorNode> &nodes);
 
+// The counts kept up to date from the changes the store tells, so a status read costs the
+// records it changed, not a count of the whole list.
+class SummaryTally {
+public:
+    // Counts the whole list again.
+    void reset(const QList<core::ProjectorNode> &nodes);
+    // True when the counts changed.
+    bool follow(const core::WorkspaceNotifier &store, const core::WorkspaceChange &change);
+    const SummaryCounts &counts() const { return m_counts; }
+
+private:
+    // What one projector adds to the counts.
+    struct Share {
+        bool online = false;
+        bool offline = false;
+        bool warning = false;
+        bool operator==(const Share &) const = default;
+    };
+    static Share shareOf(const core::ProjectorNode &node);
+    void add(const Share &share, int sign);
+
+    QHash<QString, Share> m_shares;
+    SummaryCounts m_counts;
+};
+
 // The bar above the canvas: how many projectors there are, online, offline and warning.
 class StatusSummaryBar : public QWidget {
     Q_OBJECT
@@ -29,7 +56,7 @@ public:
 
     explicit StatusSummaryBar(core::WorkspaceNotifier &store, QWidget *parent = nullptr);
 
-    const SummaryCounts &counts() const { return m_counts; }
+    const SummaryCounts &counts() const { return m_tally.counts(); }
     // The four counter texts as drawn, e.g. "Online: 3".
     QStringList counterTexts() const;
 
@@ -39,7 +66,7 @@ protected:
 
 private:
     core::WorkspaceNotifier &m_store;
-    SummaryCounts m_counts;
+    SummaryTally m_tally;
 };
 
 } // namespace shell

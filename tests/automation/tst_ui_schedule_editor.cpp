@@ -2,12 +2,14 @@
 #include "automation/ui/schedule_fields.h"
 #include "core/custom_commands_notifier.h"
 #include "core/scheduled_tasks_notifier.h"
+#include "core/workspace_notifier.h"
 #include "tests/automation/schedule_ui_fixture.h"
 #include "tests/support/core_printers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -315,10 +317,19 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         ScheduleEditorDialog dialog(f.providers, std::nullopt);
         QVERIFY(!dialog.groupChip()->isEnabled());
-        f.providers.workspaceProvider().setGroups({ stage });
+        core::WorkspaceNotifier &workspace = f.providers.workspaceProvider();
+        workspace.setGroups({ stage });
+        workspace.setProjectors({ core::ProjectorNode {}.withId(u"p1"_s) });
+        workspace.flushChanges();
         QVERIFY(dialog.groupChip()->isEnabled());
         QCOMPARE(dialog.groupPicker()->count(), 1);
         QCOMPARE(dialog.groupPicker()->itemText(0), u"Stage"_s);
+
+        // A status read is no group change: the picker is not filled again.
+        QSignalSpy refilled(dialog.groupPicker()->model(), &QAbstractItemModel::rowsInserted);
+        workspace.updateProjector(u"p1"_s, [](const core::ProjectorNode &n) { return n.withIntakeTemp(u"31"_s); });
+        workspace.flushChanges();
+        QCOMPARE(refilled.count(), 0);
     }
 };
 

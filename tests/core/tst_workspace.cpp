@@ -80,6 +80,8 @@ private Q_SLOTS:
     void groupEditsAreVisibleToWatchers();
     void changesOfOneTurnArriveOnce_data();
     void changesOfOneTurnArriveOnce();
+    void writesByIdFollowListEdits_data();
+    void writesByIdFollowListEdits();
     void stateChangedCallback_data();
     void stateChangedCallback();
 };
@@ -544,6 +546,60 @@ void TestWorkspace::changesOfOneTurnArriveOnce()
     QCOMPARE(told.constFirst().projectorIds, QSet<QString>(ids.cbegin(), ids.cend()));
     QCOMPARE(told.constFirst().listChanged, listChanged);
     QCOMPARE(told.constFirst().groupsChanged, groupsChanged);
+}
+
+void TestWorkspace::writesByIdFollowListEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("gone"); // an id no longer in the list
+    QTest::newRow("remove") << u"remove"_s << u"b"_s;
+    QTest::newRow("delete selected") << u"deleteSelected"_s << u"a"_s;
+    QTest::newRow("undo of a removal") << u"undo"_s << QString();
+    QTest::newRow("reversed order") << u"reverse"_s << QString();
+    QTest::newRow("an id twice") << u"twice"_s << QString();
+}
+
+// After any edit of the list, a write by id lands on that id's record (every one of them, should
+// an id come twice) and nowhere else.
+void TestWorkspace::writesByIdFollowListEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, gone);
+    WorkspaceHarness ws;
+    ws->setProjectors(fiveProjectors(u"a c"_s));
+    if (edit == "remove"_L1) {
+        ws->removeProjector(u"b"_s);
+    } else if (edit == "deleteSelected"_L1) {
+        ws->deleteSelectedProjectors();
+    } else if (edit == "undo"_L1) {
+        ws->removeProjector(u"b"_s);
+        ws->undo();
+    } else if (edit == "reverse"_L1) {
+        QList<ProjectorNode> reversed(ws->state().crbegin(), ws->state().crend());
+        ws->setProjectors(reversed);
+    } else {
+        ws->setProjectors(QList(ws->state()) << ws->state().at(3));
+    }
+    if (!gone.isEmpty())
+        QVERIFY(!ws->find(gone));
+
+    const QList<ProjectorNode> before = ws->state();
+    for (const ProjectorNode &target : before) {
+        ws->updateProjector(target.id, [](const ProjectorNode &n) { return n.withSignal(n.id + u" read"_s); });
+        QVERIFY(ws->find(target.id));
+        QCOMPARE(ws->find(target.id)->signal, target.id + u" read"_s);
+        QCOMPARE(ws->projector(target.id)->signal, target.id + u" read"_s);
+    }
+    QCOMPARE(ws->state().size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        QCOMPARE(ws->state().at(i).id, before.at(i).id);
+        QCOMPARE(ws->state().at(i).signal, before.at(i).id + u" read"_s);
+    }
+    if (!gone.isEmpty()) {
+        ws->updateProjector(gone, [](const ProjectorNode &n) { return n.withSignal(u"ghost"_s); });
+        QVERIFY(std::none_of(
+            ws->state().cbegin(), ws->state().cend(), [](const auto &n) { return n.signal == "ghost"_L1; }));
+    }
 }
 
 void TestWorkspace::stateChangedCallback_data()

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void warningOnlyForRealErrors();
     void selectionDoesNotShiftContent();
     void imageFollowsZoomAndSurvivesMoves();
+    void repaintOnlyForWhatTheCardShows_data();
+    void repaintOnlyForWhatTheCardShows();
     void menuEntries();
 
 private:
@@ -124,6 +126,36 @@ void TestCard::imageFollowsZoomAndSurvivesMoves()
     QVERIFY(card.image(colors(), QApplication::font(), 1.0).cacheKey() != first.cacheKey());
 }
 
+void TestCard::repaintOnlyForWhatTheCardShows_data()
+{
+    const auto node = testing::canvasNode(u"a"_s, 100, 100, u"Stage left"_s);
+    QTest::addColumn<core::ProjectorNode>("next");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("repaint");
+    QTest::newRow("same record") << node << false << false;
+    QTest::newRow("temperature read") << node.withIntakeTemp(u"31"_s).withExhaustTemp(u"40"_s) << false << false;
+    QTest::newRow("signal and mains read") << node.withSignal(u"1080p"_s).withAcVoltage(u"230"_s) << false << false;
+    QTest::newRow("power") << node.withPowerStatus(core::PowerStatus::on) << false << true;
+    QTest::newRow("connection") << node.withConnectionStatus(ConnectionStatus::connected) << false << true;
+    QTest::newRow("error") << node.withErrors(u"Lamp"_s) << false << true;
+    QTest::newRow("selected") << node.withIsSelected(true) << false << true;
+    QTest::newRow("moved") << node.withX(120) << false << true;
+    QTest::newRow("grouped") << node << true << true;
+}
+
+// The canvas repaints a card only when this says so.
+void TestCard::repaintOnlyForWhatTheCardShows()
+{
+    QFETCH(core::ProjectorNode, next);
+    QFETCH(bool, group);
+    QFETCH(bool, repaint);
+    shell::ProjectorCard card;
+    card.setInputs(testing::canvasNode(u"a"_s, 100, 100, u"Stage left"_s), std::nullopt, 1.0);
+    const std::optional<core::ProjectorGroup> shownGroup
+        = group ? std::optional(core::ProjectorGroup { u"g"_s, u"Stage"_s, 0xFF2196F3, {} }) : std::nullopt;
+    QCOMPARE(card.setInputs(next, shownGroup, 1.0), repaint);
+}
+
 void TestCard::menuEntries()
 {
     testing::WorkspaceFixture fixture; // the catalogue
@@ -158,8 +190,9 @@ void TestCard::menuEntries()
     QStringList dialogTexts;
     for (QAction *action : withDialogs.actions().mid(0, 5))
         dialogTexts.append(action->text());
-    QCOMPARE(dialogTexts, (QStringList { u"Edit"_s, u"Brightness Control"_s, u"Color Correction"_s,
-                              u"Geometry Correction"_s, u"Open in Browser"_s }));
+    QCOMPARE(dialogTexts,
+        (QStringList { u"Edit"_s, u"Brightness Control"_s, u"Color Correction"_s, u"Geometry Correction"_s,
+            u"Open in Browser"_s }));
     for (QAction *action : withDialogs.actions().mid(1, 3))
         action->trigger();
     QCOMPARE(opened, (QStringList { u"light"_s, u"colour"_s, u"geometry"_s }));

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using shell::GroupChip;
 using testing::canvasNode;
@@ -220,6 +222,42 @@ void TestGroupBar::summaryCounts()
     QCOMPARE(bar.counts(), (shell::SummaryCounts { 4, 2, 1, 1 }));
     QCOMPARE(
         bar.counterTexts(), (QStringList { u"Projectors: 4"_s, u"Online: 2"_s, u"Offline: 1"_s, u"Warnings: 1"_s }));
+
+    // The counts follow each turn's changes; a count of the whole list must agree every time.
+    using core::ConnectionStatus;
+    core::WorkspaceNotifier &store = m_fixture->store;
+    const auto set = [&](const QString &id, const std::function<core::ProjectorNode(const core::ProjectorNode &)> &f) {
+        store.updateProjector(id, f);
+    };
+    const struct {
+        const char *step;
+        std::function<void()> change;
+        shell::SummaryCounts expected;
+    } steps[] = {
+        { "a reading only", [&] { set(u"a"_s, [](const auto &n) { return n.withIntakeTemp(u"31"_s); }); },
+            { 4, 2, 1, 1 } },
+        { "offline comes online with an error",
+            [&] {
+                set(u"d"_s, [](const auto &n) {
+                    return n.withConnectionStatus(ConnectionStatus::connected).withErrors(u"FAN"_s);
+                });
+            },
+            { 4, 3, 0, 2 } },
+        { "error cleared, another goes offline",
+            [&] {
+                set(u"a"_s, [](const auto &n) { return n.withErrors(u"NO ERRORS"_s); });
+                set(u"b"_s, [](const auto &n) { return n.withConnectionStatus(ConnectionStatus::offline); });
+            },
+            { 4, 2, 1, 1 } },
+        { "a projector removed", [&] { store.removeProjector(u"d"_s); }, { 3, 1, 1, 0 } },
+        { "one added", [&] { store.setProjectors(QList(store.state()) << canvasNode(u"e"_s, 0, 0)); }, { 4, 1, 2, 0 } },
+    };
+    for (const auto &step : steps) {
+        step.change();
+        store.flushChanges();
+        QVERIFY2(bar.counts() == step.expected, step.step);
+        QVERIFY2(bar.counts() == shell::summaryCounts(store.state()), step.step);
+    }
 }
 
 void TestGroupBar::coloursFollowAThemeChange()
@@ -229,7 +267,8 @@ void TestGroupBar::coloursFollowAThemeChange()
     QPalette changed = before;
     changed.setColor(QPalette::Highlight, QColor(0x12, 0x34, 0x56));
     QApplication::setPalette(changed);
-    const auto shown = [&] { return m_bar->findChild<QLabel *>(u"selectedCount"_s)->palette().color(QPalette::WindowText); };
+    const auto shown
+        = [&] { return m_bar->findChild<QLabel *>(u"selectedCount"_s)->palette().color(QPalette::WindowText); };
     QTRY_COMPARE(shown(), QColor(0x12, 0x34, 0x56));
     QApplication::setPalette(before);
 }

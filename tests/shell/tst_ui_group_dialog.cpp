@@ -225,6 +225,9 @@ void TestGroupDialog::managerRows()
     m_store->setGroups({ group(u"g1"_s, u"Stage"_s, u"/group/stage"_s), group(u"g2"_s, u"Loose"_s, QString()) });
     m_store->setProjectors({ core::ProjectorNode {}.withId(u"p1"_s).withGroupId(u"g1"_s),
         core::ProjectorNode {}.withId(u"p2"_s).withGroupId(u"g1"_s) });
+    // The manager follows the changes told at the end of the turn.
+    QVERIFY(manager.findChild<QLabel *>(u"noGroups"_s)->isVisible());
+    m_store->flushChanges();
     QVERIFY(!manager.findChild<QLabel *>(u"noGroups"_s)->isVisible());
     const auto detail = [&](const QString &id) {
         return manager.findChild<QWidget *>(u"group:"_s + id)->findChild<QLabel *>(u"detail"_s)->text();
@@ -232,6 +235,16 @@ void TestGroupDialog::managerRows()
     QCOMPARE(detail(u"g1"_s), texts().projectorCount(2) + u"  ·  /group/stage"_s);
     // A group stored without an address gets one when it is set, so its row shows it too.
     QCOMPARE(detail(u"g2"_s), texts().projectorCount(0) + u"  ·  /group/loose"_s);
+
+    // A status read leaves the rows standing; a member that moves shows in both counts.
+    QWidget *row = manager.findChild<QWidget *>(u"group:g1"_s);
+    m_store->updateProjector(u"p1"_s, [](const core::ProjectorNode &n) { return n.withIntakeTemp(u"31"_s); });
+    m_store->flushChanges();
+    QCOMPARE(manager.findChild<QWidget *>(u"group:g1"_s), row);
+    m_store->updateProjector(u"p2"_s, [](const core::ProjectorNode &n) { return n.withGroupId(u"g2"_s); });
+    m_store->flushChanges();
+    QCOMPARE(detail(u"g1"_s), texts().projectorCount(1) + u"  ·  /group/stage"_s);
+    QCOMPARE(detail(u"g2"_s), texts().projectorCount(1) + u"  ·  /group/loose"_s);
 }
 
 void TestGroupDialog::managerDelete_data()
