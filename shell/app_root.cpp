@@ -88,6 +88,11 @@ void AppRoot::applyTheme()
     const core::AppSettings &settings = m_providers.appSettingsProvider().state();
     m_theme = buildAppTheme(int(settings.themeVariant), l10n::localeFontFallbacks(fontLocale(settings.localeCode)));
     QApplication::setPalette(m_theme.palette);
+    // Fusion frames a check box a shade darker than the window colour, which vanishes on a dark
+    // theme: check boxes get a window colour from which that shade is the theme's outline.
+    QPalette checkBoxes = m_theme.palette;
+    checkBoxes.setColor(QPalette::Window, m_theme.scheme.outline.lighter(140));
+    QApplication::setPalette(checkBoxes, "QCheckBox");
     QApplication::setFont(m_theme.font);
     qApp->setStyleSheet(m_theme.styleSheet);
 }

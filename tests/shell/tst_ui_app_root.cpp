@@ -11,8 +11,10 @@
 #include "tests/support/workspace_harness.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void variantColours_data();
     void variantColours();
     void pickerSwitchesThemeEverywhere();
+    void checkBoxFrameStandsOutOnEveryTheme_data();
+    void checkBoxFrameStandsOutOnEveryTheme();
     void languageSwitchRebuildsTexts();
     void everyMenuStaysOnTheBarAcrossLanguages();
     void fontFallbacksFollowTheLocale_data();
@@ -104,6 +108,38 @@ void TestAppRoot::pickerSwitchesThemeEverywhere()
     QCOMPARE(picker->currentVariant(), 1);
     // The choice survives a restart.
     QCOMPARE(core::loadAppSettings(t.folders.folders()).themeVariant, core::AppThemeVariant::teal);
+}
+
+void TestAppRoot::checkBoxFrameStandsOutOnEveryTheme_data()
+{
+    QTest::addColumn<core::AppThemeVariant>("variant");
+    for (const auto variant : { core::AppThemeVariant::blue, core::AppThemeVariant::teal, core::AppThemeVariant::indigo,
+             core::AppThemeVariant::champagne, core::AppThemeVariant::black })
+        QTest::newRow(core::enumName(variant).toUtf8().constData()) << variant;
+}
+
+void TestAppRoot::checkBoxFrameStandsOutOnEveryTheme()
+{
+    QFETCH(core::AppThemeVariant, variant);
+    RootUnderTest t([variant](core::AppSettingsNotifier &settings) { settings.setThemeVariant(variant); });
+    QCheckBox box(t.root.get());
+    box.move(20, 20);
+    box.show();
+    const QImage image = box.grab().toImage();
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    // The frame's strongest pixel along the indicator's left edge, against the window behind it.
+    const QColor window = t.root->palette().color(QPalette::Window);
+    int strongest = 0;
+    for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+        for (int x = indicator.left(); x <= indicator.left() + 1; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            strongest = std::max({ strongest, std::abs(pixel.red() - window.red()),
+                std::abs(pixel.green() - window.green()), std::abs(pixel.blue() - window.blue()) });
+        }
+    }
+    QVERIFY2(strongest >= 40, qPrintable(QString::number(strongest)));
 }
 
 void TestAppRoot::languageSwitchRebuildsTexts()
