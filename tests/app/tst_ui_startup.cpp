@@ -18,6 +18,27 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+namespace {
+
+// The per-user folders and the single-instance lock of one test, in a folder of its own.
+struct OwnHome {
+    OwnHome()
+    {
+        qputenv("APPDATA", QFile::encodeName(dir.path()));
+        qputenv("LOCALAPPDATA", QFile::encodeName(dir.path()));
+        qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", QFile::encodeName(dir.filePath(QStringLiteral("instance.lock"))));
+    }
+    ~OwnHome()
+    {
+        qunsetenv("APPDATA");
+        qunsetenv("LOCALAPPDATA");
+        qunsetenv("KESTRAVA_SINGLE_INSTANCE_LOCK");
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
 // Runs under the offscreen platform with one 1920x1080 screen (see main below).
 class TestStartup : public QObject {
     Q_OBJECT
@@ -93,10 +114,7 @@ void TestStartup::windowCannotShrinkBelowMinimum()
 
 void TestStartup::lockThatIsOnStartsLocked()
 {
-    QTemporaryDir home;
-    qputenv("APPDATA", QFile::encodeName(home.path()));
-    qputenv("LOCALAPPDATA", QFile::encodeName(home.path()));
-    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", QFile::encodeName(home.filePath(QStringLiteral("instance.lock"))));
+    const OwnHome home;
     const platform::Folders folders = platform::Folders::fromEnvironment();
     const core::SecureStore secure(
         folders, platform::createRegistryBlobStore(folders), core::SecureStore::configuredKey());
@@ -114,16 +132,11 @@ void TestStartup::lockThatIsOnStartsLocked()
     auto *button = window.findChild<QToolButton *>(QStringLiteral("lockButton"));
     QVERIFY(button && !button->isHidden());
     QVERIFY(button->toolTip().endsWith(QStringLiteral("Ctrl + Alt + L")));
-    qunsetenv("APPDATA");
-    qunsetenv("LOCALAPPDATA");
 }
 
 void TestStartup::oscThatIsOnListensFromTheStart()
 {
-    QTemporaryDir home;
-    qputenv("APPDATA", QFile::encodeName(home.path()));
-    qputenv("LOCALAPPDATA", QFile::encodeName(home.path()));
-    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", QFile::encodeName(home.filePath(QStringLiteral("instance.lock"))));
+    const OwnHome home;
     const platform::Folders folders = platform::Folders::fromEnvironment();
     quint16 port = 0;
     {
@@ -141,8 +154,6 @@ void TestStartup::oscThatIsOnListensFromTheStart()
     QMainWindow window;
     QVERIFY(!app::startApplication(window, {}));
     QTRY_VERIFY_WITH_TIMEOUT(!QUdpSocket().bind(QHostAddress::Any, port, QUdpSocket::DontShareAddress), 5000);
-    qunsetenv("APPDATA");
-    qunsetenv("LOCALAPPDATA");
 }
 
 // What waits for the window's first paint runs once, after it, however often the window paints.
