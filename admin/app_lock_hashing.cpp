@@ -1,19 +1,18 @@
 #include "admin/app_lock_hashing.h"
 
+#include "core/openssl_functions.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 namespace admin::lockhash {
 
 std::optional<QString> newSalt()
 {
     QByteArray salt(saltBytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), saltBytes) != 1)
+    const core::openssl::Functions *f = core::openssl::functions();
+    if (!f || f->randBytes(reinterpret_cast<unsigned char *>(salt.data()), saltBytes) != 1)
         return std::nullopt;
     return QString::fromLatin1(salt.toBase64());
 }
@@ -25,8 +24,10 @@ QString pbkdf2Sha256(const QString &secret, const QString &saltText, int iterati
     const QByteArray password = secret.toUtf8();
     const QByteArray salt = QByteArray::fromBase64(saltText.toLatin1());
     QByteArray key(keyBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-            reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations, EVP_sha256(),
+    const core::openssl::Functions *f = core::openssl::functions();
+    if (!f
+        || f->pbkdf2Hmac(password.constData(), int(password.size()),
+            reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations, f->sha256(),
             keyBytes, reinterpret_cast<unsigned char *>(key.data()))
         != 1)
         return {};
@@ -40,7 +41,8 @@ namespace {
 QString pbkdf2Sha256OnWorker(const QString &secret, const QString &saltText, int iterations)
 {
     QString key = pbkdf2Sha256(secret, saltText, iterations);
-    OPENSSL_thread_stop();
+    if (const core::openssl::Functions *f = core::openssl::functions())
+        f->threadStop();
     return key;
 }
 

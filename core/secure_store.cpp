@@ -1,5 +1,6 @@
 #include "core/secure_store.h"
 
+#include "core/openssl_functions.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
@@ -7,17 +8,20 @@
 #include <QJsonDocument>
 #include <QStringDecoder>
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 namespace core {
 namespace {
 
 constexpr int minimumBlobLength = SecureStore::nonceLength + SecureStore::tagLength + 1;
 
+// Null when OpenSSL is missing; every use below then fails like a refused call.
 struct CipherContext {
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    const openssl::Functions *f = openssl::functions();
+    EVP_CIPHER_CTX *ctx = f ? f->cipherContextNew() : nullptr;
+    ~CipherContext()
+    {
+        if (ctx)
+            f->cipherContextFree(ctx);
+    }
     CipherContext() = default;
     CipherContext(const CipherContext &) = delete;
     CipherContext &operator=(const CipherContext &) = delete;
@@ -39,12 +43,12 @@ std::optional<QByteArray> seal(const QByteArray &key, const QByteArray &nonce, c
     QByteArray out(plain.size() + SecureStore::tagLength, Qt::Uninitialized);
     int length = 0;
     int tail = 0;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, SecureStore::nonceLength, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
-        || EVP_EncryptUpdate(c.ctx, bytes(out), &length, bytes(plain), int(plain.size())) != 1
-        || EVP_EncryptFinal_ex(c.ctx, bytes(out) + length, &tail) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, SecureStore::tagLength, bytes(out) + plain.size()) != 1)
+    if (!c.ctx || c.f->encryptInit(c.ctx, c.f->aes256Gcm(), nullptr, nullptr, nullptr) != 1
+        || c.f->cipherContextControl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, SecureStore::nonceLength, nullptr) != 1
+        || c.f->encryptInit(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || c.f->encryptUpdate(c.ctx, bytes(out), &length, bytes(plain), int(plain.size())) != 1
+        || c.f->encryptFinal(c.ctx, bytes(out) + length, &tail) != 1
+        || c.f->cipherContextControl(c.ctx, EVP_CTRL_GCM_GET_TAG, SecureStore::tagLength, bytes(out) + plain.size()) != 1)
         return std::nullopt;
     return out;
 }
@@ -55,12 +59,12 @@ std::optional<QByteArray> open(const QByteArray &key, const QByteArray &nonce, c
     QByteArray plain(cipher.size(), Qt::Uninitialized);
     int length = 0;
     int tail = 0;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, SecureStore::nonceLength, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
-        || EVP_DecryptUpdate(c.ctx, bytes(plain), &length, bytes(cipher), int(cipher.size())) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, SecureStore::tagLength, bytes(tag)) != 1
-        || EVP_DecryptFinal_ex(c.ctx, bytes(plain) + length, &tail) != 1)
+    if (!c.ctx || c.f->decryptInit(c.ctx, c.f->aes256Gcm(), nullptr, nullptr, nullptr) != 1
+        || c.f->cipherContextControl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, SecureStore::nonceLength, nullptr) != 1
+        || c.f->decryptInit(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || c.f->decryptUpdate(c.ctx, bytes(plain), &length, bytes(cipher), int(cipher.size())) != 1
+        || c.f->cipherContextControl(c.ctx, EVP_CTRL_GCM_SET_TAG, SecureStore::tagLength, bytes(tag)) != 1
+        || c.f->decryptFinal(c.ctx, bytes(plain) + length, &tail) != 1)
         return std::nullopt; // a failed tag check lands here
     return plain;
 }
@@ -100,7 +104,8 @@ QByteArray SecureStore::encodeSecureBlob(const QJsonObject &record) const
         return {};
     const QByteArray plain = QJsonDocument(record).toJson(QJsonDocument::Compact);
     QByteArray nonce(nonceLength, Qt::Uninitialized);
-    if (RAND_bytes(bytes(nonce), nonceLength) != 1)
+    const openssl::Functions *f = openssl::functions();
+    if (!f || f->randBytes(bytes(nonce), nonceLength) != 1)
         return {};
     const auto sealed = seal(m_key, nonce, plain);
     return sealed ? nonce + *sealed : QByteArray();

@@ -1,12 +1,11 @@
 #include "admin/feedback/installation_id.h"
 
+#include "core/openssl_functions.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-
-#include <openssl/rand.h>
 
 #include <array>
 
@@ -45,7 +44,8 @@ QString InstallationId::value()
 QString makeInstallationId()
 {
     std::array<unsigned char, 16> bytes {};
-    if (RAND_bytes(bytes.data(), int(bytes.size())) != 1) {
+    const core::openssl::Functions *openssl = core::openssl::functions();
+    if (!openssl || openssl->randBytes(bytes.data(), int(bytes.size())) != 1) {
         // The system's own cryptographic source, should OpenSSL's fail.
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
     }
