@@ -1,7 +1,6 @@
 #include "l10n/app_locale.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -255,7 +254,15 @@ QStringList localeFontFallbacks(const AppLocale &locale)
 
 AppLocale localeFromLanguageTag(QStringView tag)
 {
-    const QList<QStringView> parts = tag.split(QRegularExpression(u"[-_]"_s));
+    // Split at either separator by hand: a regular expression here costs the start a library load.
+    QList<QStringView> parts;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= tag.size(); ++i) {
+        if (i == tag.size() || tag[i] == u'-' || tag[i] == u'_') {
+            parts.append(tag.sliced(from, i - from));
+            from = i + 1;
+        }
+    }
     AppLocale locale { parts.at(0).toString(), {}, {} };
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QStringView part = parts.at(i);
