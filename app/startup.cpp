@@ -194,7 +194,8 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     shell::WorkspaceViews views = standardWorkspaceViews(*providers, *urlOpener, screens);
     views.updateBanner = [updateScreens, delay = admin->updateTimings().automaticCheckDelay](
                              QWidget *parent) { return new admin::UpdateBanner(updateScreens, delay, parent); };
-    window.setCentralWidget(new shell::AppRoot(*providers, *project, screens, views));
+    // Built inside the window: moved into it afterwards, the whole content would be styled again.
+    window.setCentralWidget(new shell::AppRoot(*providers, *project, screens, views, &window));
     admin->setParent(&window);
     automation->setParent(&window);
     providers->setParent(&window);

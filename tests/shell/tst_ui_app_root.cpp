@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyleOptionButton>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void variantColours_data();
     void variantColours();
     void pickerSwitchesThemeEverywhere();
+    void contentIsBuiltInTheThemesFontAndColours();
     void checkBoxFrameStandsOutOnEveryTheme_data();
     void checkBoxFrameStandsOutOnEveryTheme();
     void languageSwitchRebuildsTexts();
@@ -108,6 +110,28 @@ void TestAppRoot::pickerSwitchesThemeEverywhere()
     QCOMPARE(picker->currentVariant(), 1);
     // The choice survives a restart.
     QCOMPARE(core::loadAppSettings(t.folders.folders()).themeVariant, core::AppThemeVariant::teal);
+}
+
+// Widgets are measured as they are built, before control is back in the event loop: with the
+// platform's font they would be measured again, and the menu bar would look for a font to stand in.
+void TestAppRoot::contentIsBuiltInTheThemesFontAndColours()
+{
+    // The platform's look, as the program starts with, and a window made before the theme.
+    QApplication::setFont(QFont(u"Sans Serif"_s, 9));
+    QApplication::setPalette(QPalette(Qt::white));
+    QMainWindow window;
+    testing::TemporaryFolders folders;
+    core::Providers providers(core::Environment { folders.folders(), std::make_shared<core::SystemClock>(),
+        testing::quickLinkTimeouts(), testing::quickWorkspaceTimings() });
+    shell::UntitledProjectStore project;
+    auto *root = new shell::AppRoot(providers, project, {}, {}, &window);
+    window.setCentralWidget(root);
+    for (QWidget *widget : { static_cast<QWidget *>(&window), static_cast<QWidget *>(root->mainShell()),
+             static_cast<QWidget *>(root->mainShell()->menuBar()->menuBar()) }) {
+        QCOMPARE(widget->font().families().value(0), u"Inter"_s);
+        QCOMPARE(widget->font().pixelSize(), 13);
+        QCOMPARE(widget->palette().color(QPalette::Window), root->theme().scheme.surface);
+    }
 }
 
 void TestAppRoot::checkBoxFrameStandsOutOnEveryTheme_data()
