@@ -6,9 +6,11 @@
 #include "shell/theme.h"
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/theme_picker.h"
+#include "shell/ui/workspace_header.h"
 #include "tests/shell/untitled_project_store.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
+#include "widgets/icons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyleOptionButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +59,7 @@ private Q_SLOTS:
     void variantColours();
     void pickerSwitchesThemeEverywhere();
     void contentIsBuiltInTheThemesFontAndColours();
+    void viewSwitchIconsFollowTheTheme();
     void checkBoxFrameStandsOutOnEveryTheme_data();
     void checkBoxFrameStandsOutOnEveryTheme();
     void languageSwitchRebuildsTexts();
@@ -131,6 +135,18 @@ void TestAppRoot::contentIsBuiltInTheThemesFontAndColours()
         QCOMPARE(widget->font().families().value(0), u"Inter"_s);
         QCOMPARE(widget->font().pixelSize(), 13);
         QCOMPARE(widget->palette().color(QPalette::Window), root->theme().scheme.surface);
+    }
+}
+
+void TestAppRoot::viewSwitchIconsFollowTheTheme()
+{
+    RootUnderTest t;
+    QToolButton *button = t.root->mainShell()->header()->viewButton(core::WorkspaceView::monitoring);
+    for (const auto variant : { core::AppThemeVariant::champagne, core::AppThemeVariant::blue }) {
+        t.settings().setThemeVariant(variant);
+        const QColor ink = shell::variantColorScheme(int(variant)).onSurface;
+        QCOMPARE(button->icon().pixmap(QSize(16, 16), 1.0).toImage(),
+            widgets::iconPixmap(u"table"_s, ink, 16, 1.0).toImage());
     }
 }
 
