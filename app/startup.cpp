@@ -22,6 +22,7 @@
 #include "shell/core_project_store.h"
 #include "shell/window_title.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -59,6 +60,10 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
     window.setMinimumSize(options.minimumSize);
     window.setWindowTitle(QString::fromLatin1(shell::windowTitle));
     window.show();
+    // The widgets shown with the window ask for their layouts to be done again, and the requests wait
+    // in the queue behind the window's first paint: answered now, the first frame is laid out as
+    // every later one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     window.raise();
     window.activateWindow();
     // The content has chosen which part takes the keys (the view shown); only an empty window
@@ -194,7 +199,8 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     shell::WorkspaceViews views = standardWorkspaceViews(*providers, *urlOpener, screens);
     views.updateBanner = [updateScreens, delay = admin->updateTimings().automaticCheckDelay](
                              QWidget *parent) { return new admin::UpdateBanner(updateScreens, delay, parent); };
-    window.setCentralWidget(new shell::AppRoot(*providers, *project, screens, views));
+    // Built inside the window: moved into it afterwards, the whole content would be styled again.
+    window.setCentralWidget(new shell::AppRoot(*providers, *project, screens, views, &window));
     admin->setParent(&window);
     automation->setParent(&window);
     providers->setParent(&window);

@@ -94,6 +94,15 @@ void AppRoot::applyTheme()
     checkBoxes.setColor(QPalette::Window, m_theme.scheme.outline.lighter(140));
     QApplication::setPalette(checkBoxes, "QCheckBox");
     QApplication::setFont(m_theme.font);
+    // Qt hands a new application font and palette to the windows only from the event loop: until
+    // then a widget made now takes the old ones from its window, and is measured and styled again
+    // when they come. The windows take them now.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        QEvent font(QEvent::ApplicationFontChange);
+        QCoreApplication::sendEvent(top, &font);
+        QEvent palette(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(top, &palette);
+    }
     qApp->setStyleSheet(m_theme.styleSheet);
 }
 

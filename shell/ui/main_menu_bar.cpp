@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -113,6 +114,11 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
 
     m_bar = new QMenuBar(this);
     m_bar->setNativeMenuBar(false);
+    // The bar lays its items out at the width it has whenever it is measured, and those that do not
+    // fit go to a menu of their own. It is first measured before the window gives it its width: at
+    // the width of the screen they all fit, and no such menu is filled and laid out for nothing.
+    if (const QScreen *screen = this->screen())
+        m_bar->resize(screen->availableGeometry().width(), m_bar->height());
     // The bar takes the free width itself: a menu bar sized to its hint loses its items in a
     // right-to-left window.
     m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -129,8 +135,13 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
     m_bar->installEventFilter(this);
     m_itemBadge = new CountBadgeWidget(m_help);
     m_help->installEventFilter(this);
-    for (QMenu *menu : { m_file, m_recent, m_edit, m_view, m_help })
+    for (QMenu *menu : { m_file, m_recent, m_edit, m_view, m_help }) {
         menu->setMinimumWidth(hintedMenuWidth);
+        // A menu is sized, and lays out its items, each time it opens. The resize Qt keeps for it
+        // until then would lay out every item before the window's first paint, as soon as
+        // anything renders a widget of the window (a drop shadow does).
+        menu->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
     row->addWidget(m_bar, 1, Qt::AlignVCenter);
     if (m_screens.lockButton) {
         row->addWidget(m_screens.lockButton(this), 0, Qt::AlignVCenter);

@@ -93,7 +93,6 @@ void WorkspaceHeader::applyView()
 void WorkspaceHeader::retranslate()
 {
     const auto &messages = l10n::AppLocalizations::of(this);
-    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
     const std::array texts { messages.controls(), messages.monitoring(), messages.computerManagement() };
     // The rounded ends belong to the outer segments whichever way the row runs.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -103,15 +102,25 @@ void WorkspaceHeader::retranslate()
         m_viewButtons[i]->style()->unpolish(m_viewButtons[i]);
         m_viewButtons[i]->style()->polish(m_viewButtons[i]);
         m_viewButtons[i]->setText(QString(texts[i]).replace(u'&', u"&&"_s));
-        m_viewButtons[i]->setIcon(widgets::tintedIcon(QString::fromLatin1(viewIcons[i]), roles.onSurface, 16));
     }
+    tintIcons();
+}
+
+void WorkspaceHeader::tintIcons()
+{
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
+    for (std::size_t i = 0; i < m_viewButtons.size(); ++i)
+        m_viewButtons[i]->setIcon(widgets::tintedIcon(QString::fromLatin1(viewIcons[i]), roles.onSurface, 16));
 }
 
 void WorkspaceHeader::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
-        || event->type() == QEvent::LayoutDirectionChange)
+    // Colours reach only the icons: the buttons are not styled again for them (the style sheet gives
+    // each widget its palette as it is polished).
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
         retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        tintIcons();
     QWidget::changeEvent(event);
 }
 

@@ -34,6 +34,7 @@ protected:
 private:
     void applyView();
     void retranslate();
+    void tintIcons();
 
     ShellActions &m_actions;
     ShellScreens m_screens;

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void lockThatIsOnStartsLocked();
     void oscThatIsOnListensFromTheStart();
     void workWaitsForTheFirstPaint();
+    void firstFrameIsLaidOutAsTheNext();
 };
 
 void TestStartup::centredOrigin_data()
@@ -186,6 +187,21 @@ void TestStartup::workWaitsForTheFirstPaint()
     window.update();
     QTest::qWait(50);
     QCOMPARE(runs, 1);
+}
+
+// The operator's first sight of the program is no passing state: no scroll bar that goes, no row
+// measured before its text.
+void TestStartup::firstFrameIsLaidOutAsTheNext()
+{
+    const OwnHome home;
+    QMainWindow window;
+    window.setGeometry(10, 10, 1280, 720);
+    QImage first;
+    app::afterFirstPaint(window, [&] { first = window.screen()->grabWindow(window.winId()).toImage(); });
+    QVERIFY(!app::startApplication(window, {}));
+    QTRY_VERIFY(!first.isNull());
+    QTest::qWait(100);
+    QCOMPARE(window.screen()->grabWindow(window.winId()).toImage(), first);
 }
 
 int main(int argc, char *argv[])

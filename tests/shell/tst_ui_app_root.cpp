@@ -6,15 +6,19 @@
 #include "shell/theme.h"
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/theme_picker.h"
+#include "shell/ui/workspace_header.h"
 #include "tests/shell/untitled_project_store.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
+#include "widgets/icons.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyleOptionButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +58,8 @@ private Q_SLOTS:
     void variantColours_data();
     void variantColours();
     void pickerSwitchesThemeEverywhere();
+    void contentIsBuiltInTheThemesFontAndColours();
+    void viewSwitchIconsFollowTheTheme();
     void checkBoxFrameStandsOutOnEveryTheme_data();
     void checkBoxFrameStandsOutOnEveryTheme();
     void languageSwitchRebuildsTexts();
@@ -108,6 +114,40 @@ void TestAppRoot::pickerSwitchesThemeEverywhere()
     QCOMPARE(picker->currentVariant(), 1);
     // The choice survives a restart.
     QCOMPARE(core::loadAppSettings(t.folders.folders()).themeVariant, core::AppThemeVariant::teal);
+}
+
+// Widgets are measured as they are built, before control is back in the event loop: with the
+// platform's font they would be measured again, and the menu bar would look for a font to stand in.
+void TestAppRoot::contentIsBuiltInTheThemesFontAndColours()
+{
+    // The platform's look, as the program starts with, and a window made before the theme.
+    QApplication::setFont(QFont(u"Sans Serif"_s, 9));
+    QApplication::setPalette(QPalette(Qt::white));
+    QMainWindow window;
+    testing::TemporaryFolders folders;
+    core::Providers providers(core::Environment { folders.folders(), std::make_shared<core::SystemClock>(),
+        testing::quickLinkTimeouts(), testing::quickWorkspaceTimings() });
+    shell::UntitledProjectStore project;
+    auto *root = new shell::AppRoot(providers, project, {}, {}, &window);
+    window.setCentralWidget(root);
+    for (QWidget *widget : { static_cast<QWidget *>(&window), static_cast<QWidget *>(root->mainShell()),
+             static_cast<QWidget *>(root->mainShell()->menuBar()->menuBar()) }) {
+        QCOMPARE(widget->font().families().value(0), u"Inter"_s);
+        QCOMPARE(widget->font().pixelSize(), 13);
+        QCOMPARE(widget->palette().color(QPalette::Window), root->theme().scheme.surface);
+    }
+}
+
+void TestAppRoot::viewSwitchIconsFollowTheTheme()
+{
+    RootUnderTest t;
+    QToolButton *button = t.root->mainShell()->header()->viewButton(core::WorkspaceView::monitoring);
+    for (const auto variant : { core::AppThemeVariant::champagne, core::AppThemeVariant::blue }) {
+        t.settings().setThemeVariant(variant);
+        const QColor ink = shell::variantColorScheme(int(variant)).onSurface;
+        QCOMPARE(button->icon().pixmap(QSize(16, 16), 1.0).toImage(),
+            widgets::iconPixmap(u"table"_s, ink, 16, 1.0).toImage());
+    }
 }
 
 void TestAppRoot::checkBoxFrameStandsOutOnEveryTheme_data()
