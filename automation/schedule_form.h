@@ -54,6 +54,16 @@ QString targetGroupName(const QList<core::ProjectorGroup> &groups, const std::op
 // What the operator has entered. A command is either one of the listed actions or typed as
 // free text (a name and the command itself).
 struct ScheduleEntries {
+    // Monday to Friday. Filled one by one: GCC 12 at -O3 takes QSet's list constructor in a
+    // member initialiser for a dangling pointer, which breaks an optimised build with warnings as errors.
+    static QSet<int> workingDays()
+    {
+        QSet<int> days;
+        for (int day = 1; day <= 5; ++day)
+            days.insert(day);
+        return days;
+    }
+
     bool useFreeText = false;
     std::optional<ScheduleAction> action;
     QString freeTextName;
@@ -64,7 +74,7 @@ struct ScheduleEntries {
     std::optional<QDateTime> date; // the day of a once-task
     int hour = 8;
     int minute = 0;
-    QSet<int> weekdays { 1, 2, 3, 4, 5 }; // 1 = Monday
+    QSet<int> weekdays = workingDays(); // 1 = Monday
 
     // The entries of a stored task; a command that none of `groups` lists is free text.
     static ScheduleEntries fromTask(const core::ScheduledTask &task, const QList<ScheduleActionGroup> &groups);
