@@ -2,14 +2,21 @@
 
 #include <QDebug>
 
+#include <atomic>
 #include <exception>
 
 namespace core {
 
 namespace {
 
+std::atomic<int> running { 0 };
+
 QCoro::Task<void> runReporting(std::function<QCoro::Task<void>()> start, QString what)
 {
+    ++running;
+    struct Ended {
+        ~Ended() { --running; }
+    } ended;
     try {
         co_await start();
     } catch (const std::exception &error) {
@@ -20,6 +27,11 @@ QCoro::Task<void> runReporting(std::function<QCoro::Task<void>()> start, QString
 }
 
 } // namespace
+
+int detachedTasksRunning()
+{
+    return running.load();
+}
 
 void startDetached(std::function<QCoro::Task<void>()> start, QString what)
 {

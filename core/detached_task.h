@@ -13,4 +13,8 @@ namespace core {
 // has ended, so a coroutine lambda may use its captures throughout.
 void startDetached(std::function<QCoro::Task<void>()> start, QString what);
 
+// How many of the works started above have not ended yet, so that whatever shuts down can wait
+// for changes still on their way.
+int detachedTasksRunning();
+
 } // namespace core

@@ -63,11 +63,15 @@ void TestDetachedTask::failureBecomesOneWarningLine()
     QFETCH(QStringList, lines);
     testing::MessageCapture capture;
     bool finished = false;
+    const int before = core::detachedTasksRunning();
     core::startDetached(work(outcome, finished), u"Probe send"_s); // returns without waiting
     QCOMPARE(finished, false);
+    // Counted until it has ended, however it ends.
+    QCOMPARE(core::detachedTasksRunning(), before + (outcome == Outcome::failsBeforeWaiting ? 0 : 1));
     if (outcome != Outcome::failsBeforeWaiting)
         QTRY_VERIFY(finished);
     QTest::qWait(20);
+    QCOMPARE(core::detachedTasksRunning(), before);
     QCOMPARE(capture.linesStartingWith(u"Probe send"_s), lines);
 }
 

@@ -2,6 +2,7 @@
 
 // What the tests of the three adjustment dialogs share: a projector that answers like the real
 // thing, the settings it was sent, and slider gestures.
+#include "core/detached_task.h"
 #include "core/projector_node.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/adjustment_kit.h"
@@ -71,9 +72,13 @@ template<typename Dialog>
 class DialogUnderTest {
 public:
     void start() { m_scope = std::make_unique<l10n::LocalizationScope>(l10n::AppLocale { QStringLiteral("en"), {}, {} }); }
+    // A change the dialog sent may still be on its way when the dialog goes: it is waited for, so that
+    // no exchange outlives the test (the projector of the test is gone, so it ends within its limits).
     void stop()
     {
         delete m_dialog;
+        if (!QTest::qWaitFor([] { return core::detachedTasksRunning() == 0; }, 10000))
+            qWarning("a change the dialog sent did not end");
         m_scope.reset();
     }
     // Waits until the first read has been shown.
