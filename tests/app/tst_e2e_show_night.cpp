@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -30,6 +31,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -553,6 +556,47 @@ private:
             u"the event log did not open"_s);
         clickWidget(onWindowThread([log] { return log ? log->findChild<QWidget *>(u"close"_s) : nullptr; }), 700);
         require(waitFor([log] { return !log || !log->isVisible(); }), u"the event log stayed open"_s);
+
+        // The app lock: a PIN set in the preferences (its hash is worked out on a worker), the window
+        // locked with its button, a wrong PIN refused where it was typed, the right one gives the keys back.
+        chooseFromMenu(1, [](const Texts &t) { return t.preferences(); });
+        QPointer<QWidget> preferences = waitForModal(u"preferences"_s);
+        clickAt(onWindowThread([preferences] {
+            QTabBar *tabs = preferences->findChild<QTabWidget *>(u"tabs"_s)->tabBar();
+            return tabs->mapToGlobal(tabs->tabRect(tabs->count() - 1).center());
+        }));
+        clickNamed(preferences, u"enableAppLock"_s);
+        QPointer<QWidget> pinDialog = waitForModal(u"enable app lock"_s);
+        require(pinDialog != preferences, u"the PIN dialog did not open"_s);
+        xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"123"_s });
+        press(u"Tab"_s);
+        xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"123"_s });
+        clickNamed(pinDialog, u"confirm"_s);
+        require(waitFor([pinDialog] { return !pinDialog || !pinDialog->isVisible(); }), u"the PIN was not taken"_s);
+        press(u"Escape"_s);
+        require(waitFor([preferences] { return !preferences || !preferences->isVisible(); }),
+            u"preferences stayed open"_s);
+        clickNamed(m_window, u"lockButton"_s);
+        const auto lockScreenShown = [this] {
+            auto *screen = m_window->findChild<QWidget *>(u"LockScreen"_s);
+            return screen && screen->isVisible();
+        };
+        require(waitFor(lockScreenShown), u"the lock button did not lock"_s);
+        xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"999"_s });
+        press(u"Return"_s);
+        require(waitFor([this] {
+            auto *error = m_window->findChild<QLabel *>(u"pinError"_s);
+            return error && error->isVisible() && !error->text().isEmpty();
+        }),
+            u"a wrong PIN was not said on the lock screen"_s);
+        require(onWindowThread(lockScreenShown), u"a wrong PIN unlocked"_s);
+        xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"123"_s });
+        press(u"Return"_s);
+        require(waitFor([&] { return !lockScreenShown(); }), u"the right PIN did not unlock"_s);
+        press(u"ctrl+2"_s);
+        require(waitFor([&] { return currentView() == core::WorkspaceView::monitoring; }),
+            u"the keys did not come back after unlocking"_s);
+        press(u"ctrl+1"_s);
 
         // Arabic and back: the menus stay on the bar.
         chooseLanguage(u"ar"_s);
