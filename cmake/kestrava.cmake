@@ -54,6 +54,55 @@ function(kestrava_windows_adapters target)
     endif()
 endfunction()
 
+# Each function in a section of its own, so that the linker can place the code run at start
+# together (see kestrava_start_layout) and drop what nothing calls.
+function(kestrava_functions_apart target)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE -ffunction-sections)
+    endif()
+endfunction()
+
+# kestrava_start_layout(<shared library target> <order file>)
+# Links the library with lld when one of version 15 or later is installed: the functions named in
+# <order file> (the code that runs from start to the first painted window, one mangled name per
+# line, written by scripts/start-order) come first and together, so that start touches a few
+# pages of code instead of nearly all of them; relative relocations are packed (DT_RELR) and
+# unused sections dropped. Without such an lld the library is linked as usual.
+function(kestrava_start_layout target order_file)
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    find_program(KESTRAVA_LLD NAMES ld.lld-19 ld.lld-18 ld.lld-17 ld.lld-16 ld.lld-15 ld.lld
+        DOC "lld used to lay out the application library")
+    if(NOT KESTRAVA_LLD)
+        message(STATUS "No lld found: ${target} is linked without the start layout")
+        return()
+    endif()
+    # gcc finds the linker named by -fuse-ld=lld as "ld.lld" in a -B folder.
+    file(REAL_PATH "${KESTRAVA_LLD}" lld_path)
+    get_filename_component(lld_name "${lld_path}" NAME)
+    if(lld_name STREQUAL "ld.lld")
+        get_filename_component(lld_folder "${lld_path}" DIRECTORY)
+    else()
+        set(lld_folder "${CMAKE_BINARY_DIR}/lld")
+        file(MAKE_DIRECTORY "${lld_folder}")
+        file(CREATE_LINK "${lld_path}" "${lld_folder}/ld.lld" SYMBOLIC)
+    endif()
+    set(options "-B${lld_folder}" "-fuse-ld=lld" "LINKER:-z,pack-relative-relocs"
+        "LINKER:--symbol-ordering-file=${order_file}" "LINKER:--no-warn-symbol-ordering" "LINKER:--gc-sections")
+    include(CheckLinkerFlag)
+    # pack-relative-relocs (lld 15 and later) also records the libc version that reads DT_RELR.
+    set(CMAKE_REQUIRED_LINK_OPTIONS "-B${lld_folder}" "-fuse-ld=lld")
+    check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" KESTRAVA_LLD_PACKS_RELOCS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(NOT KESTRAVA_LLD_PACKS_RELOCS)
+        message(STATUS "${KESTRAVA_LLD} cannot pack relocations: ${target} is linked without the start layout")
+        return()
+    endif()
+    target_link_options(${target} PRIVATE ${options})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${order_file}")
+endfunction()
+
 # kestrava_subsystem(<target> [EXCLUDE <regex>...] [DEPS <targets>...])
 # Globs every .cpp/.h below the current folder. Files under win/ build on Windows only,
 # files under posix/ everywhere else.
@@ -72,6 +121,7 @@ function(kestrava_subsystem target)
     endif()
     if(sources)
         add_library(${target} STATIC ${sources})
+        kestrava_functions_apart(${target})
         kestrava_autogen_tracks_sources(${target} ${sources})
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
         target_link_libraries(${target} PUBLIC ${arg_DEPS})
