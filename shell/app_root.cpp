@@ -3,6 +3,7 @@
 #include "core/app_settings_notifier.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
+#include "shell/app_style.h"
 #include "shell/main_shell.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPropertyAnimation>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -48,7 +48,7 @@ AppRoot::AppRoot(core::Providers &providers, ProjectStore &project, ShellScreens
     // One scope for the whole application, so dialogs opened above the window find it too.
     m_localization = std::make_unique<l10n::LocalizationScope>(resolvedLocale(settings.localeCode));
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    QApplication::setStyle(new AppStyle);
     applyLocale();
     applyTheme();
 

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void pickerSwitchesThemeEverywhere();
     void contentIsBuiltInTheThemesFontAndColours();
     void viewSwitchIconsFollowTheTheme();
+    void menuBarOverflowArrowFollowsTheTheme();
     void checkBoxFrameStandsOutOnEveryTheme_data();
     void checkBoxFrameStandsOutOnEveryTheme();
     void languageSwitchRebuildsTexts();
@@ -147,6 +148,21 @@ void TestAppRoot::viewSwitchIconsFollowTheTheme()
         const QColor ink = shell::variantColorScheme(int(variant)).onSurface;
         QCOMPARE(button->icon().pixmap(QSize(16, 16), 1.0).toImage(),
             widgets::iconPixmap(u"table"_s, ink, 16, 1.0).toImage());
+    }
+}
+
+// The arrow a menu bar shows when its menus do not fit is one of our icons, drawn in the theme's ink.
+void TestAppRoot::menuBarOverflowArrowFollowsTheTheme()
+{
+    RootUnderTest t;
+    const auto *overflow = t.root->mainShell()->menuBar()->menuBar()->findChild<QToolButton *>(
+        u"qt_menubar_ext_button"_s);
+    QVERIFY(overflow);
+    for (const auto variant : { core::AppThemeVariant::champagne, core::AppThemeVariant::blue }) {
+        t.settings().setThemeVariant(variant);
+        const QColor ink = shell::variantColorScheme(int(variant)).onSurface;
+        QCOMPARE(overflow->icon().pixmap(QSize(16, 16), 1.0).toImage(),
+            widgets::iconPixmap(u"chevron_down"_s, ink, 16, 1.0).toImage());
     }
 }
 
