@@ -11,21 +11,28 @@ packages=(
     liblo-tools xvfb xauth xdotool openbox imagemagick iproute2 procps
     fonts-inter fonts-noto-core fonts-noto-cjk
 )
+# Wanted, not needed: lld 15 or later lays the application library out for a smaller, faster start
+# (see kestrava_start_layout); a system without it links the library as usual.
+optional_packages=(lld-16)
 # Only the tests need these: the mingw-w64 compiler and wine for the Windows check.
 test_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
 
 install_packages() {
-    local missing=()
+    local missing=() package sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
     for package in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
-        local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
+    for package in "${optional_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" && continue
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$package" \
+            || echo "$package could not be installed: the application library is linked without the start layout"
+    done
 }
 
 configure_and_build() {
