@@ -1,8 +1,17 @@
 // Runs itself as a child showing the application's main window, and alternately the same code
 // built without the application showing an empty QMainWindow; each child prints the monotonic time of its window's
 // first paint and its resident memory then, and the parent reads the time from just before it started the child.
+// A third program, for information, shows a window with a menu bar and a line of text in the theme's font and
+// loads the Qt libraries the application loads: what any window of text on those libraries costs.
 #ifdef BENCH_WITH_APP
 #include "app/app_main.h"
+#endif
+
+#ifdef BENCH_TEXT_WINDOW
+#include <QHostAddress>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSvgRenderer>
 #endif
 
 #include <QApplication>
@@ -80,6 +89,18 @@ int child(int argc, char *argv[], bool application)
     } else {
         window.show();
     }
+#elif defined(BENCH_TEXT_WINDOW)
+    Q_UNUSED(application);
+    QFont font(u"Inter"_s);
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    for (const QString &title : { u"File"_s, u"Edit"_s, u"View"_s, u"Help"_s, u"About"_s })
+        window.menuBar()->addMenu(title);
+    window.setCentralWidget(new QLabel(u"Projectors: 0   Online: 0   Offline: 0   Warnings: 0"_s));
+    // Used, so that the linker keeps both libraries among those loaded at start.
+    if (QHostAddress(QHostAddress::LocalHost).isNull() || !QSvgRenderer().viewBox().isNull())
+        return 1;
+    window.show();
 #else
     Q_UNUSED(application);
     window.show();
@@ -127,18 +148,24 @@ int main(int argc, char *argv[])
     const QString program = QString::fromLocal8Bit(argv[0]);
     // The empty window comes from a program that does not load the application's library.
     const QString emptyProgram = QStringLiteral(BENCH_EMPTY_PROGRAM);
-    std::vector<double> appMs, emptyMs, appMb, emptyMb;
+    const QString textProgram = QStringLiteral(BENCH_TEXT_PROGRAM);
+    std::vector<double> appMs, emptyMs, appMb, emptyMb, textMs, textMb;
     for (int run = 0; run < runs; ++run) {
         // A fresh profile each time: a first start, as after installation, is the slower one.
         QTemporaryDir appHome;
         QTemporaryDir emptyHome;
+        QTemporaryDir textHome;
         Figure app;
         Figure empty;
+        Figure text;
         if (!runChild(program, u"app"_s, appHome.path(), app)
-            || !runChild(emptyProgram, u"empty"_s, emptyHome.path(), empty)) {
+            || !runChild(emptyProgram, u"empty"_s, emptyHome.path(), empty)
+            || !runChild(textProgram, u"text"_s, textHome.path(), text)) {
             std::fprintf(stderr, "a child did not show its window\n");
             return 1;
         }
+        textMs.push_back(text.ms);
+        textMb.push_back(text.rssMb);
         appMs.push_back(app.ms);
         emptyMs.push_back(empty.ms);
         appMb.push_back(app.rssMb);
@@ -151,5 +178,8 @@ int main(int argc, char *argv[])
         runs, median(appMs), median(emptyMs), median(appMs) / median(emptyMs));
     std::printf("resident memory then: application %.1f MB, empty QMainWindow %.1f MB: %.2fx   [target <= 1.5x]\n",
         median(appMb), median(emptyMb), median(appMb) / median(emptyMb));
+    std::printf("for information, a window with a menu bar and a line of text in the theme's font on the same Qt "
+                "libraries: %.0f ms, %.1f MB; the application is %.2fx its time and %.2fx its memory\n",
+        median(textMs), median(textMb), median(appMs) / median(textMs), median(appMb) / median(textMb));
     return 0;
 }
