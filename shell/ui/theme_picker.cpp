@@ -46,8 +46,16 @@ void ThemePicker::setCurrentVariant(int variantIndex)
     if (variantIndex < 0 || variantIndex >= themeVariantCount || variantIndex == m_current)
         return;
     m_current = variantIndex;
-    m_from = m_emphasis;
     m_animation->stop();
+    // The move is shown to whoever sees the row; a row not on screen yet (the saved theme, set
+    // at start) shows the variant at once, not a slide from the first one.
+    if (!isVisible()) {
+        m_emphasis.fill(0.0);
+        m_emphasis[std::size_t(variantIndex)] = 1.0;
+        update();
+        return;
+    }
+    m_from = m_emphasis;
     m_animation->start();
     update();
 }
