@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QRectF;
 
@@ -18,7 +20,11 @@ QPixmap iconPixmap(const QString &name, const QColor &color, int logicalSize, qr
 // Draws the icon into `target` at the painter's device pixel ratio.
 void paintIcon(QPainter &painter, const QRectF &target, const QString &name, const QColor &color);
 
-// A QIcon for buttons and menu entries, in one colour.
+// A QIcon for buttons and menu entries, in one colour, at most `logicalSize` across. It is rendered
+// when asked for, at the size and device pixel ratio of the screen it is shown on.
 QIcon tintedIcon(const QString &name, const QColor &color, int logicalSize = 16);
+
+// The same, in the colour `color` gives when it is painted (a palette's, that may change meanwhile).
+QIcon tintedIcon(const QString &name, std::function<QColor()> color, int logicalSize = 16);
 
 } // namespace widgets
