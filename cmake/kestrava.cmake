@@ -92,10 +92,13 @@ function(kestrava_start_layout target order_file)
         "LINKER:--symbol-ordering-file=${order_file}" "LINKER:--no-warn-symbol-ordering" "LINKER:--gc-sections")
     include(CheckLinkerFlag)
     # pack-relative-relocs (lld 15 and later) also records the libc version that reads DT_RELR.
-    set(CMAKE_REQUIRED_LINK_OPTIONS "-B${lld_folder}" "-fuse-ld=lld")
-    check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" KESTRAVA_LLD_PACKS_RELOCS)
-    unset(CMAKE_REQUIRED_LINK_OPTIONS)
-    if(NOT KESTRAVA_LLD_PACKS_RELOCS)
+    # The check links with exactly the options it is given, so lld is named among them; an older
+    # lld only warns about the option, so warnings fail it.
+    # One cached answer per linker, so that installing a newer one is noticed.
+    string(MAKE_C_IDENTIFIER "KESTRAVA_PACKS_RELOCS_${lld_path}" packs)
+    check_linker_flag(CXX "-B${lld_folder};-fuse-ld=lld;LINKER:--fatal-warnings;LINKER:-z,pack-relative-relocs"
+        ${packs})
+    if(NOT ${packs})
         message(STATUS "${KESTRAVA_LLD} cannot pack relocations: ${target} is linked without the start layout")
         return()
     endif()
