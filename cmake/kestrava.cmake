@@ -79,15 +79,9 @@ function(kestrava_start_layout target order_file)
         return()
     endif()
     # gcc finds the linker named by -fuse-ld=lld as "ld.lld" in a -B folder.
-    file(REAL_PATH "${KESTRAVA_LLD}" lld_path)
-    get_filename_component(lld_name "${lld_path}" NAME)
-    if(lld_name STREQUAL "ld.lld")
-        get_filename_component(lld_folder "${lld_path}" DIRECTORY)
-    else()
-        set(lld_folder "${CMAKE_BINARY_DIR}/lld")
-        file(MAKE_DIRECTORY "${lld_folder}")
-        file(CREATE_LINK "${lld_path}" "${lld_folder}/ld.lld" SYMBOLIC)
-    endif()
+    set(lld_folder "${CMAKE_BINARY_DIR}/lld")
+    file(MAKE_DIRECTORY "${lld_folder}")
+    file(CREATE_LINK "${KESTRAVA_LLD}" "${lld_folder}/ld.lld" SYMBOLIC)
     set(options "-B${lld_folder}" "-fuse-ld=lld" "LINKER:-z,pack-relative-relocs"
         "LINKER:--symbol-ordering-file=${order_file}" "LINKER:--no-warn-symbol-ordering" "LINKER:--gc-sections")
     include(CheckLinkerFlag)
@@ -95,7 +89,7 @@ function(kestrava_start_layout target order_file)
     # The check links with exactly the options it is given, so lld is named among them; an older
     # lld only warns about the option, so warnings fail it.
     # One cached answer per linker, so that installing a newer one is noticed.
-    string(MAKE_C_IDENTIFIER "KESTRAVA_PACKS_RELOCS_${lld_path}" packs)
+    string(MAKE_C_IDENTIFIER "KESTRAVA_PACKS_RELOCS_${KESTRAVA_LLD}" packs)
     check_linker_flag(CXX "-B${lld_folder};-fuse-ld=lld;LINKER:--fatal-warnings;LINKER:-z,pack-relative-relocs"
         ${packs})
     if(NOT ${packs})

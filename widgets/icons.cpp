@@ -93,9 +93,8 @@ public:
         const QSize side = actualSize(rect.size(), mode, state);
         if (side.isEmpty())
             return;
-        const QPixmap pixmap = rendered(side.width(), scale, mode);
-        painter->drawPixmap(QRect(QPoint(0, 0), side).translated(rect.center() - QRect(QPoint(0, 0), side).center()),
-            pixmap);
+        painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, side, rect),
+            rendered(side.width(), scale, mode));
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -121,7 +120,7 @@ public:
         framed.fill(Qt::transparent);
         framed.setDevicePixelRatio(ratio);
         QPainter painter(&framed);
-        painter.drawPixmap(QPointF((area.width() - side.width()) / 2.0, (area.height() - side.height()) / 2.0), icon);
+        painter.drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, side, QRect(QPoint(0, 0), area)), icon);
         return framed;
     }
 

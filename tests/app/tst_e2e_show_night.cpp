@@ -11,6 +11,7 @@
 #include "shell/ui/dialog_parts.h"
 #include "shell/ui/projector_canvas.h"
 #include "shell/ui/projector_card.h"
+#include "shell/ui/theme_picker.h"
 #include "shell/ui/workspace_content.h"
 #include "tests/support/temporary_folders.h"
 
@@ -603,6 +604,23 @@ private:
         require(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }), u"Arabic not applied"_s);
         chooseLanguage(u"en"_s);
         require(waitFor([] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }), u"English not back"_s);
+
+        // A theme chosen on its swatch colours the window; the first one again; the keys still reach
+        // the canvas, the swatches took no focus.
+        for (const int variant : { 3, 0 }) {
+            const QColor highlight = onWindowThread([] { return QApplication::palette().color(QPalette::Highlight); });
+            clickAt(onWindowThread([this, variant] {
+                auto *picker = m_window->findChild<shell::ThemePicker *>();
+                return picker->mapToGlobal(picker->swatchArea(variant).center());
+            }));
+            require(waitFor([&] {
+                return m_window->findChild<shell::ThemePicker *>()->currentVariant() == variant
+                    && QApplication::palette().color(QPalette::Highlight) != highlight;
+            }),
+                u"the swatch of theme %1 did not change the colours"_s.arg(variant));
+        }
+        press(u"ctrl+a"_s);
+        pressAndExpect(u"o"_s, u"OSH:0"_s, 2);
 
         // Save, start afresh, open it again: the projectors are there and still answer.
         press(u"ctrl+s"_s);

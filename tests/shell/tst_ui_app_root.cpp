@@ -59,8 +59,8 @@ private Q_SLOTS:
     void variantColours();
     void pickerSwitchesThemeEverywhere();
     void contentIsBuiltInTheThemesFontAndColours();
-    void viewSwitchIconsFollowTheTheme();
-    void menuBarOverflowArrowFollowsTheTheme();
+    void buttonIconsFollowTheTheme_data();
+    void buttonIconsFollowTheTheme();
     void checkBoxFrameStandsOutOnEveryTheme_data();
     void checkBoxFrameStandsOutOnEveryTheme();
     void languageSwitchRebuildsTexts();
@@ -139,30 +139,29 @@ void TestAppRoot::contentIsBuiltInTheThemesFontAndColours()
     }
 }
 
-void TestAppRoot::viewSwitchIconsFollowTheTheme()
+// Icons on the window's buttons are drawn in the theme's ink, and follow a change of theme: the view
+// switch, and the arrow a menu bar shows when its menus do not fit (one of our icons, not the style's).
+void TestAppRoot::buttonIconsFollowTheTheme_data()
 {
-    RootUnderTest t;
-    QToolButton *button = t.root->mainShell()->header()->viewButton(core::WorkspaceView::monitoring);
-    for (const auto variant : { core::AppThemeVariant::champagne, core::AppThemeVariant::blue }) {
-        t.settings().setThemeVariant(variant);
-        const QColor ink = shell::variantColorScheme(int(variant)).onSurface;
-        QCOMPARE(button->icon().pixmap(QSize(16, 16), 1.0).toImage(),
-            widgets::iconPixmap(u"table"_s, ink, 16, 1.0).toImage());
-    }
+    QTest::addColumn<QString>("button"); // its object name
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("view switch") << u"monitoring"_s << u"table"_s;
+    QTest::newRow("menu bar overflow") << u"qt_menubar_ext_button"_s << u"chevron_down"_s;
 }
 
-// The arrow a menu bar shows when its menus do not fit is one of our icons, drawn in the theme's ink.
-void TestAppRoot::menuBarOverflowArrowFollowsTheTheme()
+void TestAppRoot::buttonIconsFollowTheTheme()
 {
+    QFETCH(QString, button);
+    QFETCH(QString, icon);
     RootUnderTest t;
-    const auto *overflow = t.root->mainShell()->menuBar()->menuBar()->findChild<QToolButton *>(
-        u"qt_menubar_ext_button"_s);
-    QVERIFY(overflow);
+    const QToolButton *shown = button == u"monitoring"_s
+        ? t.root->mainShell()->header()->viewButton(core::WorkspaceView::monitoring)
+        : t.root->mainShell()->menuBar()->menuBar()->findChild<QToolButton *>(button);
+    QVERIFY(shown);
     for (const auto variant : { core::AppThemeVariant::champagne, core::AppThemeVariant::blue }) {
         t.settings().setThemeVariant(variant);
         const QColor ink = shell::variantColorScheme(int(variant)).onSurface;
-        QCOMPARE(overflow->icon().pixmap(QSize(16, 16), 1.0).toImage(),
-            widgets::iconPixmap(u"chevron_down"_s, ink, 16, 1.0).toImage());
+        QCOMPARE(shown->icon().pixmap(QSize(16, 16), 1.0).toImage(), widgets::iconPixmap(icon, ink, 16, 1.0).toImage());
     }
 }
 
