@@ -54,13 +54,13 @@ namespace detail {
 QString formatPieces(const LocaleTexts &texts, MessageId id, std::span<const QStringView> values)
 {
     const Entry &entry = texts.entries[int(id)];
-    if (entry.text)
-        return QString::fromRawData(reinterpret_cast<const QChar *>(entry.text), entry.size);
+    if (entry.pieceCount == 0)
+        return constantText(texts, id);
     const Piece *first = texts.pieces + entry.firstPiece;
     const Piece *last = first + entry.pieceCount;
     const auto piece = [&](const Piece &p) {
-        if (p.text)
-            return QStringView(p.text, p.size);
+        if (p.value < 0)
+            return QStringView(texts.text + p.offset, qsizetype(p.size));
         return std::size_t(p.value) < values.size() ? values[std::size_t(p.value)] : QStringView();
     };
     qsizetype size = 0;

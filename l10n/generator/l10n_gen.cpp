@@ -287,6 +287,41 @@ QByteArray cppString(const QString &text)
     return out;
 }
 
+// The texts of one table, laid end to end in one array that the tables index by offset. A table
+// of offsets is constant data as it stands, where one of pointers is relocated, and so written,
+// in every process that loads the library, every language alike.
+class TextBlob {
+public:
+    // Where `text` starts in the array; a text already in it is not stored again.
+    quint32 add(const QString &text)
+    {
+        const auto found = m_offsets.find(text);
+        if (found != m_offsets.end())
+            return found->second;
+        const auto offset = quint32(m_text.size());
+        m_offsets.emplace(text, offset);
+        m_text += text;
+        return offset;
+    }
+
+    // The array as numbers: a string literal this long is beyond what some compilers take.
+    QByteArray definition(const QByteArray &name) const
+    {
+        QByteArray out = "constexpr char16_t " + name + "[] = {";
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
+            out += i % 16 == 0 ? "\n    " : " ";
+            out += "0x" + QByteArray::number(m_text.at(i).unicode(), 16) + ',';
+        }
+        // An empty array is not C++.
+        out += m_text.isEmpty() ? "\n    0,\n};\n" : "\n};\n";
+        return out;
+    }
+
+private:
+    QString m_text;
+    std::map<QString, quint32> m_offsets;
+};
+
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile existing(path);
@@ -335,18 +370,22 @@ struct MessageValue {
 };
 
 namespace detail {
+// Texts are named by where they start in their language's `text` and how long they are.
 struct Piece {
-    const char16_t *text; // null: the value at index `value`
-    qsizetype size;
-    int value;
+    quint32 offset;
+    quint32 size;
+    int value; // >= 0: the value at this index instead of a text
 };
 struct Entry {
-    const char16_t *text; // the constant text; null for a message with values
-    qsizetype size;
-    int firstPiece;
-    int pieceCount;
+    // The constant text of a message without values.
+    quint32 offset;
+    quint32 size;
+    // The pieces of a message with values.
+    quint32 firstPiece;
+    quint32 pieceCount;
 };
 struct LocaleTexts {
+    const char16_t *text;
     const Entry *entries;
     const Piece *pieces;
 };
@@ -359,7 +398,7 @@ QString formatPieces(const LocaleTexts &texts, MessageId id, std::span<const QSt
 inline QString constantText(const LocaleTexts &texts, MessageId id)
 {
     const Entry &e = texts.entries[int(id)];
-    return QString::fromRawData(reinterpret_cast<const QChar *>(e.text), e.size);
+    return QString::fromRawData(reinterpret_cast<const QChar *>(texts.text + e.offset), qsizetype(e.size));
 }
 } // namespace detail
 
@@ -431,39 +470,50 @@ QByteArray common(const QList<Message> &messages)
 namespace l10n {
 namespace {
 struct KeyInfo {
-    QStringView key;
+    quint32 keyOffset; // in keyText
+    quint32 keySize;
     int firstValue;
     int valueCount;
     bool eventLog;
+
+    QStringView key() const;
 };
 )";
     QByteArray values = "constexpr MessageValue values[] = {\n";
     QByteArray infos = "constexpr KeyInfo keys[] = {\n";
+    TextBlob keyText;
     int valueIndex = 0;
     for (const Message &m : messages) {
         for (const Value &v : m.values)
             values += "    {" + cppString(v.name) + ", ValueKind::" + (v.integer ? "integer" : "text") + "},\n";
-        infos += "    {" + cppString(m.key) + ", " + QByteArray::number(valueIndex) + ", "
+        infos += "    {" + QByteArray::number(keyText.add(m.key)) + ", " + QByteArray::number(m.key.size()) + ", "
+            + QByteArray::number(valueIndex) + ", "
             + QByteArray::number(m.values.size()) + ", " + (isEventLogKey(m.key) ? "true" : "false") + "},\n";
         valueIndex += int(m.values.size());
     }
     if (valueIndex == 0)
         values += "    {u\"\", ValueKind::text},\n";
+    c += keyText.definition("keyText");
     c += values + "};\n" + infos + "};\n";
     c += R"(static_assert(std::size(keys) == messageCount);
+
+QStringView KeyInfo::key() const
+{
+    return QStringView(keyText + keyOffset, qsizetype(keySize));
+}
 } // namespace
 
 QStringView messageKey(MessageId id)
 {
-    return keys[int(id)].key;
+    return keys[int(id)].key();
 }
 
 std::optional<MessageId> messageIdForKey(QStringView key)
 {
     // The generator writes the keys in sorted order.
     const auto it = std::lower_bound(std::begin(keys), std::end(keys), key,
-                                     [](const KeyInfo &info, QStringView k) { return info.key < k; });
-    if (it == std::end(keys) || it->key != key)
+                                     [](const KeyInfo &info, QStringView k) { return info.key() < k; });
+    if (it == std::end(keys) || it->key() != key)
         return std::nullopt;
     return MessageId(it - std::begin(keys));
 }
@@ -485,35 +535,40 @@ bool isEventLogMessage(MessageId id)
 
 QByteArray localeTable(const QString &suffix, const QList<Message> &messages, const std::map<QString, QString> &texts)
 {
+    TextBlob text;
     QByteArray entries = "constexpr detail::Entry entries[] = {\n";
     QByteArray pieces = "constexpr detail::Piece pieces[] = {\n";
+    const auto span = [&text](const QString &t) {
+        return QByteArray::number(text.add(t)) + ", " + QByteArray::number(t.size());
+    };
     int pieceIndex = 0;
     for (const Message &m : messages) {
         const QString key = m.alias.isEmpty() ? m.key : m.alias;
-        const QString text = texts.at(key);
+        const QString &message = texts.at(key);
         if (m.values.isEmpty()) {
-            entries += "    {" + cppString(text) + ", " + QByteArray::number(text.size()) + ", 0, 0},\n";
+            entries += "    {" + span(message) + ", 0, 0}, // " + m.key.toUtf8() + "\n";
             continue;
         }
-        const QList<Piece> split = splitPieces(text, m.values);
+        const QList<Piece> split = splitPieces(message, m.values);
         for (const Piece &p : split) {
             if (p.value >= 0)
-                pieces += "    {nullptr, 0, " + QByteArray::number(p.value) + "},\n";
+                pieces += "    {0, 0, " + QByteArray::number(p.value) + "},\n";
             else
-                pieces += "    {" + cppString(p.text) + ", " + QByteArray::number(p.text.size()) + ", -1},\n";
+                pieces += "    {" + span(p.text) + ", -1},\n";
         }
-        entries
-            += "    {nullptr, 0, " + QByteArray::number(pieceIndex) + ", " + QByteArray::number(split.size()) + "},\n";
+        entries += "    {0, 0, " + QByteArray::number(pieceIndex) + ", " + QByteArray::number(split.size()) + "}, // "
+            + m.key.toUtf8() + "\n";
         pieceIndex += int(split.size());
     }
     if (pieceIndex == 0)
-        pieces += "    {nullptr, 0, -1},\n";
+        pieces += "    {0, 0, -1},\n";
     QByteArray c
         = "// Generated from the locale files by kestrava_l10n_gen. Do not edit.\n"
           "#include \"l10n/generated_messages.h\"\n\n#include <iterator>\n\nnamespace l10n::detail {\nnamespace {\n";
     c += entries + "};\n" + pieces + "};\n";
+    c += text.definition("text");
     c += "static_assert(std::size(entries) == messageCount);\n} // namespace\n\n";
-    c += "const LocaleTexts texts" + suffix.toUtf8() + "{entries, pieces};\n} // namespace l10n::detail\n";
+    c += "const LocaleTexts texts" + suffix.toUtf8() + "{text, entries, pieces};\n} // namespace l10n::detail\n";
     return c;
 }
 

@@ -140,9 +140,10 @@ void TestCatalogue::valuesGoWhereTheLanguagePutsThem()
     QCOMPARE(AppLocalizations(CatalogueLocale::en).logComputersRemoved(-2), u"Computers removed: -2"_s);
 
     // A language that writes the values in the opposite order of the accessor's parameters.
-    const l10n::detail::Piece pieces[] = { { nullptr, 0, 1 }, { u" ← ", 3, -1 }, { nullptr, 0, 0 } };
-    const l10n::detail::Entry entries[] = { { nullptr, 0, 0, 3 } };
-    const l10n::detail::LocaleTexts reversed { entries, pieces };
+    const char16_t text[] = u"-- ← ";
+    const l10n::detail::Piece pieces[] = { { 0, 0, 1 }, { 2, 3, -1 }, { 0, 0, 0 } };
+    const l10n::detail::Entry entries[] = { { 0, 0, 0, 3 } };
+    const l10n::detail::LocaleTexts reversed { text, entries, pieces };
     const QStringView values[] = { u"first", u"second" };
     QCOMPARE(l10n::detail::formatPieces(reversed, MessageId(0), values), u"second ← first"_s);
 }
