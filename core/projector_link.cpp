@@ -3,7 +3,6 @@
 #include "core/line_connection.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -23,11 +22,6 @@ bool isErrorReply(QStringView reply)
 
 namespace {
 
-QString projectorKey(const QString &ip, int port)
-{
-    return ip + u':' + QString::number(port);
-}
-
 // Only a digest of the credentials is kept, never the password itself.
 QByteArray credentialsDigest(const QString &login, const QString &password)
 {
@@ -38,12 +32,12 @@ QByteArray credentialsDigest(const QString &login, const QString &password)
 
 DigestCase DigestCaseMemory::preferred(const QString &ip, int port) const
 {
-    return m_accepted.value(projectorKey(ip, port), DigestCase::lower);
+    return m_accepted.value(Key(ip, port), DigestCase::lower);
 }
 
 void DigestCaseMemory::remember(const QString &ip, int port, DigestCase accepted)
 {
-    const QString key = projectorKey(ip, port);
+    const Key key(ip, port);
     m_refused.remove(key);
     // Lower case is where every projector starts, so only the others need an entry.
     if (accepted == DigestCase::lower)
@@ -54,13 +48,13 @@ void DigestCaseMemory::remember(const QString &ip, int port, DigestCase accepted
 
 bool DigestCaseMemory::mayTryOtherCase(const QString &ip, int port, const QString &login, const QString &password) const
 {
-    const auto refused = m_refused.constFind(projectorKey(ip, port));
+    const auto refused = m_refused.constFind(Key(ip, port));
     return refused == m_refused.cend() || *refused != credentialsDigest(login, password);
 }
 
 void DigestCaseMemory::rememberRefused(const QString &ip, int port, const QString &login, const QString &password)
 {
-    m_refused.insert(projectorKey(ip, port), credentialsDigest(login, password));
+    m_refused.insert(Key(ip, port), credentialsDigest(login, password));
 }
 
 } // namespace ntcontrol
@@ -104,25 +98,52 @@ std::optional<QByteArray> encodeCommand(const QString &command)
     return command.toLatin1();
 }
 
-// The protected-mode answer for the challenge the greeting carries, or none when it carries none.
-std::optional<QByteArray> challengeAnswer(
-    const QString &greeting, const QString &login, const QString &password, ntcontrol::DigestCase digestCase)
+// The challenge a protected-mode greeting carries: eight hexadecimal digits after
+// "NTCONTROL 1", each word set off by white space.
+std::optional<QByteArrayView> challengeOf(QByteArrayView greeting)
 {
-    static const QRegularExpression challengePattern(u"NTCONTROL\\s1\\s([0-9a-fA-F]{8})"_s);
-    const auto match = challengePattern.match(greeting);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QString proof = login + u':' + password + u':' + match.captured(1);
-    const QByteArray digest = QCryptographicHash::hash(proof.toUtf8(), QCryptographicHash::Md5).toHex();
-    return digestCase == ntcontrol::DigestCase::upper ? digest.toUpper() : digest;
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto isHexDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    const QByteArrayView word(protocolWord.data(), protocolWord.size());
+    for (qsizetype at = greeting.indexOf(word); at >= 0; at = greeting.indexOf(word, at + 1)) {
+        const QByteArrayView rest = greeting.sliced(at + word.size());
+        if (rest.size() < 11 || !isSpace(rest[0]) || rest[1] != '1' || !isSpace(rest[2]))
+            continue;
+        const QByteArrayView digits = rest.sliced(3, 8);
+        if (std::all_of(digits.begin(), digits.end(), isHexDigit))
+            return digits;
+    }
+    return std::nullopt;
 }
 
-QString cleanReply(const QByteArray &line)
+// Appends the protected-mode answer for the challenge the greeting carries; false when it carries none.
+bool appendChallengeAnswer(QByteArray &line, QByteArrayView greeting, const QString &login, const QString &password,
+    ntcontrol::DigestCase digestCase)
 {
-    QString reply = QString::fromLatin1(line).trimmed();
-    if (reply.size() > commandPrefix.size() && reply.startsWith(commandPrefix))
-        reply.remove(0, commandPrefix.size());
-    return reply;
+    const auto challenge = challengeOf(greeting);
+    if (!challenge)
+        return false;
+    QByteArray proof = login.toUtf8();
+    proof.append(':').append(password.toUtf8()).append(':').append(*challenge);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(proof);
+    const char *digits = digestCase == ntcontrol::DigestCase::upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (const char byte : md5.resultView()) {
+        line.append(digits[uchar(byte) >> 4]);
+        line.append(digits[uchar(byte) & 0xf]);
+    }
+    return true;
+}
+
+QString cleanReply(QByteArrayView line)
+{
+    QByteArrayView reply = line.trimmed();
+    const QByteArrayView prefix(commandPrefix.data(), commandPrefix.size());
+    if (reply.size() > prefix.size() && reply.startsWith(prefix))
+        reply = reply.sliced(prefix.size());
+    return QString::fromLatin1(reply);
 }
 
 // One exchange on one connection, and whether it answered a challenge (only then can the
@@ -149,12 +170,11 @@ QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, std::shared_ptr<Co
             co_return Attempt { NtcontrolReply::invalidHandshake() };
 
         const bool protectedMode = greeting.contains(" 1 ");
-        const auto answer = protectedMode ? challengeAnswer(QString::fromLatin1(greeting), login, password, digestCase)
-                                          : std::optional<QByteArray>();
+        // The answer to a challenge is 32 hexadecimal digits.
         QByteArray line;
-        line.reserve((answer ? answer->size() : 0) + commandPrefix.size() + command.size() + 1);
-        if (answer)
-            line.append(*answer);
+        line.reserve(32 + commandPrefix.size() + command.size() + 1);
+        const bool answered
+            = protectedMode && appendChallengeAnswer(line, greeting, login, password, digestCase);
         line.append(commandPrefix.data(), commandPrefix.size()).append(command).append('\r');
         connection.send(std::move(line));
 
@@ -162,7 +182,7 @@ QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, std::shared_ptr<Co
         const auto replyLine = co_await connection.readLine(timeouts.reply);
         if (!replyLine)
             co_return Attempt { NtcontrolReply::timeout() };
-        co_return Attempt { NtcontrolReply { cleanReply(*replyLine), protectedMode }, answer.has_value() };
+        co_return Attempt { NtcontrolReply { cleanReply(*replyLine), protectedMode }, answered };
     } catch (...) {
         co_return Attempt { NtcontrolReply::timeout() };
     }

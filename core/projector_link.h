@@ -56,8 +56,10 @@ public:
     void rememberRefused(const QString &ip, int port, const QString &login, const QString &password);
 
 private:
-    QHash<QString, DigestCase> m_accepted;
-    QHash<QString, QByteArray> m_refused; // per projector, a digest of the refused login and password
+    // A projector's address and port: asked on every exchange, so nothing is built for it.
+    using Key = std::pair<QString, int>;
+    QHash<Key, DigestCase> m_accepted;
+    QHash<Key, QByteArray> m_refused; // per projector, a digest of the refused login and password
 };
 
 } // namespace ntcontrol

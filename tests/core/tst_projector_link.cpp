@@ -161,6 +161,12 @@ void TestProjectorLink::wireAndReply_data()
                                              << QByteArray("00QPW") << u"001"_s << true;
     QTest::newRow("tabs are not the mode") << QByteArray("NTCONTROL\t1\t1a2b3c4d") << QByteArray()
                                            << QByteArray("00001") << QByteArray("00QPW") << u"001"_s << false;
+    QTest::newRow("challenge at a later protocol word")
+        << QByteArray("NTCONTROL 0 NTCONTROL 1 1a2b3c4d") << QByteArray() << QByteArray("00001")
+        << QByteArray("656a3893af3b0aab98d2610ce4b8163e00QPW") << u"001"_s << true;
+    QTest::newRow("any blank around the challenge's mode")
+        << QByteArray("NTCONTROL\t1\v1a2b3c4d 1 x") << QByteArray() << QByteArray("00001")
+        << QByteArray("656a3893af3b0aab98d2610ce4b8163e00QPW") << u"001"_s << true;
     QTest::newRow("mode word later") << QByteArray("NTCONTROL 0 x 1 y") << QByteArray() << QByteArray("00001")
                                      << QByteArray("00QPW") << u"001"_s << true;
 }
