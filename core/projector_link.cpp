@@ -130,9 +130,13 @@ bool appendChallengeAnswer(QByteArray &line, QByteArrayView greeting, const QStr
     QCryptographicHash md5(QCryptographicHash::Md5);
     md5.addData(proof);
     const char *digits = digestCase == ntcontrol::DigestCase::upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    for (const char byte : md5.resultView()) {
-        line.append(digits[uchar(byte) >> 4]);
-        line.append(digits[uchar(byte) & 0xf]);
+    const QByteArrayView digest = md5.resultView();
+    const qsizetype start = line.size();
+    line.resize(start + 2 * digest.size());
+    char *out = line.data() + start;
+    for (const char byte : digest) {
+        *out++ = digits[uchar(byte) >> 4];
+        *out++ = digits[uchar(byte) & 0xf];
     }
     return true;
 }
