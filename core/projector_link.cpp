@@ -103,9 +103,8 @@ std::optional<QByteArray> encodeCommand(const QString &command)
 std::optional<QByteArrayView> challengeOf(QByteArrayView greeting)
 {
     const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    const auto isHexDigit = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    };
+    const auto isHexDigit
+        = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
     const QByteArrayView word(protocolWord.data(), protocolWord.size());
     for (qsizetype at = greeting.indexOf(word); at >= 0; at = greeting.indexOf(word, at + 1)) {
         const QByteArrayView rest = greeting.sliced(at + word.size());
@@ -177,8 +176,7 @@ QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, std::shared_ptr<Co
         // The answer to a challenge is 32 hexadecimal digits.
         QByteArray line;
         line.reserve(32 + commandPrefix.size() + command.size() + 1);
-        const bool answered
-            = protectedMode && appendChallengeAnswer(line, greeting, login, password, digestCase);
+        const bool answered = protectedMode && appendChallengeAnswer(line, greeting, login, password, digestCase);
         line.append(commandPrefix.data(), commandPrefix.size()).append(command).append('\r');
         connection.send(std::move(line));
 

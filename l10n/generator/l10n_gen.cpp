@@ -487,8 +487,8 @@ struct KeyInfo {
         for (const Value &v : m.values)
             values += "    {" + cppString(v.name) + ", ValueKind::" + (v.integer ? "integer" : "text") + "},\n";
         infos += "    {" + QByteArray::number(keyText.add(m.key)) + ", " + QByteArray::number(m.key.size()) + ", "
-            + QByteArray::number(valueIndex) + ", "
-            + QByteArray::number(m.values.size()) + ", " + (isEventLogKey(m.key) ? "true" : "false") + "},\n";
+            + QByteArray::number(valueIndex) + ", " + QByteArray::number(m.values.size()) + ", "
+            + (isEventLogKey(m.key) ? "true" : "false") + "},\n";
         valueIndex += int(m.values.size());
     }
     if (valueIndex == 0)
@@ -538,9 +538,8 @@ QByteArray localeTable(const QString &suffix, const QList<Message> &messages, co
     TextBlob text;
     QByteArray entries = "constexpr detail::Entry entries[] = {\n";
     QByteArray pieces = "constexpr detail::Piece pieces[] = {\n";
-    const auto span = [&text](const QString &t) {
-        return QByteArray::number(text.add(t)) + ", " + QByteArray::number(t.size());
-    };
+    const auto span
+        = [&text](const QString &t) { return QByteArray::number(text.add(t)) + ", " + QByteArray::number(t.size()); };
     int pieceIndex = 0;
     for (const Message &m : messages) {
         const QString key = m.alias.isEmpty() ? m.key : m.alias;
