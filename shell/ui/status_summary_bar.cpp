@@ -105,21 +105,29 @@ void StatusSummaryBar::paintEvent(QPaintEvent *)
     QFont small = font();
     small.setPixelSize(12);
     painter.setFont(small);
-    const QFontMetrics metrics(small);
+    const bool fontChanged = small != m_laidOutFont;
+    m_laidOutFont = small;
     const QRgb dots[]
         = { widgets::status::blueGrey, widgets::status::green, widgets::status::grey, widgets::status::orange };
     const QStringList lines = counterTexts();
     int x = 16;
     const int centre = height() / 2;
-    for (int i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < m_laidOut.size(); ++i) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(dots[i]));
         painter.drawEllipse(QRectF(x, centre - 4, 8, 8));
         x += 8 + 6;
+        QStaticText &counter = m_laidOut[i];
+        const QString &line = lines[qsizetype(i)];
+        if (fontChanged || counter.text() != line) {
+            counter.setTextFormat(Qt::PlainText);
+            counter.setText(line);
+            counter.prepare(QTransform(), small);
+        }
+        const QSizeF size = counter.size();
         painter.setPen(roles.onSurface);
-        const int w = metrics.horizontalAdvance(lines[i]);
-        painter.drawText(QRect(x, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
-        x += w + 16;
+        painter.drawStaticText(QPointF(x, qRound((height() - size.height()) / 2)), counter);
+        x += qRound(size.width()) + 16;
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include "core/projector_node.h"
 
+#include <QFont>
 #include <QHash>
 #include <QList>
+#include <QStaticText>
 #include <QWidget>
+
+#include <array>
 
 namespace core {
 class WorkspaceNotifier;
@@ -67,6 +71,11 @@ protected:
 private:
     core::WorkspaceNotifier &m_store;
     SummaryTally m_tally;
+    // The counters as laid out for the font they were laid out in. Laying text out is most of
+    // what drawing it costs, and a pass that brings projectors online redraws the bar often,
+    // mostly with the same texts.
+    std::array<QStaticText, 4> m_laidOut;
+    QFont m_laidOutFont;
 };
 
 } // namespace shell

@@ -252,12 +252,27 @@ void TestGroupBar::summaryCounts()
         { "a projector removed", [&] { store.removeProjector(u"d"_s); }, { 3, 1, 1, 0 } },
         { "one added", [&] { store.setProjectors(QList(store.state()) << canvasNode(u"e"_s, 0, 0)); }, { 4, 1, 2, 0 } },
     };
+    // The bar keeps its counters laid out between paints: what it draws after a change is what
+    // a bar that starts from the new counts draws.
+    bar.resize(600, shell::StatusSummaryBar::barHeight);
+    const auto drawsLikeANewBar = [&] {
+        shell::StatusSummaryBar fresh(store);
+        fresh.setFont(bar.font());
+        fresh.resize(bar.size());
+        return bar.grab().toImage() == fresh.grab().toImage();
+    };
+    QVERIFY(drawsLikeANewBar());
     for (const auto &step : steps) {
         step.change();
         store.flushChanges();
         QVERIFY2(bar.counts() == step.expected, step.step);
         QVERIFY2(bar.counts() == shell::summaryCounts(store.state()), step.step);
+        QVERIFY2(drawsLikeANewBar(), step.step);
     }
+    QFont bold = bar.font();
+    bold.setBold(true);
+    bar.setFont(bold);
+    QVERIFY(drawsLikeANewBar());
 }
 
 void TestGroupBar::coloursFollowAThemeChange()
