@@ -90,7 +90,8 @@ QStringList StatusSummaryBar::counterTexts() const
 
 void StatusSummaryBar::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::LayoutDirectionChange)
         update();
     QWidget::changeEvent(event);
 }
@@ -110,12 +111,17 @@ void StatusSummaryBar::paintEvent(QPaintEvent *)
     const QRgb dots[]
         = { widgets::status::blueGrey, widgets::status::green, widgets::status::grey, widgets::status::orange };
     const QStringList lines = counterTexts();
+    // Counters run from the leading edge: from the right in a right-to-left language.
+    const bool rightToLeft = isRightToLeft();
+    const auto left = [&](int fromLeadingEdge, int span) {
+        return rightToLeft ? width() - fromLeadingEdge - span : fromLeadingEdge;
+    };
     int x = 16;
     const int centre = height() / 2;
     for (std::size_t i = 0; i < m_laidOut.size(); ++i) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(dots[i]));
-        painter.drawEllipse(QRectF(x, centre - 4, 8, 8));
+        painter.drawEllipse(QRectF(left(x, 8), centre - 4, 8, 8));
         x += 8 + 6;
         QStaticText &counter = m_laidOut[i];
         const QString &line = lines[qsizetype(i)];
@@ -125,9 +131,10 @@ void StatusSummaryBar::paintEvent(QPaintEvent *)
             counter.prepare(QTransform(), small);
         }
         const QSizeF size = counter.size();
+        const int textWidth = qRound(size.width());
         painter.setPen(roles.onSurface);
-        painter.drawStaticText(QPointF(x, qRound((height() - size.height()) / 2)), counter);
-        x += qRound(size.width()) + 16;
+        painter.drawStaticText(QPointF(left(x, textWidth), qRound((height() - size.height()) / 2)), counter);
+        x += textWidth + 16;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ui/group_bar.h"
 #include "shell/ui/status_summary_bar.h"
 #include "tests/support/canvas_fixture.h"
+#include "widgets/theme_roles.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void popupPosition_data();
     void popupPosition();
     void summaryCounts();
+    void summaryRunsFromTheLeadingEdge_data();
+    void summaryRunsFromTheLeadingEdge();
     void coloursFollowAThemeChange();
 
 private:
@@ -273,6 +276,30 @@ void TestGroupBar::summaryCounts()
     bold.setBold(true);
     bar.setFont(bold);
     QVERIFY(drawsLikeANewBar());
+}
+
+void TestGroupBar::summaryRunsFromTheLeadingEdge_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+void TestGroupBar::summaryRunsFromTheLeadingEdge()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    m_fixture->store.setProjectors({ canvasNode(u"a"_s, 0, 0) });
+    shell::StatusSummaryBar bar(m_fixture->store);
+    bar.setLayoutDirection(direction);
+    bar.resize(600, shell::StatusSummaryBar::barHeight);
+    const QImage drawn = bar.grab().toImage();
+
+    // The projectors' dot is the first thing from the leading edge, and the last one is far from the other edge.
+    const int centre = bar.height() / 2;
+    const int leading = direction == Qt::LeftToRight ? 20 : bar.width() - 20;
+    const int trailing = direction == Qt::LeftToRight ? bar.width() - 20 : 20;
+    QCOMPARE(drawn.pixelColor(leading, centre), QColor::fromRgba(widgets::status::blueGrey));
+    QCOMPARE(drawn.pixelColor(trailing, centre), drawn.pixelColor(trailing, 2));
 }
 
 void TestGroupBar::coloursFollowAThemeChange()
