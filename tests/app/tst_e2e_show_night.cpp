@@ -9,11 +9,14 @@
 #include "core/projector_scan.h"
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
+#include "shell/ui/manual_add_form.h"
 #include "shell/ui/projector_canvas.h"
 #include "shell/ui/projector_card.h"
+#include "shell/ui/status_summary_bar.h"
 #include "shell/ui/theme_picker.h"
 #include "shell/ui/workspace_content.h"
 #include "tests/support/temporary_folders.h"
+#include "widgets/theme_roles.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -422,6 +425,11 @@ private:
         octets.last() = QString::number(octets.last().toInt() + i);
         return octets.join(u'.');
     }
+    shell::SummaryCounts summaryCounts() const
+    {
+        auto *bar = m_window->findChild<shell::StatusSummaryBar *>();
+        return bar ? bar->counts() : shell::SummaryCounts {};
+    }
     int received(int projector, const QString &command) const
     {
         QFile log(m_simulatorLog);
@@ -451,18 +459,38 @@ private:
         require(
             waitFor([this] { return m_window && m_window->isActiveWindow(); }), u"the window never became active"_s);
 
-        // Projectors by range; they come online.
+        // Projectors by range, with their login; they come online (their firmware takes the login
+        // answer only in upper case, which the link learns).
         clickButtonWithText(m_window, [](const auto &t) { return t.addProjector(); });
         QPointer<QWidget> dialog = waitForModal(u"add projector"_s);
         clickNamed(dialog, u"rangeMode"_s);
         typeInto(dialog, u"startIp"_s, address(0));
         typeInto(dialog, u"endIp"_s, address(projectorCount - 1));
+        // The scan tab has fields of the same names.
+        QWidget *manualForm
+            = onWindowThread([dialog] { return static_cast<QWidget *>(dialog->findChild<shell::ManualAddForm *>()); });
+        typeInto(manualForm, u"username"_s, u"admin"_s);
+        typeInto(manualForm, u"password"_s, u"secret"_s);
         clickNamed(dialog, u"add"_s);
         require(waitFor([dialog] { return !dialog || !dialog->isVisible(); }), u"the add dialog stayed open"_s);
         for (int i = 0; i < projectorCount; ++i) {
             require(
                 waitFor([&] { return received(i, u"QPW"_s) > 0; }, 20000), u"%1 was never polled"_s.arg(address(i)));
         }
+
+        // One more where nothing answers: the summary bar above the canvas says so.
+        clickButtonWithText(m_window, [](const auto &t) { return t.addProjector(); });
+        dialog = waitForModal(u"add projector"_s);
+        clickNamed(dialog, u"singleMode"_s);
+        typeInto(dialog, u"ipAddress"_s, address(projectorCount));
+        clickNamed(dialog, u"add"_s);
+        require(waitFor([dialog] { return !dialog || !dialog->isVisible(); }), u"the add dialog stayed open"_s);
+        require(waitFor(
+                    [this] {
+                        return summaryCounts() == shell::SummaryCounts { projectorCount + 1, projectorCount, 1, 0 };
+                    },
+                    20000),
+            u"the summary bar does not count %1 online and 1 offline"_s.arg(projectorCount));
 
         // The keys reach the canvas without a click into it; the panel sends Power On.
         press(u"ctrl+a"_s);
@@ -509,9 +537,8 @@ private:
                 inside(
                     u"scheduled tasks"_s,
                     [this] { chooseFromMenu(1, [](const Texts &t) { return t.scheduledTasks(); }); },
-                    [this](QWidget *outer) {
-                        clickButtonWithText(outer, [](const Texts &t) { return t.addTask(); });
-                    }) },
+                    [this](
+                        QWidget *outer) { clickButtonWithText(outer, [](const Texts &t) { return t.addTask(); }); }) },
             { u"about"_s, [this] { clickMenuBarItem(4); } },
             { u"edit projector"_s, [this] { chooseFromFirstCardMenu([](const Texts &t) { return t.editLabel(); }); } },
             { u"light output"_s,
@@ -575,8 +602,8 @@ private:
         clickNamed(pinDialog, u"confirm"_s);
         require(waitFor([pinDialog] { return !pinDialog || !pinDialog->isVisible(); }), u"the PIN was not taken"_s);
         press(u"Escape"_s);
-        require(waitFor([preferences] { return !preferences || !preferences->isVisible(); }),
-            u"preferences stayed open"_s);
+        require(
+            waitFor([preferences] { return !preferences || !preferences->isVisible(); }), u"preferences stayed open"_s);
         clickNamed(m_window, u"lockButton"_s);
         const auto lockScreenShown = [this] {
             auto *screen = m_window->findChild<QWidget *>(u"LockScreen"_s);
@@ -602,6 +629,14 @@ private:
         // Arabic and back: the menus stay on the bar.
         chooseLanguage(u"ar"_s);
         require(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }), u"Arabic not applied"_s);
+        require(waitFor([this] {
+            // The summary bar mirrors too: its first dot is at the right.
+            auto *bar = m_window->findChild<shell::StatusSummaryBar *>();
+            const QImage drawn = bar->grab().toImage();
+            return drawn.pixelColor(drawn.width() - 20, drawn.height() / 2)
+                == QColor::fromRgba(widgets::status::blueGrey);
+        }),
+            u"the summary bar does not start at the right in Arabic"_s);
         chooseLanguage(u"en"_s);
         require(waitFor([] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }), u"English not back"_s);
 
@@ -688,7 +723,8 @@ int main(int argc, char *argv[])
     simulator.setStandardOutputFile(simulatorLog);
     simulator.setChildProcessModifier(endWithParent);
     simulator.start(testing::binaryDir() + u"/tools/projector_sim/kestrava-projector-sim"_s,
-        { u"--count"_s, QString::number(projectorCount), u"--first"_s, first, u"-v"_s });
+        { u"--count"_s, QString::number(projectorCount), u"--first"_s, first, u"--protected"_s,
+            u"--upper-case-digest"_s, u"-v"_s });
     const auto simulatorReady = [&] {
         QFile log(simulatorLog);
         return log.open(QIODevice::ReadOnly) && log.readAll().contains("ready");
