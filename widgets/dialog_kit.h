@@ -44,7 +44,8 @@ QLabel *makePlainLabel(const QString &text, QWidget *parent, int pixelSize = 0, 
 // A dialog or section heading: semi-bold, 18 px.
 QLabel *makeHeading(const QString &text, QWidget *parent);
 
-// A frameless, resizable scroll area that lets the dialog's own background show through.
+// A frameless, resizable scroll area that lets the dialog's own background show through. It takes
+// no keyboard focus of its own: a page that has nothing else to focus sets a policy again.
 QScrollArea *makeScrollArea(QWidget *parent);
 
 // The small line with an information icon, in the secondary text colour.

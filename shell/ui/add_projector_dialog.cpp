@@ -54,6 +54,8 @@ AddProjectorDialog::AddProjectorDialog(
     m_scanTab = new ProjectorScanTab(existingIps, finish, cancel, std::move(setup), this);
     m_tabs->addTab(m_manual, widgets::escapedMnemonic(texts.manualAdd()));
     m_tabs->addTab(m_scanTab, widgets::escapedMnemonic(texts.autoDiscovery()));
+    // The address is what the operator types first.
+    m_manual->focusAddress();
 }
 
 void AddProjectorDialog::open(QWidget *parent, core::Providers &providers)

@@ -152,6 +152,8 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget *parent)
     column->addWidget(widgets::makeDivider(this));
 
     auto *scroll = makeScrollArea(this);
+    // Only text inside: the page itself takes the keys that scroll it.
+    scroll->setFocusPolicy(Qt::StrongFocus);
     auto *body = new QWidget(scroll);
     auto *sections = new QVBoxLayout(body);
     sections->setContentsMargins(24, 8, 24, 8);

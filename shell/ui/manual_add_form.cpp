@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -106,6 +107,11 @@ void ManualAddForm::setRange(bool range)
     m_mode->button(range ? 1 : 0)->setChecked(true);
     m_single->setVisible(!range);
     m_rangeRow->setVisible(range);
+}
+
+void ManualAddForm::focusAddress()
+{
+    (m_isRange ? m_start : m_single)->edit()->setFocus();
 }
 
 void ManualAddForm::submitManualAdd()

@@ -28,6 +28,8 @@ public:
 
     bool isRange() const { return m_isRange; }
     void setRange(bool range);
+    // Gives the keyboard focus to the first address field shown.
+    void focusAddress();
     void submitManualAdd();
 
 private:

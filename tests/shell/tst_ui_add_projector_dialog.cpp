@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QtTest>
 
 #include <QScopeGuard>
@@ -86,6 +88,7 @@ private Q_SLOTS:
     void range();
     void modeSwitchShowsTheSideChosen_data();
     void modeSwitchShowsTheSideChosen();
+    void keyboardReachesTheAddressFields();
     void scanWithoutAdapter();
     void scanListsNewProjectorsAndAddsTicked();
     void cancelScanKeepsResults();
@@ -272,6 +275,35 @@ void TestAddProjectorDialog::modeSwitchShowsTheSideChosen()
         QVERIFY2(distance(colourOf(chosen), colourOf(other)) > 40,
             qPrintable(u"%1 against %2"_s.arg(colourOf(chosen).name(), colourOf(other).name())));
     }
+}
+
+// The operator types an address as soon as the dialog opens, and Tab walks the visible
+// controls only: the scrolling page around the form is no stop of its own.
+void TestAddProjectorDialog::keyboardReachesTheAddressFields()
+{
+    Harness h({});
+    h.dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.dialog.get()));
+    auto *manual = h.dialog->manualTab();
+    QCOMPARE(QApplication::focusWidget(), h.field(manual, u"ipAddress"_s)->edit());
+
+    // One round of Tab from the tab bar: every stop is a control the operator sees.
+    auto *tabBar = h.dialog->findChild<QTabBar *>();
+    tabBar->setFocus(Qt::TabFocusReason);
+    for (int press = 0; press < 12 && (press == 0 || QApplication::focusWidget() != tabBar); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *stop = QApplication::focusWidget();
+        QVERIFY2(!qobject_cast<QAbstractScrollArea *>(stop), qPrintable(stop->objectName()));
+    }
+
+    auto *range = manual->findChild<QAbstractButton *>(u"rangeMode"_s);
+    QTest::mouseClick(range, Qt::LeftButton);
+    manual->focusAddress();
+    QCOMPARE(QApplication::focusWidget(), h.field(manual, u"startIp"_s)->edit());
+    QTest::keyClicks(QApplication::focusWidget(), u"127.0.0.10"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), h.field(manual, u"endIp"_s)->edit());
+    QCOMPARE(h.field(manual, u"startIp"_s)->text(), u"127.0.0.10"_s);
 }
 
 void TestAddProjectorDialog::scanWithoutAdapter()
