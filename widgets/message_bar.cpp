@@ -23,25 +23,40 @@ QWidget *outermostWindow(QWidget *w)
     return top;
 }
 
-// Keeps the notice centred at the bottom while the window changes size.
+// A window of its own, kept centred at the bottom of the main window while that window moves or
+// changes size: a child of the main window would lie under a dialog that is still open over it.
 class MessageBar : public QLabel {
 public:
     MessageBar(const QString &text, QWidget *window)
-        : QLabel(text, window)
+        : QLabel(text, window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
     {
         setObjectName(barName);
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setAlignment(Qt::AlignCenter);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_ShowWithoutActivating);
         window->installEventFilter(this);
         place();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
+        if (watched != parentWidget())
+            return false;
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
             place();
+            break;
+        case QEvent::Hide:
+            // A notice about a window nobody sees is over.
+            hide();
+            deleteLater();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
@@ -50,8 +65,8 @@ public:
         const QWidget *window = parentWidget();
         const int width = std::min(std::max(sizeHint().width(), 240), std::max(window->width() - 48, 120));
         const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-        setGeometry((window->width() - width) / 2, window->height() - height - 24, width, height);
-        raise();
+        setGeometry(QRect(window->mapToGlobal(QPoint((window->width() - width) / 2, window->height() - height - 24)),
+            QSize(width, height)));
     }
 };
 
@@ -99,7 +114,9 @@ void showMessageBar(QWidget *anywhere, const QString &text, std::chrono::millise
     bar->setProperty("tone", int(tone));
     if (tone != MessageTone::neutral)
         bar->setStyleSheet(toneStyle(tone));
-    bar->show();
+    bar->place();
+    if (window->isVisible())
+        bar->show();
     QTimer::singleShot(duration, bar, [bar = QPointer<MessageBar>(bar)] {
         if (bar)
             bar->deleteLater();

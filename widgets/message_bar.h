@@ -17,8 +17,9 @@ struct MessageBarTimes {
 // colours.
 enum class MessageTone { neutral, success, warning, error };
 
-// A short notice at the bottom of the main window. It belongs to the outermost window, so it
-// stays on screen after the dialog that raised it has closed; a new notice replaces the last.
+// A short notice at the bottom of the main window, above any dialog open over it. It belongs to
+// the outermost window, so it stays on screen after the dialog that raised it has closed; a new
+// notice replaces the last.
 void showMessageBar(QWidget *anywhere, const QString &text,
     std::chrono::milliseconds duration = MessageBarTimes::notice, MessageTone tone = MessageTone::neutral);
 

@@ -1,9 +1,11 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/hover_tooltip.h"
+#include "widgets/message_bar.h"
 #include "widgets/toggle_switch.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void windowHidesWhileItsBubbleShows();
     void compactButtonWithoutAction();
     void windowClosedByItsOwnButtonWhileTheTooltipShows();
+    void noticeShowsAboveTheDialogThatRaisedIt();
     void toggleKnobSitsAtTheTrailingEndWhenOn_data();
     void toggleKnobSitsAtTheTrailingEndWhenOn();
     void toggleDrawsKeyboardFocus();
@@ -139,6 +142,39 @@ void TestSmallViews::windowClosedByItsOwnButtonWhileTheTooltipShows()
     QVERIFY(!dialog.isVisible());
     QVERIFY(!close->tooltip()->bubble());
     QTRY_VERIFY(!bubble);
+}
+
+// A dialog that stays open over the main window says how its work ended: the notice is seen
+// above the dialog, at the bottom of the main window, and goes with the window when it moves.
+void TestSmallViews::noticeShowsAboveTheDialogThatRaisedIt()
+{
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.setGeometry(window.geometry());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    widgets::showMessageBar(&dialog, u"Scan failed"_s, std::chrono::seconds(30), widgets::MessageTone::error);
+    QCOMPARE(widgets::currentMessageBarText(&window), u"Scan failed"_s);
+    auto *bar = window.findChild<QLabel *>(u"MessageBar"_s);
+    QVERIFY(bar);
+    QTRY_VERIFY(bar->isVisible());
+    const QRect shown = bar->geometry();
+    QVERIFY2(window.geometry().contains(shown), qPrintable(u"bar at %1,%2"_s.arg(shown.x()).arg(shown.y())));
+    QVERIFY(shown.bottom() > window.geometry().center().y());
+    QCOMPARE(QGuiApplication::topLevelAt(shown.center()), bar->windowHandle());
+
+    window.move(window.pos() + QPoint(40, 30));
+    QTRY_COMPARE(bar->geometry().topLeft(), shown.topLeft() + QPoint(40, 30));
+    // Hidden with its window: nothing is left floating over the desktop.
+    QPointer<QLabel> watched = bar;
+    dialog.hide();
+    window.hide();
+    QTRY_VERIFY(!watched);
 }
 
 void TestSmallViews::toggleKnobSitsAtTheTrailingEndWhenOn_data()
