@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using core::ComputerConnectionStatus;
@@ -32,6 +34,7 @@ constexpr int iconSide = 16;
 constexpr int dotSide = 10;
 constexpr QSize progressSize { 140, 6 };
 constexpr int dividerHeight = 20;
+constexpr int summaryScrollBar = 6;
 // Wide enough that the title bar shows the whole title in every language.
 constexpr int confirmationMinWidth = 360;
 
@@ -78,6 +81,24 @@ ComputerManagerHeader::ComputerManagerHeader(
     row->setContentsMargins(16, 1, 16, 0);
     row->setSpacing(0);
 
+    // The summary gives way to the action buttons, which always stay whole: in a narrow window
+    // or a long language it scrolls instead of squeezing its texts.
+    auto *summaryArea = new QScrollArea(this);
+    summaryArea->setObjectName(u"summaryArea"_s);
+    summaryArea->setWidgetResizable(true);
+    summaryArea->setFrameShape(QFrame::NoFrame);
+    summaryArea->setFocusPolicy(Qt::NoFocus);
+    summaryArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    summaryArea->horizontalScrollBar()->setFixedHeight(summaryScrollBar);
+    summaryArea->viewport()->setAutoFillBackground(false);
+    summaryArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *summary = new QWidget(summaryArea->viewport());
+    summary->setAutoFillBackground(false);
+    auto *summaryRow = new QHBoxLayout(summary);
+    summaryRow->setContentsMargins(0, 0, 0, 0);
+    summaryRow->setSpacing(0);
+
     m_selectAll = new QCheckBox(this);
     m_selectAll->setObjectName(u"selectAll"_s);
     m_selectAll->setStyleSheet(u"QCheckBox { spacing: 4px; }"_s);
@@ -90,12 +111,12 @@ ComputerManagerHeader::ComputerManagerHeader(
         // The box shows the list, not the click: an empty list stays clear.
         m_selectAll->setChecked(countComputers(m_store.state()).allSelected());
     });
-    row->addWidget(m_selectAll);
-    row->addSpacing(12);
+    summaryRow->addWidget(m_selectAll);
+    summaryRow->addSpacing(12);
     auto *divider = new widgets::Divider(this, Qt::Vertical);
     divider->setFixedHeight(dividerHeight);
-    row->addWidget(divider);
-    row->addSpacing(12);
+    summaryRow->addWidget(divider);
+    summaryRow->addSpacing(12);
 
     const auto roles = widgets::ThemeRoles::of(this);
     m_total = new widgets::StatusCountLabel(u"computer"_s, roles.primary, iconSide, this);
@@ -109,22 +130,25 @@ ComputerManagerHeader::ComputerManagerHeader(
     for (std::size_t i = 0; i < counters.size(); ++i) {
         counters[i]->setObjectName(names[i]);
         if (i > 0)
-            row->addSpacing(counterGap);
-        row->addWidget(counters[i]);
+            summaryRow->addSpacing(counterGap);
+        summaryRow->addWidget(counters[i]);
     }
 
-    row->addSpacing(counterGap);
+    summaryRow->addSpacing(counterGap);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(u"refreshProgress"_s);
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(progressSize);
-    row->addWidget(m_progress);
-    row->addSpacing(counterGap);
+    summaryRow->addWidget(m_progress);
+    summaryRow->addSpacing(counterGap);
     m_selectedText = widgets::makePlainLabel({}, this);
     m_selectedText->setObjectName(u"selectedText"_s);
-    row->addWidget(m_selectedText);
-    row->addStretch(1);
+    summaryRow->addWidget(m_selectedText);
+    summaryRow->addStretch(1);
+    summaryArea->setWidget(summary);
+    row->addWidget(summaryArea, 1);
+    row->addSpacing(buttonGap);
 
     const auto actionButton = [this, row](const QString &name, Action action) {
         auto *button = new QPushButton(this);

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void barConfirmsBeforeActing_data();
     void barConfirmsBeforeActing();
     void refreshShowsProgress();
+    void narrowBarKeepsItsTextsWhole();
     void editFormChecks_data();
     void editFormChecks();
 
@@ -322,6 +324,35 @@ void TestComputerManager::refreshShowsProgress()
     page.rig.prober->release();
     QTRY_VERIFY(progress->isHidden());
     QVERIFY(page.rig.logKeys().contains(u"logRefreshDone"_s));
+}
+
+// French has the longest texts of the bar; the window may be as narrow as 800 pixels. The
+// counters and the selection text scroll instead of being cut, and the buttons stay whole.
+void TestComputerManager::narrowBarKeepsItsTextsWhole()
+{
+    m_scope.setLocale(l10n::AppLocale { u"fr"_s, {}, {} });
+    const auto english = qScopeGuard([this] { m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} }); });
+    QList<core::ComputerNode> many;
+    for (int i = 1; i <= 12; ++i)
+        many << computer(QString::number(i), u"PC %1"_s.arg(i), u"10.0.0.%1"_s.arg(i), Status::offline, i <= 11);
+    Page page(many);
+    page.window.resize(800, 600);
+    page.view->resize(page.window.size());
+    QTRY_COMPARE(page.bar()->width(), 800);
+    QList<QWidget *> parts;
+    for (auto *counter : page.bar()->findChildren<widgets::StatusCountLabel *>())
+        parts << counter;
+    parts << page.bar()->findChild<QLabel *>(u"selectedText"_s) << page.bar()->findChild<QCheckBox *>(u"selectAll"_s);
+    for (const QString &name : { u"powerOn"_s, u"shutDown"_s, u"delete"_s }) {
+        QWidget *button = page.barButton(name);
+        parts << button;
+        const QRect onBar(button->mapTo(page.bar(), QPoint(0, 0)), button->size());
+        QVERIFY2(page.bar()->rect().contains(onBar), qPrintable(name));
+    }
+    for (QWidget *part : std::as_const(parts)) {
+        QVERIFY2(part->width() >= part->sizeHint().width(),
+            qPrintable(u"%1: %2 of %3"_s.arg(part->objectName()).arg(part->width()).arg(part->sizeHint().width())));
+    }
 }
 
 void TestComputerManager::editFormChecks_data()
