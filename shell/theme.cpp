@@ -191,10 +191,15 @@ QString schemeStyleSheet(const ColorScheme &s, const ThemeMetrics &m)
     css += u"QPushButton[variant=\"danger\"] { background: %1; color: %2; border: 1px solid %1; font-weight: 600; }\n"_s
                .arg(c(s.error), c(s.onError));
     css += u"QPushButton[variant=\"danger\"]:hover { background: %1; }\n"_s.arg(c(s.error.lighter(112)));
+    css += u"QPushButton[variant=\"danger\"]:disabled { background: %1; color: %2; border-color: %1; }\n"_s.arg(
+        c(s.onSurface, 0.12), c(s.onSurface, 0.38));
     css += u"QPushButton[variant=\"text\"] { background: transparent; color: %1; border: 1px solid transparent; }\n"_s
                .arg(c(s.primary));
     css += u"QPushButton[variant=\"text\"]:hover { background: %1; }\n"_s.arg(c(s.primary, 0.10));
     css += u"QPushButton[variant=\"text\"]:focus { border-color: %1; }\n"_s.arg(c(s.primary, 0.5));
+    // The variant's own colour would otherwise win over the plain disabled look above.
+    css += u"QPushButton[variant=\"text\"]:disabled { color: %1; background: transparent; }\n"_s.arg(
+        c(s.onSurface, 0.38));
 
     css += u"QToolButton { background: transparent; color: %1; border: 1px solid transparent; border-radius: 6px;"
            " padding: 3px; }\n"_s.arg(c(s.onSurface));
