@@ -187,6 +187,9 @@ QVBoxLayout *LockChoiceDialog::frame(const QString &title, int margin)
     column->setContentsMargins(margin, margin - 4, margin, 12);
     column->setSpacing(10);
     QLabel *heading = widgets::makePlainLabel({}, this, 17, QFont::DemiBold);
+    heading->setObjectName(u"heading"_s);
+    // The dialogs are narrow: a long title (the hotkey's, in German) takes a second line.
+    heading->setWordWrap(true);
     heading->setText(title);
     column->addWidget(heading);
     return column;

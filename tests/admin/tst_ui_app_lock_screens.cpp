@@ -148,6 +148,8 @@ private Q_SLOTS:
     void panelSwitchesTheLockOn();
     void panelChangesTheSettings();
     void unwritableSettingsAreSaid();
+    void choiceDialogTitlesShowWhole_data();
+    void choiceDialogTitlesShowWhole();
 };
 
 void TestAppLockScreens::nothingBehindTheLockIsReachable()
@@ -517,6 +519,49 @@ void TestAppLockScreens::unwritableSettingsAreSaid()
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.errorText(), u"The lock settings could not be saved."_s);
     QVERIFY(!rig.lock->state()->enabled);
+}
+
+void TestAppLockScreens::choiceDialogTitlesShowWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("dialog");
+    const QStringList languages { u"en"_s, u"de"_s, u"fr"_s, u"es"_s, u"it"_s, u"pt"_s, u"ru"_s, u"ar"_s, u"ja"_s,
+        u"ko"_s, u"zh"_s };
+    const char *dialogs[] = { "hotkey", "address", "pin" };
+    for (const QString &language : languages)
+        for (int dialog = 0; dialog < 3; ++dialog)
+            QTest::addRow("%s, %s", qPrintable(language), dialogs[dialog]) << language << dialog;
+}
+
+// The three small dialogs of the lock settings are narrow; their titles are long in some
+// languages and must still be read whole.
+void TestAppLockScreens::choiceDialogTitlesShowWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(int, dialog);
+    l10n::LocalizationScope localization { l10n::AppLocale { language, {}, {} } };
+    std::unique_ptr<QDialog> shown;
+    if (dialog == 0)
+        shown = std::make_unique<admin::HotkeyChoiceDialog>(u'L');
+    else if (dialog == 1)
+        shown = std::make_unique<admin::AdminEmailDialog>();
+    else
+        shown = std::make_unique<admin::PinSetupDialog>();
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+
+    const auto *heading = shown->findChild<QLabel *>(u"heading"_s);
+    QVERIFY(heading);
+    QCOMPARE(heading->text(), shown->windowTitle());
+    const QRect room = heading->contentsRect();
+    const QRect needed
+        = heading->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, heading->text());
+    QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+        qPrintable(u"%1 needs %2x%3, has %4x%5"_s.arg(heading->text())
+                .arg(needed.width())
+                .arg(needed.height())
+                .arg(room.width())
+                .arg(room.height())));
 }
 
 QTEST_MAIN(TestAppLockScreens)
