@@ -63,8 +63,8 @@ void TestButtonLooks::disabledButtonLooksDisabled()
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QColor pixel = image.pixelColor(x, y);
-                best = std::min(best,
-                    std::hypot(pixel.red() - own.red(), pixel.green() - own.green(), pixel.blue() - own.blue()));
+                best = std::min(
+                    best, std::hypot(pixel.red() - own.red(), pixel.green() - own.green(), pixel.blue() - own.blue()));
             }
         return best;
     };
