@@ -21,7 +21,9 @@ UpdateStatusChip::UpdateStatusChip(QWidget *parent)
     chipFont.setPixelSize(textPixelSize);
     chipFont.setWeight(QFont::DemiBold);
     setFont(chipFont);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setVisible(false);
 }
 
@@ -75,6 +77,23 @@ QSize UpdateStatusChip::sizeHint() const
     return { metrics.horizontalAdvance(m_text) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding };
 }
 
+QSize UpdateStatusChip::minimumSizeHint() const
+{
+    // As narrow as the widest piece that cannot be broken (a word, or one character of Japanese).
+    const QFontMetrics metrics(font());
+    const int widestPiece = metrics.boundingRect(QRect(0, 0, 1, 100000), Qt::TextWordWrap, m_text).width();
+    const int width = widestPiece + 2 * horizontalPadding;
+    return { width, heightForWidth(width) };
+}
+
+int UpdateStatusChip::heightForWidth(int width) const
+{
+    const QFontMetrics metrics(font());
+    const int room = qMax(1, width - 2 * horizontalPadding);
+    const QRect text = metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, m_text);
+    return qMax(metrics.height(), text.height()) + 2 * verticalPadding;
+}
+
 void UpdateStatusChip::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
@@ -87,9 +106,12 @@ void UpdateStatusChip::paintEvent(QPaintEvent *event)
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     const QRectF pill = QRectF(rect());
-    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    // Round ends on one line; on two, the corners keep the radius of one.
+    const qreal radius = qMin(pill.height(), qreal(fontMetrics().height() + 2 * verticalPadding)) / 2;
+    painter.drawRoundedRect(pill, radius, radius);
     painter.setPen(text);
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
+    painter.drawText(rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
+        Qt::AlignCenter | Qt::TextWordWrap, m_text);
 }
 
 } // namespace admin

@@ -20,6 +20,11 @@ public:
     QColor textColor() const;
 
     QSize sizeHint() const override;
+    // Narrower than its text (a long failure text beside the box title), the chip breaks its text
+    // into lines instead of pushing the panel wider than it is.
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

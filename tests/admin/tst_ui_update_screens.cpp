@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void chip_data();
     void chip();
     void aboutChecksOnOpening();
+    void aboutFitsItsTexts_data();
+    void aboutFitsItsTexts();
 
 private:
     std::unique_ptr<l10n::LocalizationScope> m_localization;
@@ -270,6 +273,52 @@ void TestUpdateScreens::aboutChecksOnOpening()
     QTRY_COMPARE(panel.statusChip()->text(), u"Check failed, try again later"_s);
     QCOMPARE(s.rig.service.update().manifestRequests(), 2);
     QVERIFY(!panel.updateNowButton()->isVisible());
+}
+
+void TestUpdateScreens::aboutFitsItsTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("offered");
+    for (const QString &language : { u"en"_s, u"de"_s, u"fr"_s, u"es"_s, u"it"_s, u"pt"_s, u"ru"_s, u"ar"_s, u"ja"_s,
+             u"ko"_s, u"zh"_s }) {
+        QTest::addRow("%s, new version", qPrintable(language)) << language << true;
+        QTest::addRow("%s, check failed", qPrintable(language)) << language << false;
+    }
+}
+
+// The panel keeps its width whatever the chip says: a long status (the failed check, in German)
+// pushed the update box, the buttons and the switch past the right edge, where they were cut off.
+void TestUpdateScreens::aboutFitsItsTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, offered);
+    m_localization.reset();
+    m_localization = std::make_unique<l10n::LocalizationScope>(l10n::AppLocale { language, {}, {} });
+    Screens s;
+    if (!offered)
+        s.rig.service.update().setMode(Mode::manifestMissing);
+    admin::AboutPanel panel(s.screens);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTRY_COMPARE(panel.updateNowButton()->isVisible(), offered);
+    QTRY_COMPARE(s.rig.updates->state().status, offered ? UpdateCheckStatus::available : UpdateCheckStatus::failed);
+    QApplication::processEvents();
+
+    auto *chip = panel.statusChip();
+    QVERIFY2(chip->height() >= chip->heightForWidth(chip->width()), qPrintable(chip->text()));
+    const QRect inside = panel.rect().adjusted(1, 1, -1, -1);
+    for (QWidget *shown : panel.findChildren<QWidget *>()) {
+        if (!shown->isVisible() || qobject_cast<QScrollBar *>(shown)
+            || !(qobject_cast<QLabel *>(shown) || qobject_cast<QAbstractButton *>(shown) || shown == chip))
+            continue;
+        const QRect at(shown->mapTo(&panel, QPoint(0, 0)), shown->size());
+        QVERIFY2(at.left() >= inside.left() && at.right() <= inside.right(),
+            qPrintable(u"%1 (%2) at %3..%4 in a panel of %5"_s
+                    .arg(shown->objectName(), QString::fromLatin1(shown->metaObject()->className()))
+                    .arg(at.left())
+                    .arg(at.right())
+                    .arg(panel.width())));
+    }
 }
 
 QTEST_MAIN(TestUpdateScreens)
