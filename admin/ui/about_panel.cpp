@@ -11,6 +11,7 @@
 #include "widgets/theme_roles.h"
 #include "widgets/toggle_switch.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -123,13 +124,30 @@ AboutPanel::AboutPanel(UpdateScreens screens, QWidget *parent)
     // Queued: a check started by this panel's own button reports back inside that click.
     connect(&m_screens.updates, &UpdateNotifier::changed, this, &AboutPanel::rebuildUpdate, Qt::QueuedConnection);
     connect(&m_screens.settings, &core::AppSettingsNotifier::changed, this, &AboutPanel::rebuildUpdate);
-    retranslate();
+    m_header = header;
+    m_body = body;
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen)
-        setMaximumHeight(int(screen->availableGeometry().height() * maxHeightShare));
-    // Header, divider, body and the border; the body scrolls only when the screen is shorter.
-    const int natural = header->sizeHint().height() + 1 + body->sizeHint().height() + 2;
-    setFixedHeight(qMin(maximumHeight(), natural));
+        m_heightLimit = int(screen->availableGeometry().height() * maxHeightShare);
+    retranslate();
+}
+
+void AboutPanel::fitHeight()
+{
+    if (!m_body)
+        return;
+    // Header, divider, body and the border, again whenever the body changes (a status on two
+    // lines, the Update now button); the body scrolls only when the screen is shorter.
+    // The layouts below take in what just changed before the body is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int bodyWidth = panelWidth - 2;
+    const int bodyHeight
+        = m_body->hasHeightForWidth() ? m_body->heightForWidth(bodyWidth) : m_body->sizeHint().height();
+    // The body's own minimum is taken at its narrowest, where the wrapped texts are taller than
+    // at the panel's width; the scroll area would hold it to that and scroll.
+    m_body->setMinimumHeight(bodyHeight);
+    const int natural = m_header->sizeHint().height() + 1 + bodyHeight + 2;
+    setFixedHeight(qMin(m_heightLimit, natural));
 }
 
 QWidget *AboutPanel::buildUpdateBox(QWidget *parent)
@@ -203,6 +221,7 @@ void AboutPanel::rebuildUpdate()
     m_updateNow->setVisible(state.manifest.has_value());
     const QSignalBlocker quiet(m_automatic);
     m_automatic->setChecked(m_screens.settings.state().autoUpdateCheck);
+    fitHeight();
 }
 
 void AboutPanel::showEvent(QShowEvent *event)

@@ -46,6 +46,7 @@ private:
     QLayout *buildAutomaticRow(QWidget *parent);
     void retranslate();
     void rebuildUpdate();
+    void fitHeight();
 
     UpdateScreens m_screens;
     bool m_checkedOnOpen = false;
@@ -63,6 +64,9 @@ private:
     QLabel *m_version = nullptr;
     QLabel *m_subtitle = nullptr;
     QLabel *m_description = nullptr;
+    QLayout *m_header = nullptr;
+    QWidget *m_body = nullptr;
+    int m_heightLimit = QWIDGETSIZE_MAX;
 };
 
 } // namespace admin

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -306,6 +307,8 @@ void TestUpdateScreens::aboutFitsItsTexts()
 
     auto *chip = panel.statusChip();
     QVERIFY2(chip->height() >= chip->heightForWidth(chip->width()), qPrintable(chip->text()));
+    // On a screen that has the room, the panel grows with what it shows instead of scrolling.
+    QVERIFY(!panel.findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
     const QRect inside = panel.rect().adjusted(1, 1, -1, -1);
     for (QWidget *shown : panel.findChildren<QWidget *>()) {
         if (!shown->isVisible() || qobject_cast<QScrollBar *>(shown)
