@@ -128,6 +128,7 @@ QPushButton *choiceCard(const QString &name, const QColor &accent, const QColor 
     QLabel *title = widgets::makePlainLabel({}, card, 14, QFont::DemiBold);
     title->setObjectName(u"title"_s);
     title->setStyleSheet(u"color: %1;"_s.arg(accent.name()));
+    title->setWordWrap(true);
     QLabel *line = widgets::makePlainLabel({}, card, 12);
     line->setObjectName(u"line"_s);
     line->setWordWrap(true);
@@ -165,7 +166,13 @@ LockScreen::LockScreen(AppLockNotifier &lock, QWidget *cover)
     panel->setFixedWidth(panelWidth);
     panel->setStyleSheet(u"QFrame#lockPanel { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
         roles.surface.name(), roles.outline.name()));
-    outer->addWidget(panel, 0, Qt::AlignHCenter);
+    // Centred between stretches rather than by alignment: an aligned item is asked for its
+    // height at the full width of the window, too short for the wrapped texts at the panel's.
+    auto *centre = new QHBoxLayout;
+    centre->addStretch();
+    centre->addWidget(panel);
+    centre->addStretch();
+    outer->addLayout(centre);
     outer->addStretch();
 
     auto *column = new QVBoxLayout(panel);

@@ -45,6 +45,22 @@ void typeInWindow(QWidget *top, const QString &text)
         QTest::keyClick(top->windowHandle(), c.toLatin1());
 }
 
+// Why `label` does not show its whole text, or nothing when it does: the text wrapped to the
+// label's width must fit in it.
+QString clippedText(const QLabel *label)
+{
+    const QRect room = label->contentsRect();
+    const QRect needed
+        = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, label->text());
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return {};
+    return u"%1 needs %2x%3, has %4x%5"_s.arg(label->text())
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
 // What stands behind the gate: a button, a text field and a window-wide shortcut, each
 // counting what reaches it.
 struct Application : QWidget {
@@ -76,7 +92,8 @@ struct Rig {
     Application *app = nullptr;
     admin::LockGate *gate = nullptr;
 
-    explicit Rig(bool load = true)
+    explicit Rig(bool load = true, const QString &language = u"en"_s)
+        : localization { l10n::AppLocale { language, {}, {} } }
     {
         lock = std::make_unique<admin::AppLockNotifier>(
             admin::AppLockNotifier::Services { secure, temp.folders().appSupport, clock, nullptr, {} });
@@ -150,6 +167,8 @@ private Q_SLOTS:
     void unwritableSettingsAreSaid();
     void choiceDialogTitlesShowWhole_data();
     void choiceDialogTitlesShowWhole();
+    void choiceCardsShowTheirTexts_data();
+    void choiceCardsShowTheirTexts();
 };
 
 void TestAppLockScreens::nothingBehindTheLockIsReachable()
@@ -553,15 +572,40 @@ void TestAppLockScreens::choiceDialogTitlesShowWhole()
     const auto *heading = shown->findChild<QLabel *>(u"heading"_s);
     QVERIFY(heading);
     QCOMPARE(heading->text(), shown->windowTitle());
-    const QRect room = heading->contentsRect();
-    const QRect needed
-        = heading->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, heading->text());
-    QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
-        qPrintable(u"%1 needs %2x%3, has %4x%5"_s.arg(heading->text())
-                .arg(needed.width())
-                .arg(needed.height())
-                .arg(room.width())
-                .arg(room.height())));
+    const QString clipped = clippedText(heading);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
+}
+
+void TestAppLockScreens::choiceCardsShowTheirTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString &language : { u"en"_s, u"de"_s, u"fr"_s, u"es"_s, u"it"_s, u"pt"_s, u"ru"_s, u"ar"_s, u"ja"_s,
+             u"ko"_s, u"zh"_s })
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+// After a verified address, the two ways out are read whole, title and line, in every language.
+void TestAppLockScreens::choiceCardsShowTheirTexts()
+{
+    QFETCH(QString, language);
+    Rig rig(true, language);
+    rig.enable();
+    QVERIFY(QCoro::waitFor(rig.lock->changeAdminEmail(u"tech@venue.example"_s)));
+    rig.openWindow();
+    LockScreen *screen = rig.lockNow();
+    QVERIFY(screen);
+    rig.click(u"toAddress"_s);
+    QTest::keyClicks(rig.address(), u"tech@venue.example"_s);
+    QTest::keyClick(rig.address(), Qt::Key_Return);
+    QTRY_COMPARE(screen->mode(), LockScreen::Mode::choice);
+    QApplication::processEvents();
+    for (const QString &card : { u"thisSessionOnly"_s, u"disableLock"_s }) {
+        for (const QString &part : { u"title"_s, u"line"_s }) {
+            const auto *label = screen->findChild<QPushButton *>(card)->findChild<QLabel *>(part);
+            const QString clipped = clippedText(label);
+            QVERIFY2(clipped.isEmpty(), qPrintable(card + u": "_s + clipped));
+        }
+    }
 }
 
 QTEST_MAIN(TestAppLockScreens)
