@@ -45,6 +45,9 @@ void typeInWindow(QWidget *top, const QString &text)
         QTest::keyClick(top->windowHandle(), c.toLatin1());
 }
 
+const QStringList everyLanguage { u"en"_s, u"de"_s, u"fr"_s, u"es"_s, u"it"_s, u"pt"_s, u"ru"_s, u"ar"_s, u"ja"_s,
+    u"ko"_s, u"zh"_s };
+
 // Why `label` does not show its whole text, or nothing when it does: the text wrapped to the
 // label's width must fit in it.
 QString clippedText(const QLabel *label)
@@ -145,6 +148,18 @@ struct Rig {
         QTest::keyClicks(pin(), digits);
         QTest::keyClick(pin(), Qt::Key_Return);
         QTRY_VERIFY(!gate->lockScreen() || !gate->lockScreen()->isBusy());
+    }
+    // Locked with tech@venue.example bound, on the address entry.
+    LockScreen *lockAtAddressEntry()
+    {
+        enable();
+        if (!QCoro::waitFor(lock->changeAdminEmail(u"tech@venue.example"_s)))
+            return nullptr;
+        openWindow();
+        LockScreen *s = lockNow();
+        if (s)
+            click(u"toAddress"_s);
+        return s;
     }
 };
 
@@ -361,12 +376,8 @@ void TestAppLockScreens::lockoutCountsDown()
 void TestAppLockScreens::addressLeadsToTheTwoWaysOut()
 {
     Rig rig;
-    rig.enable();
-    QVERIFY(QCoro::waitFor(rig.lock->changeAdminEmail(u"tech@venue.example"_s)));
-    rig.openWindow();
-    LockScreen *screen = rig.lockNow();
+    LockScreen *screen = rig.lockAtAddressEntry();
     QVERIFY(screen);
-    rig.click(u"toAddress"_s);
     QCOMPARE(QApplication::focusWidget(), rig.address());
     const auto submit = [&](const QString &text) {
         rig.address()->clear();
@@ -544,10 +555,8 @@ void TestAppLockScreens::choiceDialogTitlesShowWhole_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("dialog");
-    const QStringList languages { u"en"_s, u"de"_s, u"fr"_s, u"es"_s, u"it"_s, u"pt"_s, u"ru"_s, u"ar"_s, u"ja"_s,
-        u"ko"_s, u"zh"_s };
     const char *dialogs[] = { "hotkey", "address", "pin" };
-    for (const QString &language : languages)
+    for (const QString &language : everyLanguage)
         for (int dialog = 0; dialog < 3; ++dialog)
             QTest::addRow("%s, %s", qPrintable(language), dialogs[dialog]) << language << dialog;
 }
@@ -579,8 +588,7 @@ void TestAppLockScreens::choiceDialogTitlesShowWhole()
 void TestAppLockScreens::choiceCardsShowTheirTexts_data()
 {
     QTest::addColumn<QString>("language");
-    for (const QString &language : { u"en"_s, u"de"_s, u"fr"_s, u"es"_s, u"it"_s, u"pt"_s, u"ru"_s, u"ar"_s, u"ja"_s,
-             u"ko"_s, u"zh"_s })
+    for (const QString &language : everyLanguage)
         QTest::newRow(qPrintable(language)) << language;
 }
 
@@ -589,12 +597,8 @@ void TestAppLockScreens::choiceCardsShowTheirTexts()
 {
     QFETCH(QString, language);
     Rig rig(true, language);
-    rig.enable();
-    QVERIFY(QCoro::waitFor(rig.lock->changeAdminEmail(u"tech@venue.example"_s)));
-    rig.openWindow();
-    LockScreen *screen = rig.lockNow();
+    LockScreen *screen = rig.lockAtAddressEntry();
     QVERIFY(screen);
-    rig.click(u"toAddress"_s);
     QTest::keyClicks(rig.address(), u"tech@venue.example"_s);
     QTest::keyClick(rig.address(), Qt::Key_Return);
     QTRY_COMPARE(screen->mode(), LockScreen::Mode::choice);
