@@ -89,6 +89,8 @@ QSize UpdateStatusChip::minimumSizeHint() const
 int UpdateStatusChip::heightForWidth(int width) const
 {
     const QFontMetrics metrics(font());
+    if (width >= sizeHint().width())
+        return metrics.height() + 2 * verticalPadding;
     const int room = qMax(1, width - 2 * horizontalPadding);
     const QRect text = metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, m_text);
     return qMax(metrics.height(), text.height()) + 2 * verticalPadding;
@@ -110,8 +112,11 @@ void UpdateStatusChip::paintEvent(QPaintEvent *event)
     const qreal radius = qMin(pill.height(), qreal(fontMetrics().height() + 2 * verticalPadding)) / 2;
     painter.drawRoundedRect(pill, radius, radius);
     painter.setPen(text);
+    // Broken into lines only when narrower than the one line needs: measured and drawn widths of
+    // a right-to-left text differ by a fraction, enough to wrap its last word.
+    const int wrap = width() < sizeHint().width() ? Qt::TextWordWrap : 0;
     painter.drawText(rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-        Qt::AlignCenter | Qt::TextWordWrap, m_text);
+        Qt::AlignCenter | wrap, m_text);
 }
 
 } // namespace admin
