@@ -201,6 +201,11 @@ QString schemeStyleSheet(const ColorScheme &s, const ThemeMetrics &m)
     css += u"QPushButton[variant=\"text\"]:disabled { color: %1; background: transparent; }\n"_s.arg(
         c(s.onSurface, 0.38));
 
+    // The current tab must stand out at a glance: the tab shapes of the dark variants differ by
+    // a shade only.
+    css += u"QTabBar::tab:selected { color: %1; }\n"_s.arg(c(s.primary));
+    css += u"QTabBar::tab:!selected { color: %1; }\n"_s.arg(c(s.onSurface, 0.6));
+
     css += u"QToolButton { background: transparent; color: %1; border: 1px solid transparent; border-radius: 6px;"
            " padding: 3px; }\n"_s.arg(c(s.onSurface));
     css += u"QToolButton:hover { background: %1; }\n"_s.arg(c(s.primary, 0.10));
