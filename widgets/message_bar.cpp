@@ -54,6 +54,12 @@ public:
             hide();
             deleteLater();
             break;
+        case QEvent::WindowStateChange:
+            if (parentWidget()->isMinimized()) {
+                hide();
+                deleteLater();
+            }
+            break;
         default:
             break;
         }
@@ -115,7 +121,8 @@ void showMessageBar(QWidget *anywhere, const QString &text, std::chrono::millise
     if (tone != MessageTone::neutral)
         bar->setStyleSheet(toneStyle(tone));
     bar->place();
-    if (window->isVisible())
+    // Of its own, it would float where a minimised window was.
+    if (window->isVisible() && !window->isMinimized())
         bar->show();
     QTimer::singleShot(duration, bar, [bar = QPointer<MessageBar>(bar)] {
         if (bar)

@@ -170,9 +170,20 @@ void TestSmallViews::noticeShowsAboveTheDialogThatRaisedIt()
 
     window.move(window.pos() + QPoint(40, 30));
     QTRY_COMPARE(bar->geometry().topLeft(), shown.topLeft() + QPoint(40, 30));
-    // Hidden with its window: nothing is left floating over the desktop.
+    // Minimised or hidden with its window: nothing is left floating over the desktop, and a
+    // notice raised meanwhile does not show either.
     QPointer<QLabel> watched = bar;
     dialog.hide();
+    window.showMinimized();
+    QTRY_VERIFY(!watched);
+    widgets::showMessageBar(&window, u"Finished"_s, std::chrono::seconds(30));
+    watched = window.findChild<QLabel *>(u"MessageBar"_s);
+    QVERIFY(watched);
+    QVERIFY(!watched->isVisible());
+    window.showNormal();
+    widgets::showMessageBar(&window, u"Finished"_s, std::chrono::seconds(30));
+    watched = window.findChild<QLabel *>(u"MessageBar"_s);
+    QTRY_VERIFY(watched && watched->isVisible());
     window.hide();
     QTRY_VERIFY(!watched);
 }
