@@ -176,8 +176,10 @@ QString schemeStyleSheet(const ColorScheme &s, const ThemeMetrics &m)
     css += u"QMenu::indicator { width: 14px; height: 14px; padding-left: 2px; }\n"_s;
     css += u"QMenu::right-arrow { width: 10px; height: 10px; }\n"_s;
 
+    // The alignment is spelled out so that the style sheet lays out icon and label itself: the
+    // default layout puts a right-to-left label at the far edge of a wide button, away from its icon.
     css += u"QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-           " padding: 5px 12px; min-height: 18px; }\n"_s.arg(c(s.surfaceContainerHigh), c(s.onSurface), c(s.outline));
+           " padding: 5px 12px; min-height: 18px; text-align: center; }\n"_s.arg(c(s.surfaceContainerHigh), c(s.onSurface), c(s.outline));
     css += u"QPushButton:hover { background: %1; }\n"_s.arg(c(s.primary, 0.10));
     css += u"QPushButton:pressed { background: %1; }\n"_s.arg(c(s.primary, 0.18));
     css += u"QPushButton:disabled { color: %1; border-color: %2; background: transparent; }\n"_s.arg(

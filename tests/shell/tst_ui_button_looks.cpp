@@ -20,6 +20,8 @@ private Q_SLOTS:
     void disabledButtonLooksDisabled();
     void currentTabStandsOut_data();
     void currentTabStandsOut();
+    void iconStaysBesideText_data();
+    void iconStaysBesideText();
 };
 
 namespace {
@@ -122,6 +124,63 @@ void TestButtonLooks::currentTabStandsOut()
                 QVERIFY2(distance > 60, qPrintable(u"tab %1 beside %2: %3"_s.arg(i).arg(current).arg(distance)));
         }
     }
+}
+
+void TestButtonLooks::iconStaysBesideText_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("left to right") << Qt::LeftToRight << u"Add Command"_s;
+    QTest::newRow("right to left") << Qt::RightToLeft << u"\u0625\u0636\u0627\u0641\u0629 \u0623\u0645\u0631"_s;
+}
+
+// A button wider than its label, like the custom commands' Add Command across the panel: the icon
+// and the text stand together in the middle, the icon on the side where the text begins. In
+// right-to-left the text once went to the far left edge, away from its icon in the middle.
+void TestButtonLooks::iconStaysBesideText()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, text);
+    const shell::AppTheme appTheme = shell::buildAppTheme(0, {});
+    qApp->setPalette(appTheme.palette);
+    qApp->setStyleSheet(appTheme.styleSheet);
+    const auto restore = qScopeGuard([] {
+        qApp->setStyleSheet({});
+        qApp->setPalette(QPalette());
+    });
+
+    QPixmap mark(16, 16);
+    mark.fill(Qt::red);
+    QGuiApplication::setLayoutDirection(direction);
+    const auto restoreDirection = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    QPushButton button(QIcon(mark), text);
+    button.resize(400, 36);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+    // Columns inside the border where the icon's red shows, and where the text's colour shows.
+    const QImage image = button.grab().toImage().scaled(button.size());
+    const QColor textColour = appTheme.scheme.onSurface;
+    int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
+    for (int x = 4; x < image.width() - 4; ++x)
+        for (int y = 4; y < image.height() - 4; ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60) {
+                iconLeft = std::min(iconLeft, x);
+                iconRight = std::max(iconRight, x);
+            } else if (std::hypot(pixel.red() - textColour.red(), pixel.green() - textColour.green(),
+                           pixel.blue() - textColour.blue())
+                < 60) {
+                textLeft = std::min(textLeft, x);
+                textRight = std::max(textRight, x);
+            }
+        }
+    QVERIFY(iconRight >= 0 && textRight >= 0);
+    const int gap = direction == Qt::LeftToRight ? textLeft - iconRight : iconLeft - textRight;
+    QVERIFY2(gap > 0 && gap < 16,
+        qPrintable(u"icon %1..%2, text %3..%4"_s.arg(iconLeft).arg(iconRight).arg(textLeft).arg(textRight)));
+    const int middle = (std::min(iconLeft, textLeft) + std::max(iconRight, textRight)) / 2;
+    QVERIFY2(std::abs(middle - image.width() / 2) < 12, qPrintable(u"label centred at %1"_s.arg(middle)));
 }
 
 QTEST_MAIN(TestButtonLooks)
