@@ -48,6 +48,8 @@ QLabel *errorLabel(QWidget *parent)
     return label;
 }
 
+constexpr int dayChipSide = 40;
+
 QPushButton *chip(QWidget *parent)
 {
     auto *button = new QPushButton(parent);
@@ -314,7 +316,7 @@ void ScheduleEditorDialog::build()
         days->setSpacing(4);
         for (int day = 1; day <= 7; ++day) {
             QPushButton *dayChip = chip(m_weekdayArea);
-            dayChip->setFixedSize(40, 40);
+            dayChip->setFixedSize(dayChipSide, dayChipSide);
             m_dayChips.append(dayChip);
             days->addWidget(dayChip);
             connect(dayChip, &QPushButton::clicked, this, [this, day] { toggleWeekday(day); });
@@ -543,8 +545,12 @@ void ScheduleEditorDialog::refresh()
     m_dateField->setShowError(m_errors.date);
     const QStringList days = weekdayNames(m);
     for (int i = 0; i < m_dayChips.size(); ++i) {
-        m_dayChips[i]->setText(days.value(i));
-        m_dayChips[i]->setChecked(m_entries.weekdays.contains(i + 1));
+        QPushButton *dayChip = m_dayChips[i];
+        dayChip->setText(days.value(i));
+        dayChip->setChecked(m_entries.weekdays.contains(i + 1));
+        // Square for the short names; as wide as the name where the language writes the whole
+        // word, as Arabic does.
+        dayChip->setFixedWidth(std::max(dayChipSide, dayChip->fontMetrics().horizontalAdvance(dayChip->text()) + 12));
     }
     showError(m_weekdayErrorLabel, m_errors.weekdays, m.selectLeastOneDay());
 

@@ -312,6 +312,29 @@ private Q_SLOTS:
         QCOMPARE(saved.command, u"PON"_s);
     }
 
+    // Every language's weekday names show whole in their chips, and the row stays inside the dialog:
+    // the Arabic names, whole words, lost their first letters in square chips.
+    void weekdayNamesShowWhole()
+    {
+        testing::ScheduleUiFixture f;
+        for (const l10n::AppLocale &locale : l10n::appSupportedLocales()) {
+            f.localization.setLocale(locale);
+            ScheduleEditorDialog dialog(f.providers, std::nullopt);
+            dialog.typeButton(ScheduleType::weekly)->click();
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QString language = locale.toLanguageTag();
+            for (int day = 1; day <= 7; ++day) {
+                const QPushButton *chip = dialog.dayChip(day);
+                const int needed = chip->fontMetrics().horizontalAdvance(chip->text());
+                QVERIFY2(needed + 4 <= chip->width(),
+                    qPrintable(u"%1 %2: %3 of %4"_s.arg(language, chip->text()).arg(needed).arg(chip->width())));
+                QVERIFY2(QRect(QPoint(0, 0), dialog.size()).contains(QRect(chip->mapTo(&dialog, QPoint(0, 0)), chip->size())),
+                    qPrintable(u"%1 %2 outside the dialog"_s.arg(language, chip->text())));
+            }
+        }
+    }
+
     void choosingAGroupFollowsTheWorkspace()
     {
         testing::ScheduleUiFixture f;
