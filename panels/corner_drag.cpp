@@ -201,14 +201,34 @@ bool CornerDragController::keyPress(int key, bool autoRepeat)
 
 bool CornerDragController::keyRelease(int key, bool autoRepeat)
 {
-    if (!arrowKeyDelta(key) || m_selected.isEmpty())
+    if (!arrowKeyDelta(key))
         return false;
+    if (m_selected.isEmpty()) {
+        // The selection went while the key was held: the repeat stops all the same, so the
+        // next press of this key moves again.
+        if (!autoRepeat)
+            releaseHeldKey();
+        return false;
+    }
     if (autoRepeat)
         return true;
-    stopRepeat();
-    m_heldKey.reset();
+    releaseHeldKey();
     sendSelectedCorners();
     return true;
+}
+
+void CornerDragController::focusLost()
+{
+    if (!m_heldKey)
+        return;
+    releaseHeldKey();
+    sendSelectedCorners();
+}
+
+void CornerDragController::releaseHeldKey()
+{
+    stopRepeat();
+    m_heldKey.reset();
 }
 
 void CornerDragController::moveSelection(QPointF delta)

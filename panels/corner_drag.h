@@ -89,6 +89,9 @@ public:
     // False when the key is left to the rest of the window.
     bool keyPress(int key, bool autoRepeat);
     bool keyRelease(int key, bool autoRepeat);
+    // The keyboard focus went elsewhere: a held arrow's release will not come here, so the
+    // repeat stops and what it moved goes out now.
+    void focusLost();
 
     void moveSelection(QPointF delta);
     void resetCorner(Corner corner);
@@ -106,6 +109,7 @@ Q_SIGNALS:
 
 private:
     void stopRepeat();
+    void releaseHeldKey();
     void sendSelectedCorners();
     void send(QList<GeometryPair> pairs);
 

@@ -288,4 +288,10 @@ void CornerDragCanvas::keyReleaseEvent(QKeyEvent *event)
         QWidget::keyReleaseEvent(event);
 }
 
+void CornerDragCanvas::focusOutEvent(QFocusEvent *event)
+{
+    m_controller->focusLost();
+    QWidget::focusOutEvent(event);
+}
+
 } // namespace panels

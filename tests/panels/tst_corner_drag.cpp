@@ -41,8 +41,8 @@ void TestCornerDrag::gestures_data()
 
     // Steps: tap / mtap (with Ctrl, Shift or Meta) a handle, drag / mdrag a handle by dx,dy pixels
     // (@scale), outside (a tap beside the handles), arrow (press and release), press, release,
-    // hold KEY ms, wait ms. Sent: one group of pairs per send, "|" between sends; a key that the
-    // canvas leaves to the window adds "passed".
+    // hold KEY ms, blur (the keyboard focus goes elsewhere), wait ms. Sent: one group of pairs per
+    // send, "|" between sends; a key that the canvas leaves to the window adds "passed".
     QTest::newRow("drag ul to its box limits") << u"drag ul -1000,-1000"_s << u"GMFI6=-384 GMFI1=-240"_s;
     QTest::newRow("drag lr to its box limits") << u"drag lr 1000,1000"_s << u"GMFI9=384 GMFI4=240"_s;
     QTest::newRow("each handle clamps in its own box")
@@ -75,6 +75,13 @@ void TestCornerDrag::gestures_data()
     QTest::newRow("a tap beside the handles clears the selection") << u"tap ul; outside; arrow right"_s
                                                                    << u"passed"_s;
     QTest::newRow("other keys pass on") << u"tap ul; arrow a"_s << u"passed"_s;
+    QTest::newRow("focus leaving while an arrow is held stops the repeat and sends")
+        << u"tap ul; press right; blur; press right; release right"_s << u"GMFI6=1 GMFI1=0 | GMFI6=2 GMFI1=0"_s;
+    QTest::newRow("focus leaving with no arrow held sends nothing") << u"tap ul; arrow up; blur"_s
+                                                                    << u"GMFI6=0 GMFI1=-1"_s;
+    QTest::newRow("selection cleared while an arrow is held: the next press moves")
+        << u"tap ul; press right; outside; release right; wait 400; tap ul; arrow right"_s
+        << u"passed | GMFI6=2 GMFI1=0"_s;
 }
 
 void TestCornerDrag::gestures()
@@ -152,6 +159,8 @@ void TestCornerDrag::gestures()
             release(key);
             QVERIFY(!canvas.repeatDelayTimer()->isActive());
             QVERIFY(!canvas.repeatTimer()->isActive());
+        } else if (verb == u"blur"_s) {
+            canvas.focusLost();
         } else if (verb == u"wait"_s) {
             clock.advance(words.at(1).toInt());
         } else {
@@ -160,6 +169,11 @@ void TestCornerDrag::gestures()
     }
 
     QTEST(sent.join(u" | "_s), "sent");
+    // Once no key is held, nothing moves the corners on its own.
+    if (!script.split(u';').constLast().trimmed().startsWith(u"press"_s)) {
+        QVERIFY(!canvas.repeatDelayTimer()->isActive());
+        QVERIFY(!canvas.repeatTimer()->isActive());
+    }
     // Every value the canvas wrote lies within its corner's ranges.
     for (Corner corner : corners) {
         const CornerSpec &spec = cornerSpec(corner);
