@@ -178,7 +178,15 @@ void ValueSlider::paintEvent(QPaintEvent *event)
     const qreal handleX = handle.center().x() + 0.5;
 
     if (m_trackPainter) {
-        m_trackPainter(painter, QRectF(start - handleRadius, centreY - 5, end - start + 2 * handleRadius, 10));
+        const QRectF track(start - handleRadius, centreY - 5, end - start + 2 * handleRadius, 10);
+        painter.save();
+        // The track runs from the low end, which a right-to-left layout puts on the right.
+        if (option.upsideDown) {
+            painter.translate(2 * track.center().x(), 0);
+            painter.scale(-1, 1);
+        }
+        m_trackPainter(painter, track);
+        painter.restore();
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(widgets::withOpacity(tint, 0.24));

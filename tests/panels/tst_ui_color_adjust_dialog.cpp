@@ -31,6 +31,7 @@ private Q_SLOTS:
     void operatorActionsSend_data();
     void operatorActionsSend();
     void closesWithItsButtonAfterUse();
+    void rightToLeftKeepsColoursInPlace();
 
 private:
     void open(AdjustmentProjector &projector) { QVERIFY(m_dialog.open(projector)); }
@@ -240,6 +241,42 @@ void TestColorAdjustDialog::closesWithItsButtonAfterUse()
     QTRY_VERIFY(child<QComboBox>(u"temperatureMode"_s));
     QTest::mouseClick(m_dialog.child<widgets::CompactIconButton>(u"closeIcon"_s)->button(), Qt::LeftButton);
     QTRY_VERIFY(!m_dialog.get());
+}
+
+namespace {
+
+// Whether a column of the picture holds the warm (orange) or the cold (blue) end of the kelvin bar.
+QString kelvinTint(const QImage &image, int x)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() - c.blue() > 80)
+            return u"warm"_s;
+        if (c.blue() - c.red() > 30 && c.blue() > 200)
+            return u"cold"_s;
+    }
+    return u"none"_s;
+}
+
+} // namespace
+
+// In Arabic the low end of a slider is on the right: the kelvin bar's warm end goes with it.
+void TestColorAdjustDialog::rightToLeftKeepsColoursInPlace()
+{
+    AdjustmentProjector projector(2); // 3-colour matching, custom temperature
+    open(projector);
+    m_dialog->setLayoutDirection(Qt::RightToLeft);
+    m_dialog->tabs()->setCurrentIndex(1);
+    auto *slider = child<panels::ValueSlider>(u"kelvinSlider"_s);
+    QVERIFY(slider);
+    const QImage image = slider->grab().toImage();
+    const int inset = image.width() / 20;
+    QCOMPARE(kelvinTint(image, inset), u"cold"_s);
+    QCOMPARE(kelvinTint(image, image.width() - 1 - inset), u"warm"_s);
+    m_dialog->setLayoutDirection(Qt::LeftToRight);
+    const QImage leftToRight = slider->grab().toImage();
+    QCOMPARE(kelvinTint(leftToRight, inset), u"warm"_s);
+    QCOMPARE(kelvinTint(leftToRight, leftToRight.width() - 1 - inset), u"cold"_s);
 }
 
 QTEST_MAIN(TestColorAdjustDialog)
