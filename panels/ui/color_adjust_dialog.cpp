@@ -113,7 +113,10 @@ protected:
         painter.drawPixmap(dot.left(), (height() - swatchSize) / 2,
             swatch(m_colour, widgets::withOpacity(roles.outline, 0.6), devicePixelRatioF()));
         painter.setPen(roles.onSurface);
-        painter.drawText(place(48, width() - 56), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+        // Absolute: left and right alone would be read in the direction of the text itself, which
+        // put an Arabic name at the far edge, away from its swatch.
+        painter.drawText(place(48, width() - 56),
+            Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
     }
 
 private:

@@ -258,14 +258,38 @@ QString kelvinTint(const QImage &image, int x)
     return u"none"_s;
 }
 
+// The leftmost column where the header's text is drawn, left of its chevron and swatch.
+int textStart(const QImage &image, int swatchSide)
+{
+    const QColor background = image.pixelColor(image.width() / 2, 0);
+    for (int x = 0; x < image.width(); ++x) {
+        if (swatchSide > 0 ? x >= image.width() - swatchSide : x < -swatchSide)
+            continue;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.lightness() - background.lightness()) > 60)
+                return x;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
-// In Arabic the low end of a slider is on the right: the kelvin bar's warm end goes with it.
+// In Arabic the low end of a slider is on the right: the kelvin bar's warm end goes with it, and a
+// colour's name stays beside its swatch.
 void TestColorAdjustDialog::rightToLeftKeepsColoursInPlace()
 {
     AdjustmentProjector projector(2); // 3-colour matching, custom temperature
     open(projector);
     m_dialog->setLayoutDirection(Qt::RightToLeft);
+    m_dialog->tabs()->setCurrentIndex(0);
+    auto *header = child<QAbstractButton>(u"section0"_s);
+    QVERIFY(header);
+    const QImage headerImage = header->grab().toImage();
+    const int start = textStart(headerImage, 48);
+    QVERIFY2(start > headerImage.width() / 2, qPrintable(QString::number(start)));
+
     m_dialog->tabs()->setCurrentIndex(1);
     auto *slider = child<panels::ValueSlider>(u"kelvinSlider"_s);
     QVERIFY(slider);
