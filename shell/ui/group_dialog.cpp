@@ -374,8 +374,10 @@ void GroupsManagerDialog::rebuild()
         nameFont.setWeight(QFont::Medium);
         name->setFont(nameFont);
         QString second = texts.projectorCount(int(members));
+        // The address is isolated as left-to-right text: in an Arabic line its leading slash
+        // would otherwise move to the other end of it.
         if (!group.oscAddress.isEmpty())
-            second += u"  ·  "_s + group.oscAddress;
+            second += u"  ·  "_s + QChar(0x2066) + group.oscAddress + QChar(0x2069);
         auto *detail = new widgets::ElidedLabel(second, row);
         detail->setObjectName(u"detail"_s);
         QPalette detailPalette = detail->palette();

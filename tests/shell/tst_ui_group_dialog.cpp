@@ -232,9 +232,13 @@ void TestGroupDialog::managerRows()
     const auto detail = [&](const QString &id) {
         return manager.findChild<QWidget *>(u"group:"_s + id)->findChild<QLabel *>(u"detail"_s)->text();
     };
-    QCOMPARE(detail(u"g1"_s), texts().projectorCount(2) + u"  ·  /group/stage"_s);
+    // The address is kept left to right in a right-to-left line.
+    const auto line = [&](int count, const QString &address) {
+        return texts().projectorCount(count) + u"  ·  "_s + QChar(0x2066) + address + QChar(0x2069);
+    };
+    QCOMPARE(detail(u"g1"_s), line(2, u"/group/stage"_s));
     // A group stored without an address gets one when it is set, so its row shows it too.
-    QCOMPARE(detail(u"g2"_s), texts().projectorCount(0) + u"  ·  /group/loose"_s);
+    QCOMPARE(detail(u"g2"_s), line(0, u"/group/loose"_s));
 
     // A status read leaves the rows standing; a member that moves shows in both counts.
     QWidget *row = manager.findChild<QWidget *>(u"group:g1"_s);
@@ -243,8 +247,8 @@ void TestGroupDialog::managerRows()
     QCOMPARE(manager.findChild<QWidget *>(u"group:g1"_s), row);
     m_store->updateProjector(u"p2"_s, [](const core::ProjectorNode &n) { return n.withGroupId(u"g2"_s); });
     m_store->flushChanges();
-    QCOMPARE(detail(u"g1"_s), texts().projectorCount(1) + u"  ·  /group/stage"_s);
-    QCOMPARE(detail(u"g2"_s), texts().projectorCount(1) + u"  ·  /group/loose"_s);
+    QCOMPARE(detail(u"g1"_s), line(1, u"/group/stage"_s));
+    QCOMPARE(detail(u"g2"_s), line(1, u"/group/loose"_s));
 }
 
 void TestGroupDialog::managerDelete_data()
