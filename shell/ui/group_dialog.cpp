@@ -124,6 +124,9 @@ GroupDialog::GroupDialog(
     mono.setPixelSize(oscPixelSize);
     m_preview->setFont(mono);
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long name makes a long address: it goes on to a second line at its hyphens instead of
+    // running out of the fixed-width dialog.
+    m_preview->setWordWrap(true);
     const auto roles = widgets::ThemeRoles::of(this);
     m_preview->setStyleSheet(
         u"QLabel { background: %1; border: 1px solid %2; border-radius: 6px; padding: 6px 8px; }"_s.arg(

@@ -6,6 +6,7 @@
 #include "widgets/elided_label.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -202,6 +203,16 @@ void TestGroupDialog::previewFollowsTyping()
     QCOMPARE(preview->text(), u"/group/front-2"_s);
     type(dialog, u"Front Truss"_s);
     QCOMPARE(preview->text(), u"/group/front-truss"_s);
+
+    // A long address is shown whole, on as many lines as it needs, inside the dialog's width.
+    type(dialog, u"Balcony Left Stage Projectors Main Hall Upper Level West"_s);
+    dialog.layout()->activate();
+    QCOMPARE(preview->text(), u"/group/balcony-left-stage-projectors-main-hall-upper-level-west"_s);
+    QVERIFY(dialog.rect().contains(QRect(preview->mapTo(&dialog, QPoint()), preview->size())));
+    const bool whole = preview->wordWrap()
+        ? preview->height() >= preview->heightForWidth(preview->width())
+        : preview->contentsRect().width() >= preview->fontMetrics().horizontalAdvance(preview->text());
+    QVERIFY(whole);
 }
 
 void TestGroupDialog::cancelAddsNothing()
