@@ -67,11 +67,22 @@ void SliderFieldRow::setLocked(bool locked)
         for (QWidget *inner : m_field->findChildren<QWidget *>())
             inner->installEventFilter(this);
         m_field->editor()->clearFocus();
+        // Tab goes past a locked field: in it, the keyboard would stop, since it takes no key.
+        m_unlockedFocus.clear();
+        QList<QWidget *> parts { m_field };
+        parts << m_field->findChildren<QWidget *>();
+        for (QWidget *part : std::as_const(parts)) {
+            m_unlockedFocus.append({ part, part->focusPolicy() });
+            part->setFocusPolicy(Qt::NoFocus);
+        }
     } else {
         m_field->setGraphicsEffect(nullptr);
         m_field->removeEventFilter(this);
         for (QWidget *inner : m_field->findChildren<QWidget *>())
             inner->removeEventFilter(this);
+        for (const auto &[part, policy] : std::as_const(m_unlockedFocus))
+            part->setFocusPolicy(policy);
+        m_unlockedFocus.clear();
     }
 }
 

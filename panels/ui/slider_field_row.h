@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QHBoxLayout;
 class QLabel;
@@ -48,6 +50,8 @@ private:
     ValueSlider *m_slider;
     NumberSpinnerField *m_field;
     bool m_locked = false;
+    // The focus policies the field's widgets had before it was locked.
+    QList<std::pair<QWidget *, Qt::FocusPolicy>> m_unlockedFocus;
 };
 
 // The channel letter ("R", "G", "B") before a slider row, in the channel's colour.

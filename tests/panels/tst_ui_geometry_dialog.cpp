@@ -8,6 +8,7 @@
 #include "panels/ui/slider_field_row.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void operatorActionsSend();
     void eachModeIsReadOnce();
     void cornerPreviewRepaintsOnlyWhatChanged();
+    void tabPassesTheLockedFields();
 
 private:
     void open(AdjustmentProjector &projector)
@@ -292,6 +294,38 @@ void TestGeometryDialog::cornerPreviewRepaintsOnlyWhatChanged()
     palette.setColor(QPalette::Highlight, Qt::red);
     canvas->setPalette(palette);
     QCOMPARE(canvas->repaintRequests(), before + 2);
+}
+
+// With linearity and pincushion on Auto their fields are locked: the keyboard goes past them
+// instead of stopping in a field that takes no key, not even Tab.
+void TestGeometryDialog::tabPassesTheLockedFields()
+{
+    AdjustmentProjector projector(1); // corner mode, linearity on Auto
+    open(projector);
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    auto *locked = row(u"GMFI5"_s);
+    QVERIFY(locked);
+    QSet<QWidget *> visited;
+    QWidget *focus = m_dialog->findChild<QComboBox *>(u"correctionMode"_s);
+    focus->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(!locked->isAncestorOf(now), qPrintable(now->objectName()));
+        visited.insert(now);
+    }
+    QVERIFY(visited.size() > 3);
+
+    // On Manual the fields take the focus again.
+    m_dialog->findChild<panels::SegmentedSelector *>(u"linearityMode"_s)->findChild<QToolButton *>(u"segment1"_s)->click();
+    bool reached = false;
+    for (int i = 0; i < 40 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = locked->isAncestorOf(QApplication::focusWidget());
+    }
+    QVERIFY(reached);
 }
 
 QTEST_MAIN(TestGeometryDialog)
