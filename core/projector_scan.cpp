@@ -21,6 +21,43 @@ namespace {
 constexpr quint32 idRandomBound = 100000; // 0 to 99999
 constexpr QLatin1StringView refusedLogin { "ERRA" };
 
+bool coversSlot(const ProjectorNode &card, double x, double y)
+{
+    return card.x < x + workspace::cardWidth && x < card.x + workspace::cardWidth && card.y < y + workspace::cardHeight
+        && y < card.y + workspace::cardHeight;
+}
+
+// Moves each new card to the first place of the import grid that no card covers, in grid order.
+// Placed by its number in the import alone, a second import would lie exactly over the first and
+// hide it. When the grid within the canvas is full, the rest keep their places.
+void placeOnFreeSlots(const QList<ProjectorNode> &present, QList<ProjectorNode> &added)
+{
+    const int rowsOnCanvas = int((workspace::maxY - scan::gridOrigin) / scan::gridPitch) + 1;
+    const int slots = scan::gridColumns * rowsOnCanvas;
+    std::vector<const ProjectorNode *> cards;
+    cards.reserve(size_t(present.size() + added.size()));
+    for (const ProjectorNode &node : present)
+        cards.push_back(&node);
+    int slot = 0;
+    for (ProjectorNode &node : added) {
+        double x = 0;
+        double y = 0;
+        for (; slot < slots; ++slot) {
+            x = (slot % scan::gridColumns) * scan::gridPitch + scan::gridOrigin;
+            y = (slot / scan::gridColumns) * scan::gridPitch + scan::gridOrigin;
+            if (std::none_of(
+                    cards.begin(), cards.end(), [x, y](const ProjectorNode *card) { return coversSlot(*card, x, y); }))
+                break;
+        }
+        if (slot >= slots)
+            return;
+        node.x = x;
+        node.y = y;
+        cards.push_back(&node);
+        ++slot;
+    }
+}
+
 } // namespace
 
 ConnectionStatus connectionStatusFor(DiscoveryStatus status)
@@ -132,6 +169,7 @@ ImportOutcome importScanResults(ProjectorService &projectors, const Clock &clock
     added.reserve(entries.size());
     for (int i = 0; i < entries.size(); ++i)
         added.append(projectorFromScanResult(entries.at(i), i, random, before, clock));
+    placeOnFreeSlots(store.state(), added);
 
     store.pushUndoSnapshot();
     store.setProjectors(store.state() + added);

@@ -222,11 +222,11 @@ void TestScan::stoppingEndsDelivery()
 
 void TestScan::placementAndNames_data()
 {
-    QTest::addColumn<int>("before");
+    QTest::addColumn<QList<QPointF>>("occupied");
     QTest::addColumn<int>("count");
     QTest::addColumn<QList<QPointF>>("positions");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("12 into empty") << 0 << 12
+    QTest::newRow("12 into empty") << QList<QPointF> {} << 12
                                    << QList<QPointF> { { 40, 40 }, { 180, 40 }, { 320, 40 }, { 460, 40 }, { 600, 40 },
                                           { 740, 40 }, { 880, 40 }, { 1020, 40 }, { 1160, 40 }, { 1300, 40 },
                                           { 40, 180 }, { 180, 180 } }
@@ -234,16 +234,25 @@ void TestScan::placementAndNames_data()
                                           u"Projector 4"_s, u"Projector 5"_s, u"Projector 6"_s, u"Projector 7"_s,
                                           u"Projector 8"_s, u"Projector 9"_s, u"Projector 10"_s, u"Projector 11"_s,
                                           u"Projector 12"_s };
-    QTest::newRow("2 after 3") << 3 << 2 << QList<QPointF> { { 40, 40 }, { 180, 40 } }
-                               << QStringList { u"Projector 4"_s, u"Projector 5"_s };
+    // A later import never hides a card already there: its cards take the free places of the grid.
+    QTest::newRow("2 after 3 at the first place")
+        << QList<QPointF> { { 40, 40 }, { 40, 40 }, { 40, 40 } } << 2 << QList<QPointF> { { 180, 40 }, { 320, 40 } }
+        << QStringList { u"Projector 4"_s, u"Projector 5"_s };
+    QTest::newRow("2 after an import of 3 with one card moved away")
+        << QList<QPointF> { { 40, 40 }, { 600, 300 }, { 320, 40 } } << 2 << QList<QPointF> { { 180, 40 }, { 460, 40 } }
+        << QStringList { u"Projector 4"_s, u"Projector 5"_s };
+    QTest::newRow("a card between two places covers both")
+        << QList<QPointF> { { 140, 60 } } << 2 << QList<QPointF> { { 320, 40 }, { 460, 40 } }
+        << QStringList { u"Projector 2"_s, u"Projector 3"_s };
 }
 
 void TestScan::placementAndNames()
 {
-    QFETCH(int, before);
+    QFETCH(QList<QPointF>, occupied);
     QFETCH(int, count);
     QFETCH(QList<QPointF>, positions);
     QFETCH(QStringList, names);
+    const int before = int(occupied.size());
 
     testing::FakeClock clock;
     core::WorkspaceNotifier store;
@@ -253,8 +262,8 @@ void TestScan::placementAndNames()
         existing.append(core::ProjectorNode {}
                             .withId(u"old%1"_s.arg(i))
                             .withIpAddress(u"127.0.7.%1"_s.arg(i + 1))
-                            .withX(40)
-                            .withY(40));
+                            .withX(occupied.at(i).x())
+                            .withY(occupied.at(i).y()));
     store.setProjectors(existing);
 
     QList<ProjectorEntry> entries;
