@@ -135,8 +135,10 @@ void TestComputersSimulated::probedWokenAndShutDown()
     const auto status = [&computers](const QString &id) { return computers.computer(id)->connectionStatus; };
     QTRY_COMPARE_WITH_TIMEOUT(entries(log, u"logDeviceOnline"_s, pingOnly), 1, 10000);
     QTRY_COMPARE(entries(log, u"logDeviceOnline"_s, smbOnly) + entries(log, u"logDeviceOnline"_s, rpcOnly), 2);
-    QTRY_COMPARE(computers.computer(asleep)->powerStatus, core::ComputerPowerStatus::off);
-    QTRY_COMPARE(computers.computer(unreachable)->powerStatus, core::ComputerPowerStatus::off);
+    // A host that does not answer is known only when its probes time out: as long as the first
+    // answer above may take on a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(computers.computer(asleep)->powerStatus, core::ComputerPowerStatus::off, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(computers.computer(unreachable)->powerStatus, core::ComputerPowerStatus::off, 10000);
     QCOMPARE(status(unreachable), ComputerConnectionStatus::offline);
     QCOMPARE(status(asleep), ComputerConnectionStatus::offline);
 
