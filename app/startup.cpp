@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -43,18 +44,34 @@ QPoint centredOrigin(const QRect &available, const QSize &size)
         available.y() + (available.height() - size.height()) / 2 };
 }
 
+QSize fittedWindowSize(const QSize &wanted, const QSize &available, const QSize &decoration)
+{
+    return wanted.boundedTo((available - decoration).expandedTo(QSize(1, 1)));
+}
+
 void prepareMainWindow(QWidget &window, const WindowOptions &options)
 {
     Qt::WindowStates state = window.windowState();
     state &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
     window.setWindowState(state);
 
-    window.resize(options.size);
     QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    QSize size = options.size;
+    if (screen) {
+        // Before the window is first shown the system may not have told its decoration yet:
+        // a title bar and borders of the style's size are then kept free.
+        QSize decoration = window.frameGeometry().size() - window.geometry().size();
+        if (decoration.isEmpty()) {
+            const QStyle *style = window.style();
+            const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+            decoration = QSize(2 * border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window) + 2 * border);
+        }
+        size = fittedWindowSize(options.size, screen->availableGeometry().size(), decoration);
+    }
+    window.resize(size);
     if (screen) {
         const QRect frame = window.frameGeometry();
-        const QSize outer
-            = frame.isValid() && frame.size().width() >= options.size.width() ? frame.size() : options.size;
+        const QSize outer = frame.isValid() && frame.size().width() >= size.width() ? frame.size() : size;
         window.move(centredOrigin(screen->availableGeometry(), outer));
     }
     window.setMinimumSize(options.minimumSize);

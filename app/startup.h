@@ -28,6 +28,10 @@ struct WindowOptions {
     QSize minimumSize { 800, 600 };
 };
 
+// Client size of a window that asks for `wanted`: the same, or smaller where it and its
+// decoration would not fit in the available area (a small screen, or a large display scale).
+QSize fittedWindowSize(const QSize &wanted, const QSize &available, const QSize &decoration);
+
 // Top-left corner that centres a window of the given size in the available area.
 QPoint centredOrigin(const QRect &available, const QSize &size);
 

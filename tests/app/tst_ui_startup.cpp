@@ -43,6 +43,8 @@ struct OwnHome {
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void windowFitsTheAvailableArea_data();
+    void windowFitsTheAvailableArea();
     void centredOrigin_data();
     void centredOrigin();
     void windowIsPreparedFromAnyState_data();
@@ -53,6 +55,27 @@ private Q_SLOTS:
     void workWaitsForTheFirstPaint();
     void firstFrameIsLaidOutAsTheNext();
 };
+
+void TestStartup::windowFitsTheAvailableArea_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("decoration");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("full hd keeps the size") << QSize(1920, 1080) << QSize(16, 39) << QSize(1280, 720);
+    QTest::newRow("laptop 1366 x 768 keeps the size") << QSize(1366, 768) << QSize(2, 27) << QSize(1280, 720);
+    QTest::newRow("laptop 1366 x 768 with task bar") << QSize(1366, 728) << QSize(16, 39) << QSize(1280, 689);
+    QTest::newRow("full hd at 150 % with task bar") << QSize(1280, 680) << QSize(16, 39) << QSize(1264, 641);
+    QTest::newRow("exactly the screen, title bar kept") << QSize(1280, 720) << QSize(2, 24) << QSize(1278, 696);
+    QTest::newRow("netbook") << QSize(1024, 600) << QSize(0, 0) << QSize(1024, 600);
+}
+
+void TestStartup::windowFitsTheAvailableArea()
+{
+    QFETCH(QSize, available);
+    QFETCH(QSize, decoration);
+    QFETCH(QSize, expected);
+    QCOMPARE(app::fittedWindowSize(QSize(1280, 720), available, decoration), expected);
+}
 
 void TestStartup::centredOrigin_data()
 {
