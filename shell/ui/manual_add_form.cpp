@@ -6,6 +6,7 @@
 #include "widgets/dialog_kit.h"
 #include "widgets/message_bar.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -103,10 +104,16 @@ ManualAddForm::ManualAddForm(QSet<QString> existingIps, std::function<void(const
 
 void ManualAddForm::setRange(bool range)
 {
+    // The caret in the address that goes away moves to the one that comes: left to itself it
+    // would fall to the port field.
+    QWidget *leaving = range ? static_cast<QWidget *>(m_single) : m_rangeRow;
+    const bool typing = leaving->isAncestorOf(QApplication::focusWidget());
     m_isRange = range;
     m_mode->button(range ? 1 : 0)->setChecked(true);
     m_single->setVisible(!range);
     m_rangeRow->setVisible(range);
+    if (typing)
+        focusAddress();
 }
 
 void ManualAddForm::focusAddress()

@@ -296,9 +296,10 @@ void TestAddProjectorDialog::keyboardReachesTheAddressFields()
         QVERIFY2(!qobject_cast<QAbstractScrollArea *>(stop), qPrintable(stop->objectName()));
     }
 
+    // Choosing the range while typing the address keeps the caret in an address field.
+    manual->focusAddress();
     auto *range = manual->findChild<QAbstractButton *>(u"rangeMode"_s);
     QTest::mouseClick(range, Qt::LeftButton);
-    manual->focusAddress();
     QCOMPARE(QApplication::focusWidget(), h.field(manual, u"startIp"_s)->edit());
     QTest::keyClicks(QApplication::focusWidget(), u"127.0.0.10"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
