@@ -149,6 +149,23 @@ int main(int argc, char *argv[])
     // The empty window comes from a program that does not load the application's library.
     const QString emptyProgram = QStringLiteral(BENCH_EMPTY_PROGRAM);
     const QString textProgram = QStringLiteral(BENCH_TEXT_PROGRAM);
+    // Offscreen, the one screen measures 800 x 600 unless told otherwise, and the application, which
+    // keeps its window within the screen, would start smaller than the windows it is compared with:
+    // every child gets a full-HD screen.
+    QTemporaryDir platformDir;
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == u"offscreen"_s) {
+        const QString config = platformDir.filePath(u"offscreen.json"_s);
+        QFile file(config);
+        const QByteArray screens = R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        if (!platformDir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(screens) != screens.size()
+            || !file.flush()) {
+            std::fprintf(stderr, "could not write the offscreen screen's configuration to %s\n", qPrintable(config));
+            return 1;
+        }
+        file.close();
+        qputenv("QT_QPA_PLATFORM", (u"offscreen:configfile="_s + config).toLocal8Bit());
+    }
     std::vector<double> appMs, emptyMs, appMb, emptyMb, textMs, textMb;
     for (int run = 0; run < runs; ++run) {
         // A fresh profile each time: a first start, as after installation, is the slower one.
