@@ -3,7 +3,7 @@
 #include "shell/ui/dialog_parts.h"
 #include "shell/ui/manual_add_form.h"
 #include "shell/ui/projector_scan_tab.h"
-#include "shell/theme.h"
+#include "tests/shell/applied_theme.h"
 #include "tests/support/fake_subnet.h"
 #include "widgets/message_bar.h"
 
@@ -11,9 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QScrollArea>
 #include <QTabBar>
 #include <QtTest>
 
@@ -249,13 +249,7 @@ void TestAddProjectorDialog::modeSwitchShowsTheSideChosen_data()
 void TestAddProjectorDialog::modeSwitchShowsTheSideChosen()
 {
     QFETCH(int, variant);
-    const shell::AppTheme theme = shell::buildAppTheme(variant, {});
-    qApp->setPalette(theme.palette);
-    qApp->setStyleSheet(theme.styleSheet);
-    const auto restore = qScopeGuard([] {
-        qApp->setStyleSheet({});
-        qApp->setPalette(QPalette());
-    });
+    const testing::AppliedTheme theme(variant);
     Harness h({});
     QVERIFY(QTest::qWaitForWindowExposed(h.dialog.get()));
     auto *single = h.dialog->findChild<QAbstractButton *>(u"singleMode"_s);

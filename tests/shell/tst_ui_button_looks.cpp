@@ -1,4 +1,4 @@
-#include "shell/theme.h"
+#include "tests/shell/applied_theme.h"
 #include "widgets/dialog_kit.h"
 
 #include <QApplication>
@@ -59,13 +59,7 @@ void TestButtonLooks::disabledButtonLooksDisabled()
 {
     QFETCH(int, theme);
     QFETCH(widgets::ButtonVariant, variant);
-    const shell::AppTheme appTheme = shell::buildAppTheme(theme, {});
-    qApp->setPalette(appTheme.palette);
-    qApp->setStyleSheet(appTheme.styleSheet);
-    const auto restore = qScopeGuard([] {
-        qApp->setStyleSheet({});
-        qApp->setPalette(QPalette());
-    });
+    const testing::AppliedTheme appTheme(theme);
 
     QWidget window;
     auto *button = widgets::makeButton(u"Later"_s, variant, &window);
@@ -79,7 +73,7 @@ void TestButtonLooks::disabledButtonLooksDisabled()
 
     // Enabled, the variant's colour (the text of a text button, the fill of the others) is
     // plainly there; disabled, the button comes no nearer to it than any disabled button.
-    const QColor own = variant == widgets::ButtonVariant::danger ? appTheme.scheme.error : appTheme.scheme.primary;
+    const QColor own = variant == widgets::ButtonVariant::danger ? appTheme.scheme().error : appTheme.scheme().primary;
     const auto nearest = [&own](const QImage &image) { return nearestTo(image, own); };
     QVERIFY(nearest(button->grab().toImage()) < 20);
     button->setEnabled(false);
@@ -100,13 +94,7 @@ void TestButtonLooks::currentTabStandsOut_data()
 void TestButtonLooks::currentTabStandsOut()
 {
     QFETCH(int, theme);
-    const shell::AppTheme appTheme = shell::buildAppTheme(theme, {});
-    qApp->setPalette(appTheme.palette);
-    qApp->setStyleSheet(appTheme.styleSheet);
-    const auto restore = qScopeGuard([] {
-        qApp->setStyleSheet({});
-        qApp->setPalette(QPalette());
-    });
+    const testing::AppliedTheme appTheme(theme);
 
     QTabBar tabs;
     for (const QString &title : { u"General"_s, u"System"_s, u"Custom"_s })
@@ -117,7 +105,7 @@ void TestButtonLooks::currentTabStandsOut()
         tabs.setCurrentIndex(current);
         const QImage image = tabs.grab().toImage();
         for (int i = 0; i < tabs.count(); ++i) {
-            const double distance = nearestTo(image.copy(tabs.tabRect(i)), appTheme.scheme.primary);
+            const double distance = nearestTo(image.copy(tabs.tabRect(i)), appTheme.scheme().primary);
             if (i == current)
                 QVERIFY2(distance < 30, qPrintable(u"current tab %1: %2"_s.arg(i).arg(distance)));
             else
@@ -141,13 +129,7 @@ void TestButtonLooks::iconStaysBesideText()
 {
     QFETCH(Qt::LayoutDirection, direction);
     QFETCH(QString, text);
-    const shell::AppTheme appTheme = shell::buildAppTheme(0, {});
-    qApp->setPalette(appTheme.palette);
-    qApp->setStyleSheet(appTheme.styleSheet);
-    const auto restore = qScopeGuard([] {
-        qApp->setStyleSheet({});
-        qApp->setPalette(QPalette());
-    });
+    const testing::AppliedTheme appTheme(0);
 
     QPixmap mark(16, 16);
     mark.fill(Qt::red);
@@ -160,7 +142,7 @@ void TestButtonLooks::iconStaysBesideText()
 
     // Columns inside the border where the icon's red shows, and where the text's colour shows.
     const QImage image = button.grab().toImage().scaled(button.size());
-    const QColor textColour = appTheme.scheme.onSurface;
+    const QColor textColour = appTheme.scheme().onSurface;
     int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
     for (int x = 4; x < image.width() - 4; ++x)
         for (int y = 4; y < image.height() - 4; ++y) {
