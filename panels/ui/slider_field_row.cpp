@@ -63,25 +63,23 @@ void SliderFieldRow::setLocked(bool locked)
         auto *fade = new QGraphicsOpacityEffect(m_field);
         fade->setOpacity(lockedOpacity);
         m_field->setGraphicsEffect(fade);
-        m_field->installEventFilter(this);
-        for (QWidget *inner : m_field->findChildren<QWidget *>())
-            inner->installEventFilter(this);
         m_field->editor()->clearFocus();
-        // Tab goes past a locked field: in it, the keyboard would stop, since it takes no key.
-        m_unlockedFocus.clear();
+        // The field and its parts swallow what would change them, and Tab goes past them: in
+        // the field, the keyboard would stop, since it takes no key.
         QList<QWidget *> parts { m_field };
         parts << m_field->findChildren<QWidget *>();
+        m_unlockedFocus.clear();
         for (QWidget *part : std::as_const(parts)) {
+            part->installEventFilter(this);
             m_unlockedFocus.append({ part, part->focusPolicy() });
             part->setFocusPolicy(Qt::NoFocus);
         }
     } else {
         m_field->setGraphicsEffect(nullptr);
-        m_field->removeEventFilter(this);
-        for (QWidget *inner : m_field->findChildren<QWidget *>())
-            inner->removeEventFilter(this);
-        for (const auto &[part, policy] : std::as_const(m_unlockedFocus))
+        for (const auto &[part, policy] : std::as_const(m_unlockedFocus)) {
+            part->removeEventFilter(this);
             part->setFocusPolicy(policy);
+        }
         m_unlockedFocus.clear();
     }
 }
