@@ -49,16 +49,14 @@ public:
         case QEvent::Move:
             place();
             break;
+        case QEvent::WindowStateChange:
+            if (!parentWidget()->isMinimized())
+                break;
+            [[fallthrough]];
         case QEvent::Hide:
             // A notice about a window nobody sees is over.
             hide();
             deleteLater();
-            break;
-        case QEvent::WindowStateChange:
-            if (parentWidget()->isMinimized()) {
-                hide();
-                deleteLater();
-            }
             break;
         default:
             break;
