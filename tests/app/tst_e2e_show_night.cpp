@@ -481,8 +481,15 @@ private:
         // One more where nothing answers: the summary bar above the canvas says so.
         clickButtonWithText(m_window, [](const auto &t) { return t.addProjector(); });
         dialog = waitForModal(u"add projector"_s);
-        clickNamed(dialog, u"singleMode"_s);
-        typeInto(dialog, u"ipAddress"_s, address(projectorCount));
+        // The caret starts in the address field: the address is typed without a click into it.
+        require(waitFor([dialog] { return dialog && dialog->isActiveWindow(); }), u"the add dialog is not active"_s);
+        xdotool({ u"type"_s, u"--delay"_s, u"20"_s, address(projectorCount) });
+        const auto typedAddress = [dialog] {
+            auto *field = dialog ? dialog->findChild<shell::FormField *>(u"ipAddress"_s) : nullptr;
+            return field ? field->text() : QString();
+        };
+        require(waitFor([&] { return typedAddress() == address(projectorCount); }),
+            u"the address typed into the new add dialog went elsewhere"_s);
         clickNamed(dialog, u"add"_s);
         require(waitFor([dialog] { return !dialog || !dialog->isVisible(); }), u"the add dialog stayed open"_s);
         require(waitFor(
@@ -560,6 +567,15 @@ private:
             for (const bool withEscape : { false, true }) {
                 open();
                 QPointer<QWidget> shown = waitForModal(name);
+                if (name == u"edit projector"_s) {
+                    // The card at the grid's origin is the first projector's: the one added later
+                    // took a free place instead of lying over it.
+                    const QString ip = onWindowThread([shown] {
+                        auto *field = shown ? shown->findChild<shell::FormField *>(u"ipAddress"_s) : nullptr;
+                        return field ? field->text() : QString();
+                    });
+                    require(ip == address(0), u"the first card is %1's, not %2's"_s.arg(ip, address(0)));
+                }
                 if (withEscape)
                     press(u"Escape"_s);
                 else
