@@ -142,7 +142,7 @@ QCoro::Task<void> ProjectorService::queryShutter(ProjectorNode record)
     const auto reply = co_await m_link.queryValue(
         live->ipAddress, live->port, live->login, live->password, QString(ntcontrol::shutterQuery));
     if (alive.expired() || !reply || *reply == ntcontrol::timeoutText || reply->contains("Error"_L1)
-        || reply->contains("ERRA"_L1))
+        || ntcontrol::isRefusedLogin(*reply))
         co_return;
     const ShutterStatus shutter = *reply == "1"_L1 ? ShutterStatus::closed : ShutterStatus::open;
     m_store.updateProjector(record.id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });

@@ -12,11 +12,18 @@ namespace core {
 
 namespace ntcontrol {
 
+bool isRefusedLogin(QStringView reply)
+{
+    return reply.contains(u"ERRA");
+}
+
 bool isErrorReply(QStringView reply)
 {
     const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (isRefusedLogin(reply))
+        return true;
     if (reply.size() == 4 && reply.startsWith(u"ERR"))
-        return reply[3] == u'A' || (reply[3] >= u'1' && reply[3] <= u'5');
+        return reply[3] >= u'1' && reply[3] <= u'5';
     return reply.size() == 5 && reply.startsWith(u"ER4") && isDigit(reply[3]) && isDigit(reply[4]);
 }
 
@@ -74,8 +81,6 @@ using std::chrono::milliseconds;
 
 constexpr QLatin1StringView protocolWord { "NTCONTROL" };
 constexpr QLatin1StringView commandPrefix { "00" };
-
-constexpr QLatin1StringView refusedReply { "ERRA" };
 
 bool isFailureText(QStringView reply)
 {
@@ -206,7 +211,7 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
         const Attempt attempt = co_await std::move(firstAttempt);
         if (!attempt.answeredChallenge || isFailureText(attempt.result.reply))
             co_return attempt.result;
-        if (attempt.result.reply != refusedReply) {
+        if (!ntcontrol::isRefusedLogin(attempt.result.reply)) {
             if (digestCases)
                 digestCases->remember(ip, port, first);
             co_return attempt.result;
@@ -222,7 +227,7 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
         if (!retry.answeredChallenge || isFailureText(retry.result.reply))
             co_return attempt.result; // the refusal is what the projector said
         if (digestCases) {
-            if (retry.result.reply != refusedReply)
+            if (!ntcontrol::isRefusedLogin(retry.result.reply))
                 digestCases->remember(ip, port, other);
             else
                 digestCases->rememberRefused(ip, port, login, password);
@@ -254,7 +259,7 @@ ProbeResult classifyProbe(const NtcontrolReply &result)
     const QString &reply = result.reply;
     if (reply == ntcontrol::timeoutText || reply.contains(u"Error"_s) || reply.isEmpty())
         return ProbeResult::offline;
-    if (reply == u"ERRA"_s)
+    if (ntcontrol::isRefusedLogin(reply))
         return ProbeResult::unauthorized;
     if (reply.startsWith(u"ER"_s))
         return ProbeResult::offline;
@@ -293,7 +298,7 @@ QCoro::Task<std::optional<StatusMap>> runQueryStatus(
     const QString &model = identity.reply;
     // Only a refused login stops the read: other error codes and data that merely start with
     // "ER" are answers like any other.
-    if (model == ntcontrol::timeoutText || model.contains(u"Error"_s) || model == refusedReply)
+    if (model == ntcontrol::timeoutText || model.contains(u"Error"_s) || ntcontrol::isRefusedLogin(model))
         co_return std::nullopt;
 
     StatusMap status;

@@ -33,8 +33,11 @@ struct Timeouts {
     std::chrono::milliseconds reachability { 1500 };
 };
 
-// An error code of a projector: the whole reply is "ERRA", "ERR1" to "ERR5" or "ER4" and two
-// digits. Anything else is data, even when it starts with "ER" ("ERWI0=+00128").
+// A refused login: any reply that holds "ERRA". Some firmware puts a status code in front of it
+// ("20ERRA"); such a reply is never data.
+bool isRefusedLogin(QStringView reply);
+// An error code of a projector: a refused login, or the whole reply is "ERR1" to "ERR5" or "ER4"
+// and two digits. Anything else is data, even when it starts with "ER" ("ERWI0=+00128").
 bool isErrorReply(QStringView reply);
 
 // How the protected-mode answer is written. Lower case is the documented form; some firmware
@@ -89,7 +92,7 @@ struct StatusMap {
 //
 // Copies of a link share one set of exchanges in flight, which cancelExchanges ends.
 //
-// A protected exchange refused with "ERRA" is tried once more on a new connection with the
+// A protected exchange refused with a login refusal is tried once more on a new connection with the
 // answer in the other letter case; `digestCases`, when given, remembers which case each
 // projector took so later exchanges start with it.
 class ProjectorLink {

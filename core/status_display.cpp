@@ -83,11 +83,14 @@ QString errorsText(const QString &reply)
     return text.isEmpty() ? noErrors : text;
 }
 
-// A value that the link could not read is treated as not read at all.
+// A value that the link could not read, or that the projector refused to a login it no longer
+// takes, is treated as not read at all: it says nothing about the projector.
 std::optional<QString> readValue(const StatusMap &status, QStringView key)
 {
     auto value = status.value(key);
-    if (value && (*value == ntcontrol::timeoutText || *value == ntcontrol::invalidHandshakeText))
+    if (value
+        && (*value == ntcontrol::timeoutText || *value == ntcontrol::invalidHandshakeText
+            || ntcontrol::isRefusedLogin(*value)))
         return std::nullopt;
     return value;
 }

@@ -8,8 +8,6 @@ namespace panels {
 
 namespace {
 
-constexpr QLatin1StringView wrongLoginCode { "ERRA" };
-
 struct Target {
     QString ip;
     int port = 0;
@@ -59,7 +57,7 @@ LinkReply classifyLinkReply(const core::NtcontrolReply &reply)
     const QString &text = reply.reply;
     if (text == core::ntcontrol::timeoutText || text == core::ntcontrol::invalidHandshakeText)
         return { LinkOutcome::noAnswer, std::nullopt, {} };
-    if (text == wrongLoginCode)
+    if (core::ntcontrol::isRefusedLogin(text))
         return { LinkOutcome::wrongLogin, std::nullopt, text };
     if (core::ntcontrol::isErrorReply(text))
         return { LinkOutcome::refused, std::nullopt, text };
@@ -104,9 +102,9 @@ std::optional<LinkProblem> changeProblem(const LinkReply &reply)
     return readProblem({ reply });
 }
 
-AdjustmentLink::AdjustmentLink(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts)
+AdjustmentLink::AdjustmentLink(core::ProjectorNode node, core::ProjectorLink link)
     : m_node(std::move(node))
-    , m_link(timeouts)
+    , m_link(std::move(link))
 {
 }
 

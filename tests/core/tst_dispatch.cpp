@@ -65,6 +65,7 @@ private Q_SLOTS:
     void sendsOneAfterAnotherAndSkipsUnreachable();
     void targetsAreFixedWhenTheCallBegins();
     void groupAndAllTargets();
+    void failedCommandChangesNothing_data();
     void failedCommandChangesNothing();
     void shutterCommandsSetStateAtOnce();
     void oscRequestIsLoggedFirst_data();
@@ -235,15 +236,28 @@ void TestDispatch::groupAndAllTargets()
     QCOMPARE(ws.log().size(), 5);
 }
 
+void TestDispatch::failedCommandChangesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("standby, login refused") << u"POF"_s << QByteArray("ERRA");
+    // Some firmware puts a code in front of the refusal.
+    QTest::newRow("power on, 20ERRA") << u"PON"_s << QByteArray("20ERRA");
+    QTest::newRow("shutter close, 20ERRA") << u"OSH:1"_s << QByteArray("20ERRA");
+    QTest::newRow("shutter close, ERR5") << u"OSH:1"_s << QByteArray("ERR5");
+}
+
 void TestDispatch::failedCommandChangesNothing()
 {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, reply);
     auto fake = acceptingFake();
-    fake->setReply(u"POF"_s, "ERRA");
+    fake->setReply(command, reply);
     WorkspaceHarness ws;
     ProjectorNode node = nodeFor(*fake, u"a"_s, ConnectionStatus::connected);
     node.powerStatus = PowerStatus::on;
     ws->setProjectors({ node });
-    run(ws.service().sendToSelected(u"POF"_s));
+    run(ws.service().sendToSelected(command));
     QCOMPARE(ws.logKeys(), QStringList({ u"logCommandFailed"_s }));
     QCOMPARE(ws->state().constFirst(), node);
     QCOMPARE(ws.service().pendingShutterReads(), 0);

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void displayValues_data();
     void displayValues();
     void statusReadFillsTheRecord();
+    void refusalWithACodeInFront_data();
+    void refusalWithACodeInFront();
     void transitionsAreLoggedOnce();
     void portThatIsNoProjectorStaysOffline();
     void hardwareErrorIsLoggedWhenItChanges();
@@ -141,6 +143,9 @@ void TestPoll::displayValues_data()
     QTest::newRow("timed out power") << u"power"_s << u"Timeout"_s << u"powerStatus"_s << u"on"_s;
     QTest::newRow("bad handshake value") << u"acVoltage"_s << u"Error: Invalid Handshake"_s << u"acVoltage"_s
                                          << u"230V"_s;
+    // A login refused in the middle of a read tells nothing of the projector, least of all an error.
+    QTest::newRow("refused model name") << u"modelName"_s << u"ERRA"_s << u"name"_s << u"old"_s;
+    QTest::newRow("refused errors, code in front") << u"errors"_s << u"20ERRA"_s << u"errors"_s << u"-"_s;
     QTest::newRow("missing key") << u"other"_s << u"x"_s << u"intakeTemp"_s << u"30°C"_s;
 }
 
@@ -193,6 +198,46 @@ void TestPoll::statusReadFillsTheRecord()
     QCOMPARE(read.password, password);
     QVERIFY(ws.log().isEmpty());
     QCOMPARE(fake->commands().size(), 12);
+}
+
+void TestPoll::refusalWithACodeInFront_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<ConnectionStatus>("status");
+    QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<int>("logins"); // command lines the projector saw
+    // Its firmware takes the answer in upper case only and refuses the lower case with "20ERRA".
+    QTest::newRow("right password") << true << ConnectionStatus::connected << QStringList() << 2 + 11;
+    QTest::newRow("wrong password") << false << ConnectionStatus::unauthorized << QStringList { u"logAuthFailed"_s }
+                                    << 2;
+}
+
+void TestPoll::refusalWithACodeInFront()
+{
+    QFETCH(bool, rightPassword);
+    QFETCH(ConnectionStatus, status);
+    QFETCH(QStringList, logged);
+    QFETCH(int, logins);
+    auto fake = simulatedFake(1);
+    fake->setProtected(login, rightPassword ? password : u"other"_s);
+    fake->setDigestCase(FakeProjector::DigestCase::upper);
+    fake->setRefusal("20ERRA");
+    WorkspaceHarness ws;
+    ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::connected) });
+
+    run(ws.service().refreshAllStatus());
+    const ProjectorNode read = ws->state().constFirst();
+    QCOMPARE(read.connectionStatus, status);
+    QCOMPARE(read.name, rightPassword ? testing::SimulatedProjector(1).model() : u"a"_s);
+    QCOMPARE(read.errors, rightPassword ? u"NO ERRORS"_s : u"-"_s);
+    QCOMPARE(ws.logKeys(), logged);
+    QCOMPARE(fake->lines().size(), logins);
+
+    // The next pass starts with what the first one learned.
+    const qsizetype before = fake->lines().size();
+    run(ws.service().refreshAllStatus());
+    QCOMPARE(ws->state().constFirst().connectionStatus, status);
+    QCOMPARE(fake->lines().size() - before, rightPassword ? 12 : 1);
 }
 
 void TestPoll::transitionsAreLoggedOnce()

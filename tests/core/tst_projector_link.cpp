@@ -58,6 +58,8 @@ private Q_SLOTS:
     void nonAsciiChunkIsDroppedAndReadingGoesOn();
     void unsendableCommandIsNotSent_data();
     void unsendableCommandIsNotSent();
+    void lineWithoutEndStopsAtTheCap_data();
+    void lineWithoutEndStopsAtTheCap();
     void connectionIsClosedOnEveryPath_data();
     void connectionIsClosedOnEveryPath();
     void refusedFailsAtOnce();
@@ -343,6 +345,42 @@ void TestProjectorLink::connectionIsClosedOnEveryPath()
     QTRY_COMPARE(m_fake->openConnectionCount(), 0);
 }
 
+void TestProjectorLink::lineWithoutEndStopsAtTheCap_data()
+{
+    QTest::addColumn<bool>("asReply"); // else in place of the greeting
+    QTest::newRow("in place of the greeting") << false;
+    QTest::newRow("in place of the reply") << true;
+}
+
+// A peer that streams bytes without a line end is dropped once it has sent more than any line
+// holds, not when the wait for the line runs out, and long before it could fill the memory.
+void TestProjectorLink::lineWithoutEndStopsAtTheCap()
+{
+    QFETCH(bool, asReply);
+    if (asReply)
+        m_fake->setEndlessReply(true);
+    else
+        m_fake->setEndlessData(true);
+    // Waits that outlast the test: only the cap can end the exchange in time.
+    const core::ntcontrol::Timeouts patient { 3000ms, 600s, 600s, 400ms };
+    core::ProjectorLink link(patient);
+    auto exchange = link.exchange(m_fake->ip(), m_fake->port(), login, password, u"QPW"_s);
+
+    // What the peer got rid of: the cap's worth read, the rest in the sockets' buffers; a link
+    // without the cap goes on reading until its wait runs out.
+    constexpr qint64 farBeyondTheCap = 16 * 1024 * 1024;
+    const bool ended
+        = QTest::qWaitFor([&] { return exchange.isReady() || m_fake->streamedBytes() > farBeyondTheCap; }, 60000)
+        && exchange.isReady();
+    const qint64 streamed = m_fake->streamedBytes();
+    link.cancelExchanges();
+    QVERIFY2(
+        ended && streamed <= farBeyondTheCap, qPrintable(u"%1 bytes streamed, ended: %2"_s.arg(streamed).arg(ended)));
+    QCOMPARE(QCoro::waitFor(std::move(exchange)), NtcontrolReply::timeout());
+    QTRY_COMPARE(m_fake->openConnectionCount(), 0);
+    QCOMPARE(m_fake->lines().size(), asReply ? 1 : 0);
+}
+
 void TestProjectorLink::refusedFailsAtOnce()
 {
     const int port = m_fake->port();
@@ -396,7 +434,12 @@ void TestProjectorLink::derivedOperations_data()
     QTest::newRow("lower-case er") << Behaviour::normal << QByteArray() << QByteArray("00er401") << u"er401"_s << true;
     QTest::newRow("data starting with ER")
         << Behaviour::normal << QByteArray() << QByteArray("00ERWI0=+00128") << u"ERWI0=+00128"_s << true;
-    QTest::newRow("ERR3") << Behaviour::normal << QByteArray() << QByteArray("ERR3") << u"ERR3"_s << false;
+    for (const char *code : { "ERR1", "ERR2", "ERR3", "ERR4", "ERR5" })
+        QTest::newRow(code) << Behaviour::normal << QByteArray() << QByteArray(code) << QString::fromLatin1(code)
+                            << false;
+    QTest::newRow("ERR6 is no code") << Behaviour::normal << QByteArray() << QByteArray("00ERR6") << u"ERR6"_s << true;
+    // Some firmware puts a code in front of the refusal; it is still no data.
+    QTest::newRow("20ERRA") << Behaviour::normal << QByteArray() << QByteArray("20ERRA") << u"20ERRA"_s << false;
     QTest::newRow("ER402") << Behaviour::normal << QByteArray() << QByteArray("ER402") << u"ER402"_s << false;
     QTest::newRow("longer than an error code")
         << Behaviour::normal << QByteArray() << QByteArray("00ER4011") << u"ER4011"_s << true;
@@ -440,7 +483,8 @@ void TestProjectorLink::probeClassifies_data()
     row("unprotected model", Behaviour::normal, false, "00DZ21KE", ProbeResult::unprotected);
     row("unprotected bare 00", Behaviour::normal, false, "00", ProbeResult::unprotected);
     row("ERRA", Behaviour::normal, false, "ERRA", ProbeResult::unauthorized);
-    row("longer than ERRA", Behaviour::normal, false, "ERRA2", ProbeResult::offline);
+    row("code before ERRA", Behaviour::normal, false, "20ERRA", ProbeResult::unauthorized);
+    row("longer than ERRA", Behaviour::normal, false, "ERRA2", ProbeResult::unauthorized);
     row("ER401", Behaviour::normal, true, "00ER401", ProbeResult::offline);
     row("empty reply", Behaviour::normal, true, "  ", ProbeResult::offline);
     row("reply holding Error", Behaviour::normal, true, "00Error 12", ProbeResult::offline);
@@ -501,26 +545,33 @@ void TestProjectorLink::credentials()
 void TestProjectorLink::answerCaseIsLearnedPerProjector_data()
 {
     QTest::addColumn<FakeProjector::DigestCase>("accepted");
+    QTest::addColumn<QByteArray>("refusal");
     QTest::addColumn<bool>("shared");
     QTest::addColumn<QList<QByteArray>>("answers"); // the answer part of each line sent, in order
 
     const QByteArray lower = "656a3893af3b0aab98d2610ce4b8163e";
     const QByteArray upper = lower.toUpper();
-    QTest::newRow("lower case") << FakeProjector::DigestCase::lower << true << QList<QByteArray> { lower, lower };
+    QTest::newRow("lower case") << FakeProjector::DigestCase::lower << QByteArray("ERRA") << true
+                                << QList<QByteArray> { lower, lower };
     QTest::newRow("upper case, remembered")
-        << FakeProjector::DigestCase::upper << true << QList<QByteArray> { lower, upper, upper };
-    QTest::newRow("upper case, nothing to remember in")
-        << FakeProjector::DigestCase::upper << false << QList<QByteArray> { lower, upper, lower, upper };
+        << FakeProjector::DigestCase::upper << QByteArray("ERRA") << true << QList<QByteArray> { lower, upper, upper };
+    QTest::newRow("upper case, refused as 20ERRA, remembered")
+        << FakeProjector::DigestCase::upper << QByteArray("20ERRA") << true
+        << QList<QByteArray> { lower, upper, upper };
+    QTest::newRow("upper case, nothing to remember in") << FakeProjector::DigestCase::upper << QByteArray("ERRA")
+                                                        << false << QList<QByteArray> { lower, upper, lower, upper };
 }
 
 void TestProjectorLink::answerCaseIsLearnedPerProjector()
 {
     QFETCH(FakeProjector::DigestCase, accepted);
+    QFETCH(QByteArray, refusal);
     QFETCH(bool, shared);
     QFETCH(QList<QByteArray>, answers);
     m_fake->setProtected(login, password);
     m_fake->setChallenge("1a2b3c4d");
     m_fake->setDigestCase(accepted);
+    m_fake->setRefusal(refusal);
     m_fake->setReply(u"QPW"_s, "00001");
     const auto memory = shared ? std::make_shared<core::ntcontrol::DigestCaseMemory>() : nullptr;
     const core::ProjectorLink link(quick, memory);
@@ -567,7 +618,7 @@ void TestProjectorLink::queryStatus_data()
     // A refused login is tried once more in upper case, then the read stops.
     QTest::newRow("ERRA stops") << Behaviour::normal << QByteArray("ERRA") << false << 2;
     QTest::newRow("Error stops") << Behaviour::normal << QByteArray("00Error 3") << false << 1;
-    QTest::newRow("data starting with ERRA is read") << Behaviour::normal << QByteArray("00ERRAX1") << true << 11;
+    QTest::newRow("20ERRA stops") << Behaviour::normal << QByteArray("20ERRA") << false << 2;
     QTest::newRow("timeout stops") << Behaviour::silent << QByteArray() << false << 1;
 }
 

@@ -25,6 +25,8 @@ namespace {
 
 constexpr qsizetype answerDigits = 32;
 constexpr qint64 floodChunkBytes = 16 * 1024;
+// A client that reads without end stops getting more here, so a broken one cannot run away.
+constexpr qint64 floodLimitBytes = 64 * 1024 * 1024;
 
 QByteArray randomChallenge()
 {
@@ -78,8 +80,7 @@ private:
     {
         const auto &script = m_owner->m_script;
         if (script.endless) {
-            connect(m_socket, &QTcpSocket::bytesWritten, this, &FakeProjectorSession::flood);
-            flood();
+            startFlood();
             return;
         }
         QByteArray bytes = m_owner->greetingFor(m_challenge) + '\r';
@@ -93,10 +94,19 @@ private:
             m_socket->disconnectFromHost();
     }
 
+    void startFlood()
+    {
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &FakeProjectorSession::flood);
+        flood();
+    }
+
     void flood()
     {
-        if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < floodChunkBytes)
+        if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < floodChunkBytes
+            && m_owner->m_streamedBytes < floodLimitBytes) {
             m_socket->write(QByteArray(floodChunkBytes, 'A'));
+            m_owner->m_streamedBytes += floodChunkBytes;
+        }
     }
 
     void receive()
@@ -108,6 +118,10 @@ private:
             const QByteArray reply = m_owner->replyTo(line, m_challenge);
             if (m_owner->m_script.reset == FakeProjector::Reset::afterCommand) {
                 resetConnection(m_socket);
+                return;
+            }
+            if (m_owner->m_script.endlessReply) {
+                startFlood();
                 return;
             }
             QTimer::singleShot(m_owner->m_script.replyDelay, this, [this, reply] { answer(reply); });
@@ -227,6 +241,11 @@ void FakeProjector::setDigestCase(DigestCase digestCase)
     m_script.digestCase = digestCase;
 }
 
+void FakeProjector::setRefusal(const QByteArray &line)
+{
+    m_script.refusal = line;
+}
+
 void FakeProjector::setReplyWithGreeting(const QByteArray &line)
 {
     m_script.replyWithGreeting = line;
@@ -240,6 +259,11 @@ void FakeProjector::setSendBeforeGreeting(const QByteArray &bytes)
 void FakeProjector::setEndlessData(bool endless)
 {
     m_script.endless = endless;
+}
+
+void FakeProjector::setEndlessReply(bool endless)
+{
+    m_script.endlessReply = endless;
 }
 
 QByteArray FakeProjector::expectedAnswer(const QString &login, const QString &password, const QByteArray &challenge)
@@ -273,8 +297,10 @@ QByteArray FakeProjector::replyTo(const QByteArray &line, const QByteArray &chal
         rest = rest.sliced(2);
     const QString command = QString::fromLatin1(rest);
     m_commands.append(command);
-    if (!answered)
-        return "ERRA";
+    if (!answered) {
+        Q_EMIT loginRefused(command);
+        return m_script.refusal;
+    }
 
     if (const auto it = m_script.replies.constFind(command); it != m_script.replies.cend())
         return *it;

@@ -72,12 +72,17 @@ public:
     void setReset(Reset reset);
     // Firmware that compares the answer as written: only this case is accepted.
     void setDigestCase(DigestCase digestCase);
+    // The line a wrong answer gets, "ERRA" unless set; some firmware sends a code in front ("20ERRA").
+    void setRefusal(const QByteArray &line);
     // Sends this line in the same write as the greeting, before any command arrives.
     void setReplyWithGreeting(const QByteArray &line);
     // Bytes written on their own as soon as a connection is accepted, before the greeting.
     void setSendBeforeGreeting(const QByteArray &bytes);
-    // Instead of a greeting, streams bytes without a carriage return until the client leaves.
+    // Instead of a greeting, streams bytes without a carriage return until the client leaves (or
+    // 64 MB have gone out, all connections together).
     void setEndlessData(bool endless);
+    // The same in answer to the first command line, after a proper greeting.
+    void setEndlessReply(bool endless);
 
     // What was seen, over all connections.
     QList<QByteArray> lines() const { return m_lines; }
@@ -85,6 +90,8 @@ public:
     QList<QString> commands() const { return m_commands; }
     int connectionCount() const { return m_connectionCount; }
     int openConnectionCount() const { return m_openConnections; }
+    // What the endless streams have handed to the sockets so far.
+    qint64 streamedBytes() const { return m_streamedBytes; }
 
     // The answer a client must send for this challenge.
     static QByteArray expectedAnswer(const QString &login, const QString &password, const QByteArray &challenge);
@@ -93,6 +100,8 @@ Q_SIGNALS:
     void connectionAccepted();
     void connectionClosed();
     void lineReceived(const QByteArray &line);
+    // A command line whose login answer was wrong; it got the refusal line.
+    void loginRefused(const QString &command);
 
 private:
     friend class FakeProjectorSession;
@@ -116,9 +125,11 @@ private:
         bool closeAfterReply = false;
         Reset reset = Reset::never;
         DigestCase digestCase = DigestCase::lower;
+        QByteArray refusal = "ERRA";
         QByteArray replyWithGreeting;
         QByteArray beforeGreeting;
         bool endless = false;
+        bool endlessReply = false;
     };
 
     QTcpServer m_server;
@@ -127,6 +138,7 @@ private:
     QList<QString> m_commands;
     int m_connectionCount = 0;
     int m_openConnections = 0;
+    qint64 m_streamedBytes = 0;
 };
 
 // N fake projectors, one per loopback address 127.0.0.<firstHost + i>.

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@ struct Options {
     quint16 port = 1024;
     bool isProtected = false;
     bool upperCaseDigest = false;
+    QByteArray refusal = "ERRA";
     QString login;
     QString password;
     double offlineShare = 0;
@@ -66,6 +68,9 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
     const QCommandLineOption protectedMode(u"protected"_s, u"Greet in protected mode and check the login."_s);
     const QCommandLineOption upperCaseDigest(u"upper-case-digest"_s,
         u"Protected projectors take the login answer only in upper-case hexadecimal, as some firmware does."_s);
+    const QCommandLineOption refusal(u"refusal"_s,
+        u"What protected projectors answer to a wrong login (default ERRA; some firmware sends 20ERRA)."_s, u"line"_s,
+        u"ERRA"_s);
     const QCommandLineOption login(
         u"login"_s, u"Login of protected projectors (default admin)."_s, u"login"_s, u"admin"_s);
     const QCommandLineOption password(
@@ -76,7 +81,7 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
         u"changing"_s, u"Temperatures, signal and mains voltage read differently every time."_s);
     const QCommandLineOption verbose({ u"v"_s, u"verbose"_s }, u"Print every command received."_s);
     parser.addOptions(
-        { count, first, port, protectedMode, upperCaseDigest, login, password, offline, changing, verbose });
+        { count, first, port, protectedMode, upperCaseDigest, refusal, login, password, offline, changing, verbose });
     parser.process(application);
 
     Options options;
@@ -111,6 +116,18 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
         error = u"--upper-case-digest needs --protected"_s;
         return std::nullopt;
     }
+    const QString refusalLine = parser.value(refusal);
+    const bool printable = std::all_of(
+        refusalLine.cbegin(), refusalLine.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+    if (refusalLine.isEmpty() || !printable) {
+        error = u"--refusal must be printable ASCII without blanks"_s;
+        return std::nullopt;
+    }
+    if (parser.isSet(refusal) && !options.isProtected) {
+        error = u"--refusal needs --protected"_s;
+        return std::nullopt;
+    }
+    options.refusal = refusalLine.toLatin1();
     options.login = parser.value(login);
     options.password = parser.value(password);
     options.changing = parser.isSet(changing);
@@ -156,6 +173,7 @@ int main(int argc, char *argv[])
             projector->setProtected(options->login, options->password);
         if (options->upperCaseDigest)
             projector->setDigestCase(testing::FakeProjector::DigestCase::upper);
+        projector->setRefusal(options->refusal);
         // A projector hangs up once it has answered.
         projector->setCloseAfterReply(true);
         projector->setResponder([simulated = state.get(), address, verbose = options->verbose](const QString &command) {
@@ -164,6 +182,13 @@ int main(int argc, char *argv[])
                 QTextStream(stdout) << address.toString() << " <- " << command << " -> " << reply << Qt::endl;
             return reply;
         });
+        if (options->verbose) {
+            QObject::connect(projector.get(), &testing::FakeProjector::loginRefused,
+                [address, refusal = options->refusal](const QString &command) {
+                    QTextStream(stdout) << address.toString() << " <- " << command << " -> " << refusal
+                                        << " (login refused)" << Qt::endl;
+                });
+        }
         if (!projector->listen(address, options->port)) {
             err << "cannot listen on " << address.toString() << ':' << options->port << Qt::endl;
             return 1;
