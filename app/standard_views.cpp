@@ -96,14 +96,14 @@ shell::WorkspaceViews standardWorkspaceViews(
             return shell::CanvasDialogs::Connection { edited->ipAddress, edited->login, edited->password };
         };
         dialogs.newGroup = [parent, &providers] { return shell::showGroupDialog(parent->window(), providers); };
-        dialogs.lightOutput = [parent](const core::ProjectorNode &node) {
-            panels::LightOutputDialog::open(parent->window(), node);
+        dialogs.lightOutput = [parent, &providers](const core::ProjectorNode &node) {
+            panels::LightOutputDialog::open(parent->window(), node, providers.projectorLink());
         };
-        dialogs.colorAdjust = [parent](const core::ProjectorNode &node) {
-            panels::ColorAdjustDialog::open(parent->window(), node);
+        dialogs.colorAdjust = [parent, &providers](const core::ProjectorNode &node) {
+            panels::ColorAdjustDialog::open(parent->window(), node, providers.projectorLink());
         };
-        dialogs.geometry = [parent](const core::ProjectorNode &node) {
-            panels::GeometryDialog::open(parent->window(), node);
+        dialogs.geometry = [parent, &providers](const core::ProjectorNode &node) {
+            panels::GeometryDialog::open(parent->window(), node, providers.projectorLink());
         };
         return new shell::ProjectorCanvas(projectors.store(), urlOpener, dialogs, parent);
     };

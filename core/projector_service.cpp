@@ -13,7 +13,8 @@ ProjectorService::ProjectorService(WorkspaceNotifier &store, Services services, 
     , m_store(store)
     , m_services(std::move(services))
     , m_alive(std::make_shared<int>(0))
-    , m_link(m_services.linkTimeouts, std::make_shared<ntcontrol::DigestCaseMemory>())
+    , m_link(m_services.linkTimeouts,
+          m_services.digestCases ? m_services.digestCases : std::make_shared<ntcontrol::DigestCaseMemory>())
     , m_pollTimer(new QTimer(this))
 {
     m_pollTimer->setSingleShot(true);

@@ -51,6 +51,9 @@ class ProjectorService : public QObject {
 public:
     struct Services {
         ntcontrol::Timeouts linkTimeouts;
+        // Which answer case each projector takes, shared with the other links to the same
+        // projectors; none gives the service a memory of its own.
+        std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases;
         workspace::Timings timings;
         const Clock *clock = nullptr;
         // Adds one entry to the event log.
@@ -89,6 +92,11 @@ public:
     QCoro::Task<void> queryShutter(ProjectorNode record);
     // Shutter re-reads waiting for their time after a power command.
     qsizetype pendingShutterReads() const { return m_rePollTimers.size(); }
+
+Q_SIGNALS:
+    // An import found no free place on the canvas for `count` of its projectors: they lie over
+    // other cards (never over a name). The operator is told.
+    void placedOverFullCanvas(int count);
 
 private:
     // Held by every coroutine of the service across its waits. It expires when the destructor

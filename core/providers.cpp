@@ -69,6 +69,7 @@ ProjectorService &Providers::projectorService()
     m_workspace = std::make_unique<WorkspaceNotifier>();
     ProjectorService::Services services;
     services.linkTimeouts = m_environment.linkTimeouts;
+    services.digestCases = m_digestCases;
     services.timings = m_environment.workspaceTimings;
     services.clock = m_environment.clock.get();
     services.appClosing = m_appClosing.get();
@@ -78,6 +79,11 @@ ProjectorService &Providers::projectorService()
     services.customCommands = [this] { return customCommandsProvider().state(); };
     m_projectorService = std::make_unique<ProjectorService>(*m_workspace, std::move(services));
     return *m_projectorService;
+}
+
+ProjectorLink Providers::projectorLink() const
+{
+    return ProjectorLink(m_environment.linkTimeouts, m_digestCases);
 }
 
 ComputerListNotifier &Providers::computerListProvider()

@@ -65,6 +65,10 @@ public:
     WorkspaceNotifier &workspaceProvider();
     // The status poll and the commands of the workspace's projectors.
     ProjectorService &projectorService();
+    // A link of its own for a screen that talks to a projector (the adjustment dialogs): the
+    // environment's time limits and the one memory, shared by every link, of which answer case
+    // each projector takes, so a screen pays for nothing the poll has learned already.
+    ProjectorLink projectorLink() const;
 
     // Set while the window is closing; clearing it after a cancelled close lets the status poll
     // go on.
@@ -84,6 +88,7 @@ public:
 
 private:
     Environment m_environment;
+    std::shared_ptr<ntcontrol::DigestCaseMemory> m_digestCases = std::make_shared<ntcontrol::DigestCaseMemory>();
     WindowActiveNotifier m_windowActive;
     std::unique_ptr<AppClosing> m_appClosing;
     std::unique_ptr<AppSettingsNotifier> m_appSettings;

@@ -66,11 +66,12 @@ private:
     std::optional<LinkProblem> m_change;
 };
 
-// One projector as an adjustment dialog reaches it: its own NTCONTROL client and the node's
-// address and credentials. Every operation copies what it needs, so it may outlive the link.
+// One projector as an adjustment dialog reaches it: an NTCONTROL client and the node's address
+// and credentials. The client is given, so that it shares the program's memory of which answer
+// case each projector takes. Every operation copies what it needs, so it may outlive the link.
 class AdjustmentLink {
 public:
-    explicit AdjustmentLink(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts = {});
+    AdjustmentLink(core::ProjectorNode node, core::ProjectorLink link);
 
     const core::ProjectorNode &node() const { return m_node; }
 

@@ -6,9 +6,9 @@
 
 namespace panels {
 
-AdjustmentSession::AdjustmentSession(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts, QObject *parent)
+AdjustmentSession::AdjustmentSession(core::ProjectorNode node, core::ProjectorLink link, QObject *parent)
     : QObject(parent)
-    , m_link(std::move(node), timeouts)
+    , m_link(std::move(node), std::move(link))
 {
 }
 

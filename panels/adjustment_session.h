@@ -9,13 +9,13 @@
 
 namespace panels {
 
-// What the three adjustment dialogs share: one projector, its own link, and what the operator
+// What the three adjustment dialogs share: one projector, the link that reaches it, and what the operator
 // is told when the projector does not answer or refuses. Reads and settings that are under way
 // when the session goes finish on their own; their results are dropped.
 class AdjustmentSession : public QObject {
     Q_OBJECT
 public:
-    AdjustmentSession(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts, QObject *parent = nullptr);
+    AdjustmentSession(core::ProjectorNode node, core::ProjectorLink link, QObject *parent = nullptr);
 
     const core::ProjectorNode &node() const { return m_link.node(); }
     std::optional<LinkProblem> problem() const { return m_health.problem(); }

@@ -6,8 +6,8 @@
 
 namespace panels {
 
-ColorAdjustSession::ColorAdjustSession(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts, QObject *parent)
-    : AdjustmentSession(std::move(node), timeouts, parent)
+ColorAdjustSession::ColorAdjustSession(core::ProjectorNode node, core::ProjectorLink link, QObject *parent)
+    : AdjustmentSession(std::move(node), std::move(link), parent)
 {
 }
 

@@ -12,7 +12,7 @@ namespace panels {
 class ColorAdjustSession : public AdjustmentSession {
     Q_OBJECT
 public:
-    ColorAdjustSession(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts = {}, QObject *parent = nullptr);
+    ColorAdjustSession(core::ProjectorNode node, core::ProjectorLink link, QObject *parent = nullptr);
 
     const ColorAdjustDialogState &state() const { return m_state; }
 

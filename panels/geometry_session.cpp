@@ -11,8 +11,8 @@ namespace panels {
 
 namespace geometry = core::ntcontrol::geometry;
 
-GeometrySession::GeometrySession(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts, QObject *parent)
-    : AdjustmentSession(std::move(node), timeouts, parent)
+GeometrySession::GeometrySession(core::ProjectorNode node, core::ProjectorLink link, QObject *parent)
+    : AdjustmentSession(std::move(node), std::move(link), parent)
 {
 }
 

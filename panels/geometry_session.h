@@ -26,7 +26,7 @@ struct GeometryDialogState {
 class GeometrySession : public AdjustmentSession {
     Q_OBJECT
 public:
-    GeometrySession(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts = {}, QObject *parent = nullptr);
+    GeometrySession(core::ProjectorNode node, core::ProjectorLink link, QObject *parent = nullptr);
 
     const GeometryDialogState &state() const { return m_state; }
     // The corner canvas writes the corner offsets here and then calls cornerChanged().

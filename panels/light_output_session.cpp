@@ -4,8 +4,8 @@
 
 namespace panels {
 
-LightOutputSession::LightOutputSession(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts, QObject *parent)
-    : AdjustmentSession(std::move(node), timeouts, parent)
+LightOutputSession::LightOutputSession(core::ProjectorNode node, core::ProjectorLink link, QObject *parent)
+    : AdjustmentSession(std::move(node), std::move(link), parent)
 {
 }
 

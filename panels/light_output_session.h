@@ -11,7 +11,7 @@ namespace panels {
 class LightOutputSession : public AdjustmentSession {
     Q_OBJECT
 public:
-    LightOutputSession(core::ProjectorNode node, core::ntcontrol::Timeouts timeouts = {}, QObject *parent = nullptr);
+    LightOutputSession(core::ProjectorNode node, core::ProjectorLink link, QObject *parent = nullptr);
 
     const LightOutputDialogState &state() const { return m_state; }
 

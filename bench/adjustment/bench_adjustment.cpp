@@ -75,7 +75,7 @@ double allQueriesAtOnceMs(const core::ProjectorNode &node)
 {
     QList<double> times;
     for (int run = 0; run < openRuns; ++run) {
-        const panels::AdjustmentLink link(node, testing::quickLinkTimeouts());
+        const panels::AdjustmentLink link(node, core::ProjectorLink(testing::quickLinkTimeouts()));
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(link.queryAll(panels::colorReadBackQueries()));
@@ -94,7 +94,7 @@ OpenTime colourDialogOpen(const core::ProjectorNode &node)
     const qint64 cpuBefore = bench::threadCpuNs();
     QElapsedTimer timer;
     timer.start();
-    auto dialog = std::make_unique<panels::ColorAdjustDialog>(node, testing::quickLinkTimeouts());
+    auto dialog = std::make_unique<panels::ColorAdjustDialog>(node, core::ProjectorLink(testing::quickLinkTimeouts()));
     dialog->show();
     while (dialog->session().state().isLoading)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -137,9 +137,9 @@ void paintKelvinGradientBar(QPainter &painter, const QRectF &bar)
     painter.restore();
 }
 
-ColorAdjustDialog::ColorAdjustDialog(const core::ProjectorNode &node, core::ntcontrol::Timeouts timeouts, QWidget *parent)
+ColorAdjustDialog::ColorAdjustDialog(const core::ProjectorNode &node, core::ProjectorLink link, QWidget *parent)
     : AdjustmentDialog(true, parent)
-    , m_session(new ColorAdjustSession(node, timeouts, this))
+    , m_session(new ColorAdjustSession(node, std::move(link), this))
     , m_tabs(new QTabBar(this))
     , m_pages(new QStackedWidget(this))
     , m_matchingMode(new SegmentedSelector(3, this))
@@ -197,9 +197,9 @@ ColorAdjustDialog::ColorAdjustDialog(const core::ProjectorNode &node, core::ntco
     showState();
 }
 
-void ColorAdjustDialog::open(QWidget *parent, const core::ProjectorNode &node)
+void ColorAdjustDialog::open(QWidget *parent, const core::ProjectorNode &node, core::ProjectorLink link)
 {
-    present(new ColorAdjustDialog(node, {}, parent), parent);
+    present(new ColorAdjustDialog(node, std::move(link), parent), parent);
 }
 
 ColorAdjustDialog::MatchingPage &ColorAdjustDialog::matchingPage(MatchingLayout layout)

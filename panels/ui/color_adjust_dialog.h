@@ -31,9 +31,9 @@ public:
     static constexpr int dialogWidth = 520;
     static constexpr int dialogHeight = 660;
 
-    ColorAdjustDialog(const core::ProjectorNode &node, core::ntcontrol::Timeouts timeouts = {}, QWidget *parent = nullptr);
+    ColorAdjustDialog(const core::ProjectorNode &node, core::ProjectorLink link, QWidget *parent = nullptr);
 
-    static void open(QWidget *parent, const core::ProjectorNode &node);
+    static void open(QWidget *parent, const core::ProjectorNode &node, core::ProjectorLink link);
 
     ColorAdjustSession &session() const { return *m_session; }
     QTabBar *tabs() const { return m_tabs; }

@@ -50,9 +50,9 @@ QString ratioText(double ratio)
 } // namespace
 
 GeometryDialog::GeometryDialog(
-    const core::ProjectorNode &node, core::ntcontrol::Timeouts timeouts, QWidget *parent, const core::Clock *clock)
+    const core::ProjectorNode &node, core::ProjectorLink link, QWidget *parent, const core::Clock *clock)
     : AdjustmentDialog(true, parent)
-    , m_session(new GeometrySession(node, timeouts, this))
+    , m_session(new GeometrySession(node, std::move(link), this))
     , m_clock(clock)
     , m_pages(new QStackedWidget(this))
     , m_modeLabel(new QLabel(this))
@@ -101,9 +101,9 @@ GeometryDialog::GeometryDialog(
     showState();
 }
 
-void GeometryDialog::open(QWidget *parent, const core::ProjectorNode &node)
+void GeometryDialog::open(QWidget *parent, const core::ProjectorNode &node, core::ProjectorLink link)
 {
-    present(new GeometryDialog(node, {}, parent), parent);
+    present(new GeometryDialog(node, std::move(link), parent), parent);
 }
 
 QWidget *GeometryDialog::paneFor(GeometryMode mode)

@@ -37,10 +37,10 @@ public:
     static constexpr qreal maxHeightShare = 0.9;
 
     // `clock` times the canvas's double taps; none means the system clock.
-    GeometryDialog(const core::ProjectorNode &node, core::ntcontrol::Timeouts timeouts = {}, QWidget *parent = nullptr,
+    GeometryDialog(const core::ProjectorNode &node, core::ProjectorLink link, QWidget *parent = nullptr,
         const core::Clock *clock = nullptr);
 
-    static void open(QWidget *parent, const core::ProjectorNode &node);
+    static void open(QWidget *parent, const core::ProjectorNode &node, core::ProjectorLink link);
 
     GeometrySession &session() const { return *m_session; }
     // The corner pane's canvas once the corner mode has been shown.

@@ -27,9 +27,9 @@ QString percentText(double percent)
 
 } // namespace
 
-LightOutputDialog::LightOutputDialog(const core::ProjectorNode &node, core::ntcontrol::Timeouts timeouts, QWidget *parent)
+LightOutputDialog::LightOutputDialog(const core::ProjectorNode &node, core::ProjectorLink link, QWidget *parent)
     : AdjustmentDialog(false, parent)
-    , m_session(new LightOutputSession(node, timeouts, this))
+    , m_session(new LightOutputSession(node, std::move(link), this))
     , m_pages(new QStackedWidget(this))
 {
     setObjectName(u"lightOutputDialog"_s);
@@ -113,9 +113,9 @@ LightOutputDialog::LightOutputDialog(const core::ProjectorNode &node, core::ntco
     showState();
 }
 
-void LightOutputDialog::open(QWidget *parent, const core::ProjectorNode &node)
+void LightOutputDialog::open(QWidget *parent, const core::ProjectorNode &node, core::ProjectorLink link)
 {
-    present(new LightOutputDialog(node, {}, parent), parent);
+    present(new LightOutputDialog(node, std::move(link), parent), parent);
 }
 
 void LightOutputDialog::retranslate()

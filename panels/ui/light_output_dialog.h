@@ -18,10 +18,10 @@ public:
     static constexpr int contentWidth = 460;
     static constexpr int loadingHeight = 120;
 
-    LightOutputDialog(const core::ProjectorNode &node, core::ntcontrol::Timeouts timeouts = {}, QWidget *parent = nullptr);
+    LightOutputDialog(const core::ProjectorNode &node, core::ProjectorLink link, QWidget *parent = nullptr);
 
     // The card menu's opener.
-    static void open(QWidget *parent, const core::ProjectorNode &node);
+    static void open(QWidget *parent, const core::ProjectorNode &node, core::ProjectorLink link);
 
     LightOutputSession &session() const { return *m_session; }
 

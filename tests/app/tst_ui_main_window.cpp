@@ -4,9 +4,16 @@
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
+#include "panels/color_adjust_session.h"
+#include "panels/geometry_session.h"
+#include "panels/light_output_session.h"
+#include "panels/ui/color_adjust_dialog.h"
+#include "panels/ui/geometry_dialog.h"
+#include "panels/ui/light_output_dialog.h"
 #include "shell/app_root.h"
 #include "shell/main_shell.h"
 #include "shell/ui/main_menu_bar.h"
+#include "shell/ui/projector_canvas.h"
 #include "tests/shell/untitled_project_store.h"
 #include "tests/support/canvas_fixture.h"
 #include "tests/support/fake_projector.h"
@@ -87,6 +94,8 @@ private Q_SLOTS:
     void canvasKeysReachTheProjector();
     void oscReferenceWithoutABrowserSaysWhereThePageIs();
     void themeSwitchReachesLabelsColouredOnTheirOwn();
+    void adjustmentDialogsKnowWhatThePollLearned_data();
+    void adjustmentDialogsKnowWhatThePollLearned();
 };
 
 enum class BeforeTheKey { nothing, viewSwitchedAndBack, panelButtonPressed, menuUsed };
@@ -160,6 +169,78 @@ void TestMainWindow::themeSwitchReachesLabelsColouredOnTheirOwn()
     QTRY_COMPARE(selected->palette().color(QPalette::WindowText).name(), u"#e8d9a8"_s);
     t.providers.appSettingsProvider().setThemeVariant(core::AppThemeVariant::blue);
     QTRY_COMPARE(selected->palette().color(QPalette::WindowText).name(), u"#22d3ee"_s);
+}
+
+enum class Adjustment { brightness, colour, geometry };
+
+void TestMainWindow::adjustmentDialogsKnowWhatThePollLearned_data()
+{
+    QTest::addColumn<Adjustment>("adjustment");
+    QTest::addColumn<bool>("rightPassword");
+    // The projector takes the login answer in upper case only and refuses the lower case with
+    // "20ERRA"; with a wrong password it refuses both.
+    QTest::newRow("colour, upper case") << Adjustment::colour << true;
+    QTest::newRow("brightness, upper case") << Adjustment::brightness << true;
+    QTest::newRow("geometry, upper case") << Adjustment::geometry << true;
+    QTest::newRow("colour, wrong password") << Adjustment::colour << false;
+    QTest::newRow("brightness, wrong password") << Adjustment::brightness << false;
+}
+
+// One memory of each projector's answer case for every link: a dialog opened after the poll
+// makes one login per query, in the case the poll found, and none again for a password the poll
+// already saw refused in both cases.
+void TestMainWindow::adjustmentDialogsKnowWhatThePollLearned()
+{
+    QFETCH(Adjustment, adjustment);
+    QFETCH(bool, rightPassword);
+    WindowUnderTest t;
+    t.projector.setProtected(u"admin"_s, rightPassword ? u"secret"_s : u"other"_s);
+    t.projector.setDigestCase(testing::FakeProjector::DigestCase::upper);
+    t.projector.setRefusal("20ERRA");
+    core::ProjectorNode node = testing::projectorNodeFor(t.projector, u"p1"_s, core::ConnectionStatus::connected, true);
+    node.login = u"admin"_s;
+    node.password = u"secret"_s;
+    t.providers.workspaceProvider().setProjectors({ node });
+    QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+    QCoro::waitFor(t.providers.projectorService().refreshAllStatus());
+    QCOMPARE(t.providers.workspaceProvider().state().constFirst().connectionStatus,
+        rightPassword ? core::ConnectionStatus::connected : core::ConnectionStatus::unauthorized);
+
+    const qsizetype before = t.projector.lines().size();
+    auto *canvas = t.window.findChild<shell::ProjectorCanvas *>();
+    QVERIFY(canvas);
+    std::unique_ptr<QMenu> menu(canvas->createCardMenu(u"p1"_s));
+    const auto open = [&](const QString &action, auto *dialogType) -> QObject * {
+        using Dialog = std::remove_pointer_t<decltype(dialogType)>;
+        menu->findChild<QAction *>(action)->trigger();
+        Dialog *dialog = t.window.findChild<Dialog *>();
+        if (dialog && !QTest::qWaitFor([dialog] { return !dialog->session().state().isLoading; }, 10000))
+            qWarning("the dialog kept loading");
+        return dialog;
+    };
+    QObject *dialog = nullptr;
+    switch (adjustment) {
+    case Adjustment::brightness:
+        dialog = open(u"lightOutputAction"_s, static_cast<panels::LightOutputDialog *>(nullptr));
+        break;
+    case Adjustment::colour:
+        dialog = open(u"colorAdjustAction"_s, static_cast<panels::ColorAdjustDialog *>(nullptr));
+        break;
+    case Adjustment::geometry:
+        dialog = open(u"geometryAction"_s, static_cast<panels::GeometryDialog *>(nullptr));
+        break;
+    }
+    QVERIFY(dialog);
+    std::unique_ptr<QObject> closing(dialog);
+
+    const QList<QByteArray> lines = t.projector.lines().mid(before);
+    const QList<QString> commands = t.projector.commands().mid(before);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(QSet<QString>(commands.cbegin(), commands.cend()).size(), commands.size()); // one login each
+    if (rightPassword) {
+        for (const QByteArray &line : lines) // never the case the poll saw refused
+            QVERIFY2(line.first(32) == line.first(32).toUpper(), line.constData());
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -85,7 +85,7 @@ public:
     Dialog *open(AdjustmentProjector &projector, QSize size = {})
     {
         delete m_dialog;
-        m_dialog = new Dialog(projector.node(), quickLinkTimeouts());
+        m_dialog = new Dialog(projector.node(), core::ProjectorLink(quickLinkTimeouts()));
         if (size.isValid())
             m_dialog->resize(size);
         m_dialog->show();
