@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +20,6 @@ namespace core {
 namespace {
 
 constexpr quint32 idRandomBound = 100000; // 0 to 99999
-constexpr QLatin1StringView refusedLogin { "ERRA" };
 
 bool coversSlot(const ProjectorNode &card, double x, double y)
 {
@@ -27,35 +27,95 @@ bool coversSlot(const ProjectorNode &card, double x, double y)
         && y < card.y + workspace::cardHeight;
 }
 
-// Moves each new card to the first place of the import grid that no card covers, in grid order.
-// Placed by its number in the import alone, a second import would lie exactly over the first and
-// hide it. When the grid within the canvas is full, the rest keep their places.
-void placeOnFreeSlots(const QList<ProjectorNode> &present, QList<ProjectorNode> &added)
+// A card at (x, y) would lie over part of `card`'s name line.
+bool hidesName(const ProjectorNode &card, double x, double y)
 {
+    const double left = card.x + workspace::cardNameInset;
+    const double right = card.x + workspace::cardWidth - workspace::cardNameInset;
+    const double top = card.y + workspace::cardNameTop;
+    const double bottom = card.y + workspace::cardNameBottom;
+    return left < x + workspace::cardWidth && x < right && top < y + workspace::cardHeight && y < bottom;
+}
+
+// The places of the import grid on the whole canvas: the ten columns of an import first, row by
+// row, so small imports keep their rows of ten; then the columns to the right of them.
+QList<QPointF> gridPlaces()
+{
+    const int columnsOnCanvas = int((workspace::maxX - scan::gridOrigin) / scan::gridPitch) + 1;
     const int rowsOnCanvas = int((workspace::maxY - scan::gridOrigin) / scan::gridPitch) + 1;
-    const int slots = scan::gridColumns * rowsOnCanvas;
+    QList<QPointF> places;
+    places.reserve(columnsOnCanvas * rowsOnCanvas);
+    const auto addBlock = [&](int firstColumn, int endColumn) {
+        for (int row = 0; row < rowsOnCanvas; ++row) {
+            for (int column = firstColumn; column < endColumn; ++column)
+                places.append(
+                    QPointF(column * scan::gridPitch + scan::gridOrigin, row * scan::gridPitch + scan::gridOrigin));
+        }
+    };
+    addBlock(0, std::min(scan::gridColumns, columnsOnCanvas));
+    addBlock(std::min(scan::gridColumns, columnsOnCanvas), columnsOnCanvas);
+    return places;
+}
+
+// Moves each new card to the first free place of the grid, so that a second import does not lie
+// over the first. When the canvas has none left, a card goes over others but leaves every name
+// in sight: the first spot, row by row on the canvas's grid, that covers no card's name line.
+// Returns how many were placed over others.
+int placeOnFreePlaces(const QList<ProjectorNode> &present, QList<ProjectorNode> &added)
+{
     std::vector<const ProjectorNode *> cards;
     cards.reserve(size_t(present.size() + added.size()));
     for (const ProjectorNode &node : present)
         cards.push_back(&node);
-    int slot = 0;
+    const auto isFree = [&cards](QPointF at) {
+        return std::none_of(
+            cards.begin(), cards.end(), [at](const ProjectorNode *card) { return coversSlot(*card, at.x(), at.y()); });
+    };
+    const auto namesHidden = [&cards](QPointF at) {
+        return std::count_if(
+            cards.begin(), cards.end(), [at](const ProjectorNode *card) { return hidesName(*card, at.x(), at.y()); });
+    };
+    const int columns = int(workspace::maxX / workspace::gridStep) + 1;
+    const int spots = columns * (int(workspace::maxY / workspace::gridStep) + 1);
+    const auto spot = [columns](int i) {
+        return QPointF((i % columns) * workspace::gridStep, (i / columns) * workspace::gridStep);
+    };
+
+    // Cards only ever come, so a place refused once stays refused: each search goes on from
+    // where the last one stopped.
+    const QList<QPointF> places = gridPlaces();
+    qsizetype place = 0;
+    int next = 0;
+    int overlapping = 0;
     for (ProjectorNode &node : added) {
-        double x = 0;
-        double y = 0;
-        for (; slot < slots; ++slot) {
-            x = (slot % scan::gridColumns) * scan::gridPitch + scan::gridOrigin;
-            y = (slot / scan::gridColumns) * scan::gridPitch + scan::gridOrigin;
-            if (std::none_of(
-                    cards.begin(), cards.end(), [x, y](const ProjectorNode *card) { return coversSlot(*card, x, y); }))
-                break;
+        while (place < places.size() && !isFree(places.at(place)))
+            ++place;
+        QPointF at;
+        if (place < places.size()) {
+            at = places.at(place++);
+        } else {
+            ++overlapping;
+            while (next < spots && namesHidden(spot(next)) > 0)
+                ++next;
+            if (next < spots) {
+                at = spot(next);
+            } else {
+                // Cards set out by hand can leave no such spot: hide as few names as can be.
+                qsizetype fewest = std::numeric_limits<qsizetype>::max();
+                for (int i = 0; i < spots && fewest > 0; ++i) {
+                    if (const qsizetype hidden = namesHidden(spot(i)); hidden < fewest) {
+                        fewest = hidden;
+                        at = spot(i);
+                    }
+                }
+            }
         }
-        if (slot >= slots)
-            return;
-        node.x = x;
-        node.y = y;
+        node.x = at.x();
+        node.y = at.y();
+        // The new card is drawn above the ones it covers.
         cards.push_back(&node);
-        ++slot;
     }
+    return overlapping;
 }
 
 } // namespace
@@ -82,7 +142,7 @@ QCoro::Task<std::optional<ScanResult>> probeScanHost(
     const QString &reply = answer.reply;
     if (reply == ntcontrol::timeoutText || reply.contains(u"Error"_s) || reply.isEmpty())
         co_return std::nullopt;
-    if (reply == refusedLogin)
+    if (ntcontrol::isRefusedLogin(reply))
         co_return ScanResult { ip, ip, DiscoveryStatus::authError };
     if (reply.startsWith(u"ER"_s))
         co_return std::nullopt;
@@ -169,11 +229,13 @@ ImportOutcome importScanResults(ProjectorService &projectors, const Clock &clock
     added.reserve(entries.size());
     for (int i = 0; i < entries.size(); ++i)
         added.append(projectorFromScanResult(entries.at(i), i, random, before, clock));
-    placeOnFreeSlots(store.state(), added);
+    const int overlapping = placeOnFreePlaces(store.state(), added);
 
     store.pushUndoSnapshot();
     store.setProjectors(store.state() + added);
     store.notifyStateChanged(projectorIds(added));
+    if (overlapping > 0)
+        Q_EMIT projectors.placedOverFullCanvas(overlapping);
 
     // Started, not awaited: each read writes its answer into the live list when it comes.
     for (const ProjectorNode &node : std::as_const(added)) {

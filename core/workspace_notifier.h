@@ -22,6 +22,11 @@ namespace workspace {
 // Canvas units: a card covers cardWidth x cardHeight from its top-left corner.
 inline constexpr double cardWidth = 120;
 inline constexpr double cardHeight = 100;
+// The card's name line, in canvas units from its top-left corner: what a card placed over
+// another must leave in sight. The card draws the name inside it in every language.
+inline constexpr double cardNameInset = 8; // from the left and right edges
+inline constexpr double cardNameTop = 48;
+inline constexpr double cardNameBottom = 80;
 inline constexpr double maxX = 2880;
 inline constexpr double maxY = 2900;
 inline constexpr double gridStep = 20;

@@ -57,6 +57,9 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
     connect(&m_project, &ProjectStore::openFailed, this, [this](const QString &error) {
         widgets::showMessageBar(this, l10n::AppLocalizations::of(this).logProjectOpenFailed(error));
     });
+    connect(&providers.projectorService(), &core::ProjectorService::placedOverFullCanvas, this, [this](int count) {
+        widgets::showMessageBar(this, l10n::AppLocalizations::of(this).projectorsPlacedOverCards(count));
+    });
     connect(&m_project, &ProjectStore::changed, this, &MainShell::updateWindowTitle);
     bindShortcuts();
     attachToWindow();

@@ -32,6 +32,8 @@ constexpr qreal contentInset = 2; // border plus inner inset, the same selected 
 constexpr qreal namePixelSize = 13;
 constexpr qreal addressPixelSize = 11;
 constexpr qreal groupLabelPixelSize = 9;
+// Name and address start 8 inside the content.
+constexpr qreal bodyTextLeft = contentInset + 8;
 
 QColor statusColor(QRgb rgb)
 {
@@ -171,6 +173,25 @@ const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseF
     return m_image;
 }
 
+QRectF ProjectorCard::addressArea(const QFont &baseFont)
+{
+    QFont addressFont = baseFont;
+    addressFont.setPixelSize(int(addressPixelSize));
+    const qreal height = QFontMetricsF(addressFont).height();
+    const qreal contentBottom = CardGeometry::height - contentInset;
+    return QRectF(bodyTextLeft, contentBottom - 8 - height, CardGeometry::width - 2 * bodyTextLeft, height);
+}
+
+QRectF ProjectorCard::nameArea(const QFont &baseFont)
+{
+    QFont nameFont = baseFont;
+    nameFont.setPixelSize(int(namePixelSize));
+    nameFont.setWeight(QFont::Bold);
+    const qreal height = QFontMetricsF(nameFont).height();
+    const QRectF address = addressArea(baseFont);
+    return QRectF(address.left(), address.top() - 4 - height, address.width(), height);
+}
+
 void ProjectorCard::paintFrame(
     QPainter &painter, bool selected, const std::optional<QRgb> &groupColor, const CardColors &colors)
 {
@@ -248,11 +269,9 @@ void ProjectorCard::paintContent(QPainter &painter, const core::ProjectorNode &n
     nameFont.setWeight(QFont::Bold);
     const QFontMetricsF addressMetrics(addressFont);
     const QFontMetricsF nameMetrics(nameFont);
-    const qreal textLeft = content.left() + 8;
-    const qreal textWidth = content.width() - 16;
-    const QRectF addressRect(
-        textLeft, content.bottom() - 8 - addressMetrics.height(), textWidth, addressMetrics.height());
-    const QRectF nameRect(textLeft, addressRect.top() - 4 - nameMetrics.height(), textWidth, nameMetrics.height());
+    const QRectF addressRect = addressArea(baseFont);
+    const QRectF nameRect = nameArea(baseFont);
+    const qreal textWidth = nameRect.width();
     painter.setFont(nameFont);
     painter.setPen(colors.text);
     painter.drawText(

@@ -82,6 +82,10 @@ public:
     // changes. The pixmap's top-left corner belongs at paintedBox().topLeft() * zoom.
     const QPixmap &image(const CardColors &colors, const QFont &baseFont, qreal devicePixelRatio);
 
+    // Where the name line and the address line are drawn, in card units.
+    static QRectF nameArea(const QFont &baseFont);
+    static QRectF addressArea(const QFont &baseFont);
+
     // Draws the card in card units (0..120 x 0..100 plus the label below) with `painter`.
     static void paint(QPainter &painter, const core::ProjectorNode &node,
         const std::optional<core::ProjectorGroup> &group, const CardColors &colors, const QFont &baseFont);

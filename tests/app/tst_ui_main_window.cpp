@@ -1,6 +1,7 @@
 #include "app/standard_views.h"
 #include "app/startup.h"
 #include "core/app_settings_notifier.h"
+#include "core/projector_scan.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void canvasKeysReachTheProjector();
     void oscReferenceWithoutABrowserSaysWhereThePageIs();
     void themeSwitchReachesLabelsColouredOnTheirOwn();
+    void importOntoAFullCanvasIsTold();
     void adjustmentDialogsKnowWhatThePollLearned_data();
     void adjustmentDialogsKnowWhatThePollLearned();
 };
@@ -169,6 +171,22 @@ void TestMainWindow::themeSwitchReachesLabelsColouredOnTheirOwn()
     QTRY_COMPARE(selected->palette().color(QPalette::WindowText).name(), u"#e8d9a8"_s);
     t.providers.appSettingsProvider().setThemeVariant(core::AppThemeVariant::blue);
     QTRY_COMPARE(selected->palette().color(QPalette::WindowText).name(), u"#22d3ee"_s);
+}
+
+void TestMainWindow::importOntoAFullCanvasIsTold()
+{
+    WindowUnderTest t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+    // The card that is there already takes the first of the grid's 441 places.
+    QList<core::ProjectorEntry> entries;
+    for (int i = 0; i < 443; ++i) {
+        // Refused logins start no reading: nothing but the placement happens.
+        entries.append(core::ProjectorEntry { u"127.0.%1.%2"_s.arg(20 + i / 200).arg(i % 200 + 1), std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, core::DiscoveryStatus::authError });
+    }
+    core::importScanResults(t.providers.projectorService(), core::SystemClock(), entries);
+    QCOMPARE(
+        widgets::currentMessageBarText(&t.window), l10n::AppLocalizations::of(&t.window).projectorsPlacedOverCards(3));
 }
 
 enum class Adjustment { brightness, colour, geometry };

@@ -11,7 +11,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -77,6 +80,8 @@ private Q_SLOTS:
     void stoppingEndsDelivery();
     void placementAndNames_data();
     void placementAndNames();
+    void fullCanvasLeavesEveryNameInSight_data();
+    void fullCanvasLeavesEveryNameInSight();
     void importKeepsToTheProjectLimitAndTheCanvas_data();
     void importKeepsToTheProjectLimitAndTheCanvas();
     void recordFromEntry();
@@ -241,6 +246,13 @@ void TestScan::placementAndNames_data()
     QTest::newRow("2 after an import of 3 with one card moved away")
         << QList<QPointF> { { 40, 40 }, { 600, 300 }, { 320, 40 } } << 2 << QList<QPointF> { { 180, 40 }, { 460, 40 } }
         << QStringList { u"Projector 4"_s, u"Projector 5"_s };
+    // Past the ten columns of an import the grid goes on over the rest of the canvas.
+    QList<QPointF> importBlock;
+    for (int i = 0; i < 210; ++i)
+        importBlock.append(QPointF((i % 10) * 140 + 40, (i / 10) * 140 + 40));
+    QTest::newRow("the 211th beside a full block of ten columns")
+        << importBlock << 2 << QList<QPointF> { { 1440, 40 }, { 1580, 40 } }
+        << QStringList { u"Projector 211"_s, u"Projector 212"_s };
     QTest::newRow("a card between two places covers both")
         << QList<QPointF> { { 140, 60 } } << 2 << QList<QPointF> { { 320, 40 }, { 460, 40 } }
         << QStringList { u"Projector 2"_s, u"Projector 3"_s };
@@ -281,6 +293,58 @@ void TestScan::placementAndNames()
         ids.insert(nodes.at(i).id);
     }
     QCOMPARE(ids.size(), count);
+}
+
+void TestScan::fullCanvasLeavesEveryNameInSight_data()
+{
+    QTest::addColumn<QList<int>>("imports"); // projectors per import, one after the other
+    QTest::addColumn<QList<int>>("overCards"); // the count told for each import that had to
+    // The canvas has 441 places of the grid.
+    QTest::newRow("500 as two ranges") << QList<int> { 250, 250 } << QList<int> { 59 };
+    QTest::newRow("one more onto a full grid") << QList<int> { 441, 1 } << QList<int> { 1 };
+    QTest::newRow("500 at once") << QList<int> { 500 } << QList<int> { 59 };
+    QTest::newRow("a full grid tells nothing") << QList<int> { 441 } << QList<int> {};
+}
+
+void TestScan::fullCanvasLeavesEveryNameInSight()
+{
+    QFETCH(QList<int>, imports);
+    QFETCH(QList<int>, overCards);
+    testing::FakeClock clock;
+    core::WorkspaceNotifier store;
+    core::ProjectorService projectors(store, quietServices(clock));
+    QSignalSpy told(&projectors, &core::ProjectorService::placedOverFullCanvas);
+    int host = 0;
+    for (const int count : std::as_const(imports)) {
+        QList<ProjectorEntry> entries;
+        for (int i = 0; i < count; ++i, ++host)
+            entries.append(nameless(u"127.0.%1.%2"_s.arg(10 + host / 250).arg(host % 250 + 1)));
+        QCOMPARE(core::importScanResults(projectors, clock, entries), core::ImportOutcome::imported);
+    }
+
+    QList<int> toldCounts;
+    for (const auto &arguments : std::as_const(told))
+        toldCounts.append(arguments.at(0).toInt());
+    QCOMPARE(toldCounts, overCards);
+    // Each card is drawn over the ones before it in the list: none of those may lose any of its name.
+    const QList<core::ProjectorNode> &nodes = store.state();
+    std::set<std::pair<double, double>> positions;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const core::ProjectorNode &node = nodes.at(i);
+        QVERIFY(node.x >= 0 && node.x <= core::workspace::maxX && node.y >= 0 && node.y <= core::workspace::maxY);
+        QCOMPARE(std::fmod(node.x, core::workspace::gridStep), 0.0);
+        QCOMPARE(std::fmod(node.y, core::workspace::gridStep), 0.0);
+        positions.insert({ node.x, node.y });
+        const QRectF box(node.x, node.y, core::workspace::cardWidth, core::workspace::cardHeight);
+        for (qsizetype below = 0; below < i; ++below) {
+            const core::ProjectorNode &other = nodes.at(below);
+            const QRectF name(other.x + core::workspace::cardNameInset, other.y + core::workspace::cardNameTop,
+                core::workspace::cardWidth - 2 * core::workspace::cardNameInset,
+                core::workspace::cardNameBottom - core::workspace::cardNameTop);
+            QVERIFY2(!box.intersects(name), qPrintable(u"%1 over the name of %2"_s.arg(node.name, other.name)));
+        }
+    }
+    QCOMPARE(qsizetype(positions.size()), nodes.size());
 }
 
 void TestScan::importKeepsToTheProjectLimitAndTheCanvas_data()

@@ -1,3 +1,6 @@
+#include "core/workspace_notifier.h"
+#include "l10n/app_locale.h"
+#include "shell/theme.h"
 #include "shell/ui/projector_card.h"
 #include "tests/support/canvas_fixture.h"
 
@@ -22,6 +25,8 @@ private Q_SLOTS:
     void repaintOnlyForWhatTheCardShows_data();
     void repaintOnlyForWhatTheCardShows();
     void menuEntries();
+    void nameStaysWhereCardsPlacedOverItLeaveRoom_data();
+    void nameStaysWhereCardsPlacedOverItLeaveRoom();
 
 private:
     static QImage render(const core::ProjectorNode &node, const std::optional<core::ProjectorGroup> &group = {})
@@ -196,6 +201,26 @@ void TestCard::menuEntries()
     for (QAction *action : withDialogs.actions().mid(1, 3))
         action->trigger();
     QCOMPARE(opened, (QStringList { u"light"_s, u"colour"_s, u"geometry"_s }));
+}
+
+void TestCard::nameStaysWhereCardsPlacedOverItLeaveRoom_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : { "en", "de", "ja", "ko", "zh", "ar", "ru" })
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// An import onto a full canvas puts cards over others and leaves only this band of each in sight.
+void TestCard::nameStaysWhereCardsPlacedOverItLeaveRoom()
+{
+    QFETCH(QString, language);
+    const QFont font = shell::appFont(l10n::localeFontFallbacks(l10n::AppLocale { language, {}, {} }));
+    const QRectF name = shell::ProjectorCard::nameArea(font);
+    const QRectF band(core::workspace::cardNameInset, core::workspace::cardNameTop,
+        core::workspace::cardWidth - 2 * core::workspace::cardNameInset,
+        core::workspace::cardNameBottom - core::workspace::cardNameTop);
+    QVERIFY2(band.contains(name),
+        qPrintable(u"name at %1..%2 x %3..%4"_s.arg(name.left()).arg(name.right()).arg(name.top()).arg(name.bottom())));
 }
 
 QTEST_MAIN(TestCard)
