@@ -1,5 +1,7 @@
 #include "widgets/elided_label.h"
 
+#include "widgets/elided_text.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -24,7 +26,7 @@ bool ElidedLabel::isElided() const
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return elidedLine(fontMetrics(), text(), contentsRect().width());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #include "widgets/hover_tooltip.h"
 
+#include "widgets/elided_text.h"
 #include "widgets/theme_roles.h"
 #include "widgets/widget_lifetime.h"
 
@@ -59,7 +60,9 @@ public:
         for (int i = 0; i < m_lines.size(); ++i) {
             // Rounded up: a line a fraction of a pixel wider than its box would be elided.
             const QFontMetricsF metrics(lineFont(i));
-            width = qMax(width, int(std::ceil(metrics.horizontalAdvance(m_lines[i]))) + 1);
+            // No wider than the window it is shown in: only that much of a line is measured.
+            const QString head = headForLine(m_lines[i], parentWidget() ? parentWidget()->width() : 4096);
+            width = qMax(width, int(std::ceil(metrics.horizontalAdvance(head))) + 1);
             height += QFontMetrics(lineFont(i)).height();
         }
         return { width + 2 * paddingX, height + 2 * paddingY };
@@ -81,7 +84,7 @@ protected:
             const QFontMetrics metrics(f);
             painter.setFont(f);
             const QRect line(paddingX, y, width() - 2 * paddingX, metrics.height());
-            painter.drawText(line, Qt::AlignCenter, metrics.elidedText(m_lines[i], Qt::ElideRight, line.width()));
+            painter.drawText(line, Qt::AlignCenter, elidedLine(metrics, m_lines[i], line.width()));
             y += metrics.height();
         }
     }

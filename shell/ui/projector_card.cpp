@@ -3,6 +3,7 @@
 #include "core/status_display.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/elided_text.h"
 #include "widgets/icons.h"
 
 #include <QFontMetricsF>
@@ -275,11 +276,11 @@ void ProjectorCard::paintContent(QPainter &painter, const core::ProjectorNode &n
     painter.setFont(nameFont);
     painter.setPen(colors.text);
     painter.drawText(
-        nameRect, Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(node.name, Qt::ElideRight, textWidth));
+        nameRect, Qt::AlignLeft | Qt::AlignVCenter, widgets::elidedLine(nameMetrics, node.name, textWidth));
     painter.setFont(addressFont);
     painter.setPen(widgets::withOpacity(colors.text, 0.7));
-    painter.drawText(addressRect, Qt::AlignLeft | Qt::AlignVCenter,
-        addressMetrics.elidedText(node.ipAddress, Qt::ElideRight, textWidth));
+    painter.drawText(
+        addressRect, Qt::AlignLeft | Qt::AlignVCenter, widgets::elidedLine(addressMetrics, node.ipAddress, textWidth));
 
     if (group) {
         QFont labelFont = baseFont;
@@ -290,7 +291,7 @@ void ProjectorCard::paintContent(QPainter &painter, const core::ProjectorNode &n
         painter.setFont(labelFont);
         painter.setPen(QColor::fromRgba(group->color));
         painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignVCenter,
-            labelMetrics.elidedText(group->name, Qt::ElideRight, CardGeometry::width));
+            widgets::elidedLine(labelMetrics, group->name, CardGeometry::width));
     }
 }
 

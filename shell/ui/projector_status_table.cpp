@@ -2,6 +2,7 @@
 
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
+#include "widgets/elided_text.h"
 #include "widgets/icons.h"
 #include "widgets/sort_header.h"
 #include "widgets/theme_roles.h"
@@ -156,7 +157,7 @@ public:
             const QString text = cellText(node, column);
             // The address is never cut.
             const QString shown
-                = column == StatusColumn::ipAddress ? text : metrics.elidedText(text, Qt::ElideRight, area.width());
+                = column == StatusColumn::ipAddress ? text : widgets::elidedLine(metrics, text, area.width());
             painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
             painter->restore();
             return;
@@ -176,8 +177,7 @@ public:
         const int available = area.right() - x - (cell->trailingIcon.isEmpty() ? 0 : 16);
         const int natural = metrics.horizontalAdvance(cell->text);
         // Cut only what does not fit; eliding at exactly the natural width may drop a letter.
-        const QString shown
-            = natural <= available ? cell->text : metrics.elidedText(cell->text, Qt::ElideRight, available);
+        const QString shown = natural <= available ? cell->text : widgets::elidedLine(metrics, cell->text, available);
         const int textWidth = qMin(natural, available);
         painter->drawText(QRect(x, area.top(), textWidth + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         x += textWidth;

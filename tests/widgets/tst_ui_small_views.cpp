@@ -1,5 +1,6 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/elided_text.h"
 #include "widgets/hover_tooltip.h"
 #include "widgets/message_bar.h"
 #include "widgets/toggle_switch.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void dividerFollowsTheTheme();
     void relativeFontSize_data();
     void relativeFontSize();
+    void longTextsAreCutBeforeTheyAreLaidOut_data();
+    void longTextsAreCutBeforeTheyAreLaidOut();
 };
 
 namespace {
@@ -277,6 +280,45 @@ void TestSmallViews::relativeFontSize()
     QCOMPARE(sized.pixelSize(), pixelSize);
     QCOMPARE(sized.pointSizeF(), pointSize);
     QCOMPARE(sized.family(), u"monospace"_s);
+}
+
+void TestSmallViews::longTextsAreCutBeforeTheyAreLaidOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sameAsWholeText"); // the line shows what eliding the whole text shows
+    QTest::newRow("fits") << u"Projector 12"_s << true;
+    QTest::newRow("a little too long") << u"Projector in the north balcony, stage left"_s << true;
+    QTest::newRow("100 000 characters") << QString(100000, u'w') << true;
+    // Characters outside the basic plane are two code units; the cut never splits one.
+    QString faces;
+    for (int i = 0; i < 2000; ++i)
+        faces += QString::fromUcs4(U"\U0001F3AD");
+    QTest::newRow("a long run of faces") << u"x"_s + faces << true;
+    // Characters without width would fit whole; the line still says that the text goes on.
+    QTest::newRow("marks without width") << u"A"_s + QString(5000, QChar(0x200B)) << false;
+}
+
+void TestSmallViews::longTextsAreCutBeforeTheyAreLaidOut()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, sameAsWholeText);
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const QFontMetricsF metricsF(font);
+    constexpr int width = 100;
+
+    const QString head = widgets::headForLine(text, width);
+    QVERIFY(head.size() <= width + 2);
+    QVERIFY(text.startsWith(head));
+    QVERIFY(head.isEmpty() || !head.back().isHighSurrogate());
+    const QString shown = widgets::elidedLine(metrics, text, width);
+    QCOMPARE(widgets::elidedLine(metricsF, text, width), shown);
+    QVERIFY(metrics.horizontalAdvance(shown) <= width);
+    if (sameAsWholeText)
+        QCOMPARE(shown, metrics.elidedText(text, Qt::ElideRight, width));
+    else
+        QVERIFY(shown.endsWith(QChar(0x2026)));
 }
 
 QTEST_MAIN(TestSmallViews)

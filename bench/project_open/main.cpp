@@ -1,0 +1,213 @@
+// Opening a generated project of about 60 MB with the real main window (offscreen), every card
+// in sight (1920 x 1080, the canvas at its smallest zoom). The file takes one of a few shapes:
+// most of its bytes in projector names (500 names of 120 kB), in scheduled tasks (about 200 000)
+// or in computers (about 130 000, named on the command line only: each is probed once the file
+// is open, which takes minutes and many processes); each shape also holds 500 projectors in 40
+// groups. Prints, for each shape, how long the open took, the longest stall of the UI loop (a 5 ms
+// probe timer's lateness) while the file was read and applied, the first paint of the canvas and
+// of the monitoring table, and the loop in the 3 s after, against the idle loop's in the same run.
+// Target: no stall an operator feels (< 200 ms).
+#include "app/startup.h"
+#include "bench/common/lateness_probe.h"
+#include "core/app_settings_notifier.h"
+#include "core/project_state_notifier.h"
+#include "core/providers.h"
+#include "shell/ui/projector_canvas.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 targetBytes = 60LL * 1024 * 1024;
+constexpr int projectors = 500;
+constexpr int groups = 40;
+
+enum class Shape { computers, tasks, longNames };
+
+QByteArray quoted(const QByteArray &text)
+{
+    return '"' + text + '"';
+}
+
+QByteArray filler(qsizetype size, int seed)
+{
+    QByteArray text;
+    text.reserve(size);
+    const QByteArray words = "stage left rig truss dimmer feed spare rack ";
+    for (qsizetype i = 0; text.size() < size; ++i)
+        text += words.at((i * 7 + seed) % words.size());
+    return text.left(size);
+}
+
+QByteArray projectFile(Shape shape)
+{
+    QByteArray file = "{\"version\":3,\"groups\":[";
+    for (int g = 0; g < groups; ++g) {
+        file += (g ? "," : "") + "{\"id\":\"g"_ba + QByteArray::number(g) + "\",\"name\":\"Group "
+            + QByteArray::number(g) + "\",\"color\":4283215696}";
+    }
+    file += "],\"nodes\":[";
+    const qsizetype nameBytes = shape == Shape::longNames ? (targetBytes - 200000) / projectors : 24;
+    for (int p = 0; p < projectors; ++p) {
+        const QByteArray name
+            = shape == Shape::longNames ? filler(nameBytes, p) : "Projector " + QByteArray::number(p + 1);
+        file += (p ? "," : "") + "{\"id\":\"p"_ba + QByteArray::number(p) + "\",\"name\":" + quoted(name)
+            + ",\"ipAddress\":\"127.0." + QByteArray::number(40 + p / 250) + '.' + QByteArray::number(p % 250 + 1)
+            + "\",\"port\":1024,\"login\":\"admin\",\"password\":\"secret\",\"x\":"
+            + QByteArray::number((p % 20) * 140 + 40) + ".0,\"y\":" + QByteArray::number((p / 20) * 140 + 40)
+            + ".0,\"groupId\":\"g" + QByteArray::number(p % groups) + "\"}";
+    }
+    file += "],\"scheduledTasks\":[";
+    const auto task = [](int t) {
+        return "{\"id\":\"t"_ba + QByteArray::number(t) + "\",\"name\":\"Cue " + QByteArray::number(t)
+            + "\",\"command\":\"PON\",\"commandLabel\":\"Power On\",\"target\":\"group\",\"targetGroupId\":\"g"
+            + QByteArray::number(t % groups) + "\",\"scheduleType\":\"weekly\",\"timeOfDay\":\"18:30\","
+            + "\"weekdays\":[1,3,5],\"enabled\":true}";
+    };
+    int tasks = 20;
+    if (shape == Shape::tasks) {
+        const qsizetype room = targetBytes - file.size() - 1000;
+        tasks = int(room / (task(0).size() + 5));
+    }
+    for (int t = 0; t < tasks; ++t)
+        file += (t ? "," : "") + task(t);
+    file += "],\"computers\":[";
+    const auto computer = [](int c, qsizetype notes) {
+        return "{\"id\":\"c"_ba + QByteArray::number(c) + "\",\"name\":\"Render node " + QByteArray::number(c)
+            + "\",\"ipAddress\":\"127.1." + QByteArray::number(c / 250 % 250) + '.' + QByteArray::number(c % 250 + 1)
+            + "\",\"macAddress\":\"00:11:22:33:44:55\",\"notes\":" + quoted(filler(notes, c)) + ",\"groupId\":null}";
+    };
+    int computers = 20;
+    qsizetype notes = 40;
+    if (shape == Shape::computers) {
+        notes = 400;
+        const qsizetype room = targetBytes - file.size() - 1000;
+        computers = int(room / (computer(0, notes).size() + 5));
+    }
+    for (int c = 0; c < computers; ++c)
+        file += (c ? "," : "") + computer(c, notes);
+    file += "],\"computerGroups\":[]}";
+    return file;
+}
+
+const char *shapeName(Shape shape)
+{
+    switch (shape) {
+    case Shape::computers:
+        return "most bytes in computers";
+    case Shape::tasks:
+        return "most bytes in scheduled tasks";
+    case Shape::longNames:
+        return "most bytes in projector names";
+    }
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char *name : { "APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(name, home.path().toLocal8Bit());
+    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", home.filePath(u"lock"_s).toLocal8Bit());
+
+    QApplication application(argc, argv);
+    QMainWindow window;
+    if (app::startApplication(window, {})) {
+        std::fprintf(stderr, "the application did not start\n");
+        return 1;
+    }
+    bench::spin(200);
+    auto *providers = window.findChild<core::Providers *>();
+    if (!providers || !window.isVisible()) {
+        std::fprintf(stderr, "no main window\n");
+        return 1;
+    }
+    core::ProjectStateNotifier &project = providers->projectStateProvider();
+    // Every card in sight: a large window, the canvas zoomed out.
+    window.resize(1920, 1080);
+    if (auto *canvas = window.findChild<shell::ProjectorCanvas *>())
+        canvas->setZoom(0.5);
+    bench::LatenessProbe probe(5);
+    const bench::Lateness idle = bench::idleLateness(probe, 1000);
+    std::printf("opening a project of about 60 MB with the main window (offscreen)\n  idle loop: %s\n",
+        qPrintable(bench::figures(idle)));
+
+    // A shape may be named on the command line: names, tasks or computers.
+    QList<Shape> shapes { Shape::longNames, Shape::tasks };
+    const QStringList arguments = application.arguments().mid(1);
+    if (!arguments.isEmpty()) {
+        shapes.clear();
+        for (const QString &argument : arguments) {
+            if (argument == "computers"_L1)
+                shapes.append(Shape::computers);
+            else if (argument == "tasks"_L1)
+                shapes.append(Shape::tasks);
+            else if (argument == "names"_L1)
+                shapes.append(Shape::longNames);
+        }
+    }
+    for (const Shape shape : std::as_const(shapes)) {
+        const QString path = home.filePath(u"big.brixo"_s);
+        {
+            QFile file(path);
+            const QByteArray text = projectFile(shape);
+            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+                std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+                return 1;
+            }
+            std::printf("%s: %.1f MB\n", shapeName(shape), double(text.size()) / (1024 * 1024));
+        }
+        QElapsedTimer clock;
+        probe.clear();
+        probe.start();
+        clock.start();
+        const bool opened = QCoro::waitFor(project.openProject(path));
+        const qint64 openMs = clock.elapsed();
+        probe.stop();
+        const bench::Lateness during = probe.result();
+        // What the operator sees next: every card painted, then the table of the monitoring view.
+        QElapsedTimer paint;
+        paint.start();
+        if (auto *canvas = window.findChild<shell::ProjectorCanvas *>())
+            canvas->viewport()->repaint();
+        const qint64 canvasMs = paint.restart();
+        providers->appSettingsProvider().setWorkspaceView(core::WorkspaceView::monitoring);
+        QCoreApplication::processEvents();
+        window.repaint();
+        const qint64 tableMs = paint.elapsed();
+        providers->appSettingsProvider().setWorkspaceView(core::WorkspaceView::controls);
+        QCoreApplication::processEvents();
+        probe.clear();
+        probe.start();
+        QElapsedTimer afterClock;
+        afterClock.start();
+        bench::spin(3000);
+        const qint64 overrun = afterClock.elapsed() - 3000;
+        probe.stop();
+        const bench::Lateness after = probe.result();
+        std::printf("  opened: %s in %lld ms\n", opened ? "yes" : "NO", qlonglong(openMs));
+        std::printf("  UI loop during the open: %s   [target: worst < 200 ms]\n", qPrintable(bench::figures(during)));
+        std::printf("  the canvas painted with every card in sight: %lld ms; the monitoring view shown: %lld ms   "
+                    "[target: each < 200 ms]\n",
+            qlonglong(canvasMs), qlonglong(tableMs));
+        std::printf("  UI loop in the 3 s after: %s; 3 s of the loop took %lld ms more\n",
+            qPrintable(bench::figures(after)), qlonglong(overrun));
+        project.newProject();
+        bench::spin(500);
+    }
+    return 0;
+}
