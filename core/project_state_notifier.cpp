@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
@@ -348,10 +349,16 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
 
     // Every section is read and checked before anything changes, off the window's thread.
     QPointer self = this;
+    m_opening.append(path);
+    Q_EMIT openingChanged();
     QFuture<ReadProject> reading = QtConcurrent::run(&readProjectFile, path);
     const ReadProject read = co_await std::move(reading);
     if (!self)
         co_return false;
+    const auto done = qScopeGuard([this, &path] {
+        m_opening.removeOne(path);
+        Q_EMIT openingChanged();
+    });
     if (!read.error.isEmpty()) {
         logOpenFailure(read.error);
         co_return false;

@@ -95,6 +95,11 @@ public:
 
     const ProjectState &state() const { return m_state; }
     bool loadingProject() const { return m_loadingProject; }
+    // A file is being opened: from the start of its read until its content is in place or
+    // refused. The window stays usable meanwhile and shows that the open is under way.
+    bool isOpening() const { return !m_opening.isEmpty(); }
+    // The file of the latest open under way.
+    QString openingPath() const { return m_opening.isEmpty() ? QString() : m_opening.constLast(); }
 
     // The dialogs belong to the window; until it sets them, Save As fails and Open does nothing.
     void setFileDialogs(platform::FileDialogs *dialogs) { m_dialogs = dialogs; }
@@ -115,6 +120,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void openingChanged();
     // A file the operator asked to open was refused; `error` says why (also in the event log).
     void openFailed(const QString &error);
 
@@ -129,6 +135,7 @@ private:
     platform::FileDialogs *m_dialogs = nullptr;
     ProjectState m_state;
     bool m_loadingProject = false;
+    QStringList m_opening; // the files being opened, oldest first
     QString m_lastSaveError;
     QHash<QString, ProjectorNode> m_seenProjectors;
     QList<ProjectorGroup> m_seenGroups;

@@ -10,6 +10,7 @@ CoreProjectStore::CoreProjectStore(core::ProjectStateNotifier &state, QWidget *w
     m_state.setFileDialogs(&m_dialogs);
     connect(&m_state, &core::ProjectStateNotifier::changed, this, &ProjectStore::changed);
     connect(&m_state, &core::ProjectStateNotifier::openFailed, this, &ProjectStore::openFailed);
+    connect(&m_state, &core::ProjectStateNotifier::openingChanged, this, &ProjectStore::openingChanged);
 }
 
 CoreProjectStore::~CoreProjectStore()

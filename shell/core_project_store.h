@@ -24,6 +24,8 @@ public:
     QCoro::Task<void> openProject(QString path) override;
     void clearRecentProjects() override { m_state.clearRecentProjects(); }
     QString lastSaveError() const override { return m_state.lastSaveError(); }
+    bool isOpening() const override { return m_state.isOpening(); }
+    QString openingPath() const override { return m_state.openingPath(); }
 
 private:
     core::ProjectStateNotifier &m_state;

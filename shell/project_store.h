@@ -33,9 +33,13 @@ public:
     virtual void clearRecentProjects() = 0;
     // Why the last save failed, when the system said; empty otherwise.
     virtual QString lastSaveError() const { return {}; }
+    // A file is being read to be opened; the window stays usable and says so.
+    virtual bool isOpening() const { return false; }
+    virtual QString openingPath() const { return {}; }
 
 Q_SIGNALS:
     void changed();
+    void openingChanged();
     // A file the operator asked to open was refused, and why.
     void openFailed(const QString &error);
 };

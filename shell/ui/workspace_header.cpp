@@ -4,6 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "shell/shell_actions.h"
 #include "shell/ui/toolbars.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/elided_label.h"
 #include "widgets/focus_rules.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
@@ -24,6 +26,7 @@ namespace shell {
 namespace {
 constexpr std::array viewIcons { "grid", "table", "computer" };
 constexpr std::array segmentNames { "first", "middle", "last" };
+constexpr int openingTextWidth = 260;
 } // namespace
 
 WorkspaceHeader::WorkspaceHeader(ShellActions &actions, ShellScreens screens, QWidget *parent)
@@ -50,6 +53,20 @@ WorkspaceHeader::WorkspaceHeader(ShellActions &actions, ShellScreens screens, QW
     row->addWidget(m_area, 1);
     row->addSpacing(8);
 
+    // A large file takes seconds to read; the window stays usable and says what it is doing.
+    m_openingMark = new QWidget(this);
+    m_openingMark->setObjectName(u"openingMark"_s);
+    auto *mark = new QHBoxLayout(m_openingMark);
+    mark->setContentsMargins(0, 0, 12, 0);
+    mark->setSpacing(6);
+    mark->addWidget(new widgets::BusySpinner(16, m_openingMark));
+    m_openingText = new widgets::ElidedLabel(QString(), m_openingMark);
+    m_openingText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_openingText->setMaximumWidth(openingTextWidth);
+    mark->addWidget(m_openingText);
+    m_openingMark->hide();
+    row->addWidget(m_openingMark);
+
     auto *views = new QButtonGroup(this);
     views->setExclusive(true);
     for (std::size_t i = 0; i < m_viewButtons.size(); ++i) {
@@ -66,8 +83,18 @@ WorkspaceHeader::WorkspaceHeader(ShellActions &actions, ShellScreens screens, QW
     }
     connect(views, &QButtonGroup::idClicked, this, [this](int id) { m_actions.showView(core::WorkspaceView(id)); });
     connect(&m_actions.settings(), &core::AppSettingsNotifier::changed, this, &WorkspaceHeader::applyView);
+    connect(&m_actions.project(), &ProjectStore::openingChanged, this, &WorkspaceHeader::showOpening);
     applyView();
     retranslate();
+}
+
+void WorkspaceHeader::showOpening()
+{
+    const ProjectStore &project = m_actions.project();
+    if (project.isOpening()) {
+        m_openingText->setText(l10n::AppLocalizations::of(this).openingProject(projectFileName(project.openingPath())));
+    }
+    m_openingMark->setVisible(project.isOpening());
 }
 
 void WorkspaceHeader::applyView()
@@ -104,6 +131,7 @@ void WorkspaceHeader::retranslate()
         m_viewButtons[i]->setText(QString(texts[i]).replace(u'&', u"&&"_s));
     }
     tintIcons();
+    showOpening();
 }
 
 void WorkspaceHeader::tintIcons()

@@ -11,6 +11,10 @@ class QButtonGroup;
 class QScrollArea;
 class QToolButton;
 
+namespace widgets {
+class ElidedLabel;
+}
+
 namespace shell {
 
 class ShellActions;
@@ -27,6 +31,8 @@ public:
     QWidget *toolbar() const { return m_toolbar; }
     QToolButton *viewButton(core::WorkspaceView view) const { return m_viewButtons[std::size_t(view)]; }
     QScrollArea *toolbarArea() const { return m_area; }
+    // Shown while a project file is being opened.
+    QWidget *openingMark() const { return m_openingMark; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -35,12 +41,15 @@ private:
     void applyView();
     void retranslate();
     void tintIcons();
+    void showOpening();
 
     ShellActions &m_actions;
     ShellScreens m_screens;
     QScrollArea *m_area = nullptr;
     QWidget *m_toolbar = nullptr;
     bool m_computerToolbar = false;
+    QWidget *m_openingMark = nullptr;
+    widgets::ElidedLabel *m_openingText = nullptr;
     std::array<QToolButton *, 3> m_viewButtons {};
 };
 

@@ -353,20 +353,26 @@ void TestProjectState::largeFilesOpenWithoutHoldingTheWindow()
         p.write(name, content);
         QElapsedTimer clock;
         clock.start();
+        QSignalSpy openingChanged(&p.state, &core::ProjectStateNotifier::openingChanged);
         auto opening = p.state.openProject(p.path(name));
-        // Read on another thread: the window's loop goes on meanwhile.
+        // Read on another thread: the window's loop goes on meanwhile, and says what it waits for.
         const bool readyAtOnce = opening.isReady();
+        const bool shownOpening = p.state.isOpening() && p.state.openingPath() == p.path(name);
         const bool opened = QCoro::waitFor(std::move(opening));
-        return std::tuple { readyAtOnce, opened, clock.elapsed() };
+        const qint64 elapsed = clock.elapsed();
+        // Whether it opened or not, the open is over once it has ended.
+        const bool notOpeningAfter = !p.state.isOpening() && openingChanged.size() == 2;
+        return std::tuple { readyAtOnce, shownOpening && notOpeningAfter, opened, elapsed };
     };
     qint64 quarterMs = 0;
     if (!quarter.isEmpty()) {
-        const auto [readyAtOnce, opened, ms] = timedOpen(u"quarter.brixo"_s, quarter);
-        QVERIFY(!readyAtOnce && opened);
+        const auto [readyAtOnce, toldWhileOpening, opened, ms] = timedOpen(u"quarter.brixo"_s, quarter);
+        QVERIFY(!readyAtOnce && toldWhileOpening && opened);
         quarterMs = ms;
     }
-    const auto [readyAtOnce, opened, ms] = timedOpen(u"large.brixo"_s, text);
+    const auto [readyAtOnce, toldWhileOpening, opened, ms] = timedOpen(u"large.brixo"_s, text);
     QVERIFY(!readyAtOnce);
+    QVERIFY(toldWhileOpening);
     QCOMPARE(opened, opens);
     if (!opens) {
         QVERIFY(p.lastLogIsOpenFailure(lastGroupAddress));

@@ -31,6 +31,15 @@ public:
     QStringList opened;
     int clearRecentCalls = 0;
 
+    std::optional<QString> opening; // the file being opened
+    void setOpening(std::optional<QString> file)
+    {
+        opening = std::move(file);
+        Q_EMIT openingChanged();
+    }
+    bool isOpening() const override { return opening.has_value(); }
+    QString openingPath() const override { return opening.value_or(QString()); }
+
     void setState(std::optional<QString> filePath, bool isDirtyNow)
     {
         path = std::move(filePath);

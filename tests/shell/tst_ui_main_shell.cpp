@@ -7,9 +7,10 @@
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/toolbar_refresh_button.h"
 #include "shell/ui/workspace_header.h"
-#include "widgets/compact_icon_button.h"
 #include "shell/window_title.h"
 #include "shell_fixture.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
 
 #include <QLineEdit>
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void confirmUnsavedChanges();
     void plainSaveFailureIsReported();
     void refusedOpenIsShownWithItsReason();
+    void openUnderWayIsShownInTheHeader();
     void closeRequest_data();
     void closeRequest();
     void secondCloseWhileAskingAsksNothing();
@@ -211,6 +213,23 @@ void TestMainShell::refusedOpenIsShownWithItsReason()
     ShellUnderTest t;
     Q_EMIT t.project.openFailed(u"too many nodes (501)"_s);
     QCOMPARE(widgets::currentMessageBarText(&t.shell), u"Failed to open project: too many nodes (501)"_s);
+}
+
+void TestMainShell::openUnderWayIsShownInTheHeader()
+{
+    ShellUnderTest t;
+    QWidget *mark = t.shell.header()->openingMark();
+    QVERIFY(!mark->isVisible());
+    t.project.setOpening(u"/shows/big show.brixo"_s);
+    QVERIFY(mark->isVisible());
+    auto *text = mark->findChild<widgets::ElidedLabel *>();
+    QVERIFY(text);
+    QCOMPARE(text->text(), u"Opening big show.brixo…"_s);
+    // The window goes on working meanwhile.
+    t.press(QKeySequence(u"Ctrl+2"_s));
+    QTRY_COMPARE(t.providers.appSettingsProvider().state().workspaceView, core::WorkspaceView::monitoring);
+    t.project.setOpening(std::nullopt);
+    QVERIFY(!mark->isVisible());
 }
 
 void TestMainShell::closeRequest_data()
