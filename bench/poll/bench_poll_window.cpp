@@ -7,6 +7,7 @@
 // of a first pass at 50, 100 and 500 projectors per projector.
 #include "app/startup.h"
 #include "bench/common/lateness_probe.h"
+#include "bench/common/private_home.h"
 #include "bench/poll/fleet.h"
 #include "core/clock.h"
 #include "core/projector_service.h"
@@ -77,13 +78,8 @@ double cpuOf(const std::function<void()> &work, CpuSplit *split = nullptr)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings, project and lock of its own, shared with nobody.
     QTemporaryDir home;
-    for (const char *name : { "APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(name, home.path().toLocal8Bit());
-    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", home.filePath(u"lock"_s).toLocal8Bit());
+    bench::usePrivateHome(home);
 
     QApplication application(argc, argv);
     QProcess simulator;

@@ -9,6 +9,7 @@
 // Target: no stall an operator feels (< 200 ms).
 #include "app/startup.h"
 #include "bench/common/lateness_probe.h"
+#include "bench/common/private_home.h"
 #include "core/app_settings_notifier.h"
 #include "core/project_state_notifier.h"
 #include "core/providers.h"
@@ -117,12 +118,8 @@ const char *shapeName(Shape shape)
 int main(int argc, char *argv[])
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *name : { "APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(name, home.path().toLocal8Bit());
-    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", home.filePath(u"lock"_s).toLocal8Bit());
+    bench::usePrivateHome(home);
 
     QApplication application(argc, argv);
     QMainWindow window;

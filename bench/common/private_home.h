@@ -1,0 +1,22 @@
+#pragma once
+
+// Shared by the benchmarks that start the whole application: settings, projects and the
+// single-instance lock of their own in `home`, shared with nobody, and no screen needed.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+namespace bench {
+
+inline void usePrivateHome(const QTemporaryDir &home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char *name : { "APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(name, home.path().toLocal8Bit());
+    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", home.filePath(QStringLiteral("lock")).toLocal8Bit());
+}
+
+} // namespace bench
