@@ -3,12 +3,16 @@
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -19,6 +23,86 @@ namespace widgets {
 namespace {
 constexpr int headingPixelSize = 18;
 constexpr int infoIconSize = 14;
+
+constexpr char confirmingMark[] = "kestravaConfirming";
+constexpr char enterWatchedMark[] = "kestravaEnterConfirms";
+constexpr char ownEnterMark[] = "kestravaOwnEnter";
+
+bool isEnter(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Watches a dialog for the Enter that none of its widgets took (a field lets it go on).
+class EnterConfirms : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent *>(event)))
+            return QObject::eventFilter(watched, event);
+        auto *dialog = static_cast<QWidget *>(watched);
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && dialog->isAncestorOf(focused)) {
+            // The kit's buttons leave Enter alone; it presses the one the operator moved to.
+            if (qobject_cast<QPushButton *>(focused) || qobject_cast<QToolButton *>(focused)) {
+                if (focused->isEnabled())
+                    static_cast<QAbstractButton *>(focused)->click();
+                return true;
+            }
+        }
+        const auto buttons = dialog->findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
+            if (button->property(confirmingMark).toBool() && button->isVisibleTo(dialog)) {
+                if (button->isEnabled())
+                    button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchEnterIn(QWidget *window)
+{
+    if (window->property(enterWatchedMark).toBool())
+        return;
+    window->setProperty(enterWatchedMark, true);
+    window->installEventFilter(new EnterConfirms(window));
+}
+
+// Lets the field act on Enter, then keeps the key from going on to its dialog.
+class KeepsEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent *>(event)))
+            return QObject::eventFilter(watched, event);
+        watched->event(event);
+        event->accept();
+        return true;
+    }
+};
+
+// A button made before it was put into its dialog finds the dialog when it is first shown.
+class ConfirmingShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            watchEnterIn(static_cast<QWidget *>(watched)->window());
+        return QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 QString escapedMnemonic(QString text)
@@ -55,6 +139,25 @@ void setButtonVariant(QPushButton *button, ButtonVariant variant)
         button->style()->unpolish(button);
         button->style()->polish(button);
     }
+}
+
+void setConfirmingButton(QPushButton *button)
+{
+    if (button->property(confirmingMark).toBool())
+        return;
+    button->setProperty(confirmingMark, true);
+    if (qobject_cast<QDialog *>(button->window()))
+        watchEnterIn(button->window());
+    else
+        button->installEventFilter(new ConfirmingShown(button));
+}
+
+void keepEnterInField(QWidget *field)
+{
+    if (field->property(ownEnterMark).toBool())
+        return;
+    field->setProperty(ownEnterMark, true);
+    field->installEventFilter(new KeepsEnter(field));
 }
 
 void setButtonText(QPushButton *button, const QString &text)

@@ -22,6 +22,12 @@ QString escapedMnemonic(QString text);
 // A button of the variant with `text` as it is; it never becomes the dialog's default button.
 QPushButton *makeButton(const QString &text, ButtonVariant variant, QWidget *parent);
 void setButtonVariant(QPushButton *button, ButtonVariant variant);
+// Makes `button` its dialog's confirming button (Save, Add, Create): Enter presses it from the
+// dialog's fields. Enter on a focused button presses that button instead, and Esc still cancels.
+// Of several confirming buttons (one per tab), the one on screen answers.
+void setConfirmingButton(QPushButton *button);
+// A field whose Enter has an action of its own: it does not confirm the dialog.
+void keepEnterInField(QWidget *field);
 void setButtonText(QPushButton *button, const QString &text);
 // A filled button in colours of its own (green for "on", amber for a warning), drawn like the
 // theme's filled buttons.

@@ -100,10 +100,10 @@ EnableLockDialog::EnableLockDialog(AppLockNotifier &lock, QWidget *parent)
 
     m_cancel = dialogButton(u"cancel"_s, widgets::ButtonVariant::text, this);
     m_ok = dialogButton(u"confirm"_s, widgets::ButtonVariant::filled, this);
+    widgets::setConfirmingButton(m_ok);
     column->addLayout(buttonRow(m_cancel, m_ok));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_confirm, &QLineEdit::returnPressed, this, [this] { submit(); });
     for (QLineEdit *field : { m_pin, m_confirm })
         connect(field, &QLineEdit::textEdited, this, [this] { setError({}); });
     retranslate();
@@ -200,6 +200,7 @@ void LockChoiceDialog::addButtons(QVBoxLayout *column, std::function<QString()> 
     const l10n::AppLocalizations &m = l10n::AppLocalizations::of(this);
     QPushButton *cancel = dialogButton(u"cancel"_s, widgets::ButtonVariant::text, this);
     QPushButton *confirm = dialogButton(u"confirm"_s, widgets::ButtonVariant::filled, this);
+    widgets::setConfirmingButton(confirm);
     cancel->setText(m.cancel());
     confirm->setText(m.confirm());
     column->addLayout(buttonRow(cancel, confirm));
