@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -103,6 +104,63 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+constexpr char fixedSizeMark[] = "kestravaFixedSize";
+// Room in a title bar besides the title: the window's icon, its close button, the gaps. Title bars
+// are drawn by the window manager in a font we do not know; the bold application font stands in.
+constexpr int titleBarDecoration = 112;
+
+// Keeps a dialog at its content's size within the bounds it set itself.
+class FixedSizeFit : public QObject {
+public:
+    explicit FixedSizeFit(QDialog *dialog)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_minimum(dialog->minimumSize())
+        , m_maximum(dialog->maximumSize())
+    {
+    }
+
+    void fit()
+    {
+        QLayout *layout = m_dialog->layout();
+        if (!layout)
+            return;
+        layout->activate();
+        const QSize content = layout->totalSizeHint();
+        int width = std::clamp(content.width(), m_minimum.width(), m_maximum.width());
+        width = std::max(width, titleBarWidth(m_dialog->windowTitle(), m_dialog));
+        int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : content.height();
+        height = std::max(height, layout->totalMinimumSize().height());
+        height = std::clamp(height, m_minimum.height(), m_maximum.height());
+        m_dialog->setFixedSize(width, height);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::LayoutRequest: // the layout has taken the change already
+        case QEvent::Resize: // the layout grew the window for a child shown (a check message)
+            fit();
+            break;
+        case QEvent::WindowTitleChange:
+        case QEvent::LanguageChange:
+        case QEvent::FontChange:
+            // After the dialog has taken the change itself.
+            QMetaObject::invokeMethod(this, &FixedSizeFit::fit, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog *m_dialog;
+    QSize m_minimum;
+    QSize m_maximum;
+};
 } // namespace
 
 QString escapedMnemonic(QString text)
@@ -158,6 +216,26 @@ void keepEnterInField(QWidget *field)
         return;
     field->setProperty(ownEnterMark, true);
     field->installEventFilter(new KeepsEnter(field));
+}
+
+void makeFixedSize(QDialog *dialog)
+{
+    if (dialog->property(fixedSizeMark).toBool())
+        return;
+    dialog->setProperty(fixedSizeMark, true);
+    // Windows draws a fixed dialog's thin border from this hint; window managers that read the
+    // size hints see the minimum equal to the maximum and offer neither maximising nor resizing.
+    dialog->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    auto *fit = new FixedSizeFit(dialog);
+    dialog->installEventFilter(fit);
+    fit->fit();
+}
+
+int titleBarWidth(const QString &title, const QWidget *dialog)
+{
+    QFont font = dialog->font();
+    font.setWeight(QFont::DemiBold);
+    return QFontMetrics(font).horizontalAdvance(title) + titleBarDecoration;
 }
 
 void setButtonText(QPushButton *button, const QString &text)

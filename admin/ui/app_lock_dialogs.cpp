@@ -108,6 +108,7 @@ EnableLockDialog::EnableLockDialog(AppLockNotifier &lock, QWidget *parent)
         connect(field, &QLineEdit::textEdited, this, [this] { setError({}); });
     retranslate();
     m_pin->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 QCoro::Task<void> EnableLockDialog::submit()
@@ -227,6 +228,7 @@ PinSetupDialog::PinSetupDialog(QWidget *parent)
     addButtons(column, [first, second] { return first->text() == second->text() ? first->text() : mismatchMarker; });
     setFixedWidth(320);
     first->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 AdminEmailDialog::AdminEmailDialog(QWidget *parent)
@@ -242,6 +244,7 @@ AdminEmailDialog::AdminEmailDialog(QWidget *parent)
     addButtons(column, [field] { return field->text(); });
     setFixedWidth(360);
     field->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 HotkeyChoiceDialog::HotkeyChoiceDialog(QChar current, QWidget *parent)
@@ -262,6 +265,7 @@ HotkeyChoiceDialog::HotkeyChoiceDialog(QChar current, QWidget *parent)
         column->addWidget(row);
     }
     setFixedWidth(280);
+    widgets::makeFixedSize(this);
 }
 
 } // namespace admin

@@ -90,6 +90,7 @@ CustomCommandEditorDialog::CustomCommandEditorDialog(
     connect(m_save, &QPushButton::clicked, this, &CustomCommandEditorDialog::submitCustomCommand);
     m_name->setFocus();
     refresh();
+    widgets::makeFixedSize(this);
 }
 
 bool CustomCommandEditorDialog::hasSlugClash() const

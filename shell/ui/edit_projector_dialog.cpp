@@ -59,6 +59,7 @@ EditProjectorDialog::EditProjectorDialog(const core::ProjectorNode &node, const 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &EditProjectorDialog::save);
     m_address->edit()->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 void EditProjectorDialog::save()

@@ -169,6 +169,7 @@ GroupDialog::GroupDialog(
     setSelectedColor(m_selectedColor);
     nameEdited();
     m_name->edit()->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 QString GroupDialog::oscAddressPreview() const
