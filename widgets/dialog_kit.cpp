@@ -29,8 +29,11 @@ constexpr char confirmingMark[] = "kestravaConfirming";
 constexpr char enterWatchedMark[] = "kestravaEnterConfirms";
 constexpr char ownEnterMark[] = "kestravaOwnEnter";
 
-bool isEnter(const QKeyEvent *key)
+bool isEnterPress(const QEvent *event)
 {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
@@ -43,7 +46,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent *>(event)))
+        if (!isEnterPress(event))
             return QObject::eventFilter(watched, event);
         auto *dialog = static_cast<QWidget *>(watched);
         QWidget *focused = QApplication::focusWidget();
@@ -83,7 +86,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent *>(event)))
+        if (!isEnterPress(event))
             return QObject::eventFilter(watched, event);
         watched->event(event);
         event->accept();
