@@ -1,5 +1,6 @@
 #include "widgets/confirm_dialog.h"
 
+#include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@ using namespace Qt::StringLiterals;
 namespace widgets {
 
 namespace {
+constexpr int narrowestWidth = 360;
+
 QString buttonText(QString text)
 {
     return text.replace(u'&', u"&&"_s);
@@ -54,6 +57,9 @@ ConfirmDialog::ConfirmDialog(
     column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    // Wide enough that a one-line question stays on one line.
+    setMinimumWidth(narrowestWidth);
+    makeFixedSize(this);
 }
 
 bool confirmDestructive(

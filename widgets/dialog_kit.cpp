@@ -3,12 +3,17 @@
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -19,6 +24,146 @@ namespace widgets {
 namespace {
 constexpr int headingPixelSize = 18;
 constexpr int infoIconSize = 14;
+
+constexpr char confirmingMark[] = "kestravaConfirming";
+constexpr char enterWatchedMark[] = "kestravaEnterConfirms";
+constexpr char ownEnterMark[] = "kestravaOwnEnter";
+
+bool isEnterPress(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Watches a dialog for the Enter that none of its widgets took (a field lets it go on).
+class EnterConfirms : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!isEnterPress(event))
+            return QObject::eventFilter(watched, event);
+        auto *dialog = static_cast<QWidget *>(watched);
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && dialog->isAncestorOf(focused)) {
+            // The kit's buttons leave Enter alone; it presses the one the operator moved to.
+            if (qobject_cast<QPushButton *>(focused) || qobject_cast<QToolButton *>(focused)) {
+                if (focused->isEnabled())
+                    static_cast<QAbstractButton *>(focused)->click();
+                return true;
+            }
+        }
+        const auto buttons = dialog->findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
+            if (button->property(confirmingMark).toBool() && button->isVisibleTo(dialog)) {
+                if (button->isEnabled())
+                    button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void watchEnterIn(QWidget *window)
+{
+    if (window->property(enterWatchedMark).toBool())
+        return;
+    window->setProperty(enterWatchedMark, true);
+    window->installEventFilter(new EnterConfirms(window));
+}
+
+// Lets the field act on Enter, then keeps the key from going on to its dialog.
+class KeepsEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!isEnterPress(event))
+            return QObject::eventFilter(watched, event);
+        watched->event(event);
+        event->accept();
+        return true;
+    }
+};
+
+// A button made before it was put into its dialog finds the dialog when it is first shown.
+class ConfirmingShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            watchEnterIn(static_cast<QWidget *>(watched)->window());
+        return QObject::eventFilter(watched, event);
+    }
+};
+constexpr char fixedSizeMark[] = "kestravaFixedSize";
+// Room in a title bar besides the title: the window's icon, its close button, the gaps. Title bars
+// are drawn by the window manager in a font we do not know; the bold application font stands in.
+constexpr int titleBarDecoration = 112;
+
+// Keeps a dialog at its content's size within the bounds it set itself.
+class FixedSizeFit : public QObject {
+public:
+    explicit FixedSizeFit(QDialog *dialog)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_minimum(dialog->minimumSize())
+        , m_maximum(dialog->maximumSize())
+    {
+    }
+
+    void fit()
+    {
+        QLayout *layout = m_dialog->layout();
+        if (!layout)
+            return;
+        layout->activate();
+        const QSize content = layout->totalSizeHint();
+        int width = std::clamp(content.width(), m_minimum.width(), m_maximum.width());
+        width = std::max(width, titleBarWidth(m_dialog->windowTitle(), m_dialog));
+        int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : content.height();
+        height = std::max(height, layout->totalMinimumSize().height());
+        height = std::clamp(height, m_minimum.height(), m_maximum.height());
+        m_dialog->setFixedSize(width, height);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::LayoutRequest: // the layout has taken the change already
+        case QEvent::Resize: // the layout grew the window for a child shown (a check message)
+            fit();
+            break;
+        case QEvent::WindowTitleChange:
+        case QEvent::LanguageChange:
+        case QEvent::FontChange:
+            // After the dialog has taken the change itself.
+            QMetaObject::invokeMethod(this, &FixedSizeFit::fit, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog *m_dialog;
+    QSize m_minimum;
+    QSize m_maximum;
+};
 } // namespace
 
 QString escapedMnemonic(QString text)
@@ -55,6 +200,45 @@ void setButtonVariant(QPushButton *button, ButtonVariant variant)
         button->style()->unpolish(button);
         button->style()->polish(button);
     }
+}
+
+void setConfirmingButton(QPushButton *button)
+{
+    if (button->property(confirmingMark).toBool())
+        return;
+    button->setProperty(confirmingMark, true);
+    if (qobject_cast<QDialog *>(button->window()))
+        watchEnterIn(button->window());
+    else
+        button->installEventFilter(new ConfirmingShown(button));
+}
+
+void keepEnterInField(QWidget *field)
+{
+    if (field->property(ownEnterMark).toBool())
+        return;
+    field->setProperty(ownEnterMark, true);
+    field->installEventFilter(new KeepsEnter(field));
+}
+
+void makeFixedSize(QDialog *dialog)
+{
+    if (dialog->property(fixedSizeMark).toBool())
+        return;
+    dialog->setProperty(fixedSizeMark, true);
+    // Windows draws a fixed dialog's thin border from this hint; window managers that read the
+    // size hints see the minimum equal to the maximum and offer neither maximising nor resizing.
+    dialog->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    auto *fit = new FixedSizeFit(dialog);
+    dialog->installEventFilter(fit);
+    fit->fit();
+}
+
+int titleBarWidth(const QString &title, const QWidget *dialog)
+{
+    QFont font = dialog->font();
+    font.setWeight(QFont::DemiBold);
+    return QFontMetrics(font).horizontalAdvance(title) + titleBarDecoration;
 }
 
 void setButtonText(QPushButton *button, const QString &text)

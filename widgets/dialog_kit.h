@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QString>
 
+class QDialog;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -22,6 +23,20 @@ QString escapedMnemonic(QString text);
 // A button of the variant with `text` as it is; it never becomes the dialog's default button.
 QPushButton *makeButton(const QString &text, ButtonVariant variant, QWidget *parent);
 void setButtonVariant(QPushButton *button, ButtonVariant variant);
+// Makes `button` its dialog's confirming button (Save, Add, Create): Enter presses it from the
+// dialog's fields. Enter on a focused button presses that button instead, and Esc still cancels.
+// Of several confirming buttons (one per tab), the one on screen answers.
+void setConfirmingButton(QPushButton *button);
+// A field whose Enter has an action of its own: it does not confirm the dialog.
+void keepEnterInField(QWidget *field);
+
+// A dialog whose size its content decides, called once it is built: the window manager offers
+// no maximise button and no resizing, and the dialog stays wide enough for its title in the title
+// bar. Bounds the dialog set on its own width and height hold (a fixed width stays); within
+// them it takes its content's size, and follows the content when it grows (a check message).
+void makeFixedSize(QDialog *dialog);
+// The width a title bar needs for `title`: the text, the window's icon and its close button.
+int titleBarWidth(const QString &title, const QWidget *dialog);
 void setButtonText(QPushButton *button, const QString &text);
 // A filled button in colours of its own (green for "on", amber for a warning), drawn like the
 // theme's filled buttons.

@@ -1,5 +1,7 @@
 #include "widgets/focus_rules.h"
 
+#include "widgets/setting_wheel.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -11,34 +13,12 @@ namespace widgets {
 
 namespace {
 
-// Ignoring the wheel in a filter hands it on to the parents, as a widget that ignores it would.
-class WheelOnlyWithFocus : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Wheel && !static_cast<QWidget *>(watched)->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 constexpr char panelMark[] = "kestravaPanelFocusRules";
-constexpr char wheelMark[] = "kestravaWheelOnlyWithFocus";
 
 void applyTo(QWidget *part)
 {
     if (qobject_cast<QComboBox *>(part)) {
-        // Not WheelFocus: the wheel would give the drop-down the focus before it turns it.
-        part->setFocusPolicy(Qt::StrongFocus);
-        if (!part->property(wheelMark).toBool()) {
-            part->setProperty(wheelMark, true);
-            part->installEventFilter(new WheelOnlyWithFocus(part));
-        }
+        takeWheelOnlyWithFocus(part);
     } else if (qobject_cast<QAbstractButton *>(part) || qobject_cast<QScrollArea *>(part)) {
         // A click on a button also offers the focus to the scroll area around it.
         if (part->focusPolicy() & Qt::ClickFocus)

@@ -100,14 +100,15 @@ EnableLockDialog::EnableLockDialog(AppLockNotifier &lock, QWidget *parent)
 
     m_cancel = dialogButton(u"cancel"_s, widgets::ButtonVariant::text, this);
     m_ok = dialogButton(u"confirm"_s, widgets::ButtonVariant::filled, this);
+    widgets::setConfirmingButton(m_ok);
     column->addLayout(buttonRow(m_cancel, m_ok));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_confirm, &QLineEdit::returnPressed, this, [this] { submit(); });
     for (QLineEdit *field : { m_pin, m_confirm })
         connect(field, &QLineEdit::textEdited, this, [this] { setError({}); });
     retranslate();
     m_pin->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 QCoro::Task<void> EnableLockDialog::submit()
@@ -200,6 +201,7 @@ void LockChoiceDialog::addButtons(QVBoxLayout *column, std::function<QString()> 
     const l10n::AppLocalizations &m = l10n::AppLocalizations::of(this);
     QPushButton *cancel = dialogButton(u"cancel"_s, widgets::ButtonVariant::text, this);
     QPushButton *confirm = dialogButton(u"confirm"_s, widgets::ButtonVariant::filled, this);
+    widgets::setConfirmingButton(confirm);
     cancel->setText(m.cancel());
     confirm->setText(m.confirm());
     column->addLayout(buttonRow(cancel, confirm));
@@ -226,6 +228,7 @@ PinSetupDialog::PinSetupDialog(QWidget *parent)
     addButtons(column, [first, second] { return first->text() == second->text() ? first->text() : mismatchMarker; });
     setFixedWidth(320);
     first->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 AdminEmailDialog::AdminEmailDialog(QWidget *parent)
@@ -241,6 +244,7 @@ AdminEmailDialog::AdminEmailDialog(QWidget *parent)
     addButtons(column, [field] { return field->text(); });
     setFixedWidth(360);
     field->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 HotkeyChoiceDialog::HotkeyChoiceDialog(QChar current, QWidget *parent)
@@ -261,6 +265,7 @@ HotkeyChoiceDialog::HotkeyChoiceDialog(QChar current, QWidget *parent)
         column->addWidget(row);
     }
     setFixedWidth(280);
+    widgets::makeFixedSize(this);
 }
 
 } // namespace admin

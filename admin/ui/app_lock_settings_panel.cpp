@@ -144,6 +144,8 @@ QWidget *AppLockSettingsPanel::buildOnPage()
     m_minutes->setAlignment(Qt::AlignCenter);
     m_minutes->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,2}"_s), m_minutes));
     connect(m_minutes, &QLineEdit::returnPressed, this, &AppLockSettingsPanel::applyMinutesField);
+    // Enter takes the minutes at once, as a lock setting is taken; it does not save the dialog.
+    widgets::keepEnterInField(m_minutes);
     m_minutesWord = widgets::makePlainLabel({}, m_timeoutRow);
     m_rangeHint = faint(m_timeoutRow);
     m_rangeHint->setWordWrap(false);

@@ -175,6 +175,7 @@ QWidget *FeedbackDialog::buildForm()
     m_submit->setObjectName(u"submit"_s);
     widgets::setButtonVariant(m_submit, widgets::ButtonVariant::filled);
     m_submit->setAutoDefault(false);
+    widgets::setConfirmingButton(m_submit);
     m_submit->setMinimumWidth(96);
     connect(m_submit, &QPushButton::clicked, this,
         [this] { core::startDetached([this] { return submitFeedback(); }, u"feedback submit"_s); });

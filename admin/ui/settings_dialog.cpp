@@ -149,6 +149,7 @@ SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
     widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
     m_cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
+    widgets::setConfirmingButton(m_save);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);

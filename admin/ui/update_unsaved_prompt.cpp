@@ -57,6 +57,7 @@ UpdateUnsavedPrompt::UpdateUnsavedPrompt(QWidget *parent)
         accept();
     });
     retranslate();
+    widgets::makeFixedSize(this);
 }
 
 QPushButton *UpdateUnsavedPrompt::button(std::optional<UnsavedChoice> choice) const

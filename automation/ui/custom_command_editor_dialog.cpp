@@ -75,6 +75,7 @@ CustomCommandEditorDialog::CustomCommandEditorDialog(
     m_cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
     widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
+    widgets::setConfirmingButton(m_save);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -85,12 +86,11 @@ CustomCommandEditorDialog::CustomCommandEditorDialog(
     }
     connect(m_name, &QLineEdit::textChanged, this, &CustomCommandEditorDialog::refresh);
     connect(m_command, &QLineEdit::textChanged, this, &CustomCommandEditorDialog::refresh);
-    connect(m_name, &QLineEdit::returnPressed, this, &CustomCommandEditorDialog::submitCustomCommand);
-    connect(m_command, &QLineEdit::returnPressed, this, &CustomCommandEditorDialog::submitCustomCommand);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &CustomCommandEditorDialog::submitCustomCommand);
     m_name->setFocus();
     refresh();
+    widgets::makeFixedSize(this);
 }
 
 bool CustomCommandEditorDialog::hasSlugClash() const

@@ -341,6 +341,7 @@ void ScheduleEditorDialog::build()
     m_cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
     widgets::setButtonVariant(m_save, widgets::ButtonVariant::filled);
+    widgets::setConfirmingButton(m_save);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);

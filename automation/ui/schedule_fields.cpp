@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/date_text.h"
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -206,6 +207,8 @@ TwoDigitField::TwoDigitField(int value, int maximum, const QString &hint, QWidge
     m_text->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,2}"_s), m_text));
     m_text->setText(twoDigits(value));
     connect(m_text, &QLineEdit::editingFinished, this, &TwoDigitField::commit);
+    // Enter takes the number typed; the time is not complete before the next field has its turn.
+    widgets::keepEnterInField(m_text);
 }
 
 void TwoDigitField::setValue(int value)

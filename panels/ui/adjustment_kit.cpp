@@ -5,6 +5,7 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
+#include "widgets/setting_wheel.h"
 #include "widgets/theme_roles.h"
 
 #include <QAbstractButton>
@@ -52,6 +53,7 @@ QLabel *labelWith(QWidget *parent, int pixelSize, QFont::Weight weight)
 
 ValueSlider::ValueSlider(QWidget *parent)
     : QSlider(Qt::Horizontal, parent)
+    , m_wheel(widgets::SettingWheel::watch(this))
 {
     setFixedHeight(sliderHeight);
     setMinimumWidth(80);
@@ -62,9 +64,16 @@ ValueSlider::ValueSlider(QWidget *parent)
         Q_EMIT moved(value);
         if (isSliderDown())
             showBubble();
-        else
+        else if (!m_wheel->turning())
             Q_EMIT released(value);
     });
+    connect(m_wheel, &widgets::SettingWheel::started, this, [this] { m_turnStart = value(); });
+    connect(m_wheel, &widgets::SettingWheel::rested, this, [this] {
+        if (value() != m_turnStart)
+            Q_EMIT released(shownValue());
+    });
+    // A drag reports at its own release.
+    connect(this, &QSlider::sliderPressed, m_wheel, &widgets::SettingWheel::drop);
     connect(this, &QSlider::sliderPressed, this, &ValueSlider::showBubble);
     connect(this, &QSlider::sliderReleased, this, [this] {
         hideBubble();
@@ -416,6 +425,14 @@ void AdjustmentDialog::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+}
+
+void AdjustmentDialog::hideEvent(QHideEvent *event)
+{
+    // Closed right after a turn of the wheel: what the dialog shows still goes out.
+    for (widgets::SettingWheel *wheel : findChildren<widgets::SettingWheel *>())
+        wheel->finish();
+    QDialog::hideEvent(event);
 }
 
 void AdjustmentDialog::paintEvent(QPaintEvent *event)

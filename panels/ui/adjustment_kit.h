@@ -18,12 +18,15 @@ class QVBoxLayout;
 
 namespace widgets {
 class CompactIconButton;
-}
+class SettingDropDown;
+class SettingWheel;
+} // namespace widgets
 
 namespace panels {
 
 // A slider over a real range with a fixed number of positions. It reports every move while
-// the operator drags and the value once more when the change ends (release, key, click).
+// the operator drags and the value once more when the change ends (release, key, click, the
+// wheel at rest). The wheel turns it only while it has the focus (else the page scrolls).
 // While dragged, a bubble above the handle shows the value label.
 class ValueSlider : public QSlider {
     Q_OBJECT
@@ -67,6 +70,8 @@ private:
     Label m_label;
     TrackPainter m_trackPainter;
     QPointer<QLabel> m_bubble;
+    widgets::SettingWheel *m_wheel;
+    int m_turnStart = 0;
 };
 
 // A row of joined buttons of which one (or, for an unknown value, none) is chosen.
@@ -131,6 +136,7 @@ protected:
     virtual void retranslate() = 0;
 
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -7,10 +7,10 @@
 #include "panels/ui/slider_field_row.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
+#include "widgets/setting_wheel.h"
 #include "widgets/theme_roles.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -145,7 +145,7 @@ ColorAdjustDialog::ColorAdjustDialog(const core::ProjectorNode &node, core::Proj
     , m_matchingMode(new SegmentedSelector(3, this))
     , m_matchingBody(new QStackedWidget(this))
     , m_temperatureLabel(new QLabel(this))
-    , m_temperature(new QComboBox(this))
+    , m_temperature(new widgets::SettingDropDown(this))
     , m_temperatureBody(new QStackedWidget(this))
 {
     setObjectName(u"colorAdjustDialog"_s);
@@ -187,7 +187,7 @@ ColorAdjustDialog::ColorAdjustDialog(const core::ProjectorNode &node, core::Proj
 
     connect(m_tabs, &QTabBar::currentChanged, this, &ColorAdjustDialog::showState);
     connect(m_matchingMode, &SegmentedSelector::chosen, m_session, &ColorAdjustSession::setColorMatchingMode);
-    connect(m_temperature, &QComboBox::activated, this,
+    connect(m_temperature, &widgets::SettingDropDown::chosen, this,
         [this](int index) { m_session->chooseTemperature(tempModes.at(std::size_t(index))); });
     connect(m_session, &AdjustmentSession::changed, this, &ColorAdjustDialog::showState);
     connect(m_session, &AdjustmentSession::problemChanged, this,

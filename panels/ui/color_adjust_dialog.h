@@ -8,7 +8,6 @@
 #include <array>
 
 class QAbstractButton;
-class QComboBox;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -80,7 +79,7 @@ private:
     std::array<MatchingPage, layoutCount> m_matchingPages;
 
     QLabel *m_temperatureLabel;
-    QComboBox *m_temperature;
+    widgets::SettingDropDown *m_temperature;
     QStackedWidget *m_temperatureBody;
     std::array<TemperaturePage, layoutCount> m_temperaturePages;
 };

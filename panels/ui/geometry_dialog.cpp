@@ -10,10 +10,10 @@
 #include "widgets/dialog_kit.h"
 #include "widgets/hover_tooltip.h"
 #include "widgets/icons.h"
+#include "widgets/setting_wheel.h"
 #include "widgets/theme_roles.h"
 #include "widgets/toggle_switch.h"
 
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +56,7 @@ GeometryDialog::GeometryDialog(
     , m_clock(clock)
     , m_pages(new QStackedWidget(this))
     , m_modeLabel(new QLabel(this))
-    , m_mode(new QComboBox(this))
+    , m_mode(new widgets::SettingDropDown(this))
     , m_panes(new QStackedWidget(this))
 {
     setObjectName(u"geometryDialog"_s);
@@ -91,7 +91,7 @@ GeometryDialog::GeometryDialog(
     m_pages->addWidget(controls);
     body()->addWidget(m_pages, 1);
 
-    connect(m_mode, &QComboBox::activated, this,
+    connect(m_mode, &widgets::SettingDropDown::chosen, this,
         [this](int index) { m_session->chooseMode(geometryModes.at(std::size_t(index))); });
     connect(m_session, &AdjustmentSession::changed, this, &GeometryDialog::showState);
     connect(m_session, &AdjustmentSession::problemChanged, this,

@@ -8,7 +8,6 @@
 #include <array>
 
 class QAbstractButton;
-class QComboBox;
 class QLabel;
 class QStackedWidget;
 
@@ -69,7 +68,7 @@ private:
     const core::Clock *m_clock;
     QStackedWidget *m_pages; // loading, controls
     QLabel *m_modeLabel;
-    QComboBox *m_mode;
+    widgets::SettingDropDown *m_mode;
     QStackedWidget *m_panes; // loading, then the panes as they are first shown
     std::array<QWidget *, 4> m_paneOf {};
 

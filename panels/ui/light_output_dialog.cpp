@@ -3,9 +3,9 @@
 #include "l10n/app_localizations.h"
 #include "panels/light_output_session.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/setting_wheel.h"
 #include "widgets/theme_roles.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -45,7 +45,7 @@ LightOutputDialog::LightOutputDialog(const core::ProjectorNode &node, core::Proj
     column->setSpacing(8);
 
     m_modeLabel = boldLabel({}, controls);
-    m_mode = new QComboBox(controls);
+    m_mode = new widgets::SettingDropDown(controls);
     m_mode->setObjectName(u"operatingMode"_s);
     for (std::size_t i = 0; i < operatingModes.size(); ++i)
         m_mode->addItem(QString());
@@ -99,7 +99,7 @@ LightOutputDialog::LightOutputDialog(const core::ProjectorNode &node, core::Proj
     body()->addLayout(actions);
 
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeLater(); });
-    connect(m_mode, &QComboBox::activated, this,
+    connect(m_mode, &widgets::SettingDropDown::chosen, this,
         [this](int index) { m_session->chooseMode(operatingModes.at(std::size_t(index))); });
     connect(m_light, &ValueSlider::moved, m_session, &LightOutputSession::dragLightOutput);
     connect(m_light, &ValueSlider::released, m_session, &LightOutputSession::releaseLightOutput);

@@ -2,7 +2,6 @@
 
 #include "panels/ui/adjustment_kit.h"
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -34,7 +33,7 @@ private:
     LightOutputSession *m_session;
     QStackedWidget *m_pages;
     QLabel *m_modeLabel;
-    QComboBox *m_mode;
+    widgets::SettingDropDown *m_mode;
     QLabel *m_lightLabel;
     QLabel *m_lightValue;
     ValueSlider *m_light;

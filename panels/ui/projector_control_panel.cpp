@@ -7,6 +7,7 @@
 #include "panels/ui/panel_icons.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
+#include "widgets/setting_wheel.h"
 #include "widgets/theme_roles.h"
 
 #include <QAbstractItemView>
@@ -529,6 +530,8 @@ QWidget *ProjectorControlPanel::dropdownRow(const QString &name, Text label,
     combo->setMinimumContentsLength(4);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->view()->setMinimumWidth(menuWidth);
+    // The choice sends nothing, but a wheel scrolling the panel must not change it on the way.
+    widgets::takeWheelOnlyWithFocus(combo);
     if (withIcons)
         combo->setIconSize(QSize(Metrics::dropdownIconSize, Metrics::dropdownIconSize));
     auto *send = new QPushButton(box);

@@ -86,14 +86,17 @@ void SliderFieldRow::setLocked(bool locked)
 
 bool SliderFieldRow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The faded field still looks like a field, so it swallows what would change it.
+    // The faded field still looks like a field, so it swallows what would change it. The wheel
+    // goes on to the page, which scrolls.
     if (m_locked) {
         switch (event->type()) {
+        case QEvent::Wheel:
+            event->ignore();
+            return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:
-        case QEvent::Wheel:
         case QEvent::FocusIn:
             return true;
         default:

@@ -51,6 +51,7 @@ EditProjectorDialog::EditProjectorDialog(const core::ProjectorNode &node, const 
     cancel->setObjectName(u"cancel"_s);
     auto *saveButton = widgets::makeButton(texts.save(), widgets::ButtonVariant::filled, this);
     saveButton->setObjectName(u"save"_s);
+    widgets::setConfirmingButton(saveButton);
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton);
     column->addSpacing(4);
@@ -58,6 +59,7 @@ EditProjectorDialog::EditProjectorDialog(const core::ProjectorNode &node, const 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &EditProjectorDialog::save);
     m_address->edit()->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 void EditProjectorDialog::save()

@@ -158,6 +158,7 @@ GroupDialog::GroupDialog(
     cancel->setObjectName(u"cancel"_s);
     auto *save = widgets::makeButton(m_edited ? texts.save() : texts.create(), widgets::ButtonVariant::filled, this);
     save->setObjectName(u"save"_s);
+    widgets::setConfirmingButton(save);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     column->addSpacing(8);
@@ -168,6 +169,7 @@ GroupDialog::GroupDialog(
     setSelectedColor(m_selectedColor);
     nameEdited();
     m_name->edit()->setFocus();
+    widgets::makeFixedSize(this);
 }
 
 QString GroupDialog::oscAddressPreview() const

@@ -95,6 +95,7 @@ ManualAddForm::ManualAddForm(QSet<QString> existingIps, std::function<void(const
     cancel->setObjectName(u"cancel"_s);
     auto *add = widgets::makeButton(texts.add(), widgets::ButtonVariant::filled, this);
     add->setObjectName(u"add"_s);
+    widgets::setConfirmingButton(add);
     buttons->addWidget(cancel);
     buttons->addWidget(add);
     outer->addLayout(buttons);

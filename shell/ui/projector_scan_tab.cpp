@@ -145,6 +145,7 @@ ProjectorScanTab::ProjectorScanTab(
     cancel->setObjectName(u"cancel"_s);
     m_addSelected = widgets::makeButton({}, widgets::ButtonVariant::filled, this);
     m_addSelected->setObjectName(u"addSelected"_s);
+    widgets::setConfirmingButton(m_addSelected);
     buttons->addWidget(cancel);
     buttons->addWidget(m_addSelected);
     column->addLayout(buttons);

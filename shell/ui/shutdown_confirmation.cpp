@@ -60,6 +60,7 @@ ShutdownConfirmation::ShutdownConfirmation(QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     retranslate();
+    widgets::makeFixedSize(this);
 }
 
 void ShutdownConfirmation::retranslate()

@@ -47,6 +47,7 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget *parent)
     connect(m_discard, &QPushButton::clicked, this, [this] { choose(UnsavedChoice::discard); });
     connect(m_save, &QPushButton::clicked, this, [this] { choose(UnsavedChoice::save); });
     retranslate();
+    widgets::makeFixedSize(this);
 }
 
 QPushButton *UnsavedChangesDialog::button(UnsavedChoice choice) const

@@ -2,6 +2,7 @@
 #include "l10n/app_localizations.h"
 #include "panels/ui/projector_control_panel.h"
 #include "tests/support/fake_projector.h"
+#include "tests/support/wheel_turn.h"
 #include "tests/support/workspace_harness.h"
 #include "widgets/hover_tooltip.h"
 
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void buttonsSendTheirCommand();
     void dropdownChoiceSendsOnlyFromItsButton_data();
     void dropdownChoiceSendsOnlyFromItsButton();
+    void wheelChangesAChoiceOnlyWithTheFocus_data();
+    void wheelChangesAChoiceOnlyWithTheFocus();
     void arrowsDropPressesWhileOneIsOut();
     void guardedSendOutlivesThePanel();
     void favoriteSlots();
@@ -226,6 +231,42 @@ void TestProjectorControlPanel::dropdownChoiceSendsOnlyFromItsButton()
     QTRY_COMPARE(sentCommands(m_fleet->at(0)), QStringList { command });
     QTest::qWait(50);
     QCOMPARE(sentCommands(m_fleet->at(0)), QStringList { command });
+}
+
+void TestProjectorControlPanel::wheelChangesAChoiceOnlyWithTheFocus_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("not focused: the panel scrolls") << false;
+    QTest::newRow("focused: the choice turns") << true;
+}
+
+void TestProjectorControlPanel::wheelChangesAChoiceOnlyWithTheFocus()
+{
+    QFETCH(bool, focused);
+    addProjectors(1, true);
+    openEverything();
+    // Short enough that the open sections scroll.
+    m_panel->resize(ProjectorControlPanel::panelWidth, 400);
+    auto *combo = m_panel->findChild<QComboBox *>(u"lensType"_s);
+    QVERIFY(combo && combo->isVisible());
+    QScrollArea *page = nullptr;
+    for (QWidget *w = combo->parentWidget(); w && !page; w = w->parentWidget())
+        page = qobject_cast<QScrollArea *>(w);
+    QVERIFY(page && page->verticalScrollBar()->maximum() > 0);
+    m_panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_panel));
+    if (focused)
+        combo->setFocus(Qt::TabFocusReason);
+    QCOMPARE(combo->hasFocus(), focused);
+    const QString before = m_panel->panelState().state().lensTypeCommand;
+
+    testing::turnWheel(combo, -1);
+
+    QCOMPARE(page->verticalScrollBar()->value() > 0, !focused);
+    QCOMPARE(m_panel->panelState().state().lensTypeCommand != before, focused);
+    QCOMPARE(combo->currentData().toString(), m_panel->panelState().state().lensTypeCommand);
+    // A choice is only sent from its button.
+    QCOMPARE(sentCommands(m_fleet->at(0)), QStringList());
 }
 
 void TestProjectorControlPanel::arrowsDropPressesWhileOneIsOut()

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <QScopeGuard>
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void modeSwitchShowsTheSideChosen_data();
     void modeSwitchShowsTheSideChosen();
     void keyboardReachesTheAddressFields();
+    void enterConfirmsAndEscCancels_data();
+    void enterConfirmsAndEscCancels();
     void scanWithoutAdapter();
     void scanListsNewProjectorsAndAddsTicked();
     void cancelScanKeepsResults();
@@ -299,6 +302,59 @@ void TestAddProjectorDialog::keyboardReachesTheAddressFields()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), h.field(manual, u"endIp"_s)->edit());
     QCOMPARE(h.field(manual, u"startIp"_s)->text(), u"127.0.0.10"_s);
+}
+
+void TestAddProjectorDialog::enterConfirmsAndEscCancels_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("focus"); // a field's name, or a button's
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<bool>("open"); // the dialog stays open
+
+    const int enter = Qt::Key_Return;
+    QTest::newRow("Enter in the address") << u"127.0.0.10"_s << 0 << u"ipAddress"_s << enter << true << false;
+    QTest::newRow("keypad Enter in the password")
+        << u"127.0.0.10"_s << 0 << u"password"_s << int(Qt::Key_Enter) << true << false;
+    QTest::newRow("Enter with a wrong address: checked, kept open")
+        << u"127.0.0"_s << 0 << u"ipAddress"_s << enter << false << true;
+    QTest::newRow("Enter on the focused Cancel") << u"127.0.0.10"_s << 0 << u"cancel"_s << enter << false << false;
+    QTest::newRow("Esc in the address") << u"127.0.0.10"_s << 0 << u"ipAddress"_s << int(Qt::Key_Escape) << false
+                                        << false;
+    // Nothing to add on the scan tab yet: its Add is off, and the manual tab's Add is not on screen.
+    QTest::newRow("Enter on the scan tab") << u"127.0.0.10"_s << 1 << u"username"_s << enter << false << true;
+}
+
+void TestAddProjectorDialog::enterConfirmsAndEscCancels()
+{
+    QFETCH(QString, address);
+    QFETCH(int, tab);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, added);
+    QFETCH(bool, open);
+
+    Harness h({});
+    h.dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.dialog.get()));
+    h.type(h.dialog->manualTab(), u"ipAddress"_s, address);
+    h.dialog->findChild<QTabWidget *>()->setCurrentIndex(tab);
+    QWidget *page = tab == 0 ? static_cast<QWidget *>(h.dialog->manualTab()) : h.dialog->scanTab();
+    FormField *field = h.field(page, focus);
+    QWidget *target = field ? static_cast<QWidget *>(field->edit()) : h.button(page, focus);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QCOMPARE(h.handedOver.isEmpty(), !added);
+    if (added)
+        QCOMPARE(h.handedOver, (QList<QList<ProjectorEntry>> { { manualEntry(address) } }));
+    QCOMPARE(h.dialog->isVisible(), open);
+    if (!open)
+        QCOMPARE(h.dialog->result(), int(added ? QDialog::Accepted : QDialog::Rejected));
 }
 
 void TestAddProjectorDialog::scanWithoutAdapter()

@@ -1,0 +1,112 @@
+#include "widgets/setting_wheel.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace widgets {
+
+namespace {
+
+// Not WheelFocus: the wheel would give the control the focus before it turns it.
+void noFocusFromTheWheel(QWidget *control)
+{
+    if ((control->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+        control->setFocusPolicy(Qt::StrongFocus);
+}
+
+// Ignoring the wheel in a filter hands it on to the parents, as a widget that ignores it would.
+bool leftToThePage(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && !static_cast<QWidget *>(watched)->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+class WheelOnlyWithFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return leftToThePage(watched, event) || QObject::eventFilter(watched, event);
+    }
+};
+
+constexpr char guardedMark[] = "kestravaWheelOnlyWithFocus";
+
+} // namespace
+
+SettingWheel::SettingWheel(QWidget *control, WheelTimings timings)
+    : QObject(control)
+    , m_rest(new QTimer(this))
+{
+    m_rest->setSingleShot(true);
+    m_rest->setInterval(timings.rest);
+    connect(m_rest, &QTimer::timeout, this, &SettingWheel::finish);
+    noFocusFromTheWheel(control);
+    control->setProperty(guardedMark, true);
+    control->installEventFilter(this);
+}
+
+SettingWheel *SettingWheel::watch(QWidget *control, WheelTimings timings)
+{
+    return new SettingWheel(control, timings);
+}
+
+void SettingWheel::drop()
+{
+    m_rest->stop();
+    m_turning = false;
+}
+
+void SettingWheel::finish()
+{
+    if (!m_turning)
+        return;
+    drop();
+    Q_EMIT rested();
+}
+
+bool SettingWheel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (leftToThePage(watched, event))
+        return true;
+    if (event->type() == QEvent::Wheel) {
+        if (!m_turning) {
+            m_turning = true;
+            Q_EMIT started();
+        }
+        m_rest->start();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void takeWheelOnlyWithFocus(QWidget *control)
+{
+    noFocusFromTheWheel(control);
+    if (control->property(guardedMark).toBool())
+        return;
+    control->setProperty(guardedMark, true);
+    control->installEventFilter(new WheelOnlyWithFocus(control));
+}
+
+SettingDropDown::SettingDropDown(QWidget *parent, WheelTimings timings)
+    : QComboBox(parent)
+    , m_wheel(SettingWheel::watch(this, timings))
+{
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!m_wheel->turning())
+            Q_EMIT chosen(index);
+    });
+    connect(m_wheel, &SettingWheel::started, this, [this] { m_turnStart = currentIndex(); });
+    connect(m_wheel, &SettingWheel::rested, this, [this] {
+        if (currentIndex() != m_turnStart && currentIndex() >= 0)
+            Q_EMIT chosen(currentIndex());
+    });
+}
+
+} // namespace widgets
