@@ -66,7 +66,7 @@ void AddProjectorDialog::open(QWidget *parent, core::Providers &providers)
         existing.insert(node.ipAddress);
     const auto clock = providers.environment().clock;
     QPointer<core::ProjectorService> target = &projectors;
-    ScanSetup setup { providers.environment().linkTimeouts, std::make_shared<platform::SystemNetworkInterfaces>() };
+    ScanSetup setup { providers.projectorLink(), std::make_shared<platform::SystemNetworkInterfaces>() };
     QPointer<QWidget> window = parent;
     AddProjectorDialog dialog(
         existing,

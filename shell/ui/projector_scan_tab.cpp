@@ -46,7 +46,6 @@ ProjectorScanTab::ProjectorScanTab(
     , m_existingIps(comparableAddresses(existingIps))
     , m_onAdd(std::move(onAdd))
     , m_setup(std::move(setup))
-    , m_link(m_setup.linkTimeouts)
     , m_spinner(new QTimer(this))
 {
     const auto &texts = l10n::AppLocalizations::of(parent ? static_cast<QObject *>(parent) : this);
@@ -200,7 +199,7 @@ void ProjectorScanTab::startProjectorScan()
         refresh();
         return;
     }
-    m_scan = core::scanSubnet(m_link, parts.mid(0, 3).join(u'.'), portValue(), m_login->text(), m_password->text());
+    m_scan = core::scanSubnet(m_setup.link, parts.mid(0, 3).join(u'.'), portValue(), m_login->text(), m_password->text());
     connect(m_scan.get(), &core::ProjectorScan::batchDelivered, this, &ProjectorScanTab::receive);
     connect(m_scan.get(), &core::ProjectorScan::finished, this, &ProjectorScanTab::scanEnded);
     refresh();

@@ -29,9 +29,10 @@ namespace shell {
 
 using FormField = widgets::FormField;
 
-// What the scan tab needs from outside: the NTCONTROL time-outs and the machine's adapters.
+// What the scan tab needs from outside: the link (its time-outs and the answer case each projector
+// takes, shared with the poll) and the machine's adapters.
 struct ScanSetup {
-    core::ntcontrol::Timeouts linkTimeouts;
+    core::ProjectorLink link;
     std::shared_ptr<const platform::NetworkInterfaces> interfaces;
 };
 
@@ -68,7 +69,6 @@ private:
     QSet<QString> m_existingIps;
     EntriesCallback m_onAdd;
     ScanSetup m_setup;
-    core::ProjectorLink m_link;
     QList<platform::NetworkInterfaceInfo> m_interfaces;
     std::optional<platform::NetworkInterfaceInfo> m_selectedInterface;
     std::optional<QString> m_selectedAddress;

@@ -53,7 +53,7 @@ struct Harness {
         window.resize(1280, 720);
         dialog = std::make_unique<AddProjectorDialog>(
             std::move(existing), [this](const QList<ProjectorEntry> &entries) { handedOver.append(entries); },
-            shell::ScanSetup { quick, std::make_shared<FakeInterfaces>(std::move(interfaces)) }, &window);
+            shell::ScanSetup { core::ProjectorLink(quick), std::make_shared<FakeInterfaces>(std::move(interfaces)) }, &window);
         dialog->show();
     }
     FormField *field(QWidget *tab, const QString &name) { return tab->findChild<FormField *>(name); }
