@@ -64,6 +64,7 @@ private Q_SLOTS:
     void outputIsReadUpToTheLimit_data();
     void outputIsReadUpToTheLimit();
     void oneBudgetForEveryUserOfPrograms();
+    void abortEndsOnlyItsUsersPrograms();
 };
 
 void TestProgramRunner::initTestCase()
@@ -217,6 +218,32 @@ void TestProgramRunner::oneBudgetForEveryUserOfPrograms()
     // Counted by the system, not by the budget itself.
     QCOMPARE(most, processes->maxRunning());
     QCOMPARE(processes->maxRunning(), 16);
+}
+
+// The probe worker stopping must not end a scan's programs, nor the other way round.
+void TestProgramRunner::abortEndsOnlyItsUsersPrograms()
+{
+    Peer peer;
+    QVERIFY(peer.start());
+    const auto processes = std::make_shared<platform::ChildProcesses>();
+    const auto launcher = peer.options().launcher;
+    const auto stopping = processes->runner(launcher);
+    const auto going = processes->runner(launcher);
+    const auto ping = [] { return pingCommand(platform::ToolFlavour::windows, ip(silent), 20000); };
+    auto stopped = stopping->run(ping());
+    auto kept = going->run(ping());
+    QTRY_COMPARE(peer.simulator.controlRequests(u"ping"_s), 2);
+
+    stopping->abort();
+    QVERIFY(!testing::waitForResult(std::move(stopped)).started);
+    QVERIFY(!testing::waitForResult(stopping->run(ping())).started);
+    QTRY_COMPARE(processes->running(), 1);
+    QVERIFY(!kept.isReady());
+
+    going->abort();
+    QVERIFY(!testing::waitForResult(std::move(kept)).started);
+    QTRY_COMPARE(processes->running(), 0);
+    QCOMPARE(peer.simulator.controlRequests(u"ping"_s), 2);
 }
 
 QTEST_GUILESS_MAIN(TestProgramRunner)
