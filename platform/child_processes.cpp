@@ -38,7 +38,8 @@ public:
     {
         QMetaObject::invokeMethod(m_owner->context(), [owner = m_owner.get(), lane = m_lane] {
             lane->orphaned = true;
-            lane->runner->abort();
+            if (lane->runner)
+                lane->runner->abort();
             owner->dropWhenIdle(lane);
         });
     }
@@ -62,7 +63,10 @@ public:
     void abort() override
     {
         m_aborted = true;
-        QMetaObject::invokeMethod(m_owner->context(), [lane = m_lane] { lane->runner->abort(); });
+        QMetaObject::invokeMethod(m_owner->context(), [lane = m_lane] {
+            if (lane->runner)
+                lane->runner->abort();
+        });
     }
 
 private:
@@ -72,7 +76,8 @@ private:
         ChildProcesses *owner, ProcessLane *lane, ToolCommand command, std::shared_ptr<RunExchange> exchange)
     {
         ++lane->inFlight;
-        exchange->answer = co_await lane->runner->run(std::move(command));
+        if (lane->runner)
+            exchange->answer = co_await lane->runner->run(std::move(command));
         exchange->promise.finish();
         --lane->inFlight;
         owner->dropWhenIdle(lane);
