@@ -13,6 +13,8 @@ struct ProcessLane {
     std::optional<ToolCommand> launcher;
     std::unique_ptr<ProgramRunner> runner;
     int inFlight = 0;
+    // Made on its first run, in the processes' thread.
+    bool made = false;
     // Its user has gone: it goes once its last run has ended.
     bool orphaned = false;
 };
@@ -26,16 +28,17 @@ class ChildProcessRunner final : public ProgramRunner {
 public:
     ChildProcessRunner(std::shared_ptr<ChildProcesses> owner, std::optional<ToolCommand> launcher)
         : m_owner(std::move(owner))
-        , m_lane(new ProcessLane { std::move(launcher), nullptr, 0, false })
+        , m_lane(new ProcessLane { std::move(launcher), nullptr, 0, false, false })
     {
-        QMetaObject::invokeMethod(m_owner->context(), [owner = m_owner.get(), lane = m_lane] {
-            lane->runner = owner->m_make(laneOptions(*owner, *lane), owner->m_turns);
-            ++owner->m_lanes;
-        });
     }
 
     ~ChildProcessRunner() override
     {
+        // A lane never used never reached the processes' thread (which may not even run).
+        if (!m_used) {
+            delete m_lane;
+            return;
+        }
         QMetaObject::invokeMethod(m_owner->context(), [owner = m_owner.get(), lane = m_lane] {
             lane->orphaned = true;
             if (lane->runner)
@@ -48,6 +51,7 @@ public:
     {
         if (m_aborted)
             co_return ProgramRun {};
+        m_used = true;
         auto exchange = std::make_shared<RunExchange>();
         QFuture<void> done = exchange->promise.future();
         exchange->promise.start();
@@ -63,6 +67,8 @@ public:
     void abort() override
     {
         m_aborted = true;
+        if (!m_used)
+            return;
         QMetaObject::invokeMethod(m_owner->context(), [lane = m_lane] {
             if (lane->runner)
                 lane->runner->abort();
@@ -75,6 +81,11 @@ private:
     static QCoro::Task<void> serve(
         ChildProcesses *owner, ProcessLane *lane, ToolCommand command, std::shared_ptr<RunExchange> exchange)
     {
+        if (!lane->made) {
+            lane->made = true;
+            lane->runner = owner->m_make(laneOptions(*owner, *lane), owner->m_turns);
+            ++owner->m_lanes;
+        }
         ++lane->inFlight;
         if (lane->runner)
             exchange->answer = co_await lane->runner->run(std::move(command));
@@ -92,7 +103,8 @@ private:
     }
 
     std::shared_ptr<ChildProcesses> m_owner;
-    ProcessLane *m_lane; // lives in the processes' thread
+    ProcessLane *m_lane; // lives in the processes' thread once used
+    bool m_used = false;
     bool m_aborted = false;
 };
 
@@ -145,8 +157,9 @@ void ChildProcesses::dropWhenIdle(detail::ProcessLane *lane)
 {
     if (!lane->orphaned || lane->inFlight > 0)
         return;
+    if (lane->made)
+        --m_lanes;
     delete lane;
-    --m_lanes;
     if (m_closing && m_lanes == 0)
         m_thread.quit();
 }

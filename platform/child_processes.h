@@ -19,8 +19,9 @@ class ChildProcessRunner;
 
 // Every program the application starts to probe, scan and shut down computers, with one budget
 // for the whole program: at most `maxRunning` of them alive at once, whoever asks. They start
-// in a thread of their own: a start holds its thread for the fork and exec, tens of
-// milliseconds on a busy machine, so the threads that time connections never start one.
+// in a thread of their own, begun with the first program: a start holds its thread for the
+// fork and exec, tens of milliseconds on a busy machine, so the threads that time connections
+// never start one.
 //
 // Made with std::make_shared; every runner it gives out keeps it, and its thread, alive.
 class ChildProcesses final : public std::enable_shared_from_this<ChildProcesses> {
