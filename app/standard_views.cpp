@@ -59,8 +59,8 @@ shell::ShellScreens standardScreens(core::Providers &providers, platform::UrlOpe
     screens.scanComputers = [&providers](QWidget *parent) {
         const core::Environment &environment = providers.environment();
         computers::ComputerScanSetup setup;
-        setup.scanTools = [make = environment.scanHostTools]() -> std::shared_ptr<computers::ScanTools> {
-            return make ? std::make_shared<computers::ScanTools>(make) : nullptr;
+        setup.scanTools = [make = providers.hostToolsFactory()]() -> std::shared_ptr<computers::ScanTools> {
+            return std::make_shared<computers::ScanTools>(make);
         };
         setup.localInterfaces = environment.localInterfaces;
         computers::openComputerScanDialog(parent, providers.computerListProvider(), std::move(setup));

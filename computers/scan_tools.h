@@ -24,11 +24,11 @@ class ProbeStop;
 namespace computers {
 
 // The probing of a PC scan (the connections, ping, the neighbour table, the cache clear), run
-// in a thread of its own. Starting a program holds the starting thread for the fork and exec,
-// some 10 to 100 ms on a busy machine, and a batch opens a hundred sockets and starts fifty
-// programs: on the UI loop that froze the window for up to a second. The caller's loop sends
-// the addresses of a batch and gets the answers back once, copied both ways. Nothing here
-// fails: a program that cannot run is "no answer".
+// in a thread of its own: a batch opens a hundred sockets, which on the UI loop froze the
+// window. Its programs start in the child processes' thread (see platform::ChildProcesses), so
+// this thread only times connections. The caller's loop sends the addresses of a batch and gets
+// the answers back once, copied both ways. Nothing here fails: a program that cannot run is
+// "no answer".
 class ScanTools {
 public:
     using MakeTools = std::function<std::unique_ptr<platform::HostTools>()>;

@@ -43,7 +43,7 @@ public:
         std::function<void(LogEntry)> logEvent;
         std::unique_ptr<ComputerProber> prober;
         std::unique_ptr<WakeOnLanService> network;
-        // The remote shut-down runs on the UI loop; shared so that a run outlives the store.
+        // The remote shut-down, awaited on the UI loop; shared so that a run outlives the store.
         std::shared_ptr<platform::HostTools> hostTools;
         Sleep sleep;
         computers::Timings timings;

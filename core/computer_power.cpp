@@ -21,11 +21,16 @@ QCoro::Task<void> ComputerListNotifier::wakeSelectedComputers()
             log(LogSeverity::info, LogEventType::command, { u"logWakeSkipOnline"_s, {} }, &node);
             continue;
         }
-        bool sent = false;
+        WakeSendResult outcome;
         if (m_services.network)
-            sent = co_await m_services.network->sendWakeOnLan(node.macAddress, node.ipAddress);
+            outcome = co_await m_services.network->sendWakeOnLan(node.macAddress, node.ipAddress);
         if (!self)
             co_return;
+        for (const WakeTargetFailure &failure : std::as_const(outcome.failedTargets)) {
+            log(LogSeverity::warning, LogEventType::command,
+                { u"logWakeTargetFailed"_s, { { u"target"_s, failure.target }, { u"error"_s, failure.error } } }, &node);
+        }
+        const bool sent = outcome.sent;
         log(sent ? LogSeverity::info : LogSeverity::error, LogEventType::command,
             { sent ? u"logWakeSent"_s : u"logWakeFailed"_s, {} }, &node);
         if (!sent)

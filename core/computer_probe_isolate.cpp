@@ -50,7 +50,7 @@ ComputerProbeWorker::~ComputerProbeWorker() = default;
 void ComputerProbeWorker::start()
 {
     if (!m_tools && !m_stopping)
-        m_tools = m_makeTools ? m_makeTools() : platform::systemHostTools();
+        m_tools = m_makeTools ? m_makeTools() : nullptr;
     Q_EMIT ready();
 }
 

@@ -40,7 +40,8 @@ struct PendingProbe;
 class ComputerProbeIsolate final : public QObject, public ComputerProber {
     Q_OBJECT
 public:
-    // Made inside the worker's thread, which then owns the tools.
+    // Made inside the worker's thread, which then owns the tools; none (or no factory) answers
+    // every request offline without probing.
     using HostToolsFactory = std::function<std::unique_ptr<platform::HostTools>()>;
 
     static constexpr const char *threadName = "computer_probe_isolate";

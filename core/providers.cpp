@@ -86,6 +86,15 @@ ProjectorLink Providers::projectorLink() const
     return ProjectorLink(m_environment.linkTimeouts, m_digestCases);
 }
 
+std::function<std::unique_ptr<platform::HostTools>()> Providers::hostToolsFactory() const
+{
+    return [make = m_environment.hostTools, processes = m_environment.childProcesses]() -> std::unique_ptr<platform::HostTools> {
+        if (!make || !processes)
+            return nullptr;
+        return make(*processes);
+    };
+}
+
 ComputerListNotifier &Providers::computerListProvider()
 {
     if (m_computerList)
@@ -94,11 +103,11 @@ ComputerListNotifier &Providers::computerListProvider()
     services.clock = m_environment.clock.get();
     services.appClosing = m_appClosing.get();
     services.logEvent = [this](LogEntry entry) { eventLogProvider().addLogEntry(std::move(entry)); };
-    services.prober
-        = std::make_unique<ComputerProbeIsolate>(m_environment.hostTools, m_environment.computerTimings.workerReadyLimit);
+    const auto makeTools = hostToolsFactory();
+    services.prober = std::make_unique<ComputerProbeIsolate>(makeTools, m_environment.computerTimings.workerReadyLimit);
     services.network = std::make_unique<WakeOnLanService>(
         *m_environment.clock, m_environment.localInterfaces, m_environment.wakeOnLan);
-    services.hostTools = m_environment.hostTools ? std::shared_ptr<platform::HostTools>(m_environment.hostTools()) : nullptr;
+    services.hostTools = std::shared_ptr<platform::HostTools>(makeTools());
     services.timings = m_environment.computerTimings;
     services.probe = m_environment.computerProbe;
     m_computerList = std::make_unique<ComputerListNotifier>(std::move(services));

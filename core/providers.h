@@ -37,12 +37,14 @@ struct Environment {
     computers::Timings computerTimings;
     computers::ProbeSettings computerProbe;
     computers::WakeSettings wakeOnLan;
-    // Ping, the neighbour table and the remote shut-down; made once inside the probe worker's
-    // thread and once for the UI loop.
-    std::function<std::unique_ptr<platform::HostTools>()> hostTools = [] { return platform::systemHostTools(); };
-    // The PC scan's own, made per scan: a whole batch of 50 hosts may ping at once.
-    std::function<std::unique_ptr<platform::HostTools>()> scanHostTools
-        = [] { return platform::systemHostTools(platform::ProcessRunnerOptions { .maxRunning = 50 }); };
+    // Every program the computers' probes, the PC scan and the remote shut-down start, with one
+    // budget of programs alive at once for the whole application.
+    std::shared_ptr<platform::ChildProcesses> childProcesses = std::make_shared<platform::ChildProcesses>();
+    // Ping, the neighbour table and the remote shut-down, their programs run by the child
+    // processes above; made once inside the probe worker's thread, once for the UI loop and once
+    // per PC scan.
+    std::function<std::unique_ptr<platform::HostTools>(platform::ChildProcesses &)> hostTools
+        = [](platform::ChildProcesses &processes) { return platform::systemHostTools(processes); };
     std::function<QList<platform::LocalInterface>()> localInterfaces = platform::listLocalInterfaces;
 };
 
@@ -75,6 +77,10 @@ public:
     AppClosing &appClosing();
     // True while the main window is focused and not minimised; the shell sets it.
     WindowActiveNotifier &windowActiveProvider() { return m_windowActive; }
+
+    // Makes the host tools of one user (the probe worker, the remote shut-down, a PC scan), all
+    // on the environment's one set of child processes; none when the environment has no tools.
+    std::function<std::unique_ptr<platform::HostTools>()> hostToolsFactory() const;
 
     // The show computers and their groups, kept in the project file. Starts the probe worker
     // and the periodic probe when first read.

@@ -8,6 +8,8 @@
 #include <QHostAddress>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace core {
@@ -27,7 +29,34 @@ quint32 lowBits(int count)
     return count >= 32 ? 0xffffffffu : (quint32(1) << count) - 1;
 }
 
+class UdpWakeSocket final : public WakeSocket {
+public:
+    bool bind(const std::optional<QHostAddress> &adapter) override
+    {
+        // Qt's UDP sockets may broadcast from the start.
+        if (adapter && m_socket.bind(*adapter, 0))
+            return true;
+        return m_socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    }
+
+    QString send(const QByteArray &datagram, const QHostAddress &target, quint16 port) override
+    {
+        if (m_socket.writeDatagram(datagram, target, port) == datagram.size())
+            return {};
+        const QString reason = m_socket.errorString();
+        return reason.isEmpty() ? u"not sent"_s : reason;
+    }
+
+private:
+    QUdpSocket m_socket;
+};
+
 } // namespace
+
+std::unique_ptr<WakeSocket> udpWakeSocket()
+{
+    return std::make_unique<UdpWakeSocket>();
+}
 
 std::optional<QString> normalizeMac(const QString &text)
 {
@@ -69,10 +98,12 @@ QStringList wakeBroadcastTargets(const QString &ip, const std::optional<platform
     return targets;
 }
 
-WakeOnLanService::WakeOnLanService(const Clock &clock, InterfaceLister listInterfaces, computers::WakeSettings settings)
+WakeOnLanService::WakeOnLanService(
+    const Clock &clock, InterfaceLister listInterfaces, computers::WakeSettings settings, MakeSocket makeSocket)
     : m_clock(clock)
     , m_listInterfaces(std::move(listInterfaces))
     , m_settings(settings)
+    , m_makeSocket(makeSocket ? std::move(makeSocket) : MakeSocket(udpWakeSocket))
 {
 }
 
@@ -106,11 +137,12 @@ std::optional<platform::LocalInterface> WakeOnLanService::findInterfaceForIp(con
     return std::nullopt;
 }
 
-QCoro::Task<bool> WakeOnLanService::sendWakeOnLan(QString macAddress, QString ipAddress)
+QCoro::Task<WakeSendResult> WakeOnLanService::sendWakeOnLan(QString macAddress, QString ipAddress)
 {
+    WakeSendResult result;
     const auto mac = normalizeMac(macAddress);
     if (!mac)
-        co_return false;
+        co_return result;
     // The service may go while the passes pause: nothing of it is read after the first one.
     const computers::WakeSettings settings = m_settings;
     const QByteArray packet = buildMagicPacket(*mac);
@@ -119,24 +151,30 @@ QCoro::Task<bool> WakeOnLanService::sendWakeOnLan(QString macAddress, QString ip
     for (const QString &target : wakeBroadcastTargets(ipAddress, adapter)) {
         const auto value = parseIpv4ToInt(target);
         if (!value)
-            co_return false;
+            co_return result;
         targets << QHostAddress(*value);
     }
 
-    // Qt's UDP sockets may broadcast from the start.
-    QUdpSocket socket;
-    const bool bound = adapter && socket.bind(QHostAddress(adapter->ip), 0);
-    if (!bound && !socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
-        co_return false;
+    const std::unique_ptr<WakeSocket> socket = m_makeSocket();
+    if (!socket || !socket->bind(adapter ? std::optional(QHostAddress(adapter->ip)) : std::nullopt))
+        co_return result;
     for (int pass = 0; pass < settings.passes; ++pass) {
         if (pass > 0)
             co_await platform::pauseFor(settings.passPause);
         for (const QHostAddress &target : std::as_const(targets)) {
-            if (socket.writeDatagram(packet, target, settings.port) != packet.size())
-                co_return false;
+            const QString error = socket->send(packet, target, settings.port);
+            if (error.isEmpty()) {
+                result.sent = true;
+                continue;
+            }
+            const QString dotted = target.toString();
+            const bool known = std::any_of(result.failedTargets.cbegin(), result.failedTargets.cend(),
+                [&dotted](const WakeTargetFailure &failure) { return failure.target == dotted; });
+            if (!known)
+                result.failedTargets.append({ dotted, error });
         }
     }
-    co_return true;
+    co_return result;
 }
 
 } // namespace core

@@ -4,12 +4,14 @@
 #include "platform/local_interfaces.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -27,13 +29,42 @@ QByteArray buildMagicPacket(const QString &mac);
 // 255.255.255.255.
 QStringList wakeBroadcastTargets(const QString &ip, const std::optional<platform::LocalInterface> &adapter);
 
+// The socket the magic packets leave by. Tests give one that refuses some destinations.
+class WakeSocket {
+public:
+    virtual ~WakeSocket() = default;
+    // On a free port of the adapter's address when one is given and it can be bound, else of
+    // any IPv4 address; false when neither works.
+    virtual bool bind(const std::optional<QHostAddress> &adapter) = 0;
+    // Empty when the datagram was handed to the network, else the system's reason.
+    virtual QString send(const QByteArray &datagram, const QHostAddress &target, quint16 port) = 0;
+};
+
+// A UDP socket that may broadcast.
+std::unique_ptr<WakeSocket> udpWakeSocket();
+
+struct WakeTargetFailure {
+    QString target;
+    QString error;
+
+    bool operator==(const WakeTargetFailure &) const = default;
+};
+
+struct WakeSendResult {
+    // At least one datagram was handed to the network: the computer may wake.
+    bool sent = false;
+    // Each destination a datagram could not be sent to, once, with the first reason.
+    QList<WakeTargetFailure> failedTargets;
+};
+
 // Wake-on-LAN for the computer list, with the listing of the local adapters it sends from.
 class WakeOnLanService {
 public:
     using InterfaceLister = std::function<QList<platform::LocalInterface>()>;
+    using MakeSocket = std::function<std::unique_ptr<WakeSocket>()>;
 
-    explicit WakeOnLanService(
-        const Clock &clock, InterfaceLister listInterfaces = platform::listLocalInterfaces, computers::WakeSettings settings = {});
+    explicit WakeOnLanService(const Clock &clock, InterfaceLister listInterfaces = platform::listLocalInterfaces,
+        computers::WakeSettings settings = {}, MakeSocket makeSocket = udpWakeSocket);
 
     const computers::WakeSettings &settings() const { return m_settings; }
 
@@ -44,14 +75,16 @@ public:
     std::optional<platform::LocalInterface> findInterfaceForIp(const QString &ip);
 
     // The magic packet, in three passes, to every broadcast target on the wake port, from the
-    // adapter that faces the target when there is one. True when every datagram was handed to
-    // the network; false without sending for a MAC that does not read.
-    QCoro::Task<bool> sendWakeOnLan(QString macAddress, QString ipAddress);
+    // adapter that faces the target when there is one. A destination that fails does not stop
+    // the others: a host without a route for the limited broadcast still reaches the computer by
+    // its subnet's. Nothing is sent for a MAC that does not read.
+    QCoro::Task<WakeSendResult> sendWakeOnLan(QString macAddress, QString ipAddress);
 
 private:
     const Clock &m_clock;
     InterfaceLister m_listInterfaces;
     computers::WakeSettings m_settings;
+    MakeSocket m_makeSocket;
     QList<platform::LocalInterface> m_cached;
     qint64 m_cachedAtMs = 0;
 };

@@ -70,16 +70,9 @@ QCoro::Task<bool> HostTools::shutdownRemote(quint32 address)
     co_return succeeded(co_await m_runner->run(remoteShutdownCommand(m_flavour, address)));
 }
 
-std::unique_ptr<HostTools> systemHostTools()
+std::unique_ptr<HostTools> systemHostTools(ChildProcesses &processes)
 {
-    return systemHostTools(ProcessRunnerOptions {});
-}
-
-std::unique_ptr<HostTools> systemHostTools(ProcessRunnerOptions options)
-{
-    if (!options.launcher)
-        options.launcher = simulatorLauncherFromEnvironment();
-    return std::make_unique<HostTools>(systemToolFlavour(), std::make_unique<ProcessRunner>(std::move(options)));
+    return std::make_unique<HostTools>(systemToolFlavour(), processes.runner(simulatorLauncherFromEnvironment()));
 }
 
 } // namespace platform

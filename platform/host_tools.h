@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/child_processes.h"
 #include "platform/program_runner.h"
 #include "platform/tool_commands.h"
 
@@ -46,8 +47,7 @@ private:
 // (host:port) KESTRAVA_COMPUTER_SIM_CONTROL gives; none unless both are set.
 std::optional<ToolCommand> simulatorLauncherFromEnvironment();
 
-// This system's programs as child processes (or the simulator's, see above).
-std::unique_ptr<HostTools> systemHostTools();
-std::unique_ptr<HostTools> systemHostTools(ProcessRunnerOptions options);
+// This system's programs (or the simulator's, see above), run by the program's child processes.
+std::unique_ptr<HostTools> systemHostTools(ChildProcesses &processes);
 
 } // namespace platform

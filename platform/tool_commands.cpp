@@ -1,6 +1,7 @@
 #include "platform/tool_commands.h"
 
 #include <QRegularExpression>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cmath>
@@ -30,11 +31,24 @@ QString linuxSeconds(int ms)
     return text;
 }
 
-bool namesAddress(QStringView line, const QString &dotted)
+bool isDigit(QChar c)
 {
-    // Whole address only: 192.168.1.5 must not match inside 192.168.1.50.
-    const QRegularExpression pattern(u"(?<![0-9.])"_s + QRegularExpression::escape(dotted) + u"(?![0-9])(?!\\.[0-9])"_s);
-    return pattern.match(line).hasMatch();
+    return c >= u'0' && c <= u'9';
+}
+
+// Whole address only: 192.168.1.5 must not match inside 192.168.1.50 or 10.192.168.1.5. A plain
+// search: this runs for every reply line of an output that may hold many thousands.
+bool namesAddress(QStringView line, QStringView dotted)
+{
+    for (qsizetype at = line.indexOf(dotted); at >= 0; at = line.indexOf(dotted, at + 1)) {
+        const qsizetype end = at + dotted.size();
+        const bool cleanStart = at == 0 || !(isDigit(line.at(at - 1)) || line.at(at - 1) == u'.');
+        const bool cleanEnd = end == line.size()
+            || !(isDigit(line.at(end)) || (line.at(end) == u'.' && end + 1 < line.size() && isDigit(line.at(end + 1))));
+        if (cleanStart && cleanEnd)
+            return true;
+    }
+    return false;
 }
 
 std::optional<int> replyTime(ToolFlavour flavour, QStringView line)
@@ -117,8 +131,8 @@ ToolCommand remoteShutdownCommand(ToolFlavour flavour, quint32 address)
 std::optional<PingAnswer> pingAnswer(ToolFlavour flavour, QStringView output, quint32 address)
 {
     const QString dotted = dottedIpv4(address);
-    for (QStringView line : output.split(u'\n')) {
-        if (!line.contains(u"ttl="_s, Qt::CaseInsensitive) || !namesAddress(line, dotted))
+    for (QStringView line : qTokenize(output, u'\n')) {
+        if (!line.contains(u"ttl=", Qt::CaseInsensitive) || !namesAddress(line, dotted))
             continue;
         return PingAnswer { replyTime(flavour, line) };
     }

@@ -72,19 +72,18 @@ int main(int argc, char *argv[])
     }
     const auto ports = peers->simulator().ports();
     const platform::ToolCommand launcher = peers->simulator().launcher(program);
+    // The application's one budget of programs alive at once.
+    const auto processes = std::make_shared<platform::ChildProcesses>();
     const auto tools = [&] {
-        platform::ProcessRunnerOptions options;
-        options.maxRunning = 50;
-        options.launcher = launcher;
-        return std::make_shared<computers::ScanTools>([options] {
-            return std::make_unique<platform::HostTools>(
-                platform::systemToolFlavour(), std::make_unique<platform::ProcessRunner>(options));
+        return std::make_shared<computers::ScanTools>([processes, launcher] {
+            return std::make_unique<platform::HostTools>(platform::systemToolFlavour(), processes->runner(launcher));
         });
     };
     computers::ComputerScanOptions options;
     options.ports = { ports.smb, ports.rpc };
 
-    // The bound: one batch takes as long as its slowest host alone; batches run one after another.
+    // The bound: batches run one after another, and in each the silent hosts ping in turns of the
+    // program budget, each turn as long as a silent host alone.
     const auto probeAlone = [&](int host) {
         auto hostTools = tools();
         return medianMs(5, [&] { QCoro::waitFor(computers::probeComputerScanHost(subnet.arg(host), options, hostTools)); });
@@ -93,7 +92,13 @@ int main(int argc, char *argv[])
     const double silentMs = probeAlone(4);
     const QStringList addresses = computers::expandIpRange(subnet.arg(1), subnet.arg(254)).addresses;
     const int batches = int(std::ceil(double(addresses.size()) / options.batchSize));
-    const double boundMs = batches * std::max(foundMs, silentMs);
+    double boundMs = 0;
+    for (int first = 1; first <= 254; first += options.batchSize) {
+        int silent = 0;
+        for (int host = first; host < std::min(255, first + options.batchSize); ++host)
+            silent += answers(host) ? 0 : 1;
+        boundMs += std::max(foundMs, std::ceil(double(silent) / processes->maxRunning()) * silentMs);
+    }
 
     LatenessProbe lateness(tickMs);
     const Lateness idle = bench::idleLateness(lateness, baselineMs);
@@ -142,7 +147,7 @@ int main(int argc, char *argv[])
     out << "one host alone: answering " << QString::number(foundMs, 'f', 1) << " ms, silent "
         << QString::number(silentMs, 'f', 1) << " ms" << Qt::endl;
     out << "scan wall time: " << QString::number(scanMs, 'f', 1) << " ms; batch bound (" << batches
-        << " batches x slowest host alone): " << QString::number(boundMs, 'f', 1) << " ms; ratio "
+        << " batches, silent hosts in turns of " << processes->maxRunning() << " programs): " << QString::number(boundMs, 'f', 1) << " ms; ratio "
         << QString::number(scanMs / boundMs, 'f', 2) << Qt::endl;
     out << "UI loop lateness (" << tickMs << " ms timer, target worst < 8 ms):" << Qt::endl;
     out << "  idle:        " << bench::figures(idle) << Qt::endl;

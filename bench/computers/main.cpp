@@ -5,11 +5,11 @@
 #include "core/computer_list_notifier.h"
 #include "core/computer_probe_isolate.h"
 #include "platform/host_tools.h"
+#include "tests/support/child_count.h"
 #include "tests/support/computer_rig.h"
 #include "tests/support/computer_simulator.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -19,10 +19,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -45,21 +43,6 @@ bool startsOff(int index)
 QString addressOf(int index)
 {
     return QHostAddress(firstAddress + quint32(index)).toString();
-}
-
-// Children of this process, as the system counts them (every thread's children).
-int childProcesses()
-{
-    int count = 0;
-    const auto tasks = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile file(u"/proc/self/task/%1/children"_s.arg(task));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray pids = file.readAll().simplified();
-        count += pids.isEmpty() ? 0 : int(pids.count(' ')) + 1;
-    }
-    return count;
 }
 
 } // namespace
@@ -87,19 +70,15 @@ int main(int argc, char *argv[])
     const auto ports = peers.simulator().ports();
     const platform::ToolCommand launcher = peers.simulator().launcher(program);
 
-    std::atomic<platform::ProcessRunner *> runner { nullptr };
+    const auto processes = std::make_shared<platform::ChildProcesses>();
     const core::computers::ProbeSettings settings { { ports.smb, ports.rpc } };
     core::SystemClock clock;
     core::ComputerListNotifier::Services services;
     services.clock = &clock;
     services.probe = settings;
     services.timings.probePeriod = 1h;
-    services.prober = std::make_unique<core::ComputerProbeIsolate>([launcher, &runner] {
-        platform::ProcessRunnerOptions options;
-        options.launcher = launcher;
-        auto processes = std::make_unique<platform::ProcessRunner>(options);
-        runner = processes.get();
-        return std::make_unique<platform::HostTools>(platform::systemToolFlavour(), std::move(processes));
+    services.prober = std::make_unique<core::ComputerProbeIsolate>([launcher, processes] {
+        return std::make_unique<platform::HostTools>(platform::systemToolFlavour(), processes->runner(launcher));
     });
     core::ComputerListNotifier store(std::move(services));
 
@@ -137,20 +116,10 @@ int main(int argc, char *argv[])
     };
 
     // The system's own count of children, sampled beside the loop.
-    std::atomic<bool> sampling { true };
-    std::atomic<int> mostChildren { 0 };
-    std::thread sampler([&] {
-        while (sampling) {
-            const int children = childProcesses();
-            mostChildren = std::max(mostChildren.load(), children);
-            std::this_thread::sleep_for(1ms);
-        }
-    });
-
+    testing::ChildProcessSampler sampler;
     Lateness during;
     const double wallMs = round(during);
-    sampling = false;
-    sampler.join();
+    const int mostChildren = sampler.stop();
     int online = 0;
     int offline = 0;
     for (const auto &node : store.state()) {
@@ -168,8 +137,8 @@ int main(int argc, char *argv[])
     const double allOnMs = round(allOn);
 
     const int expectedOff = computerCount / 3;
-    const int peak = runner.load() ? runner.load()->peakRunning() : -1;
-    const int maxRunning = platform::ProcessRunnerOptions {}.maxRunning;
+    const int peak = processes->peakRunning();
+    const int maxRunning = processes->maxRunning();
     // Every switched-off computer holds a turn for its ping's whole wait.
     const double cappedMs = std::ceil(double(expectedOff) / maxRunning) * offlineMs;
 
@@ -185,7 +154,7 @@ int main(int argc, char *argv[])
     out << "  beside the turns the program cap allows (" << expectedOff << " switched off / " << maxRunning
         << " x slowest): " << QString::number(cappedMs, 'f', 1) << " ms; ratio "
         << QString::number(wallMs / cappedMs, 'f', 2) << Qt::endl;
-    out << "child processes alive at once: " << peak << " by the runner's count, " << mostChildren.load()
+    out << "child processes alive at once: " << peak << " by the runner's count, " << mostChildren
         << " sampled from /proc (target <= " << maxRunning << ")" << Qt::endl;
     out << "UI loop lateness (" << tickMs << " ms timer, target worst < 8 ms):" << Qt::endl;
     out << "  idle:         " << bench::figures(idle) << Qt::endl;

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -75,6 +76,18 @@ QString cellText(const core::ComputerNode &computer, ComputerColumn column)
     return {};
 }
 
+// A cell is one row high: the lines of a note run on, separated by blanks.
+QString oneLine(QString text)
+{
+    text.replace(u"\r\n"_s, u" "_s);
+    for (QChar &c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\u0085'
+            || c == u'\v' || c == u'\f')
+            c = u' ';
+    }
+    return text;
+}
+
 class ComputerCellDelegate : public QStyledItemDelegate {
 public:
     explicit ComputerCellDelegate(const ComputerTable &table)
@@ -122,12 +135,17 @@ public:
             break;
         }
         default: {
-            // Left in reading order: the painter mirrors the alignment right to left.
             const QRect area = option.rect.adjusted(cellPaddingX, 0, -cellPaddingX, 0);
             painter->setFont(option.font);
             painter->setPen(roles.onSurface);
-            const QString text = QFontMetrics(option.font).elidedText(cellText(computer, column), Qt::ElideRight, area.width());
-            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text);
+            const QString text = oneLine(cellText(computer, column));
+            const QString shown = QFontMetrics(option.font).elidedText(text, Qt::ElideRight, area.width());
+            // At the start of the cell in the window's reading order, but laid out in the text's
+            // own direction: a Latin name cut in an Arabic window reads "Render node 13 (ma…",
+            // its brackets unmirrored.
+            const int direction = text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+            const Qt::Alignment start = QStyle::visualAlignment(option.direction, Qt::AlignLeft);
+            painter->drawText(area, int(start | Qt::AlignAbsolute | Qt::AlignVCenter) | direction, shown);
             break;
         }
         }

@@ -6,7 +6,7 @@
 #include "computers/computer_scan.h"
 #include "computers/scan_tools.h"
 #include "platform/host_tools.h"
-#include "platform/program_runner.h"
+#include "platform/child_processes.h"
 #include "tests/support/computer_simulator.h"
 
 #include <QString>
@@ -24,15 +24,15 @@ struct ScanRig {
 
     bool start() { return simulator.start({ 0, 0, 0, 0 }); }
 
+    // The programs run as the application runs them: in turns of its one budget.
+    std::shared_ptr<platform::ChildProcesses> processes = std::make_shared<platform::ChildProcesses>();
+
     std::shared_ptr<computers::ScanTools> tools() const
     {
-        platform::ProcessRunnerOptions options;
-        options.maxRunning = 50;
-        options.launcher = simulator.launcher(computerSimulatorProgram());
-        return std::make_shared<computers::ScanTools>([options] {
-            return std::make_unique<platform::HostTools>(
-                platform::ToolFlavour::windows, std::make_unique<platform::ProcessRunner>(options));
-        });
+        return std::make_shared<computers::ScanTools>(
+            [processes = processes, launcher = simulator.launcher(computerSimulatorProgram())] {
+                return std::make_unique<platform::HostTools>(platform::ToolFlavour::windows, processes->runner(launcher));
+            });
     }
 
     computers::ComputerScanOptions options(std::chrono::milliseconds timeout = std::chrono::milliseconds(150)) const

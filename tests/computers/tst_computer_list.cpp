@@ -72,6 +72,38 @@ ComputerRig::Options wakeOptions(quint16 port, testing::FakeProber::Answer answe
     return options;
 }
 
+// Sends nothing; refuses the listed destinations as a host without a route to them does.
+struct RefusingWakeSockets {
+    struct Record {
+        QStringList refused;
+        QStringList sentTo;
+    };
+    std::shared_ptr<Record> record = std::make_shared<Record>();
+
+    core::WakeOnLanService::MakeSocket factory() const
+    {
+        class Socket final : public core::WakeSocket {
+        public:
+            explicit Socket(std::shared_ptr<Record> record)
+                : m_record(std::move(record))
+            {
+            }
+            bool bind(const std::optional<QHostAddress> &) override { return true; }
+            QString send(const QByteArray &, const QHostAddress &target, quint16) override
+            {
+                if (m_record->refused.contains(target.toString()))
+                    return u"Network unreachable"_s;
+                m_record->sentTo << target.toString();
+                return {};
+            }
+
+        private:
+            std::shared_ptr<Record> m_record;
+        };
+        return [record = record] { return std::make_unique<Socket>(record); };
+    }
+};
+
 struct ShutdownRunner {
     testing::FakeProgramRunner *runner = nullptr;
     std::shared_ptr<platform::HostTools> tools;
@@ -107,6 +139,8 @@ private Q_SLOTS:
     void editsAreLogged();
     void selection();
     void wakeSkipsOnlineAndWaitsForTheRest();
+    void wakeIsSentWhenAnyDestinationTakesIt_data();
+    void wakeIsSentWhenAnyDestinationTakesIt();
     void wakeTimesOutOnlyForListedComputers_data();
     void wakeTimesOutOnlyForListedComputers();
     void shutdownRunsForOnlineComputersOnly();
@@ -456,6 +490,51 @@ void TestComputerList::wakeSkipsOnlineAndWaitsForTheRest()
     // Two targets (the subnet's broadcast and 255.255.255.255), three passes.
     QTRY_COMPARE(catcher.packets.size(), 6);
     QCOMPARE(catcher.packetsFor(*core::normalizeMac(sleeping.macAddress)), 6);
+}
+
+void TestComputerList::wakeIsSentWhenAnyDestinationTakesIt_data()
+{
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<Status>("status");
+
+    const QString subnet = u"127.0.18.255"_s;
+    const QString limited = u"255.255.255.255"_s;
+    const QString failed = u"logWakeTargetFailed"_s;
+    QTest::newRow("every destination") << QStringList() << QStringList { u"logWakeSent"_s, u"logDeviceOnline"_s }
+                                       << Status::online;
+    // Linux without a route for the limited broadcast: the subnet's broadcast still wakes it.
+    QTest::newRow("limited broadcast unreachable")
+        << QStringList { limited } << QStringList { failed, u"logWakeSent"_s, u"logDeviceOnline"_s } << Status::online;
+    QTest::newRow("no destination") << QStringList { subnet, limited }
+                                    << QStringList { failed, failed, u"logWakeFailed"_s } << Status::offline;
+}
+
+void TestComputerList::wakeIsSentWhenAnyDestinationTakesIt()
+{
+    QFETCH(QStringList, refused);
+    QFETCH(QStringList, log);
+    QFETCH(Status, status);
+    RefusingWakeSockets sockets;
+    sockets.record->refused = refused;
+    auto options = wakeOptions(0, answers({ { u"127.0.18.64"_s, ProbeConnectionStatus::online } }));
+    options.wakeSocket = sockets.factory();
+    ComputerRig rig(std::move(options));
+    rig->setComputers({ computerNode(u"a"_s, u"127.0.18.64"_s, Status::offline, true) });
+
+    QCoro::waitFor(rig->wakeSelectedComputers());
+    QCOMPARE(rig.logKeys(), log);
+    QCOMPARE(rig->computer(u"a"_s)->connectionStatus, status);
+    // Each refused destination is said once, as a warning naming it; the others get every pass.
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        const core::LogEntry &entry = rig.log.at(i);
+        QCOMPARE(entry.severity, core::LogSeverity::warning);
+        QCOMPARE(entry.message.params.value(u"target"_s).text(), refused.at(i));
+        QCOMPARE(entry.message.params.value(u"error"_s).text(), u"Network unreachable"_s);
+        QCOMPARE(entry.deviceName, std::optional(u"PC a"_s));
+    }
+    for (const QString &target : { u"127.0.18.255"_s, u"255.255.255.255"_s })
+        QCOMPARE(sockets.record->sentTo.count(target), refused.contains(target) ? 0 : 3);
 }
 
 void TestComputerList::wakeTimesOutOnlyForListedComputers_data()

@@ -1,5 +1,6 @@
 #include "core/computer_probe.h"
 #include "core/computer_probe_isolate.h"
+#include "platform/child_processes.h"
 #include "platform/host_tools.h"
 #include "tests/support/computer_rig.h"
 
@@ -86,6 +87,19 @@ private:
     QList<std::shared_ptr<platform::Race>> m_gates;
 };
 
+// Holds the thread it runs on for a while, as the start of a program does on a busy machine
+// (the fork and exec), and answers that nothing ran.
+class SlowStarts final : public platform::ProgramRunner {
+public:
+    static constexpr int holdMs = 400;
+
+    QCoro::Task<platform::ProgramRun> run(platform::ToolCommand) override
+    {
+        QThread::msleep(holdMs);
+        co_return platform::ProgramRun {};
+    }
+};
+
 } // namespace
 
 class TestComputerProbe : public QObject {
@@ -98,6 +112,8 @@ private Q_SLOTS:
     void refusesWhatIsNotAnAddress();
     void workerAnswersFromItsOwnThread();
     void disposingFailsEveryPendingRequest();
+    void latencyIsTheHostsOwnBesideOtherProbes_data();
+    void latencyIsTheHostsOwnBesideOtherProbes();
 };
 
 void TestComputerProbe::classifies_data()
@@ -249,6 +265,43 @@ void TestComputerProbe::disposingFailsEveryPendingRequest()
     }
     QCOMPARE(isolate.pendingCount(), 0);
     QVERIFY(!isolate.isReady());
+}
+
+void TestComputerProbe::latencyIsTheHostsOwnBesideOtherProbes_data()
+{
+    QTest::addColumn<int>("pinging");
+    QTest::newRow("alone") << 0;
+    QTest::newRow("beside probes that ping") << 3;
+}
+
+void TestComputerProbe::latencyIsTheHostsOwnBesideOtherProbes()
+{
+    QFETCH(int, pinging);
+    Services services;
+    QVERIFY(services.open(true, false));
+    const auto processes = std::make_shared<platform::ChildProcesses>(platform::ProcessRunnerOptions {},
+        [](const platform::ProcessRunnerOptions &, std::shared_ptr<platform::ProcessTurns>) {
+            return std::make_unique<SlowStarts>();
+        });
+    core::ComputerProbeIsolate isolate([processes] {
+        return std::make_unique<platform::HostTools>(ToolFlavour::windows, processes->runner());
+    });
+    QVERIFY(testing::waitForResult(isolate.ensureProbeIsolate()));
+
+    // The worker takes these in one go: the connection to the answering host is under way when
+    // the others, which have no port to try, start their pings.
+    std::vector<QCoro::Task<core::Expected<core::ComputerProbeReply>>> requests;
+    requests.push_back(isolate.requestProbe(request(host, { services.smbPort })));
+    for (int i = 0; i < pinging; ++i)
+        requests.push_back(isolate.requestProbe({ 50 + i, u"127.0.18.3%1"_s.arg(i), {}, 500, 250, 5, false }));
+    const auto answering = testing::waitForResult(std::move(requests.front()));
+    QVERIFY(answering);
+    QCOMPARE(answering->status, ProbeConnectionStatus::online);
+    // A loopback connection takes well under a millisecond; a latency as long as a held start
+    // would be the wait for the thread, not the host.
+    QVERIFY2(answering->latencyMs < SlowStarts::holdMs, qPrintable(QString::number(answering->latencyMs)));
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        QCOMPARE(testing::waitForResult(std::move(requests.at(i)))->status, ProbeConnectionStatus::offline);
 }
 
 QTEST_GUILESS_MAIN(TestComputerProbe)

@@ -116,10 +116,8 @@ void TestComputersSimulated::probedWokenAndShutDown()
         return QList { platform::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
     };
     const auto launcher = simulator.launcher(testing::computerSimulatorProgram(), wording);
-    environment.hostTools = [flavour, launcher] {
-        platform::ProcessRunnerOptions options;
-        options.launcher = launcher;
-        return std::make_unique<platform::HostTools>(flavour, std::make_unique<platform::ProcessRunner>(options));
+    environment.hostTools = [flavour, launcher](platform::ChildProcesses &processes) {
+        return std::make_unique<platform::HostTools>(flavour, processes.runner(launcher));
     };
     core::Providers providers(std::move(environment));
     auto &computers = providers.computerListProvider();

@@ -1,10 +1,20 @@
+#include "computers/computer_scan.h"
+#include "computers/scan_addresses.h"
+#include "computers/scan_tools.h"
+#include "core/computer_list_notifier.h"
+#include "core/providers.h"
+#include "platform/child_processes.h"
 #include "platform/host_tools.h"
 #include "platform/program_runner.h"
+#include "tests/support/child_count.h"
+#include "tests/support/computer_rig.h"
 #include "tests/support/computer_simulator.h"
+#include "tests/support/temporary_folders.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <vector>
@@ -51,6 +61,10 @@ private Q_SLOTS:
     void killsAProgramThatOutstaysItsLimit();
     void abortEndsRunsAtOnce();
     void standInRunsOnlyThroughALauncher();
+    void outputIsReadUpToTheLimit_data();
+    void outputIsReadUpToTheLimit();
+    void oneBudgetForEveryUserOfPrograms();
+    void abortEndsOnlyItsUsersPrograms();
 };
 
 void TestProgramRunner::initTestCase()
@@ -123,6 +137,113 @@ void TestProgramRunner::standInRunsOnlyThroughALauncher()
     platform::HostTools tools(platform::ToolFlavour::gnuLinux, std::make_unique<platform::ProcessRunner>(peer.options()));
     QVERIFY(QCoro::waitFor(tools.shutdownRemote(ip(silent))));
     QCOMPARE(peer.simulator.shutdownRequests(silent), 1);
+}
+
+void TestProgramRunner::outputIsReadUpToTheLimit_data()
+{
+    QTest::addColumn<qsizetype>("written");
+    QTest::addColumn<qsizetype>("kept");
+    QTest::addColumn<int>("exitCode");
+
+    constexpr qsizetype limit = 64 * 1024;
+    QTest::newRow("fits") << qsizetype(1000) << qsizetype(1000) << 0;
+    QTest::newRow("just fits") << limit << limit << 0;
+    // A thousand times the limit: reading stops there and the program is stopped before it has
+    // written the rest.
+    QTest::newRow("flood") << 1000 * limit << limit << -1;
+}
+
+void TestProgramRunner::outputIsReadUpToTheLimit()
+{
+    QFETCH(qsizetype, written);
+    QFETCH(qsizetype, kept);
+    QFETCH(int, exitCode);
+    const QString head = QStandardPaths::findExecutable(u"head"_s);
+    if (head.isEmpty())
+        QSKIP("head is not installed");
+    platform::ProcessRunnerOptions options;
+    options.outputLimit = 64 * 1024;
+    platform::ProcessRunner runner(options);
+    const auto result
+        = QCoro::waitFor(runner.run({ head, { u"-c"_s, QString::number(written), u"/dev/zero"_s } }));
+    QVERIFY(result.started);
+    QCOMPARE(result.standardOutput.size(), kept);
+    QCOMPARE(result.exitCode, exitCode);
+}
+
+void TestProgramRunner::oneBudgetForEveryUserOfPrograms()
+{
+    // Nothing answers on these addresses: every probe and scan pings, and each ping waits.
+    const auto silent = [](int host) { return u"127.0.42.%1"_s.arg(host); };
+    ComputerSimulator simulator;
+    QVERIFY(simulator.start({ 0, 0, 0, 0 }));
+    testing::TemporaryFolders temp;
+    core::Environment environment { temp.folders() };
+    environment.computerTimings.probePeriod = 1h;
+    environment.computerProbe.ports = { simulator.ports().smb, simulator.ports().rpc };
+    environment.computerProbe.pingTimeout = 300ms;
+    environment.computerProbe.useArp = false;
+    environment.hostTools = [launcher = simulator.launcher(testing::computerSimulatorProgram())](
+                                platform::ChildProcesses &processes) {
+        return std::make_unique<platform::HostTools>(platform::ToolFlavour::windows, processes.runner(launcher));
+    };
+    const std::shared_ptr<platform::ChildProcesses> processes = environment.childProcesses;
+    core::Providers providers(std::move(environment));
+    auto &store = providers.computerListProvider();
+    QList<core::ComputerNode> probed;
+    for (int host = 1; host <= 30; ++host)
+        probed << testing::computerNode(QString::number(host), silent(host));
+    store.setComputers(probed);
+    computers::ComputerScanOptions scanOptions;
+    scanOptions.ports = { simulator.ports().smb, simulator.ports().rpc };
+    scanOptions.connectTimeout = 300ms;
+    const QStringList scanned = computers::expandIpRange(silent(101), silent(150)).addresses;
+
+    // All three users at once: the probe worker, a PC scan and the remote shut-down.
+    testing::ChildProcessSampler sampler;
+    auto refresh = store.refreshAllComputers();
+    auto scan = computers::scanComputers(
+        scanOptions, scanned, std::make_shared<computers::ScanTools>(providers.hostToolsFactory()), {}, nullptr);
+    std::vector<QCoro::Task<bool>> shutdowns;
+    for (int host = 201; host <= 220; ++host)
+        shutdowns.push_back(store.shutdownRemote(silent(host)));
+    QCoro::waitFor(std::move(refresh));
+    QVERIFY(testing::waitForResult(std::move(scan)).isEmpty());
+    for (auto &shutdown : shutdowns)
+        QVERIFY(!testing::waitForResult(std::move(shutdown)));
+    const int most = sampler.stop();
+
+    QCOMPARE(simulator.controlRequests(u"ping"_s), 30 + 50);
+    QCOMPARE(simulator.controlRequests(u"shutdown"_s), 20);
+    // Counted by the system, not by the budget itself.
+    QCOMPARE(most, processes->maxRunning());
+    QCOMPARE(processes->maxRunning(), 16);
+}
+
+// The probe worker stopping must not end a scan's programs, nor the other way round.
+void TestProgramRunner::abortEndsOnlyItsUsersPrograms()
+{
+    Peer peer;
+    QVERIFY(peer.start());
+    const auto processes = std::make_shared<platform::ChildProcesses>();
+    const auto launcher = peer.options().launcher;
+    const auto stopping = processes->runner(launcher);
+    const auto going = processes->runner(launcher);
+    const auto ping = [] { return pingCommand(platform::ToolFlavour::windows, ip(silent), 20000); };
+    auto stopped = stopping->run(ping());
+    auto kept = going->run(ping());
+    QTRY_COMPARE(peer.simulator.controlRequests(u"ping"_s), 2);
+
+    stopping->abort();
+    QVERIFY(!testing::waitForResult(std::move(stopped)).started);
+    QVERIFY(!testing::waitForResult(stopping->run(ping())).started);
+    QTRY_COMPARE(processes->running(), 1);
+    QVERIFY(!kept.isReady());
+
+    going->abort();
+    QVERIFY(!testing::waitForResult(std::move(kept)).started);
+    QTRY_COMPARE(processes->running(), 0);
+    QCOMPARE(peer.simulator.controlRequests(u"ping"_s), 2);
 }
 
 QTEST_GUILESS_MAIN(TestProgramRunner)

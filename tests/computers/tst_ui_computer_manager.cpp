@@ -11,6 +11,7 @@
 #include "widgets/form_field.h"
 #include "widgets/status_count_label.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -96,6 +97,23 @@ struct Page {
     }
 };
 
+// The drawn text of a cell: the smallest rectangle of the cell's pixels that differ from its
+// background.
+QImage cellInk(const computers::ComputerTable &table, int row, ComputerColumn column)
+{
+    const QImage shot = table.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect cell = table.visualRect(table.model()->index(row, int(column))).adjusted(1, 1, -1, -1);
+    const QRgb background = shot.pixel(cell.topLeft());
+    QRect ink;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            if (shot.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return shot.copy(ink);
+}
+
 } // namespace
 
 class TestComputerManager : public QObject {
@@ -113,6 +131,7 @@ private Q_SLOTS:
     void barConfirmsBeforeActing();
     void refreshShowsProgress();
     void narrowBarKeepsItsTextsWhole();
+    void cellsAreOneLineInTheTextsOwnDirection();
     void editFormChecks_data();
     void editFormChecks();
 
@@ -355,6 +374,34 @@ void TestComputerManager::narrowBarKeepsItsTextsWhole()
     }
 }
 
+// A note of several lines is one line in its 44-pixel row, cut with an ellipsis; a Latin name
+// cut in a right-to-left window reads as it does left to right, its brackets unmirrored.
+void TestComputerManager::cellsAreOneLineInTheTextsOwnDirection()
+{
+    auto node = computer(u"1"_s, u"Render node 13 (main hall, stage left rack)"_s, u"10.0.0.13"_s);
+    node.notes = u"rack 2\nshelf 3\r\nbehind the stage, left of the dimmer room"_s;
+    Page page({ node });
+    auto *table = page.table();
+    // Whole-pixel advances, so that the same text at either end of the cell is drawn alike.
+    QFont font = table->font();
+    font.setHintingPreference(QFont::PreferFullHinting);
+    table->setFont(font);
+    const QFontMetrics metrics(font);
+
+    const QImage notes = cellInk(*table, 0, ComputerColumn::notes);
+    QVERIFY(!notes.isNull());
+    QVERIFY2(notes.height() <= metrics.height(), qPrintable(u"%1 of %2"_s.arg(notes.height()).arg(metrics.height())));
+
+    const QImage leftToRight = cellInk(*table, 0, ComputerColumn::name);
+    // As the window is in Arabic.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto back = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    QTRY_COMPARE(table->layoutDirection(), Qt::RightToLeft);
+    const QImage rightToLeft = cellInk(*table, 0, ComputerColumn::name);
+    QVERIFY(!leftToRight.isNull());
+    QCOMPARE(rightToLeft, leftToRight);
+}
+
 void TestComputerManager::editFormChecks_data()
 {
     QTest::addColumn<bool>("adding");
@@ -364,6 +411,13 @@ void TestComputerManager::editFormChecks_data()
     const QStringList none { QString(), QString(), QString() };
     QTest::newRow("address taken when adding")
         << true << QStringList { u"PC"_s, u"10.0.0.7"_s, u"00:11:22:33:44:55"_s, QString() }
+        << QStringList { QString(), u"ipAddressAlreadyExists"_s, QString() } << QStringList();
+    // The form's addresses are compared in canonical form, whichever side has the leading zeros.
+    QTest::newRow("address taken, typed with leading zeros")
+        << true << QStringList { u"PC"_s, u"010.000.000.007"_s, u"00:11:22:33:44:55"_s, QString() }
+        << QStringList { QString(), u"ipAddressAlreadyExists"_s, QString() } << QStringList();
+    QTest::newRow("address taken, listed with leading zeros")
+        << true << QStringList { u"PC"_s, u"192.168.1.10"_s, u"00:11:22:33:44:55"_s, QString() }
         << QStringList { QString(), u"ipAddressAlreadyExists"_s, QString() } << QStringList();
     QTest::newRow("address taken when editing")
         << false << QStringList { u"PC"_s, u"10.0.0.7"_s, u"00:11:22:33:44:55"_s, QString() } << none
@@ -400,7 +454,7 @@ void TestComputerManager::editFormChecks()
     const auto onSave = [&got](const computers::ComputerFormValues &v) {
         got = { v.name, v.ipAddress, v.macAddress, v.notes };
     };
-    auto *dialog = adding ? computers::ComputerEditDialog::forAdding({ u"10.0.0.7"_s }, onSave, &window)
+    auto *dialog = adding ? computers::ComputerEditDialog::forAdding({ u"10.0.0.7"_s, u"192.168.001.010"_s }, onSave, &window)
                           : computers::ComputerEditDialog::forEditing({ u"Old"_s, u"10.0.0.1"_s, u"x"_s, {} }, onSave, &window);
     dialog->show();
     dialog->nameField()->edit()->setText(typed.at(0));

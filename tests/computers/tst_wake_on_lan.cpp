@@ -154,7 +154,9 @@ void TestWakeOnLan::sendsThreePassesToEveryTarget()
     core::WakeOnLanService service(
         clock, [] { return QList { adapter(u"sim"_s, u"127.0.18.1"_s, 24) }; }, { catcher.localPort(), 3, 120ms, 15000ms });
 
-    QVERIFY(QCoro::waitFor(service.sendWakeOnLan(u"00-1a-2b-3c-4d-5e"_s, u"127.0.18.81"_s)));
+    const auto result = QCoro::waitFor(service.sendWakeOnLan(u"00-1a-2b-3c-4d-5e"_s, u"127.0.18.81"_s));
+    QVERIFY(result.sent);
+    QVERIFY(result.failedTargets.isEmpty());
     QList<QNetworkDatagram> received;
     while (received.size() < 6 && catcher.waitForReadyRead(2000)) {
         while (catcher.hasPendingDatagrams())
@@ -181,7 +183,7 @@ void TestWakeOnLan::refusesAMacThatDoesNotRead()
         ++listings;
         return QList<LocalInterface> {};
     });
-    QVERIFY(!QCoro::waitFor(service.sendWakeOnLan(u"00:1A:2B"_s, u"127.0.18.82"_s)));
+    QVERIFY(!QCoro::waitFor(service.sendWakeOnLan(u"00:1A:2B"_s, u"127.0.18.82"_s)).sent);
     QCOMPARE(listings, 0);
 }
 

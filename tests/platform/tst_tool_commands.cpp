@@ -3,11 +3,52 @@
 #include <QHostAddress>
 #include <QTest>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 using namespace Qt::StringLiterals;
 using platform::ToolFlavour;
 
 Q_DECLARE_METATYPE(platform::ToolFlavour)
 Q_DECLARE_METATYPE(platform::ToolCommand)
+
+namespace {
+
+// Every allocation through operator new while counting is on (a regular expression, a match,
+// a list): the work a reader does per line shows here, whatever the machine's speed.
+std::atomic<bool> counting { false };
+std::atomic<long> allocations { 0 };
+
+template<typename F> long allocationsDuring(F &&work)
+{
+    allocations = 0;
+    counting = true;
+    work();
+    counting = false;
+    return allocations.load();
+}
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed))
+        ++allocations;
+    if (void *block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void *block, std::size_t) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -88,6 +129,7 @@ private Q_SLOTS:
     void commandLines();
     void pingAnswers_data();
     void pingAnswers();
+    void pingOutputCostsNothingPerLine();
     void neighbourEntries_data();
     void neighbourEntries();
     void neighbourTables_data();
@@ -158,6 +200,8 @@ void TestToolCommands::pingAnswers_data()
     QTest::newRow("linux reply, sub-millisecond") << l << linuxReply << true << 1;
     QTest::newRow("linux reply") << l << linuxSlowReply << true << 24;
     QTest::newRow("linux unreachable") << l << linuxUnreachable << false << 0;
+    QTest::newRow("the address inside a longer one")
+        << l << u"64 bytes from 10.192.168.1.5: icmp_seq=1 ttl=64 time=1.2 ms\n"_s << false << 0;
     QTest::newRow("nothing") << l << QString() << false << 0;
 }
 
@@ -172,6 +216,27 @@ void TestToolCommands::pingAnswers()
     QCOMPARE(answer.has_value(), answered);
     if (answered)
         QCOMPARE(answer->latencyMs.value_or(-1), latencyMs);
+}
+
+void TestToolCommands::pingOutputCostsNothingPerLine()
+{
+    // Reply lines of other hosts: each one is looked at for the address, and none is it.
+    const auto output = [](int lines) {
+        QString text;
+        for (int i = 0; i < lines; ++i)
+            text += u"64 bytes from 10.0.%1.%2: icmp_seq=1 ttl=64 time=0.3 ms\n"_s.arg(i / 250).arg(i % 250 + 1);
+        return text + linuxSlowReply;
+    };
+    const QString few = output(10);
+    const QString many = output(20000);
+    const quint32 target = ip("192.168.1.5");
+    std::optional<platform::PingAnswer> fewAnswer;
+    std::optional<platform::PingAnswer> manyAnswer;
+    const long forFew = allocationsDuring([&] { fewAnswer = platform::pingAnswer(ToolFlavour::gnuLinux, few, target); });
+    const long forMany = allocationsDuring([&] { manyAnswer = platform::pingAnswer(ToolFlavour::gnuLinux, many, target); });
+    QVERIFY(fewAnswer && manyAnswer);
+    QCOMPARE(manyAnswer->latencyMs, std::optional(24));
+    QCOMPARE(forMany, forFew);
 }
 
 void TestToolCommands::neighbourEntries_data()

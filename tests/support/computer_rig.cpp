@@ -123,7 +123,8 @@ ComputerRig::ComputerRig(Options options)
     services.logEvent = [this](core::LogEntry entry) { log.append(std::move(entry)); };
     services.prober = std::move(fake);
     if (options.wake)
-        services.network = std::make_unique<core::WakeOnLanService>(clock, std::move(options.interfaces), *options.wake);
+        services.network = std::make_unique<core::WakeOnLanService>(
+            clock, std::move(options.interfaces), *options.wake, std::move(options.wakeSocket));
     services.hostTools = std::move(options.hostTools);
     services.sleep = fakeSleep(clock);
     // The periodic probe stays out of the way; tests call it.

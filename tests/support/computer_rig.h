@@ -99,6 +99,8 @@ struct ComputerRig {
         FakeProber::Answer answer;
         std::optional<core::computers::WakeSettings> wake;
         core::WakeOnLanService::InterfaceLister interfaces;
+        // None: a UDP socket.
+        core::WakeOnLanService::MakeSocket wakeSocket;
         std::shared_ptr<platform::HostTools> hostTools;
     };
 
