@@ -108,8 +108,8 @@ shell::WorkspaceViews standardWorkspaceViews(
         return new shell::ProjectorCanvas(projectors.store(), urlOpener, dialogs, parent);
     };
     views.controlPanel = [&projectors, &providers](QWidget *parent) {
-        auto *panel = new panels::ProjectorControlPanel(
-            projectors, panels::testPatternFavoritesPath(providers.environment().folders), parent);
+        auto *panel = new panels::ProjectorControlPanel(projectors,
+            panels::testPatternFavoritesPath(providers.environment().folders), &providers.userFileReports(), parent);
         // The custom commands live with the automation; the panel only gives them their tab,
         // which builds them the first time it is shown.
         panel->setCustomTabContent([&providers, panel](QWidget *tab) {
