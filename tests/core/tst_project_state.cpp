@@ -638,6 +638,7 @@ void TestProjectState::recentListThatCannotBeWrittenIsSaid()
     QVERIFY(p.state.saveProjectTo(file));
     // The project is saved and the list holds it for this run; recent.json's failure is said.
     QCOMPARE(p.state.state().recentProjects, QStringList { file });
+    QVERIFY(!p.log.state().isEmpty());
     QCOMPARE(p.log.state().first().message.key, u"logFileNotSaved"_s);
     QCOMPARE(QDir::fromNativeSeparators(p.log.state().first().message.params.value(u"file"_s).text()), p.recentFile());
 }
