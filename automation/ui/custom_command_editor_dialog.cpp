@@ -129,6 +129,7 @@ void CustomCommandEditorDialog::submitCustomCommand()
     // Not a name clash: the file did not take the change, and the dialog keeps the operator's text.
     m_saveFailure = hasSlugClash() ? QString() : store.lastWriteError();
     refresh();
+    adjustSize(); // room for the reason
 }
 
 void CustomCommandEditorDialog::refresh()
