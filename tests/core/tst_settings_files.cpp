@@ -79,10 +79,8 @@ class TestSettingsFiles : public QObject {
 
 private Q_SLOTS:
     void missingSettingsGiveDefaultsAndWriteNothing();
-    void damagedSettingsGiveDefaults_data();
-    void damagedSettingsGiveDefaults();
-    void wrongKeyDropsOnlyThatKey_data();
-    void wrongKeyDropsOnlyThatKey();
+    void damagedSettingsKeepWhatCanBeRead_data();
+    void damagedSettingsKeepWhatCanBeRead();
     void oversizedSettingsAreSetAside();
     void storedValuesAreRead_data();
     void storedValuesAreRead();
@@ -113,38 +111,16 @@ void TestSettingsFiles::missingSettingsGiveDefaultsAndWriteNothing()
     QVERIFY(!QFile::exists(appSettingsFilePath(temp.folders())));
 }
 
-void TestSettingsFiles::damagedSettingsGiveDefaults_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<bool>("keptAside");
-    QTest::newRow("not JSON") << "{pollingIntervalSeconds: 5"_ba << true;
-    QTest::newRow("array") << "[]"_ba << true;
-    QTest::newRow("empty") << ""_ba << false; // nothing in it to keep
-}
-
-void TestSettingsFiles::damagedSettingsGiveDefaults()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(bool, keptAside);
-    testing::TemporaryFolders temp;
-    const QString path = appSettingsFilePath(temp.folders());
-    writeText(path, text);
-    Reports said;
-    AppSettingsNotifier store(temp.folders(), &said.reports);
-    QCOMPARE(store.state(), AppSettings());
-    QCOMPARE(copiesBeside(path).size(), keptAside ? 1 : 0);
-    QCOMPARE(said.keys(), keptAside ? QStringList { u"logFileKeptAside"_s } : QStringList());
-    // The file itself is left alone until a setter writes.
-    QCOMPARE(readText(path), text);
-}
-
-void TestSettingsFiles::wrongKeyDropsOnlyThatKey_data()
+void TestSettingsFiles::damagedSettingsKeepWhatCanBeRead_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<AppSettings>("expected");
-    QTest::addColumn<QString>("dropped"); // the key the report names
+    QTest::addColumn<QString>("dropped"); // what the report names; empty: nothing to say
     const AppSettings d;
     const AppSettings logs = d.withShowLogs(true).withOscActive(true);
+    QTest::newRow("not JSON") << "{pollingIntervalSeconds: 5"_ba << d << u"Invalid JSON"_s;
+    QTest::newRow("array") << "[]"_ba << d << u"must be an object"_s;
+    QTest::newRow("empty") << ""_ba << d << QString(); // nothing in it to keep
     QTest::newRow("text port") << R"({"showLogs":true,"oscActive":true,"oscSendPort":"9000"})"_ba << logs
                                << u"oscSendPort"_s;
     QTest::newRow("real interval") << R"({"showLogs":true,"pollingIntervalSeconds":30.0,"oscActive":true})"_ba << logs
@@ -163,7 +139,7 @@ void TestSettingsFiles::wrongKeyDropsOnlyThatKey_data()
                                         << u"purple"_s;
 }
 
-void TestSettingsFiles::wrongKeyDropsOnlyThatKey()
+void TestSettingsFiles::damagedSettingsKeepWhatCanBeRead()
 {
     QFETCH(QByteArray, text);
     QFETCH(AppSettings, expected);
@@ -174,8 +150,15 @@ void TestSettingsFiles::wrongKeyDropsOnlyThatKey()
     Reports said;
     AppSettingsNotifier store(temp.folders(), &said.reports);
     QCOMPARE(store.state(), expected);
+    // The file itself is left alone until a setter writes.
+    QCOMPARE(readText(path), text);
+    if (dropped.isEmpty()) {
+        QVERIFY(said.keys().isEmpty());
+        QVERIFY(copiesBeside(path).isEmpty());
+        return;
+    }
 
-    // Said once, naming the key, with the whole file kept beside it before anything writes.
+    // Said once, naming what was dropped, with the whole file kept beside it before anything writes.
     QCOMPARE(said.keys(), QStringList { u"logFileKeptAside"_s });
     QVERIFY2(said.param(0, u"error"_s).contains(dropped), qPrintable(said.param(0, u"error"_s)));
     const QStringList copies = copiesBeside(path);
