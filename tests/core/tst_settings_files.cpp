@@ -100,6 +100,7 @@ private Q_SLOTS:
     void damagedCommandCostsOnlyItself();
     void failedCommandWriteChangesNothing();
     void copyThatCannotBeMadeKeepsTheFile();
+    void unreadableFileIsLeftAsItIs();
     void staleSaveTemporariesAreRemoved();
 };
 
@@ -486,6 +487,21 @@ void TestSettingsFiles::copyThatCannotBeMadeKeepsTheFile()
     QVERIFY(!store.setCommands({}));
     QCOMPARE(readText(path), text);
     QCOMPARE(said.keys().last(), u"logFileNotSaved"_s);
+}
+
+void TestSettingsFiles::unreadableFileIsLeftAsItIs()
+{
+    testing::TemporaryFolders temp;
+    // Something stands at the file's place that cannot be read (the tests run with every permission,
+    // so a folder stands in for a file without read access).
+    const QString path = customCommandsFilePath(temp.folders());
+    QVERIFY(QDir().mkpath(path));
+    Reports said;
+    CustomCommandsNotifier store(temp.folders(), &said.reports);
+    QVERIFY(store.state().isEmpty());
+    QCOMPARE(said.keys(), QStringList { u"logFileLeftAsItIs"_s });
+    QVERIFY(!store.setCommands({ { u"1"_s, u"A"_s, u"PON"_s } }));
+    QVERIFY(store.lastWriteError().contains(u"not written over"_s));
 }
 
 void TestSettingsFiles::staleSaveTemporariesAreRemoved()
