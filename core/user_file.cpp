@@ -101,10 +101,19 @@ std::optional<QByteArray> UserFile::readBytes()
 {
     m_read.clear();
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return std::nullopt;
     // No further than the limit, whatever size the file claims.
-    QByteArray bytes = file.read(maxUserFileBytes + 1);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.read(maxUserFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        // There but unreadable (no permission, a bad disk): what it holds is unknown, so it stays.
+        m_keepOriginal = true;
+        if (m_reports)
+            m_reports->leftAsItIs(m_path, file.errorString());
+        return std::nullopt;
+    }
     file.close();
     if (bytes.size() <= maxUserFileBytes) {
         m_read = bytes;
