@@ -339,8 +339,13 @@ bool ProjectStateNotifier::saveProjectTo(const QString &path)
         m_lastSaveError = parsed.error();
         return false;
     }
-    if (!json::writeFile(path, *parsed, &m_lastSaveError))
+    if (!json::writeFile(path, *parsed, &m_lastSaveError)) {
+        // The window says it in its message bar; the log keeps it.
+        if (m_services.eventLog)
+            m_services.eventLog->log(LogSeverity::error, LogEventType::command,
+                UserFileReports::notSavedMessage(path, m_lastSaveError));
         return false;
+    }
     m_lastSaveError.clear();
     const QStringList recent = pushRecentProject(path, m_state.recentProjects);
     setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));

@@ -489,6 +489,8 @@ void TestProjectState::failedSaveIsReportedAndKeepsTheProjectDirty()
     // The folder cannot be made: a file stands where it would be.
     QVERIFY(!p.state.saveProjectTo(p.path(u"a-file/show.brixo"_s)));
     QVERIFY(p.state.lastSaveError().contains(QDir::toNativeSeparators(p.path(u"a-file"_s))));
+    QCOMPARE(p.log.state().size(), 1);
+    QCOMPARE(p.log.state().first().message.key, u"logFileNotSaved"_s);
     QVERIFY(p.state.state().isDirty);
     QVERIFY(!p.state.state().filePath);
     QVERIFY(p.state.state().recentProjects.isEmpty());
