@@ -69,7 +69,7 @@ void UserFileReports::leftAsItIs(const QString &path, const QString &reason)
         { u"logFileLeftAsItIs"_s, { { u"file"_s, LogValue(shown(path)) }, { u"error"_s, LogValue(reason) } } });
 }
 
-QList<LogMessage> UserFileReports::takeEarlier()
+QList<UserFileReports::Report> UserFileReports::takeEarlier()
 {
     m_watched = true;
     return std::exchange(m_earlier, {});
@@ -80,7 +80,7 @@ void UserFileReports::report(LogSeverity severity, LogMessage message)
     if (m_log)
         m_log->log(severity, LogEventType::command, message);
     if (!m_watched)
-        m_earlier.append(message);
+        m_earlier.append({ message, severity });
     Q_EMIT reported(message, severity);
 }
 

@@ -34,9 +34,13 @@ public:
     // The file could not be read whole, nor a copy of it made: it stays as it is.
     void leftAsItIs(const QString &path, const QString &reason);
 
+    struct Report {
+        LogMessage message;
+        LogSeverity severity;
+    };
     // The reports made before the window watched (they come from the first reads at start),
     // oldest first. From the first call on, reports are only signalled.
-    QList<LogMessage> takeEarlier();
+    QList<Report> takeEarlier();
 
     static LogMessage notSavedMessage(const QString &path, const QString &reason);
 
@@ -48,7 +52,7 @@ private:
 
     EventLogNotifier *m_log = nullptr;
     bool m_watched = false;
-    QList<LogMessage> m_earlier;
+    QList<Report> m_earlier;
 };
 
 // One per-user file of a store: read under the size limit, written whole, and never written

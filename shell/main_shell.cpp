@@ -122,9 +122,9 @@ void MainShell::showEvent(QShowEvent *event)
         m_shown = true;
         m_content->focusCurrentView();
         // What the reads at start found; the event log holds every one, the bar the latest.
-        const QList<core::LogMessage> earlier = m_providers.userFileReports().takeEarlier();
+        const auto earlier = m_providers.userFileReports().takeEarlier();
         if (!earlier.isEmpty())
-            showFileReport(earlier.last(), core::LogSeverity::warning);
+            showFileReport(earlier.last().message, earlier.last().severity);
     }
 }
 
