@@ -52,7 +52,7 @@ SiteApiNotifier &AdminProviders::siteApiProvider()
 {
     if (!m_siteApi) {
         m_siteApi = std::make_unique<SiteApiNotifier>(m_core.appSettingsProvider(), m_services.feedback,
-            std::make_shared<InstallationId>(m_core.environment().folders.user));
+            std::make_shared<InstallationId>(m_core.environment().folders.user, &m_core.userFileReports()));
     }
     return *m_siteApi;
 }

@@ -9,6 +9,7 @@
 #include "core/computer_list_notifier.h"
 #include "core/event_log_notifier.h"
 #include "core/providers.h"
+#include "core/user_file.h"
 #include "l10n/app_localizations.h"
 #include "panels/test_pattern_favorites.h"
 #include "panels/ui/color_adjust_dialog.h"
@@ -51,8 +52,11 @@ shell::ShellScreens standardScreens(core::Providers &providers, platform::UrlOpe
         const automation::OscReferenceOpening opening
             = automation::DocsService(providers.environment().folders, urlOpener).openOscReference();
         const auto &messages = l10n::AppLocalizations::of(parent);
-        if (!opening.written)
+        if (!opening.written) {
+            providers.eventLogProvider().log(core::LogSeverity::error, core::LogEventType::command,
+                core::UserFileReports::notSavedMessage(opening.path, opening.error));
             widgets::showMessageBar(parent, messages.oscReferenceNotWritten(opening.error));
+        }
         else if (!opening.opened)
             widgets::showMessageBar(parent, messages.oscReferenceNotOpened(QDir::toNativeSeparators(opening.path)));
     };
@@ -108,8 +112,8 @@ shell::WorkspaceViews standardWorkspaceViews(
         return new shell::ProjectorCanvas(projectors.store(), urlOpener, dialogs, parent);
     };
     views.controlPanel = [&projectors, &providers](QWidget *parent) {
-        auto *panel = new panels::ProjectorControlPanel(
-            projectors, panels::testPatternFavoritesPath(providers.environment().folders), parent);
+        auto *panel = new panels::ProjectorControlPanel(projectors,
+            panels::testPatternFavoritesPath(providers.environment().folders), &providers.userFileReports(), parent);
         // The custom commands live with the automation; the panel only gives them their tab,
         // which builds them the first time it is shown.
         panel->setCustomTabContent([&providers, panel](QWidget *tab) {

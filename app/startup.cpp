@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "admin/admin_providers.h"
+#include "admin/app_lock_store.h"
+#include "admin/feedback/installation_id.h"
 #include "admin/ui/about_panel.h"
 #include "admin/ui/feedback_dialog.h"
 #include "admin/ui/my_feedback_dialog.h"
@@ -10,11 +12,17 @@
 #include "admin/ui/settings_dialog.h"
 #include "app/standard_views.h"
 #include "automation/automation_providers.h"
+#include "automation/osc_reference.h"
 #include "automation/osc_server_notifier.h"
 #include "automation/scheduler.h"
 #include "automation/ui/scheduled_tasks_panel.h"
+#include "core/app_settings_notifier.h"
+#include "core/custom_commands_notifier.h"
 #include "core/project_state_notifier.h"
 #include "core/providers.h"
+#include "core/secure_store.h"
+#include "core/user_file.h"
+#include "panels/test_pattern_favorites.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "platform/url_opener.h"
@@ -23,6 +31,7 @@
 #include "shell/window_title.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -120,6 +129,16 @@ private:
     bool m_painted = false;
 };
 
+// The files of ours that are saved through a temporary beside them.
+QStringList ownFilePaths(core::Providers &providers)
+{
+    const platform::Folders &folders = providers.environment().folders;
+    return { core::appSettingsFilePath(folders), core::customCommandsFilePath(folders),
+        core::recentProjectsFilePath(folders), panels::testPatternFavoritesPath(folders),
+        admin::InstallationId(folders.user).filePath(), automation::oscReferenceFilePath(folders),
+        providers.secureStore().secureStoreFilePath(admin::AppLockStore::recordKey) };
+}
+
 // Whether the feedback polls may run, and who waits for them.
 struct FeedbackStart {
     bool started = false;
@@ -188,6 +207,9 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     // that the content, which uses them, is destroyed first; the administration and automation
     // services go before the core stores they stand on.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
+    // Before any store reads its file: this instance is the only one, so a save's temporary from
+    // before its start belongs to a run that was cut short.
+    core::removeStaleSaveTemporaries(ownFilePaths(*providers), QDateTime::currentDateTime());
     auto *automation = new automation::AutomationProviders(*providers);
     automation->scheduler(); // scheduled tasks run from the start
     automation->oscProvider().startIfSwitchedOn(); // a show controller expects what the switch says

@@ -44,8 +44,7 @@ bool addCustomCommand(
     if (customSlugTaken(commands, core::customCommandSlug(added.name)))
         return false;
     commands.append(added);
-    store.setCommands(std::move(commands));
-    return true;
+    return store.setCommands(std::move(commands));
 }
 
 bool updateCustomCommand(
@@ -57,15 +56,14 @@ bool updateCustomCommand(
         return false;
     std::replace_if(
         commands.begin(), commands.end(), [&](const core::CustomCommand &c) { return c.id == id; }, updated);
-    store.setCommands(std::move(commands));
-    return true;
+    return store.setCommands(std::move(commands));
 }
 
-void deleteCustomCommand(core::CustomCommandsNotifier &store, const QString &id)
+bool deleteCustomCommand(core::CustomCommandsNotifier &store, const QString &id)
 {
     QList<core::CustomCommand> commands = store.state();
     commands.removeIf([&](const core::CustomCommand &c) { return c.id == id; });
-    store.setCommands(std::move(commands));
+    return store.setCommands(std::move(commands));
 }
 
 } // namespace automation

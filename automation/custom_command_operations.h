@@ -21,11 +21,12 @@ bool customSlugTaken(const QList<core::CustomCommand> &commands, QStringView slu
     const std::optional<QString> &exceptId = std::nullopt);
 
 // Name and command are stored trimmed. Add and update refuse (false, nothing written) when the
-// name's slug belongs to another command; the changes write the file before they return.
+// name's slug belongs to another command; the changes write the file before they return, and a
+// change the file did not take is not made either (false; the store says why).
 bool addCustomCommand(
     core::CustomCommandsNotifier &store, const core::Clock &clock, const QString &name, const QString &command);
 bool updateCustomCommand(
     core::CustomCommandsNotifier &store, const QString &id, const QString &name, const QString &command);
-void deleteCustomCommand(core::CustomCommandsNotifier &store, const QString &id);
+bool deleteCustomCommand(core::CustomCommandsNotifier &store, const QString &id);
 
 } // namespace automation

@@ -7,8 +7,11 @@ if(KESTRAVA_SANITIZE)
     if(MSVC)
         message(FATAL_ERROR "KESTRAVA_SANITIZE needs GCC or Clang")
     endif()
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    # GCC's "undefined" group leaves out float-cast-overflow: a double too large for the integer it
+    # is converted to (a hostile projector's 1e300) would pass unseen without it.
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+        -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
     set(KESTRAVA_SANITIZER_ENVIRONMENT
         "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"

@@ -1,5 +1,6 @@
 #include "core/app_settings_notifier.h"
 
+#include "core/enums.h"
 #include "core/json_text.h"
 
 #include <QDir>
@@ -32,18 +33,40 @@ int clampPositive(qint64 value, qint64 max = std::numeric_limits<int>::max())
     return static_cast<int>(std::clamp<qint64>(value, 1, max));
 }
 
-WorkspaceView readWorkspaceView(json::ObjectReader &r)
+// One key of the file: its value, or the default when it is absent, null or unusable. An unusable
+// value drops that key alone; `dropped` gets the reason.
+template<typename T, typename Read>
+T readKey(const QCborValue &document, T fallback, QStringList *dropped, Read read)
+{
+    json::ObjectReader r(document, u"settings"_s);
+    std::optional<T> value = read(r);
+    if (!r.ok()) {
+        if (dropped)
+            dropped->append(r.error());
+        return fallback;
+    }
+    return value.value_or(fallback);
+}
+
+template<NamedEnum E> std::optional<E> namedValue(json::ObjectReader &r, QLatin1StringView key)
+{
+    const auto name = r.optionalString(key);
+    if (!name)
+        return std::nullopt;
+    const auto value = enumFromName<E>(*name);
+    if (!value)
+        r.failValue(key, u"no value is named \"%1\""_s.arg(*name));
+    return value;
+}
+
+std::optional<WorkspaceView> readWorkspaceView(json::ObjectReader &r)
 {
     const QCborValue view = r.value(keyWorkspaceView);
     if (view.isUndefined() || view.isNull()) {
         const bool monitoring = r.optionalBool(keyIsMonitoringView).value_or(false);
         return monitoring ? WorkspaceView::monitoring : WorkspaceView::controls;
     }
-    if (!view.isString()) {
-        r.fail(keyWorkspaceView, "a string"_L1);
-        return WorkspaceView::controls;
-    }
-    return enumFromName(view.toString(), WorkspaceView::controls);
+    return namedValue<WorkspaceView>(r, keyWorkspaceView);
 }
 
 } // namespace
@@ -53,28 +76,42 @@ QString appSettingsFilePath(const platform::Folders &folders)
     return QDir(folders.user).filePath(u"app_settings.json"_s);
 }
 
-AppSettings appSettingsFromJson(const QCborValue &document)
+AppSettings appSettingsFromJson(const QCborValue &document, QStringList *dropped)
 {
-    json::ObjectReader r(document, u"settings"_s);
     const AppSettings d;
+    if (!document.isMap()) {
+        json::ObjectReader r(document, u"settings"_s);
+        if (dropped)
+            dropped->append(r.error());
+        return d;
+    }
+    const auto integer = [&](QLatin1StringView key, qint64 fallback) {
+        return readKey<qint64>(document, fallback, dropped, [key](auto &r) { return r.optionalInteger(key); });
+    };
+    const auto text = [&](QLatin1StringView key, const QString &fallback) {
+        return readKey<QString>(document, fallback, dropped, [key](auto &r) { return r.optionalString(key); });
+    };
+    const auto boolean = [&](QLatin1StringView key, bool fallback) {
+        return readKey<bool>(document, fallback, dropped, [key](auto &r) { return r.optionalBool(key); });
+    };
     AppSettings s;
-    s.pollingIntervalSeconds = clampPositive(
-        r.optionalInteger(keyPollingIntervalSeconds).value_or(d.pollingIntervalSeconds), maxPollingIntervalSeconds);
-    const QCborValue theme = r.value(keyThemeVariant);
-    s.themeVariant = theme.isString() ? enumFromName(theme.toString(), d.themeVariant) : d.themeVariant;
-    s.oscActive = r.optionalBool(keyOscActive).value_or(d.oscActive);
-    s.oscNetworkDevice = r.optionalString(keyOscNetworkDevice).value_or(d.oscNetworkDevice);
-    s.oscReceivePort = clampPositive(r.optionalInteger(keyOscReceivePort).value_or(d.oscReceivePort), maxPort);
-    s.oscSendIp = r.optionalString(keyOscSendIp).value_or(d.oscSendIp);
-    s.oscSendPort = clampPositive(r.optionalInteger(keyOscSendPort).value_or(d.oscSendPort), maxPort);
-    s.showLogs = r.optionalBool(keyShowLogs).value_or(d.showLogs);
-    s.workspaceView = readWorkspaceView(r);
-    s.localeCode = r.optionalString(keyLocaleCode).value_or(d.localeCode);
-    s.feedbackLastSeenReplyId = r.optionalInteger(keyFeedbackLastSeenReplyId).value_or(d.feedbackLastSeenReplyId);
-    s.autoUpdateCheck = r.optionalBool(keyAutoUpdateCheck).value_or(d.autoUpdateCheck);
-    s.feedbackServiceUrl = r.optionalString(keyFeedbackServiceUrl).value_or(d.feedbackServiceUrl);
-    // One bad value discards the whole file rather than mixing stored and default values.
-    return r.ok() ? s : d;
+    s.pollingIntervalSeconds
+        = clampPositive(integer(keyPollingIntervalSeconds, d.pollingIntervalSeconds), maxPollingIntervalSeconds);
+    s.themeVariant = readKey<AppThemeVariant>(document, d.themeVariant, dropped, [](json::ObjectReader &r) {
+        return namedValue<AppThemeVariant>(r, keyThemeVariant);
+    });
+    s.oscActive = boolean(keyOscActive, d.oscActive);
+    s.oscNetworkDevice = text(keyOscNetworkDevice, d.oscNetworkDevice);
+    s.oscReceivePort = clampPositive(integer(keyOscReceivePort, d.oscReceivePort), maxPort);
+    s.oscSendIp = text(keyOscSendIp, d.oscSendIp);
+    s.oscSendPort = clampPositive(integer(keyOscSendPort, d.oscSendPort), maxPort);
+    s.showLogs = boolean(keyShowLogs, d.showLogs);
+    s.workspaceView = readKey<WorkspaceView>(document, d.workspaceView, dropped, readWorkspaceView);
+    s.localeCode = text(keyLocaleCode, d.localeCode);
+    s.feedbackLastSeenReplyId = integer(keyFeedbackLastSeenReplyId, d.feedbackLastSeenReplyId);
+    s.autoUpdateCheck = boolean(keyAutoUpdateCheck, d.autoUpdateCheck);
+    s.feedbackServiceUrl = text(keyFeedbackServiceUrl, d.feedbackServiceUrl);
+    return s;
 }
 
 QCborMap appSettingsOtherKeys(const QCborValue &document)
@@ -118,25 +155,45 @@ AppSettings loadAppSettings(const platform::Folders &folders)
     return document ? appSettingsFromJson(*document) : AppSettings();
 }
 
-void saveAppSettings(const platform::Folders &folders, const AppSettings &settings, const QCborMap &otherKeys)
+bool saveAppSettings(const platform::Folders &folders, const AppSettings &settings, const QCborMap &otherKeys)
 {
-    json::writeFile(appSettingsFilePath(folders), appSettingsToJson(settings, otherKeys));
+    return json::writeFile(appSettingsFilePath(folders), appSettingsToJson(settings, otherKeys));
 }
 
-AppSettingsNotifier::AppSettingsNotifier(platform::Folders folders, QObject *parent)
+AppSettingsNotifier::AppSettingsNotifier(platform::Folders folders, UserFileReports *reports, QObject *parent)
     : QObject(parent)
-    , m_folders(std::move(folders))
+    , m_file(appSettingsFilePath(folders), reports)
 {
-    if (const auto document = json::readFile(appSettingsFilePath(m_folders))) {
-        m_state = appSettingsFromJson(*document);
-        m_otherKeys = appSettingsOtherKeys(*document);
-    }
+    const auto document = m_file.readJson();
+    if (!document)
+        return;
+    QStringList dropped;
+    m_state = appSettingsFromJson(*document, &dropped);
+    m_otherKeys = appSettingsOtherKeys(*document);
+    // The next write stores the defaults of what was dropped; the operator's file is kept first.
+    if (!dropped.isEmpty())
+        m_file.damaged(dropped.join(u"; "_s));
 }
 
-void AppSettingsNotifier::replace(AppSettings next)
+bool AppSettingsNotifier::saveSettings(const AppSettings &next)
+{
+    if (!m_file.writeJson(appSettingsToJson(next, m_otherKeys)))
+        return false;
+    publish(std::exchange(m_state, next));
+    return true;
+}
+
+bool AppSettingsNotifier::replace(AppSettings next)
 {
     const AppSettings previous = std::exchange(m_state, std::move(next));
-    saveAppSettings(m_folders, m_state, m_otherKeys);
+    // The new value holds for this run even when the file does not take it; the failure is said.
+    const bool saved = m_file.writeJson(appSettingsToJson(m_state, m_otherKeys));
+    publish(previous);
+    return saved;
+}
+
+void AppSettingsNotifier::publish(const AppSettings &previous)
+{
     if (previous == m_state)
         return;
     Q_EMIT changed();
@@ -146,66 +203,66 @@ void AppSettingsNotifier::replace(AppSettings next)
         Q_EMIT localeCodeChanged();
 }
 
-void AppSettingsNotifier::setPollingIntervalSeconds(int seconds)
+bool AppSettingsNotifier::setPollingIntervalSeconds(int seconds)
 {
-    replace(m_state.withPollingIntervalSeconds(seconds));
+    return replace(m_state.withPollingIntervalSeconds(seconds));
 }
 
-void AppSettingsNotifier::setThemeVariant(AppThemeVariant variant)
+bool AppSettingsNotifier::setThemeVariant(AppThemeVariant variant)
 {
-    replace(m_state.withThemeVariant(variant));
+    return replace(m_state.withThemeVariant(variant));
 }
 
-void AppSettingsNotifier::setOscActive(bool active)
+bool AppSettingsNotifier::setOscActive(bool active)
 {
-    replace(m_state.withOscActive(active));
+    return replace(m_state.withOscActive(active));
 }
 
-void AppSettingsNotifier::setOscNetworkDevice(const QString &address)
+bool AppSettingsNotifier::setOscNetworkDevice(const QString &address)
 {
-    replace(m_state.withOscNetworkDevice(address));
+    return replace(m_state.withOscNetworkDevice(address));
 }
 
-void AppSettingsNotifier::setOscReceivePort(int port)
+bool AppSettingsNotifier::setOscReceivePort(int port)
 {
-    replace(m_state.withOscReceivePort(port));
+    return replace(m_state.withOscReceivePort(port));
 }
 
-void AppSettingsNotifier::setOscSendIp(const QString &address)
+bool AppSettingsNotifier::setOscSendIp(const QString &address)
 {
-    replace(m_state.withOscSendIp(address));
+    return replace(m_state.withOscSendIp(address));
 }
 
-void AppSettingsNotifier::setOscSendPort(int port)
+bool AppSettingsNotifier::setOscSendPort(int port)
 {
-    replace(m_state.withOscSendPort(port));
+    return replace(m_state.withOscSendPort(port));
 }
 
-void AppSettingsNotifier::setShowLogs(bool show)
+bool AppSettingsNotifier::setShowLogs(bool show)
 {
-    replace(m_state.withShowLogs(show));
+    return replace(m_state.withShowLogs(show));
 }
 
-void AppSettingsNotifier::setWorkspaceView(WorkspaceView view)
+bool AppSettingsNotifier::setWorkspaceView(WorkspaceView view)
 {
-    replace(m_state.withWorkspaceView(view));
+    return replace(m_state.withWorkspaceView(view));
 }
 
-void AppSettingsNotifier::setLocaleCode(const QString &code)
+bool AppSettingsNotifier::setLocaleCode(const QString &code)
 {
-    replace(m_state.withLocaleCode(code));
+    return replace(m_state.withLocaleCode(code));
 }
 
-void AppSettingsNotifier::setFeedbackLastSeenReplyId(qint64 id)
+bool AppSettingsNotifier::setFeedbackLastSeenReplyId(qint64 id)
 {
     if (id == m_state.feedbackLastSeenReplyId)
-        return;
-    replace(m_state.withFeedbackLastSeenReplyId(id));
+        return true;
+    return replace(m_state.withFeedbackLastSeenReplyId(id));
 }
 
-void AppSettingsNotifier::setAutoUpdateCheck(bool enabled)
+bool AppSettingsNotifier::setAutoUpdateCheck(bool enabled)
 {
-    replace(m_state.withAutoUpdateCheck(enabled));
+    return replace(m_state.withAutoUpdateCheck(enabled));
 }
 
 } // namespace core

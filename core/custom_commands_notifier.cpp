@@ -2,6 +2,8 @@
 
 #include "core/json_text.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QDir>
 
 using namespace Qt::StringLiterals;
@@ -20,23 +22,30 @@ QString customCommandsFilePath(const platform::Folders &folders)
     return QDir(folders.user).filePath(u"custom_commands.json"_s);
 }
 
-QList<CustomCommand> loadCustomCommands(const platform::Folders &folders)
+std::optional<QList<CustomCommand>> customCommandsFromJson(const QCborValue &document, QStringList *unreadable)
 {
-    const auto document = json::readFile(customCommandsFilePath(folders));
-    if (!document || !document->isArray())
-        return {};
+    if (!document.isArray()) {
+        if (unreadable)
+            unreadable->append(u"the file holds no list of commands"_s);
+        return std::nullopt;
+    }
     QList<CustomCommand> commands;
-    for (const QCborValue &element : document->toArray()) {
-        json::ObjectReader r(element, u"command"_s);
+    const QCborArray array = document.toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        json::ObjectReader r(array.at(i), u"command %1"_s.arg(i + 1));
         CustomCommand command { r.requiredString(keyId), r.requiredString(keyName), r.requiredString(keyCommand) };
-        if (!r.ok())
-            return {};
+        // One damaged element costs that command alone, not the operator's others.
+        if (!r.ok()) {
+            if (unreadable)
+                unreadable->append(r.error());
+            continue;
+        }
         commands.append(std::move(command));
     }
     return commands;
 }
 
-void saveCustomCommands(const platform::Folders &folders, const QList<CustomCommand> &commands)
+QCborArray customCommandsToJson(const QList<CustomCommand> &commands)
 {
     QCborArray array;
     for (const CustomCommand &command : commands) {
@@ -46,36 +55,57 @@ void saveCustomCommands(const platform::Folders &folders, const QList<CustomComm
         map.insert(keyCommand, command.command);
         array.append(map);
     }
-    json::writeFile(customCommandsFilePath(folders), array);
+    return array;
 }
 
-CustomCommandsNotifier::CustomCommandsNotifier(platform::Folders folders, QObject *parent)
+QList<CustomCommand> loadCustomCommands(const platform::Folders &folders)
+{
+    const auto document = json::readFile(customCommandsFilePath(folders));
+    if (!document)
+        return {};
+    return customCommandsFromJson(*document, nullptr).value_or(QList<CustomCommand>());
+}
+
+bool saveCustomCommands(const platform::Folders &folders, const QList<CustomCommand> &commands)
+{
+    return json::writeFile(customCommandsFilePath(folders), customCommandsToJson(commands));
+}
+
+CustomCommandsNotifier::CustomCommandsNotifier(platform::Folders folders, UserFileReports *reports, QObject *parent)
     : QObject(parent)
-    , m_folders(std::move(folders))
-    , m_state(loadCustomCommands(m_folders))
+    , m_file(customCommandsFilePath(folders), reports)
 {
+    const auto document = m_file.readJson();
+    if (!document)
+        return;
+    QStringList unreadable;
+    m_state = customCommandsFromJson(*document, &unreadable).value_or(QList<CustomCommand>());
+    if (!unreadable.isEmpty())
+        m_file.damaged(unreadable.join(u"; "_s));
 }
 
-void CustomCommandsNotifier::setCommands(QList<CustomCommand> commands)
+bool CustomCommandsNotifier::setCommands(QList<CustomCommand> commands)
 {
+    if (!m_file.writeJson(customCommandsToJson(commands)))
+        return false;
     const bool differs = commands != m_state;
     m_state = std::move(commands);
-    saveCustomCommands(m_folders, m_state);
     if (differs)
         Q_EMIT changed();
+    return true;
 }
 
-void CustomCommandsNotifier::reorderCustomCommands(int oldIndex, int newIndex)
+bool CustomCommandsNotifier::reorderCustomCommands(int oldIndex, int newIndex)
 {
     // A stale drag (the list changed under it) must not index outside the list.
     if (oldIndex < 0 || oldIndex >= m_state.size() || newIndex < 0 || newIndex > m_state.size())
-        return;
+        return true;
     const int target = newIndex > oldIndex ? newIndex - 1 : newIndex;
     if (target == oldIndex)
-        return;
+        return true;
     QList<CustomCommand> next = m_state;
     next.move(oldIndex, target);
-    setCommands(std::move(next));
+    return setCommands(std::move(next));
 }
 
 } // namespace core

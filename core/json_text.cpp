@@ -364,7 +364,20 @@ void appendString(QByteArray &out, const QString &text)
     QString escaped;
     escaped.reserve(text.size() + 2);
     escaped += u'"';
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A surrogate without its partner has no UTF-8 form (the conversion would make it "?");
+        // as an escape it comes back exactly as it was read.
+        if (c.isSurrogate()) {
+            const bool paired = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            if (!paired) {
+                escaped += u"\\u"_s + QString::number(c.unicode(), 16);
+                continue;
+            }
+            escaped += c;
+            escaped += text.at(++i);
+            continue;
+        }
         switch (c.unicode()) {
         case u'"':
             escaped += u"\\\""_s;

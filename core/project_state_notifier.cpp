@@ -9,9 +9,11 @@
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
+#include "platform/folders.h"
 
 #include <QCborArray>
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -167,33 +169,56 @@ QStringList removeRecentProject(const QString &path, const QStringList &list)
     return result;
 }
 
-QStringList loadRecentProjects(const QString &recentFilePath)
+QString recentProjectsFilePath(const platform::Folders &folders)
 {
-    if (!QFileInfo::exists(recentFilePath))
+    return QDir(folders.user).filePath(u"recent.json"_s);
+}
+
+QStringList recentProjectsFromJson(const QCborValue &document, QStringList *unreadable)
+{
+    if (!document.isArray()) {
+        if (unreadable)
+            unreadable->append(u"the file holds no list of projects"_s);
         return {};
-    const auto document = json::readFile(recentFilePath);
-    if (!document || !document->isArray())
-        return {};
+    }
     QStringList paths;
-    for (const QCborValue &value : document->toArray()) {
-        if (!value.isString())
-            return {};
+    const QCborArray array = document.toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QCborValue value = array.at(i);
+        if (!value.isString()) {
+            if (unreadable)
+                unreadable->append(u"entry %1 is no path"_s.arg(i + 1));
+            continue;
+        }
+        // A project moved or deleted since simply leaves the list.
         if (QFileInfo::exists(value.toString()))
             paths.append(value.toString());
     }
     return paths;
 }
 
-void saveRecentProjects(const QString &recentFilePath, const QStringList &list)
+QStringList loadRecentProjects(const QString &recentFilePath)
 {
-    json::writeFile(recentFilePath, QCborArray::fromStringList(list)); // a failure is ignored
+    const auto document = json::readFile(recentFilePath);
+    return document ? recentProjectsFromJson(*document) : QStringList();
+}
+
+bool saveRecentProjects(const QString &recentFilePath, const QStringList &list)
+{
+    return json::writeFile(recentFilePath, QCborArray::fromStringList(list));
 }
 
 ProjectStateNotifier::ProjectStateNotifier(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_recentFile(m_services.recentProjectsFilePath, m_services.fileReports)
 {
-    m_state.recentProjects = loadRecentProjects(m_services.recentProjectsFilePath);
+    if (const auto document = m_recentFile.readJson()) {
+        QStringList unreadable;
+        m_state.recentProjects = recentProjectsFromJson(*document, &unreadable);
+        if (!unreadable.isEmpty())
+            m_recentFile.damaged(unreadable.join(u"; "_s));
+    }
     if (m_services.workspace) {
         m_seenProjectors = byId(m_services.workspace->state());
         m_seenGroups = m_services.workspace->groups();
@@ -315,12 +340,17 @@ bool ProjectStateNotifier::saveProjectTo(const QString &path)
         m_lastSaveError = parsed.error();
         return false;
     }
-    if (!json::writeFile(path, *parsed, &m_lastSaveError))
+    if (!json::writeFile(path, *parsed, &m_lastSaveError)) {
+        // The window says it in its message bar; the log keeps it.
+        if (m_services.eventLog)
+            m_services.eventLog->log(LogSeverity::error, LogEventType::command,
+                UserFileReports::notSavedMessage(path, m_lastSaveError));
         return false;
+    }
     m_lastSaveError.clear();
     const QStringList recent = pushRecentProject(path, m_state.recentProjects);
     setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));
-    saveRecentProjects(m_services.recentProjectsFilePath, recent);
+    storeRecent(recent);
     return true;
 }
 
@@ -343,7 +373,7 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     if (!QFileInfo::exists(path)) {
         const QStringList recent = removeRecentProject(path, m_state.recentProjects);
         setState(m_state.withRecentProjects(recent));
-        saveRecentProjects(m_services.recentProjectsFilePath, recent);
+        storeRecent(recent);
         co_return false;
     }
 
@@ -384,7 +414,7 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
 
     const QStringList recent = pushRecentProject(path, m_state.recentProjects);
     setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));
-    saveRecentProjects(m_services.recentProjectsFilePath, recent);
+    storeRecent(recent);
     if (m_services.projectors)
         m_services.projectors->refreshAllStatus(); // runs on; its results arrive as they come
     co_return true;
@@ -393,7 +423,13 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
 void ProjectStateNotifier::clearRecentProjects()
 {
     setState(m_state.withRecentProjects({}));
-    saveRecentProjects(m_services.recentProjectsFilePath, {});
+    storeRecent({});
+}
+
+void ProjectStateNotifier::storeRecent(const QStringList &recent)
+{
+    if (!m_services.recentProjectsFilePath.isEmpty())
+        m_recentFile.writeJson(QCborArray::fromStringList(recent));
 }
 
 void ProjectStateNotifier::logOpenFailure(const QString &error)

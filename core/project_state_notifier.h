@@ -4,6 +4,7 @@
 #include "core/projector_group.h"
 #include "core/projector_node.h"
 #include "core/scheduled_task.h"
+#include "core/user_file.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -14,6 +15,7 @@
 
 namespace platform {
 class FileDialogs;
+struct Folders;
 }
 
 namespace core {
@@ -74,9 +76,15 @@ QString projectFileName(const QString &path);
 // The path first, then the other entries that differ from it, at most maxRecentProjects.
 QStringList pushRecentProject(const QString &path, const QStringList &list);
 QStringList removeRecentProject(const QString &path, const QStringList &list);
-// The stored list, keeping only paths whose file exists; any problem gives an empty list.
+// recent.json in the per-user folder.
+QString recentProjectsFilePath(const platform::Folders &folders);
+// The paths of a decoded recent.json whose file exists, in order. An element that is not a path is
+// left out and `unreadable` gets why; a document that is no list gives none.
+QStringList recentProjectsFromJson(const QCborValue &document, QStringList *unreadable = nullptr);
+// The stored list as recent.json holds it (its usable paths); nothing is kept aside.
 QStringList loadRecentProjects(const QString &recentFilePath);
-void saveRecentProjects(const QString &recentFilePath, const QStringList &list);
+// False when the file could not be written.
+bool saveRecentProjects(const QString &recentFilePath, const QStringList &list);
 
 class ProjectStateNotifier : public QObject {
     Q_OBJECT
@@ -89,6 +97,8 @@ public:
         ComputerListNotifier *computers = nullptr;
         EventLogNotifier *eventLog = nullptr;
         QString recentProjectsFilePath; // <user folder>/recent.json
+        // Told when recent.json cannot be written or read whole.
+        UserFileReports *fileReports = nullptr;
     };
 
     explicit ProjectStateNotifier(Services services, QObject *parent = nullptr);
@@ -130,8 +140,11 @@ private:
     void watchProjectors(const WorkspaceChange &change);
     void watchTasks(const QList<ScheduledTask> &previous, const QList<ScheduledTask> &current);
     void logOpenFailure(const QString &error);
+    // The list holds in memory whatever the file does; a failed write is reported.
+    void storeRecent(const QStringList &recent);
 
     Services m_services;
+    UserFile m_recentFile;
     platform::FileDialogs *m_dialogs = nullptr;
     ProjectState m_state;
     bool m_loadingProject = false;

@@ -8,6 +8,7 @@
 #include "core/project_state_notifier.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/secure_store.h"
+#include "core/user_file.h"
 
 #include <QDir>
 
@@ -32,7 +33,7 @@ AppClosing &Providers::appClosing()
 AppSettingsNotifier &Providers::appSettingsProvider()
 {
     if (!m_appSettings)
-        m_appSettings = std::make_unique<AppSettingsNotifier>(m_environment.folders);
+        m_appSettings = std::make_unique<AppSettingsNotifier>(m_environment.folders, &userFileReports());
     return *m_appSettings;
 }
 
@@ -43,10 +44,17 @@ EventLogNotifier &Providers::eventLogProvider()
     return *m_eventLog;
 }
 
+UserFileReports &Providers::userFileReports()
+{
+    if (!m_userFileReports)
+        m_userFileReports = std::make_unique<UserFileReports>(&eventLogProvider());
+    return *m_userFileReports;
+}
+
 CustomCommandsNotifier &Providers::customCommandsProvider()
 {
     if (!m_customCommands)
-        m_customCommands = std::make_unique<CustomCommandsNotifier>(m_environment.folders);
+        m_customCommands = std::make_unique<CustomCommandsNotifier>(m_environment.folders, &userFileReports());
     return *m_customCommands;
 }
 
@@ -128,7 +136,8 @@ ProjectStateNotifier &Providers::projectStateProvider()
         services.scheduledTasks = &scheduledTasksProvider();
         services.computers = &computerListProvider();
         services.eventLog = &eventLogProvider();
-        services.recentProjectsFilePath = QDir(m_environment.folders.user).filePath(QStringLiteral("recent.json"));
+        services.recentProjectsFilePath = recentProjectsFilePath(m_environment.folders);
+        services.fileReports = &userFileReports();
         m_projectState = std::make_unique<ProjectStateNotifier>(std::move(services));
     }
     return *m_projectState;

@@ -26,6 +26,7 @@ class SecureStore;
 class CustomCommandsNotifier;
 class EventLogNotifier;
 class ScheduledTasksNotifier;
+class UserFileReports;
 
 // What the stores take from outside the process; tests build one with fakes.
 struct Environment {
@@ -60,6 +61,9 @@ public:
 
     AppSettingsNotifier &appSettingsProvider();
     EventLogNotifier &eventLogProvider();
+    // What is said about the per-user files (failed writes, files kept aside); it writes to the
+    // event log, and the window shows it.
+    UserFileReports &userFileReports();
     CustomCommandsNotifier &customCommandsProvider();
     ScheduledTasksNotifier &scheduledTasksProvider();
     // Made together with the projector service, which starts the status poll with the stored
@@ -99,6 +103,7 @@ private:
     std::unique_ptr<AppClosing> m_appClosing;
     std::unique_ptr<AppSettingsNotifier> m_appSettings;
     std::unique_ptr<EventLogNotifier> m_eventLog;
+    std::unique_ptr<UserFileReports> m_userFileReports;
     std::unique_ptr<CustomCommandsNotifier> m_customCommands;
     std::unique_ptr<ScheduledTasksNotifier> m_scheduledTasks;
     std::unique_ptr<ComputerListNotifier> m_computerList;

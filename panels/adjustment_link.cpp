@@ -102,6 +102,13 @@ std::optional<LinkProblem> changeProblem(const LinkReply &reply)
     return readProblem({ reply });
 }
 
+std::optional<LinkProblem> outOfRangeProblem(const QStringList &queries)
+{
+    if (queries.isEmpty())
+        return std::nullopt;
+    return LinkProblem { LinkProblem::Kind::outOfRange, queries.join(u", "_s) };
+}
+
 AdjustmentLink::AdjustmentLink(core::ProjectorNode node, core::ProjectorLink link)
     : m_node(std::move(node))
     , m_link(std::move(link))

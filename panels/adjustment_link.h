@@ -41,9 +41,10 @@ struct LinkProblem {
         wrongLogin,
         readRefused, // some values were refused; they show their defaults
         changeRefused, // the last change was refused
+        outOfRange, // values read back lay outside what their controls take; they show the nearest limit
     };
     Kind kind = Kind::noAnswer;
-    QString code; // the error code for readRefused and changeRefused
+    QString code; // the error code for readRefused and changeRefused; the queries for outOfRange
 
     bool operator==(const LinkProblem &) const = default;
 };
@@ -53,16 +54,21 @@ struct LinkProblem {
 std::optional<LinkProblem> readProblem(const QList<LinkReply> &replies);
 std::optional<LinkProblem> changeProblem(const LinkReply &reply);
 
+// None when nothing was out of range.
+std::optional<LinkProblem> outOfRangeProblem(const QStringList &queries);
+
 // The latest read's problem, unless a later change failed: the change's problem wins until a
-// change succeeds again.
+// change succeeds again. Values out of range come last: a reply that failed tells more.
 class LinkHealth {
 public:
     void readFinished(const QList<LinkReply> &replies) { m_read = readProblem(replies); }
+    void valuesChecked(const QStringList &outOfRange) { m_range = outOfRangeProblem(outOfRange); }
     void changeFinished(const LinkReply &reply) { m_change = changeProblem(reply); }
-    std::optional<LinkProblem> problem() const { return m_change ? m_change : m_read; }
+    std::optional<LinkProblem> problem() const { return m_change ? m_change : m_read ? m_read : m_range; }
 
 private:
     std::optional<LinkProblem> m_read;
+    std::optional<LinkProblem> m_range;
     std::optional<LinkProblem> m_change;
 };
 

@@ -55,6 +55,14 @@ void AdjustmentSession::noteRead(const QList<LinkReply> &replies)
         Q_EMIT problemChanged();
 }
 
+void AdjustmentSession::noteOutOfRange(const QStringList &queries)
+{
+    const auto before = m_health.problem();
+    m_health.valuesChecked(queries);
+    if (m_health.problem() != before)
+        Q_EMIT problemChanged();
+}
+
 void AdjustmentSession::noteChange(const LinkReply &reply)
 {
     const auto before = m_health.problem();

@@ -32,6 +32,8 @@ protected:
     // Settings strictly one after another; each is under way only once the previous one ended.
     QCoro::Task<void> sendInOrder(QStringList commands);
     void publish() { Q_EMIT changed(); }
+    // What the latest read gave outside the controls' ranges (the queries); empty clears it.
+    void noteOutOfRange(const QStringList &queries);
 
 private:
     void noteRead(const QList<LinkReply> &replies);

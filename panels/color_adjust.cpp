@@ -94,9 +94,25 @@ QStringList colorReadBackQueries()
     return queries;
 }
 
-ColorAdjustDialogState applyColorReadBack(ColorAdjustDialogState state, const QList<std::optional<QString>> &replies)
+ColorAdjustDialogState applyColorReadBack(
+    ColorAdjustDialogState state, const QList<std::optional<QString>> &replies, QStringList *outOfRange)
 {
     const auto reply = [&replies](qsizetype index) { return replies.value(index); };
+    // A projector may answer anything; what a control cannot show is shown at its nearest limit.
+    QStringList clamped;
+    const auto within = [&clamped](int value, int low, int high, qsizetype query) {
+        if (value >= low && value <= high)
+            return value;
+        const QString name = colorReadBackQueries().at(query);
+        if (!clamped.contains(name))
+            clamped << name;
+        return std::clamp(value, low, high);
+    };
+    const auto withinMatching = [&within](ColorTriple triple, qsizetype query) {
+        for (int &level : triple)
+            level = within(level, 0, matchingMax, query);
+        return triple;
+    };
 
     if (const auto mode = reply(0); mode && mode->contains(u'+'))
         state.matchingMode = parseInteger(QStringView(*mode).mid(mode->lastIndexOf(u'+') + 1)).value_or(0);
@@ -104,7 +120,7 @@ ColorAdjustDialogState applyColorReadBack(ColorAdjustDialogState state, const QL
     for (std::size_t i = 0; i < state.matching3.size(); ++i) {
         if (const auto text = reply(firstMatching3 + qsizetype(i))) {
             if (const auto triple = parseColorTriple(*text))
-                state.matching3[i] = *triple;
+                state.matching3[i] = withinMatching(*triple, firstMatching3 + qsizetype(i));
         }
     }
 
@@ -116,7 +132,7 @@ ColorAdjustDialogState applyColorReadBack(ColorAdjustDialogState state, const QL
         if (const qsizetype equals = value.lastIndexOf(u'='); equals >= 0)
             value = value.mid(equals + 1);
         if (const auto triple = parseColorTriple(value))
-            state.matching7[i] = *triple;
+            state.matching7[i] = withinMatching(*triple, firstMatching7 + qsizetype(i));
     }
 
     if (const auto temperature = parseInteger(reply(temperatureIndex))) {
@@ -134,12 +150,19 @@ ColorAdjustDialogState applyColorReadBack(ColorAdjustDialogState state, const QL
     }
 
     for (std::size_t i = 0; i < 3; ++i) {
-        const int gain = parseInteger(reply(firstGain + qsizetype(i))).value_or(neutralWhiteBalance);
-        state.gain[i] = std::clamp(gain, 0, gainMax);
-        const int offset = parseInteger(reply(firstOffset + qsizetype(i))).value_or(neutralWhiteBalance);
-        state.offset[i] = std::clamp(offset - neutralWhiteBalance, -offsetLimit, offsetLimit);
+        const qsizetype gainQuery = firstGain + qsizetype(i);
+        state.gain[i] = within(parseInteger(reply(gainQuery)).value_or(neutralWhiteBalance), 0, gainMax, gainQuery);
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        // Held to range before the shift, which a reply near the integer limits would overflow.
+        const qsizetype offsetQuery = firstOffset + qsizetype(i);
+        const int offset = within(parseInteger(reply(offsetQuery)).value_or(neutralWhiteBalance),
+            neutralWhiteBalance - offsetLimit, neutralWhiteBalance + offsetLimit, offsetQuery);
+        state.offset[i] = offset - neutralWhiteBalance;
     }
 
+    if (outOfRange)
+        *outOfRange << clamped;
     state.isLoading = false;
     return state;
 }

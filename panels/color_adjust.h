@@ -63,8 +63,10 @@ std::optional<ColorTriple> parseColorTriple(QStringView reply);
 
 // The 18 read-back queries in their order.
 QStringList colorReadBackQueries();
-// The replies in the order of the queries.
-ColorAdjustDialogState applyColorReadBack(ColorAdjustDialogState state, const QList<std::optional<QString>> &replies);
+// The replies in the order of the queries. Levels, gains and offsets are held to their rows'
+// ranges; the queries whose replies had to be are added to `outOfRange`.
+ColorAdjustDialogState applyColorReadBack(ColorAdjustDialogState state, const QList<std::optional<QString>> &replies,
+    QStringList *outOfRange = nullptr);
 
 // What a moving white balance low slider stores.
 int offsetFromSlider(double value);

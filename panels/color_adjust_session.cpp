@@ -17,7 +17,9 @@ QCoro::Task<void> ColorAdjustSession::readColorSettings()
     const auto replies = co_await read(colorReadBackQueries());
     if (!self || !replies)
         co_return;
-    self->setState(applyColorReadBack(self->m_state, replyValues(*replies)));
+    QStringList outOfRange;
+    self->setState(applyColorReadBack(self->m_state, replyValues(*replies), &outOfRange));
+    self->noteOutOfRange(outOfRange);
 }
 
 void ColorAdjustSession::setColorMatchingMode(int mode)

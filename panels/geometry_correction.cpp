@@ -2,6 +2,7 @@
 
 #include "core/ntcontrol_adjustments.h"
 #include "l10n/app_localizations.h"
+#include "panels/corner_drag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,20 +78,35 @@ QStringList queriesFor(const QList<QLatin1StringView> &items)
     return queries;
 }
 
+// A value read back within [min, max]; an item outside it is named in `outOfRange`.
+double within(double value, double min, double max, QLatin1StringView item, QStringList *outOfRange)
+{
+    if (value >= min && value <= max)
+        return value;
+    if (outOfRange)
+        *outOfRange << core::ntcontrol::extendedQuery(item);
+    return std::clamp(value, min, max);
+}
+
 // The decimal and integer items of a pane, read as the row says.
 GeometryItems readItems(const QList<GeometryRow> &rows, const QList<QLatin1StringView> &order,
-    const QList<std::optional<QString>> &replies)
+    const QList<std::optional<QString>> &replies, QStringList *outOfRange)
 {
     GeometryItems items;
     for (const GeometryRow &row : rows) {
         const auto reply = replies.value(order.indexOf(row.item));
         const QString item(row.item);
-        if (row.kind == Kind::decimal)
-            items.set(item, geometryRealValue(reply, item).value_or(0.0));
-        else
-            items.set(item, geometryIntValue(reply, item).value_or(0));
+        const double value = row.kind == Kind::decimal ? geometryRealValue(reply, item).value_or(0.0)
+                                                       : geometryIntValue(reply, item).value_or(0);
+        items.set(item, within(value, row.min, row.max, row.item, outOfRange));
     }
     return items;
+}
+
+double readThrowRatio(const std::optional<QString> &reply, QLatin1StringView item, QStringList *outOfRange)
+{
+    const double ratio = geometryRealValue(reply, QString(item)).value_or(defaultThrowRatio);
+    return within(ratio, minThrowRatio, maxThrowRatio, item, outOfRange);
 }
 
 } // namespace
@@ -252,28 +268,26 @@ QStringList geometryItemQueries(GeometryMode mode)
     return {};
 }
 
-KeystoneGeometry applyKeystoneReadBack(const QList<std::optional<QString>> &replies)
+KeystoneGeometry applyKeystoneReadBack(const QList<std::optional<QString>> &replies, QStringList *outOfRange)
 {
     KeystoneGeometry keystone;
-    const QString ratioItem(geometry::keystoneThrowRatio);
-    keystone.throwRatio = geometryRealValue(replies.value(0), ratioItem).value_or(defaultThrowRatio);
-    keystone.items = readItems(keystoneRows(), keystoneItems(), replies);
+    keystone.throwRatio = readThrowRatio(replies.value(0), geometry::keystoneThrowRatio, outOfRange);
+    keystone.items = readItems(keystoneRows(), keystoneItems(), replies, outOfRange);
     return keystone;
 }
 
-CurvedGeometry applyCurvedReadBack(const QList<std::optional<QString>> &replies)
+CurvedGeometry applyCurvedReadBack(const QList<std::optional<QString>> &replies, QStringList *outOfRange)
 {
     CurvedGeometry curved;
-    const QString ratioItem(geometry::curvedThrowRatio);
-    curved.throwRatio = geometryRealValue(replies.value(0), ratioItem).value_or(defaultThrowRatio);
-    curved.items = readItems(curvedRows(), curvedItems(), replies);
+    curved.throwRatio = readThrowRatio(replies.value(0), geometry::curvedThrowRatio, outOfRange);
+    curved.items = readItems(curvedRows(), curvedItems(), replies, outOfRange);
     const QString aspectItem(geometry::curvedKeepAspect);
     curved.GMCIA
         = geometryIntValue(replies.value(curvedItems().indexOf(geometry::curvedKeepAspect)), aspectItem) == 1;
     return curved;
 }
 
-CornerGeometry applyCornerReadBack(const QList<std::optional<QString>> &replies)
+CornerGeometry applyCornerReadBack(const QList<std::optional<QString>> &replies, QStringList *outOfRange)
 {
     CornerGeometry corner;
     const auto &items = cornerItems();
@@ -281,6 +295,17 @@ CornerGeometry applyCornerReadBack(const QList<std::optional<QString>> &replies)
         const QString item(items.at(i));
         corner.set(item, geometryIntValue(replies.value(i), item).value_or(0));
     }
+    const auto hold = [&](QLatin1StringView item, int min, int max) {
+        const QString name(item);
+        corner.set(name, int(within(corner.value(name), min, max, item, outOfRange)));
+    };
+    for (Corner c : corners) {
+        const CornerSpec &spec = cornerSpec(c);
+        hold(spec.verticalItem, spec.verticalMin, spec.verticalMax);
+        hold(spec.horizontalItem, spec.horizontalMin, spec.horizontalMax);
+    }
+    for (const GeometryRow &row : cornerLinearityRows())
+        hold(row.item, int(row.min), int(row.max));
     return corner;
 }
 

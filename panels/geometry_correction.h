@@ -95,9 +95,12 @@ QString throwRatioCommand(GeometryMode mode, double ratio);
 
 // The items a mode reads the first time it is shown, in their order.
 QStringList geometryItemQueries(GeometryMode mode);
-KeystoneGeometry applyKeystoneReadBack(const QList<std::optional<QString>> &replies);
-CurvedGeometry applyCurvedReadBack(const QList<std::optional<QString>> &replies);
-CornerGeometry applyCornerReadBack(const QList<std::optional<QString>> &replies);
+// Every value is held to its row's range (the corner offsets to their handle's); the queries
+// whose replies had to be are added to `outOfRange`.
+KeystoneGeometry applyKeystoneReadBack(
+    const QList<std::optional<QString>> &replies, QStringList *outOfRange = nullptr);
+CurvedGeometry applyCurvedReadBack(const QList<std::optional<QString>> &replies, QStringList *outOfRange = nullptr);
+CornerGeometry applyCornerReadBack(const QList<std::optional<QString>> &replies, QStringList *outOfRange = nullptr);
 
 using GeometryPair = std::pair<QString, int>;
 // The eight corner offsets, in the order in which a reset sends them.

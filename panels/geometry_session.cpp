@@ -49,15 +49,16 @@ QCoro::Task<void> GeometrySession::switchGeometryMode(GeometryMode mode)
         co_return;
     const auto values = replyValues(*replies);
     auto &state = self->m_state;
+    QStringList outOfRange;
     switch (mode) {
     case GeometryMode::keystone:
-        state.keystone = applyKeystoneReadBack(values);
+        state.keystone = applyKeystoneReadBack(values, &outOfRange);
         break;
     case GeometryMode::curved:
-        state.curved = applyCurvedReadBack(values);
+        state.curved = applyCurvedReadBack(values, &outOfRange);
         break;
     case GeometryMode::corner:
-        state.corner = applyCornerReadBack(values);
+        state.corner = applyCornerReadBack(values, &outOfRange);
         break;
     case GeometryMode::off:
         break;
@@ -65,6 +66,7 @@ QCoro::Task<void> GeometrySession::switchGeometryMode(GeometryMode mode)
     state.markLoaded(mode);
     state.isLoadingMode = false;
     self->publish();
+    self->noteOutOfRange(outOfRange);
 }
 
 void GeometrySession::chooseMode(GeometryMode mode)

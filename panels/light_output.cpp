@@ -100,15 +100,23 @@ QStringList lightOutputQueries()
         core::ntcontrol::extendedQuery(light::maxLightOutput) };
 }
 
-LightOutputDialogState applyLightOutputReadBack(LightOutputDialogState state, const QList<std::optional<QString>> &replies)
+LightOutputDialogState applyLightOutputReadBack(
+    LightOutputDialogState state, const QList<std::optional<QString>> &replies, QStringList *outOfRange)
 {
     const auto reply = [&replies](qsizetype index) { return replies.value(index); };
+    const auto percent = [&](int value, qsizetype query) {
+        const bool within
+            = value >= lightPercentToValue(minLightPercent) && value <= lightPercentToValue(maxLightPercent);
+        if (!within && outOfRange)
+            *outOfRange << lightOutputQueries().at(query);
+        return lightValueToPercent(value);
+    };
     if (const auto mode = replyValueAfterKey(reply(0), light::operatingMode))
         state.mode = parseOperatingMode(*mode);
     if (const auto value = parseReplyInt(reply(1), light::lightOutput))
-        state.lightOutput2 = lightValueToPercent(*value);
+        state.lightOutput2 = percent(*value, 1);
     if (const auto value = parseReplyInt(reply(2), light::maxLightOutput))
-        state.lightOutput3 = lightValueToPercent(*value);
+        state.lightOutput3 = percent(*value, 2);
     state.isLoading = false;
     return state;
 }

@@ -49,8 +49,10 @@ struct LightOutputDialogState {
 
 // Operating mode, light output, maximum light output.
 QStringList lightOutputQueries();
-// The replies in the order of the queries; what is missing or unreadable keeps its value.
-LightOutputDialogState applyLightOutputReadBack(LightOutputDialogState state, const QList<std::optional<QString>> &replies);
+// The replies in the order of the queries; what is missing or unreadable keeps its value. The queries
+// whose values lay outside 8..100 % (and are shown at the nearest limit) are added to `outOfRange`.
+LightOutputDialogState applyLightOutputReadBack(LightOutputDialogState state,
+    const QList<std::optional<QString>> &replies, QStringList *outOfRange = nullptr);
 
 // A user mode limits the light output to the maximum (shown, not sent).
 LightOutputDialogState chooseOperatingMode(LightOutputDialogState state, OperatingMode mode);

@@ -15,7 +15,9 @@ QCoro::Task<void> LightOutputSession::readLightOutput()
     const auto replies = co_await read(lightOutputQueries());
     if (!self || !replies)
         co_return;
-    self->setState(applyLightOutputReadBack(self->m_state, replyValues(*replies)));
+    QStringList outOfRange;
+    self->setState(applyLightOutputReadBack(self->m_state, replyValues(*replies), &outOfRange));
+    self->noteOutOfRange(outOfRange);
 }
 
 void LightOutputSession::chooseMode(OperatingMode mode)

@@ -9,12 +9,24 @@ using namespace Qt::StringLiterals;
 
 namespace panels {
 
-ProjectorControlPanelNotifier::ProjectorControlPanelNotifier(Dispatch dispatch, QString favoritesPath, QObject *parent)
+ProjectorControlPanelNotifier::ProjectorControlPanelNotifier(
+    Dispatch dispatch, QString favoritesPath, core::UserFileReports *fileReports, QObject *parent)
     : QObject(parent)
     , m_dispatch(std::move(dispatch))
-    , m_favoritesPath(std::move(favoritesPath))
+    , m_favoritesFile(std::move(favoritesPath), fileReports)
 {
-    m_state.testPatternFavorites = loadTestPatternFavorites(m_favoritesPath);
+    if (const auto document = m_favoritesFile.readJson()) {
+        QStringList unreadable;
+        m_state.testPatternFavorites = testPatternFavoritesFromJson(*document, &unreadable);
+        if (!unreadable.isEmpty())
+            m_favoritesFile.damaged(unreadable.join(u"; "_s));
+    }
+}
+
+void ProjectorControlPanelNotifier::storeFavorites()
+{
+    // A failure is reported; the slots in memory stay as the operator set them.
+    m_favoritesFile.writeJson(testPatternFavoritesToJson(m_state.testPatternFavorites));
 }
 
 void ProjectorControlPanelNotifier::publish(ProjectorControlPanelState state)
@@ -46,7 +58,7 @@ void ProjectorControlPanelNotifier::storeFavorite(std::size_t index)
     auto next = m_state;
     next.testPatternFavorites[index] = m_state.selectedTestPattern;
     publish(std::move(next));
-    saveTestPatternFavorites(m_favoritesPath, m_state.testPatternFavorites);
+    storeFavorites();
 }
 
 void ProjectorControlPanelNotifier::clearFavorite(std::size_t index)
@@ -56,7 +68,7 @@ void ProjectorControlPanelNotifier::clearFavorite(std::size_t index)
     auto next = m_state;
     next.testPatternFavorites[index].reset();
     publish(std::move(next));
-    saveTestPatternFavorites(m_favoritesPath, m_state.testPatternFavorites);
+    storeFavorites();
 }
 
 void ProjectorControlPanelNotifier::send(const QString &command)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ntcontrol_commands.h"
+#include "core/user_file.h"
 #include "panels/option_tables.h"
 #include "panels/test_pattern_favorites.h"
 
@@ -45,8 +46,11 @@ public:
     using CommandField = QString ProjectorControlPanelState::*;
     using SectionFlag = bool ProjectorControlPanelState::*;
 
-    // Reads the favourites from `favoritesPath` before anything can show them.
-    ProjectorControlPanelNotifier(Dispatch dispatch, QString favoritesPath, QObject *parent = nullptr);
+    // Reads the favourites from `favoritesPath` before anything can show them. A change of the
+    // favourites holds while the program runs whatever the file does; `fileReports` hears when the
+    // file could not be written or read whole.
+    ProjectorControlPanelNotifier(Dispatch dispatch, QString favoritesPath,
+        core::UserFileReports *fileReports = nullptr, QObject *parent = nullptr);
 
     const ProjectorControlPanelState &state() const { return m_state; }
 
@@ -69,8 +73,10 @@ Q_SIGNALS:
 private:
     void publish(ProjectorControlPanelState state);
 
+    void storeFavorites();
+
     Dispatch m_dispatch;
-    QString m_favoritesPath;
+    core::UserFile m_favoritesFile;
     ProjectorControlPanelState m_state;
 };
 

@@ -40,8 +40,9 @@ QString formatSpinnerNumber(double value)
     const double shown = roundToOneDecimal(value);
     if (shown == 0)
         return u"0"_s;
+    // Printed as a double: no integer type holds every whole number a double can be.
     if (shown == std::trunc(shown))
-        return QString::number(qint64(shown));
+        return QString::number(shown, 'f', 0);
     return QString::number(shown, 'f', 1);
 }
 

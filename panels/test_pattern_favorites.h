@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCborArray>
+#include <QCborValue>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -20,11 +23,17 @@ using TestPatternFavorites = std::array<std::optional<QString>, testPatternFavor
 // test_pattern_favorites.json in the per-user folder.
 QString testPatternFavoritesPath(const platform::Folders &folders);
 
-// Missing, unreadable or damaged files, unknown codes and wrong types give empty slots.
+// The slots of a decoded file: unknown codes and wrong types give empty slots, and what the slots
+// cannot hold (those, entries after the fourth, a document that is no list) is named in
+// `unreadable`.
+TestPatternFavorites testPatternFavoritesFromJson(const QCborValue &document, QStringList *unreadable = nullptr);
+QCborArray testPatternFavoritesToJson(const TestPatternFavorites &favorites);
+
+// Missing, unreadable or damaged files, unknown codes and wrong types give empty slots; nothing is
+// kept aside.
 TestPatternFavorites loadTestPatternFavorites(const QString &path);
-// Writes the four slots as a JSON array of strings and nulls; a failed write is ignored, since
-// the slots in memory stay valid and the next change writes them all again.
-void saveTestPatternFavorites(const QString &path, const TestPatternFavorites &favorites);
+// Writes the four slots as a JSON array of strings and nulls; false when that failed.
+bool saveTestPatternFavorites(const QString &path, const TestPatternFavorites &favorites);
 
 bool holdsFavorite(const TestPatternFavorites &favorites, const QString &code);
 // An empty slot can take the chosen pattern unless some slot already holds it.

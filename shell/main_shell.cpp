@@ -3,8 +3,10 @@
 #include "core/app_closing.h"
 #include "core/app_settings_notifier.h"
 #include "core/providers.h"
+#include "core/user_file.h"
 #include "core/window_active_notifier.h"
 #include "l10n/app_localizations.h"
+#include "l10n/log_message_text.h"
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/workspace_header.h"
 #include "shell/window_title.h"
@@ -61,6 +63,9 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
         widgets::showMessageBar(this, l10n::AppLocalizations::of(this).projectorsPlacedOverCards(count));
     });
     connect(&m_project, &ProjectStore::changed, this, &MainShell::updateWindowTitle);
+    // A per-user file that was not saved or not read whole: said over whatever is open.
+    connect(&providers.userFileReports(), &core::UserFileReports::reported, this,
+        [this](const core::LogMessage &message, core::LogSeverity severity) { showFileReport(message, severity); });
     bindShortcuts();
     attachToWindow();
 }
@@ -119,7 +124,18 @@ void MainShell::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         m_content->focusCurrentView();
+        // What the reads at start found; the event log holds every one, the bar the latest.
+        const auto earlier = m_providers.userFileReports().takeEarlier();
+        if (!earlier.isEmpty())
+            showFileReport(earlier.last().message, earlier.last().severity);
     }
+}
+
+void MainShell::showFileReport(const core::LogMessage &message, core::LogSeverity severity)
+{
+    widgets::showMessageBar(this, l10n::translateLogMessage(l10n::AppLocalizations::of(this), message),
+        widgets::MessageBarTimes::notice,
+        severity == core::LogSeverity::error ? widgets::MessageTone::error : widgets::MessageTone::warning);
 }
 
 void MainShell::destroyWindow()

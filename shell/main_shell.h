@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log_entry.h"
 #include "shell/shell_actions.h"
 #include "shell/shell_screens.h"
 #include "shell/ui/workspace_content.h"
@@ -43,6 +44,7 @@ private:
     void attachToWindow();
     void bindShortcuts();
     void destroyWindow();
+    void showFileReport(const core::LogMessage &message, core::LogSeverity severity);
 
     core::Providers &m_providers;
     ProjectStore &m_project;

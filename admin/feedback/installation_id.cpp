@@ -1,10 +1,8 @@
 #include "admin/feedback/installation_id.h"
 
 #include "core/openssl_functions.h"
-#include "platform/whole_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <array>
@@ -13,31 +11,26 @@ using namespace Qt::StringLiterals;
 
 namespace admin {
 
-InstallationId::InstallationId(QString folder)
-    : m_folder(std::move(folder))
+InstallationId::InstallationId(QString folder, core::UserFileReports *fileReports)
+    : m_file(QDir(folder).filePath(u"installation_id"_s), fileReports)
 {
-}
-
-QString InstallationId::filePath() const
-{
-    return QDir(m_folder).filePath(u"installation_id"_s);
 }
 
 QString InstallationId::value()
 {
     if (m_cached)
         return *m_cached;
-    QFile file(filePath());
-    if (file.open(QIODevice::ReadOnly)) {
-        const QString stored = QString::fromLatin1(file.read(64)).trimmed();
-        if (isInstallationId(stored)) {
-            m_cached = stored;
-            return stored;
+    if (const auto stored = m_file.readBytes(); stored && !stored->trimmed().isEmpty()) {
+        const QString text = QString::fromLatin1(stored->trimmed());
+        if (isInstallationId(text)) {
+            m_cached = text;
+            return text;
         }
+        m_file.damaged(u"no installation id"_s);
     }
     // Missing or damaged: a new one, kept for this run even when the file cannot be written.
     m_cached = makeInstallationId();
-    platform::writeWholeFile(filePath(), m_cached->toLatin1());
+    m_file.writeBytes(m_cached->toLatin1());
     return *m_cached;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/user_file.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -11,16 +13,17 @@ namespace admin {
 // the per-user folder. Nothing else about the machine or the operator is sent.
 class InstallationId {
 public:
-    explicit InstallationId(QString folder);
+    explicit InstallationId(QString folder, core::UserFileReports *fileReports = nullptr);
 
     // Read once per run, made and stored the first time. When it cannot be stored, this run
-    // goes on with the new value and the next run makes another.
+    // goes on with the new value and the next run makes another; the failure is reported. A file
+    // that holds something else is kept aside before the new value replaces it.
     QString value();
 
-    QString filePath() const;
+    QString filePath() const { return m_file.path(); }
 
 private:
-    QString m_folder;
+    core::UserFile m_file;
     std::optional<QString> m_cached;
 };
 

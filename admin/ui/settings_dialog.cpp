@@ -12,6 +12,7 @@
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -138,6 +139,14 @@ SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
         m_tabs->addTab(new AppLockSettingsPanel(*stores.appLock, this), QString());
     column->addWidget(m_tabs, 1);
 
+    // Why the last Save did not take.
+    m_saveError = widgets::makePlainLabel({}, this);
+    m_saveError->setObjectName(u"saveError"_s);
+    m_saveError->setWordWrap(true);
+    m_saveError->setStyleSheet(
+        u"color: %1; font-size: 11px;"_s.arg(widgets::ThemeRoles::of(this).error.name()));
+    m_saveError->hide();
+    column->addWidget(m_saveError);
     column->addWidget(widgets::makeDivider(this));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -299,17 +308,25 @@ bool SettingsDialog::save()
         return false;
     }
 
-    if (const auto interval = pollInterval(m_interval->text())) {
-        m_settings.setPollingIntervalSeconds(*interval);
-        m_projectors.restartPolling(*interval);
-    }
-    m_settings.setLocaleCode(m_languageCode);
-    m_settings.setOscNetworkDevice(m_networkDevice);
+    core::AppSettings next = m_settings.state();
+    const auto interval = pollInterval(m_interval->text());
+    if (interval)
+        next = next.withPollingIntervalSeconds(*interval);
+    next = next.withLocaleCode(m_languageCode).withOscNetworkDevice(m_networkDevice);
     if (const auto port = positiveNumber(m_receivePort->text()))
-        m_settings.setOscReceivePort(*port);
-    m_settings.setOscSendIp(m_sendIp->text().trimmed());
+        next = next.withOscReceivePort(*port);
+    next = next.withOscSendIp(m_sendIp->text().trimmed());
     if (const auto port = positiveNumber(m_sendPort->text()))
-        m_settings.setOscSendPort(*port);
+        next = next.withOscSendPort(*port);
+    // One write for the whole page: when the file does not take it, nothing is applied and the
+    // dialog stays open with the operator's edits and the reason.
+    if (!m_settings.saveSettings(next)) {
+        showSaveFailure(m_settings.lastWriteError());
+        return false;
+    }
+    showSaveFailure({});
+    if (interval)
+        m_projectors.restartPolling(*interval);
 
     // Compared with whether the server listens: a switch stored on over a server that could not
     // bind starts it again.
@@ -326,6 +343,15 @@ bool SettingsDialog::save()
     }
     accept();
     return true;
+}
+
+void SettingsDialog::showSaveFailure(const QString &reason)
+{
+    m_saveFailure = reason;
+    m_saveError->setText(reason.isEmpty() ? QString()
+                                          : l10n::AppLocalizations::of(this).logFileNotSaved(
+                                                QDir::toNativeSeparators(m_settings.filePath()), reason));
+    m_saveError->setVisible(!reason.isEmpty());
 }
 
 void SettingsDialog::showOscFailure(const QString &reason)
@@ -398,6 +424,7 @@ void SettingsDialog::retranslate()
     m_language->setItemText(0, messages.followSystem());
     m_oscLabel->setText(messages.oscEnabled());
     showOscFailure(m_oscFailure);
+    showSaveFailure(m_saveFailure);
     m_deviceLabel->setText(messages.networkAdapter());
     m_device->setItemText(0, messages.anyAdapter());
     m_receivePortLabel->setText(messages.receivePort());

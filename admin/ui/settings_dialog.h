@@ -57,8 +57,11 @@ public:
     static QStringList languageCodes();
 
     // Applies the working copy and closes; false (dialog stays open) while a port field is out of
-    // range, or when the OSC server that the switch turns on cannot listen.
+    // range, when the settings file could not be written (nothing is applied then), or when the
+    // OSC server that the switch turns on cannot listen.
     bool save();
+    // The reason shown when the settings file did not take the last Save; empty after a Save that did.
+    QString saveFailure() const { return m_saveFailure; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -70,6 +73,7 @@ private:
     void rebuildDeviceChoices();
     bool checkPortField(QLineEdit *field, QLabel *error);
     void showOscFailure(const QString &reason);
+    void showSaveFailure(const QString &reason);
     QCoro::Task<void> loadNetworkAdapters();
 
     core::AppSettingsNotifier &m_settings;
@@ -102,6 +106,8 @@ private:
     QLabel *m_sendPortLabel = nullptr;
     QLineEdit *m_sendPort = nullptr;
     QLabel *m_sendPortError = nullptr;
+    QLabel *m_saveError = nullptr;
+    QString m_saveFailure;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
 };

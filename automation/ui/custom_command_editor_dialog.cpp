@@ -10,6 +10,7 @@
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -36,6 +37,7 @@ CustomCommandEditorDialog::CustomCommandEditorDialog(
     , m_command(new QLineEdit(this))
     , m_previewIcon(new QLabel(this))
     , m_preview(new QLabel(this))
+    , m_saveError(new QLabel(this))
     , m_cancel(new QPushButton(this))
     , m_save(new QPushButton(this))
 {
@@ -67,6 +69,11 @@ CustomCommandEditorDialog::CustomCommandEditorDialog(
     previewRow->addWidget(m_preview, 1);
     fields->addSpacing(6);
     fields->addWidget(preview);
+    m_saveError->setObjectName(u"saveError"_s);
+    m_saveError->setTextFormat(Qt::PlainText);
+    m_saveError->setWordWrap(true);
+    m_saveError->hide();
+    fields->addWidget(m_saveError);
     column->addLayout(fields);
 
     auto *buttons = new QHBoxLayout;
@@ -115,10 +122,14 @@ void CustomCommandEditorDialog::submitCustomCommand()
     const bool done = m_edited
         ? updateCustomCommand(store, m_edited->id, m_name->text(), m_command->text())
         : addCustomCommand(store, *m_providers.environment().clock, m_name->text(), m_command->text());
-    if (done)
+    if (done) {
         accept();
-    else
-        refresh();
+        return;
+    }
+    // Not a name clash: the file did not take the change, and the dialog keeps the operator's text.
+    m_saveFailure = hasSlugClash() ? QString() : store.lastWriteError();
+    refresh();
+    adjustSize(); // room for the reason
 }
 
 void CustomCommandEditorDialog::refresh()
@@ -145,6 +156,13 @@ void CustomCommandEditorDialog::refresh()
     findChild<QFrame *>(u"oscPreviewBox"_s)
         ->setStyleSheet(
             u"QFrame#oscPreviewBox { background: %1; border-radius: 6px; }"_s.arg(roles.surfaceContainerHigh.name()));
+
+    m_saveError->setText(m_saveFailure.isEmpty() ? QString()
+                                                 : m.logFileNotSaved(QDir::toNativeSeparators(core::customCommandsFilePath(
+                                                                         m_providers.environment().folders)),
+                                                     m_saveFailure));
+    m_saveError->setStyleSheet(errorTextStyle(roles));
+    m_saveError->setVisible(!m_saveFailure.isEmpty());
 
     m_cancel->setText(m.cancel());
     m_save->setText(m_edited ? m.save() : m.add());

@@ -35,6 +35,8 @@ public:
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *commandField() const { return m_command; }
     QLabel *nameError() const { return m_nameError; }
+    // Why the last Save did not take; hidden while it did.
+    QLabel *saveError() const { return m_saveError; }
     QLabel *oscPreview() const { return m_preview; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -55,6 +57,8 @@ private:
     QLineEdit *m_command;
     QLabel *m_previewIcon;
     QLabel *m_preview;
+    QLabel *m_saveError;
+    QString m_saveFailure;
     QPushButton *m_cancel;
     QPushButton *m_save;
 };

@@ -157,8 +157,10 @@ void CustomCommandsPanel::moveCommand(int from, int to)
 {
     if (from == to)
         return;
-    // The store counts the drop position before the command is taken out.
-    m_providers.customCommandsProvider().reorderCustomCommands(from, to > from ? to + 1 : to);
+    // The store counts the drop position before the command is taken out. When the file does not
+    // take the new order, the list goes back to the stored one (the failure is reported).
+    if (!m_providers.customCommandsProvider().reorderCustomCommands(from, to > from ? to + 1 : to))
+        QMetaObject::invokeMethod(this, &CustomCommandsPanel::rebuild, Qt::QueuedConnection);
 }
 
 void CustomCommandsPanel::openEditor(const std::optional<core::CustomCommand> &command)

@@ -355,6 +355,9 @@ void LinkNoticeLine::retranslate()
     case LinkProblem::Kind::changeRefused:
         m_text->setText(texts.adjustChangeRefused(m_problem->code));
         break;
+    case LinkProblem::Kind::outOfRange:
+        m_text->setText(texts.adjustOutOfRange(m_problem->code));
+        break;
     }
 }
 

@@ -117,12 +117,12 @@ QVBoxLayout *column(QWidget *widget, int spacing = 0)
 } // namespace
 
 ProjectorControlPanel::ProjectorControlPanel(
-    core::ProjectorService &projectors, const QString &favoritesPath, QWidget *parent)
+    core::ProjectorService &projectors, const QString &favoritesPath, core::UserFileReports *fileReports, QWidget *parent)
     : QWidget(parent)
     , m_workspace(projectors.store())
     , m_state(new ProjectorControlPanelNotifier(
           [&projectors](QString command) { return projectors.sendToSelected(std::move(command)); }, favoritesPath,
-          this))
+          fileReports, this))
     , m_controlKeyPressed(&isControlKeyPressed)
 {
     setObjectName(u"ProjectorControlPanel"_s);

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace core {
 class ProjectorService;
+class UserFileReports;
 class WorkspaceNotifier;
 struct WorkspaceChange;
 } // namespace core
@@ -36,7 +37,8 @@ public:
 
     // `favoritesPath` is where the favourite test patterns are kept (testPatternFavoritesPath).
     // Watches the projectors' store and sends through `projectors`.
-    ProjectorControlPanel(core::ProjectorService &projectors, const QString &favoritesPath, QWidget *parent = nullptr);
+    ProjectorControlPanel(core::ProjectorService &projectors, const QString &favoritesPath,
+        core::UserFileReports *fileReports = nullptr, QWidget *parent = nullptr);
 
     ProjectorControlPanelNotifier &panelState() { return *m_state; }
     // At least one projector is selected.

@@ -2,7 +2,10 @@
 #include "admin/feedback/installation_id.h"
 #include "admin/feedback/service_call.h"
 #include "admin/feedback/site_api_client.h"
+#include "core/event_log_notifier.h"
+#include "core/user_file.h"
 #include "tests/admin/feedback_rig.h"
+#include "tests/support/fake_clock.h"
 
 #include <QCborArray>
 #include <QFile>
@@ -284,12 +287,26 @@ void TestFeedbackClient::installationIdIsKeptAcrossRuns()
     QCOMPARE(admin::InstallationId(folder).value(), id); // the next run
     QVERIFY(admin::makeInstallationId() != id);
 
-    // A damaged file gives way to a new id, which is kept from then on.
+    // A damaged file gives way to a new id, which is kept from then on; what it held is kept aside.
+    testing::FakeClock clock;
+    core::EventLogNotifier log(clock);
+    core::UserFileReports reports(&log);
     writeFile(folder, QFileInfo(first.filePath()).fileName(), "not an id");
-    const QString replaced = admin::InstallationId(folder).value();
+    const QString replaced = admin::InstallationId(folder, &reports).value();
     QVERIFY(admin::isInstallationId(replaced));
     QVERIFY(replaced != id);
     QCOMPARE(admin::InstallationId(folder).value(), replaced);
+    QCOMPARE(log.state().size(), 1);
+    QCOMPARE(log.state().first().message.key, u"logFileKeptAside"_s);
+    QVERIFY(QFile::exists(core::UserFile::asidePath(first.filePath(), "not an id")));
+
+    // An id that cannot be stored serves this run, and the operator is told it will not last.
+    QVERIFY(QDir(folder).removeRecursively());
+    writeFile(QFileInfo(folder).absolutePath(), QFileInfo(folder).fileName(), "in the way");
+    admin::InstallationId unstored(folder, &reports);
+    QVERIFY(admin::isInstallationId(unstored.value()));
+    QCOMPARE(unstored.value(), unstored.value());
+    QCOMPARE(log.state().first().message.key, u"logFileNotSaved"_s);
 }
 
 QTEST_GUILESS_MAIN(TestFeedbackClient)

@@ -13,6 +13,8 @@
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void outOfRangePortsAreRefusedByTheirField_data();
     void outOfRangePortsAreRefusedByTheirField();
     void cancelAppliesNothing();
+    void saveTheFileDoesNotTakeStaysOpenAndSaysWhy();
     void oscSwitchStartsAndStopsTheServer();
     void serverThatCannotListenSaysWhyNextToTheSwitch();
     void adapterChoicesKeepAStoredAdapterThatIsGone();
@@ -145,6 +148,43 @@ void TestSettingsDialog::saveWritesSettingsAndRestartsPolling()
     QCOMPARE(stored.oscSendIp, u"10.0.0.9"_s);
     // Written through to the file, not only held in memory.
     QCOMPARE(core::loadAppSettings(rig.folders.folders()), stored);
+}
+
+void TestSettingsDialog::saveTheFileDoesNotTakeStaysOpenAndSaysWhy()
+{
+    SettingsRig rig;
+    QVERIFY(rig.settings().setPollingIntervalSeconds(7));
+    core::ProjectorService &workspace = rig.core.projectorService();
+    workspace.restartPolling(7);
+    // Every write in the per-user folder fails, as on a full disk.
+    const QString user = rig.folders.folders().user;
+    QVERIFY(QDir(user).removeRecursively());
+    QFile blocker(user);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto dialog = rig.open();
+    field(*dialog, u"interval"_s)->setText(u"30"_s);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    QVERIFY(!dialog->save());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(dialog->isVisible());
+    // Nothing is presented as saved: the store and the poll keep 7, the dialog keeps 30 and says why.
+    QCOMPARE(rig.settings().state().pollingIntervalSeconds, 7);
+    QCOMPARE(workspace.pollIntervalSeconds(), 7);
+    QCOMPARE(field(*dialog, u"interval"_s)->text(), u"30"_s);
+    auto *error = child<QLabel>(*dialog, u"saveError"_s);
+    QVERIFY(error->isVisible());
+    QVERIFY2(error->text().contains(QDir::toNativeSeparators(rig.settings().filePath())), qPrintable(error->text()));
+    QCOMPARE(rig.core.eventLogProvider().state().first().message.key, u"logFileNotSaved"_s);
+
+    // Room again: the same Save goes through and the line goes.
+    QVERIFY(QFile::remove(user));
+    QVERIFY(dialog->save());
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(error->isHidden());
+    QCOMPARE(core::loadAppSettings(rig.folders.folders()).pollingIntervalSeconds, 30);
+    QCOMPARE(workspace.pollIntervalSeconds(), 30);
 }
 
 void TestSettingsDialog::languageCodesAreStoredAsListed()

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "core/app_settings_notifier.h"
 #include "core/projector_scan.h"
+#include "core/event_log_notifier.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
@@ -157,6 +158,17 @@ void TestMainWindow::oscReferenceWithoutABrowserSaysWhereThePageIs()
     const QString path = QDir::toNativeSeparators(QDir(folders.folders().user).filePath(u"osc_reference.html"_s));
     QCOMPARE(widgets::currentMessageBarText(&window), u"No browser could open the OSC reference. The page is at "_s + path);
     QVERIFY(QFile::exists(path));
+    QVERIFY(providers.eventLogProvider().state().isEmpty());
+
+    // A page that cannot be written is said there and in the event log.
+    QVERIFY(QDir(folders.folders().user).removeRecursively());
+    QFile blocker(folders.folders().user);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    app::standardScreens(providers, noBrowser).oscReference(&window);
+    QVERIFY(widgets::currentMessageBarText(&window).startsWith(u"The OSC reference could not be written: "_s));
+    QCOMPARE(providers.eventLogProvider().state().size(), 1);
+    QCOMPARE(providers.eventLogProvider().state().first().message.key, u"logFileNotSaved"_s);
 }
 
 // The theme sets the application's palette and style sheet; a label given a colour of its own

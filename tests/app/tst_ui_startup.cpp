@@ -52,6 +52,7 @@ private Q_SLOTS:
     void windowCannotShrinkBelowMinimum();
     void lockThatIsOnStartsLocked();
     void oscThatIsOnListensFromTheStart();
+    void staleSaveTemporariesGoAtStart();
     void workWaitsForTheFirstPaint();
     void firstFrameIsLaidOutAsTheNext();
 };
@@ -178,6 +179,29 @@ void TestStartup::oscThatIsOnListensFromTheStart()
     QMainWindow window;
     QVERIFY(!app::startApplication(window, {}));
     QTRY_VERIFY_WITH_TIMEOUT(!QUdpSocket().bind(QHostAddress::Any, port, QUdpSocket::DontShareAddress), 5000);
+}
+
+void TestStartup::staleSaveTemporariesGoAtStart()
+{
+    const OwnHome home;
+    const platform::Folders folders = platform::Folders::fromEnvironment();
+    QVERIFY(QDir().mkpath(folders.user));
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const QStringList left { QStringLiteral("app_settings.json.DdcyGd"), QStringLiteral("recent.json.x1Y2z3"),
+        QStringLiteral("custom_commands.json.AAAAAA"), QStringLiteral("test_pattern_favorites.json.q9W8e7"),
+        QStringLiteral("installation_id.Zz00Zz"), QStringLiteral("app_lock.dat.KkLl12") };
+    for (const QString &name : left + QStringList { QStringLiteral("show.brixo.AbCdEf") }) {
+        QFile file(QDir(folders.user).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+
+    QMainWindow window;
+    QVERIFY(!app::startApplication(window, {}));
+    for (const QString &name : left)
+        QVERIFY2(!QFile::exists(QDir(folders.user).filePath(name)), qPrintable(name));
+    // Not a file the program saves there.
+    QVERIFY(QFile::exists(QDir(folders.user).filePath(QStringLiteral("show.brixo.AbCdEf"))));
 }
 
 // What waits for the window's first paint runs once, after it, however often the window paints.

@@ -2,6 +2,8 @@
 #include "core/custom_commands_notifier.h"
 #include "tests/automation/schedule_ui_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +109,36 @@ private Q_SLOTS:
         const auto &list = f.providers.customCommandsProvider().state();
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0], (CustomCommand { u"1"_s, u"Lamp on"_s, u"LPM:1"_s }));
+    }
+
+    void saveTheFileDoesNotTakeStaysOpenAndSaysWhy()
+    {
+        testing::ScheduleUiFixture f;
+        core::CustomCommandsNotifier &store = f.providers.customCommandsProvider();
+        QVERIFY(store.setCommands(existing));
+        // Every write in the per-user folder fails, as on a full disk.
+        const QString user = f.folders.folders().user;
+        QVERIFY(QDir(user).removeRecursively());
+        QFile blocker(user);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        CustomCommandEditorDialog dialog(f.providers, std::nullopt);
+        dialog.show();
+        QTest::keyClicks(dialog.nameField(), u"Blank"_s);
+        QTest::keyClicks(dialog.commandField(), u"OSH:1"_s);
+        dialog.saveButton()->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(store.state(), existing);
+        QVERIFY(dialog.saveError()->isVisible());
+        QVERIFY2(dialog.saveError()->text().contains(u"custom_commands.json"_s), qPrintable(dialog.saveError()->text()));
+        QCOMPARE(dialog.nameField()->text(), u"Blank"_s);
+
+        QVERIFY(QFile::remove(user));
+        dialog.saveButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(store.state().size(), 4);
     }
 };
 

@@ -1,11 +1,14 @@
 #include "automation/ui/custom_command_editor_dialog.h"
 #include "automation/ui/custom_commands_panel.h"
 #include "core/custom_commands_notifier.h"
+#include "core/event_log_notifier.h"
 #include "tests/automation/automation_rig.h"
 #include "tests/automation/schedule_ui_fixture.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -90,6 +93,28 @@ private Q_SLOTS:
             ids << c.id;
         QCOMPARE(ids, expected);
         QTRY_COMPARE(shownIds(panel), expected);
+    }
+
+    void dragTheFileDoesNotTakeGoesBack()
+    {
+        testing::ScheduleUiFixture f;
+        auto &store = f.providers.customCommandsProvider();
+        QVERIFY(store.setCommands(three));
+        CustomCommandsPanel panel(f.providers);
+        panel.show();
+        // Every write in the per-user folder fails, as on a full disk.
+        const QString user = f.folders.folders().user;
+        QVERIFY(QDir(user).removeRecursively());
+        QFile blocker(user);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        // The list moves the row as the drop lands; the store refuses, and the rows go back.
+        auto *list = panel.findChild<QListWidget *>();
+        QVERIFY(list->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
+        QCOMPARE(store.state(), three);
+        QTRY_COMPARE(shownIds(panel), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
+        QCOMPARE(f.providers.eventLogProvider().state().first().message.key, u"logFileNotSaved"_s);
     }
 
     void deleteAsksFirst()

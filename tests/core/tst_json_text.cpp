@@ -14,6 +14,8 @@ private Q_SLOTS:
     void realLiteralsStayReal();
     void keepsKeyOrderAndLastDuplicate();
     void decodesStrings();
+    void loneSurrogatesComeBackAsRead_data();
+    void loneSurrogatesComeBackAsRead();
     void refusesDamagedText_data();
     void refusesDamagedText();
     void writesCompactText();
@@ -63,6 +65,32 @@ void TestJsonText::decodesStrings()
     QCOMPARE(array.at(2).toString(), u"😀"_s);
     // Written back, the text needs no escapes beyond JSON's own and stays UTF-8.
     QCOMPARE(json::parse(json::compact(array))->toArray(), array);
+}
+
+void TestJsonText::loneSurrogatesComeBackAsRead_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("string");
+    QTest::newRow("high alone") << R"(["\udbbb"])"_ba << QString(QChar(0xdbbb));
+    QTest::newRow("low between letters") << R"(["a\udc00b"])"_ba << u"a"_s + QChar(0xdc00) + u"b"_s;
+    QTest::newRow("pair reversed") << R"(["\ude00\ud83d"])"_ba << QString(QChar(0xde00)) + QChar(0xd83d);
+    QTest::newRow("high at the end") << R"(["\ud83d"])"_ba << QString(QChar(0xd83d));
+}
+
+void TestJsonText::loneSurrogatesComeBackAsRead()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, string);
+    const auto value = json::parse(text);
+    QVERIFY2(value.ok(), qPrintable(value.error()));
+    QCOMPARE(value->toArray().at(0).toString(), string);
+    // Not "?": the escape is written as it was read, and the same string is read again.
+    QCOMPARE(json::compact(*value), text);
+    QCOMPARE(json::parse(json::compact(*value))->toArray().at(0).toString(), string);
+
+    QCborMap keyed;
+    keyed.insert(string, 1);
+    QCOMPARE(json::parse(json::compact(keyed))->toMap().keys().first().toString(), string);
 }
 
 void TestJsonText::refusesDamagedText_data()

@@ -4,6 +4,7 @@
 #include "core/project_state_notifier.h"
 #include "core/projector_service.h"
 #include "core/scheduled_tasks_notifier.h"
+#include "core/user_file.h"
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
 #include "tests/support/fake_clock.h"
@@ -95,7 +96,9 @@ struct Project {
             .customCommands = [] { return QList<core::CustomCommand> {}; },
             .appClosing = &closing,
             .pollIntervalSeconds = 3600 } };
-    core::ProjectStateNotifier state { { &workspace, &projectors, &tasks, &computers, &log, recentFile() } };
+    core::UserFileReports fileReports { &log };
+    core::ProjectStateNotifier state { { &workspace, &projectors, &tasks, &computers, &log, recentFile(),
+        &fileReports } };
     ScriptedDialogs dialogs;
 
     Project() { state.setFileDialogs(&dialogs); }
@@ -194,6 +197,8 @@ private Q_SLOTS:
     void saveAsProposesAndCompletesTheName_data();
     void saveAsProposesAndCompletesTheName();
     void recentListRules();
+    void recentListThatCannotBeWrittenIsSaid();
+    void loneSurrogateInAComputerSurvivesSaveAndOpen();
     void newProjectKeepsComputersAndForgetsHistory();
 };
 
@@ -490,6 +495,8 @@ void TestProjectState::failedSaveIsReportedAndKeepsTheProjectDirty()
     // The folder cannot be made: a file stands where it would be.
     QVERIFY(!p.state.saveProjectTo(p.path(u"a-file/show.brixo"_s)));
     QVERIFY(p.state.lastSaveError().contains(QDir::toNativeSeparators(p.path(u"a-file"_s))));
+    QCOMPARE(p.log.state().size(), 1);
+    QCOMPARE(p.log.state().first().message.key, u"logFileNotSaved"_s);
     QVERIFY(p.state.state().isDirty);
     QVERIFY(!p.state.state().filePath);
     QVERIFY(p.state.state().recentProjects.isEmpty());
@@ -616,11 +623,52 @@ void TestProjectState::recentListRules()
     QVERIFY(existing.open(QIODevice::WriteOnly));
     core::saveRecentProjects(recent, { u"/nowhere/x.brixo"_s, existing.fileName() });
     QCOMPARE(core::loadRecentProjects(recent), QStringList { existing.fileName() });
+    // One entry that is no path costs only itself.
     QFile damaged(recent);
     QVERIFY(damaged.open(QIODevice::WriteOnly));
-    damaged.write(R"(["ok", 3])");
+    damaged.write(R"([3, ")" + existing.fileName().toUtf8() + R"("])");
     damaged.close();
-    QVERIFY(core::loadRecentProjects(recent).isEmpty());
+    QCOMPARE(core::loadRecentProjects(recent), QStringList { existing.fileName() });
+}
+
+void TestProjectState::recentListThatCannotBeWrittenIsSaid()
+{
+    Project p;
+    p.fill();
+    // The per-user folder cannot be made: a file stands where it would be.
+    QDir(p.temp.folders().user).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(p.temp.folders().user).absolutePath()));
+    QFile blocker(p.temp.folders().user);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const QString file = p.path(u"show.brixo"_s);
+    QVERIFY(p.state.saveProjectTo(file));
+    // The project is saved and the list holds it for this run; recent.json's failure is said.
+    QCOMPARE(p.state.state().recentProjects, QStringList { file });
+    QVERIFY(!p.log.state().isEmpty());
+    QCOMPARE(p.log.state().first().message.key, u"logFileNotSaved"_s);
+    QCOMPARE(QDir::fromNativeSeparators(p.log.state().first().message.params.value(u"file"_s).text()), p.recentFile());
+}
+
+void TestProjectState::loneSurrogateInAComputerSurvivesSaveAndOpen()
+{
+    Project p;
+    const QByteArray escaped = R"(Render \udbbb node)";
+    p.write(u"in.brixo"_s,
+        R"({"version":3,"nodes":[],"computers":[{"id":"c1","name":")" + escaped
+            + R"(","ipAddress":"127.0.0.20","macAddress":"00:11:22:33:44:55","notes":"","groupId":null}]})");
+    QVERIFY(QCoro::waitFor(p.state.openProject(p.path(u"in.brixo"_s))));
+    const QString name = u"Render "_s + QChar(0xdbbb) + u" node"_s;
+    QCOMPARE(p.computers.state().first().name, name);
+
+    QVERIFY(p.state.saveProjectTo(p.path(u"out.brixo"_s)));
+    QFile saved(p.path(u"out.brixo"_s));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains(escaped)); // not "Render ? node"
+    p.computers.replaceAll({}, {});
+    QVERIFY(QCoro::waitFor(p.state.openProject(p.path(u"out.brixo"_s))));
+    QCOMPARE(p.computers.state().first().name, name);
 }
 
 void TestProjectState::newProjectKeepsComputersAndForgetsHistory()

@@ -1,7 +1,10 @@
 #include "core/app_settings_notifier.h"
 #include "core/custom_commands_notifier.h"
+#include "core/event_log_notifier.h"
 #include "core/json_text.h"
+#include "core/user_file.h"
 #include "tests/support/core_printers.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QDir>
@@ -36,6 +39,39 @@ QStringList names(const QList<CustomCommand> &commands)
     return result;
 }
 
+// The folder's files apart from the one a store owns: the copies it kept aside.
+QStringList copiesBeside(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.dir().entryList({ file.completeBaseName() + u".damaged-*"_s }, QDir::Files);
+}
+
+// The reports of the per-user files, as the event log got them.
+struct Reports {
+    testing::FakeClock clock;
+    EventLogNotifier log { clock };
+    UserFileReports reports { &log };
+
+    QStringList keys() const
+    {
+        QStringList result;
+        for (const LogEntry &entry : log.state())
+            result.prepend(entry.message.key);
+        return result;
+    }
+    QString param(qsizetype newest, const QString &name) const
+    {
+        return log.state().at(newest).message.params.value(name).text();
+    }
+};
+
+// A plain file where the per-user folder should be makes every write there fail, as a full disk does.
+void blockUserFolder(const testing::TemporaryFolders &temp)
+{
+    QDir(temp.folders().user).removeRecursively();
+    writeText(temp.folders().user, "in the way");
+}
+
 } // namespace
 
 class TestSettingsFiles : public QObject {
@@ -43,8 +79,9 @@ class TestSettingsFiles : public QObject {
 
 private Q_SLOTS:
     void missingSettingsGiveDefaultsAndWriteNothing();
-    void damagedSettingsGiveDefaults_data();
-    void damagedSettingsGiveDefaults();
+    void damagedSettingsKeepWhatCanBeRead_data();
+    void damagedSettingsKeepWhatCanBeRead();
+    void oversizedSettingsAreSetAside();
     void storedValuesAreRead_data();
     void storedValuesAreRead();
     void outOfRangeValuesAreClamped_data();
@@ -52,13 +89,19 @@ private Q_SLOTS:
     void setterWritesThroughAndNotifies();
     void unchangedReplyIdWritesNothing();
     void otherVersionsKeysSurviveRewrites();
-    void failedWriteKeepsValuesInMemory();
+    void failedWriteIsSaidAndKeepsValuesInMemory();
+    void failedSaveLeavesTheSettingsAsTheyWere();
 
     void customCommandsLoad_data();
     void customCommandsLoad();
     void reorderMovesOneCommand_data();
     void reorderMovesOneCommand();
     void customCommandsSurviveRestart();
+    void damagedCommandCostsOnlyItself();
+    void failedCommandWriteChangesNothing();
+    void copyThatCannotBeMadeKeepsTheFile();
+    void unreadableFileIsLeftAsItIs();
+    void staleSaveTemporariesAreRemoved();
 };
 
 void TestSettingsFiles::missingSettingsGiveDefaultsAndWriteNothing()
@@ -69,26 +112,87 @@ void TestSettingsFiles::missingSettingsGiveDefaultsAndWriteNothing()
     QVERIFY(!QFile::exists(appSettingsFilePath(temp.folders())));
 }
 
-void TestSettingsFiles::damagedSettingsGiveDefaults_data()
+void TestSettingsFiles::damagedSettingsKeepWhatCanBeRead_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("not JSON") << "{pollingIntervalSeconds: 5"_ba;
-    QTest::newRow("array") << "[]"_ba;
-    QTest::newRow("empty") << ""_ba;
-    QTest::newRow("text port") << R"({"showLogs":true,"oscSendPort":"9000"})"_ba;
-    QTest::newRow("real interval") << R"({"showLogs":true,"pollingIntervalSeconds":30.0})"_ba;
-    QTest::newRow("number locale") << R"({"showLogs":true,"localeCode":7})"_ba;
-    QTest::newRow("text boolean") << R"({"showLogs":"true"})"_ba;
-    QTest::newRow("boolean view") << R"({"showLogs":true,"workspaceView":true})"_ba;
-    QTest::newRow("text older view") << R"({"showLogs":true,"isMonitoringView":"yes"})"_ba;
+    QTest::addColumn<AppSettings>("expected");
+    QTest::addColumn<QString>("dropped"); // what the report names; empty: nothing to say
+    const AppSettings d;
+    const AppSettings logs = d.withShowLogs(true).withOscActive(true);
+    QTest::newRow("not JSON") << "{pollingIntervalSeconds: 5"_ba << d << u"Invalid JSON"_s;
+    QTest::newRow("array") << "[]"_ba << d << u"must be an object"_s;
+    QTest::newRow("empty") << ""_ba << d << QString(); // nothing in it to keep
+    QTest::newRow("text port") << R"({"showLogs":true,"oscActive":true,"oscSendPort":"9000"})"_ba << logs
+                               << u"oscSendPort"_s;
+    QTest::newRow("real interval") << R"({"showLogs":true,"pollingIntervalSeconds":30.0,"oscActive":true})"_ba << logs
+                                   << u"pollingIntervalSeconds"_s;
+    QTest::newRow("number locale") << R"({"showLogs":true,"oscActive":true,"localeCode":7})"_ba << logs
+                                   << u"localeCode"_s;
+    QTest::newRow("text boolean") << R"({"showLogs":"true","oscActive":true})"_ba << d.withOscActive(true)
+                                  << u"showLogs"_s;
+    QTest::newRow("boolean view") << R"({"showLogs":true,"oscActive":true,"workspaceView":true})"_ba << logs
+                                  << u"workspaceView"_s;
+    QTest::newRow("text older view") << R"({"showLogs":true,"oscActive":true,"isMonitoringView":"yes"})"_ba << logs
+                                     << u"isMonitoringView"_s;
+    QTest::newRow("theme of wrong type") << R"({"themeVariant":3,"oscActive":true,"showLogs":true})"_ba << logs
+                                         << u"themeVariant"_s;
+    QTest::newRow("unknown theme name") << R"({"themeVariant":"purple","showLogs":true,"oscActive":true})"_ba << logs
+                                        << u"purple"_s;
 }
 
-void TestSettingsFiles::damagedSettingsGiveDefaults()
+void TestSettingsFiles::damagedSettingsKeepWhatCanBeRead()
 {
     QFETCH(QByteArray, text);
+    QFETCH(AppSettings, expected);
+    QFETCH(QString, dropped);
     testing::TemporaryFolders temp;
-    writeText(appSettingsFilePath(temp.folders()), text);
-    QCOMPARE(loadAppSettings(temp.folders()), AppSettings());
+    const QString path = appSettingsFilePath(temp.folders());
+    writeText(path, text);
+    Reports said;
+    AppSettingsNotifier store(temp.folders(), &said.reports);
+    QCOMPARE(store.state(), expected);
+    // The file itself is left alone until a setter writes.
+    QCOMPARE(readText(path), text);
+    if (dropped.isEmpty()) {
+        QVERIFY(said.keys().isEmpty());
+        QVERIFY(copiesBeside(path).isEmpty());
+        return;
+    }
+
+    // Said once, naming what was dropped, with the whole file kept beside it before anything writes.
+    QCOMPARE(said.keys(), QStringList { u"logFileKeptAside"_s });
+    QVERIFY2(said.param(0, u"error"_s).contains(dropped), qPrintable(said.param(0, u"error"_s)));
+    const QStringList copies = copiesBeside(path);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(QDir::fromNativeSeparators(said.param(0, u"copy"_s)), QFileInfo(path).dir().filePath(copies.first()));
+    QCOMPARE(readText(QFileInfo(path).dir().filePath(copies.first())), text);
+
+    // A setter writes the readable values back; the copy stays, and a second start finds nothing to say.
+    store.setLocaleCode(u"fr"_s);
+    Reports again;
+    QCOMPARE(AppSettingsNotifier(temp.folders(), &again.reports).state(), expected.withLocaleCode(u"fr"_s));
+    QVERIFY(again.keys().isEmpty());
+    QCOMPARE(copiesBeside(path).size(), 1);
+}
+
+void TestSettingsFiles::oversizedSettingsAreSetAside()
+{
+    testing::TemporaryFolders temp;
+    const QString path = appSettingsFilePath(temp.folders());
+    // Valid JSON, one unknown key holding two megabytes.
+    const QByteArray huge = R"({"showLogs":true,"padding":")" + QByteArray(2 * 1024 * 1024, 'x') + R"("})";
+    writeText(path, huge);
+    Reports said;
+    AppSettingsNotifier store(temp.folders(), &said.reports);
+    QCOMPARE(store.state(), AppSettings());
+    QCOMPARE(said.keys(), QStringList { u"logFileKeptAside"_s });
+    // Moved, not copied: the file is gone from its place and whole in the other.
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(readText(QDir::fromNativeSeparators(said.param(0, u"copy"_s))), huge);
+
+    // The next write is of the settings' own size.
+    QVERIFY(store.setShowLogs(true));
+    QVERIFY(QFileInfo(path).size() < 1024);
 }
 
 void TestSettingsFiles::storedValuesAreRead_data()
@@ -206,18 +310,45 @@ void TestSettingsFiles::otherVersionsKeysSurviveRewrites()
     QCOMPARE(AppSettingsNotifier(temp.folders()).state(), store.state());
 }
 
-void TestSettingsFiles::failedWriteKeepsValuesInMemory()
+void TestSettingsFiles::failedWriteIsSaidAndKeepsValuesInMemory()
 {
     testing::TemporaryFolders temp;
-    // A plain file where the folder should be makes every write fail.
-    writeText(QFileInfo(temp.folders().user).absolutePath() + u"/kestrava"_s, "in the way");
-    AppSettingsNotifier store(temp.folders());
-    store.setLocaleCode(u"de"_s);
-    QCOMPARE(store.state().localeCode, u"de"_s);
+    writeText(appSettingsFilePath(temp.folders()), R"({"pollingIntervalSeconds":7})");
+    Reports said;
+    AppSettingsNotifier store(temp.folders(), &said.reports);
+    blockUserFolder(temp);
+    QSignalSpy reported(&said.reports, &UserFileReports::reported);
 
-    CustomCommandsNotifier commands(temp.folders());
-    commands.setCommands({ { u"c1"_s, u"Blank"_s, u"OSH:1"_s } });
-    QCOMPARE(commands.state().size(), 1);
+    // A switch of the moment holds for this run, and the operator is told it was not kept.
+    QVERIFY(!store.setWorkspaceView(WorkspaceView::monitoring));
+    QCOMPARE(store.state().workspaceView, WorkspaceView::monitoring);
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(said.keys(), QStringList { u"logFileNotSaved"_s });
+    QCOMPARE(said.log.state().first().severity, LogSeverity::error);
+    QCOMPARE(QDir::fromNativeSeparators(said.param(0, u"file"_s)), appSettingsFilePath(temp.folders()));
+    QVERIFY(!said.param(0, u"error"_s).isEmpty());
+    QVERIFY(!store.lastWriteError().isEmpty());
+}
+
+void TestSettingsFiles::failedSaveLeavesTheSettingsAsTheyWere()
+{
+    testing::TemporaryFolders temp;
+    Reports said;
+    AppSettingsNotifier store(temp.folders(), &said.reports);
+    QVERIFY(store.setPollingIntervalSeconds(7));
+    blockUserFolder(temp);
+    QSignalSpy changed(&store, &AppSettingsNotifier::changed);
+
+    QVERIFY(!store.saveSettings(store.state().withPollingIntervalSeconds(30).withLocaleCode(u"de"_s)));
+    QCOMPARE(store.state().pollingIntervalSeconds, 7);
+    QCOMPARE(store.state().localeCode, u"system"_s);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(said.keys(), QStringList { u"logFileNotSaved"_s });
+
+    QDir().remove(temp.folders().user);
+    QVERIFY(store.saveSettings(store.state().withPollingIntervalSeconds(30)));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(loadAppSettings(temp.folders()).pollingIntervalSeconds, 30);
 }
 
 void TestSettingsFiles::customCommandsLoad_data()
@@ -230,8 +361,9 @@ void TestSettingsFiles::customCommandsLoad_data()
     QTest::newRow("not JSON") << "[{"_ba << QStringList();
     QTest::newRow("object") << R"({"id":"1","name":"A","command":"PON"})"_ba << QStringList();
     QTest::newRow("one element broken") << R"([{"id":"1","name":"A","command":"PON"},{"id":"2","name":"B"}])"_ba
-                                        << QStringList();
+                                        << QStringList { u"A"_s };
     QTest::newRow("number as id") << R"([{"id":1,"name":"A","command":"PON"}])"_ba << QStringList();
+    QTest::newRow("not an object") << R"(["PON",{"id":"2","name":"B","command":"x"}])"_ba << QStringList { u"B"_s };
 }
 
 void TestSettingsFiles::customCommandsLoad()
@@ -293,6 +425,112 @@ void TestSettingsFiles::customCommandsSurviveRestart()
     QCOMPARE(readText(customCommandsFilePath(temp.folders())),
         R"([{"id":"c1","name":"Blank \"all\"","command":"OSH:1"},{"id":"c2","name":"Bühne","command":"PON"}])"_ba);
     QCOMPARE(CustomCommandsNotifier(temp.folders()).state(), commands);
+}
+
+void TestSettingsFiles::damagedCommandCostsOnlyItself()
+{
+    testing::TemporaryFolders temp;
+    const QString path = customCommandsFilePath(temp.folders());
+    const QByteArray text = R"([{"id":"1","name":"Warm up","command":"PON"},)"
+                            R"({"id":"2","name":"Blank","command":null},)"
+                            R"({"id":"3","name":"Dark","command":"POF"}])"_ba;
+    writeText(path, text);
+    Reports said;
+    CustomCommandsNotifier store(temp.folders(), &said.reports);
+    QCOMPARE(names(store.state()), (QStringList { u"Warm up"_s, u"Dark"_s }));
+    QCOMPARE(said.keys(), QStringList { u"logFileKeptAside"_s });
+    QVERIFY2(said.param(0, u"error"_s).contains(u"command 2"_s), qPrintable(said.param(0, u"error"_s)));
+
+    // The next edit writes what could be read; the damaged element lives on in the copy.
+    QList<CustomCommand> next = store.state();
+    next.append({ u"4"_s, u"Test"_s, u"OTS:01"_s });
+    QVERIFY(store.setCommands(next));
+    QCOMPARE(names(loadCustomCommands(temp.folders())), (QStringList { u"Warm up"_s, u"Dark"_s, u"Test"_s }));
+    const QStringList copies = copiesBeside(path);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readText(QFileInfo(path).dir().filePath(copies.first())), text);
+}
+
+void TestSettingsFiles::failedCommandWriteChangesNothing()
+{
+    testing::TemporaryFolders temp;
+    Reports said;
+    CustomCommandsNotifier store(temp.folders(), &said.reports);
+    const QList<CustomCommand> two { { u"1"_s, u"A"_s, u"PON"_s }, { u"2"_s, u"B"_s, u"POF"_s } };
+    QVERIFY(store.setCommands(two));
+    blockUserFolder(temp);
+    QSignalSpy changed(&store, &CustomCommandsNotifier::changed);
+
+    // The list shown stays the list on disk.
+    QVERIFY(!store.setCommands({ two.first() }));
+    QVERIFY(!store.reorderCustomCommands(0, 2));
+    QCOMPARE(store.state(), two);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(said.keys(), (QStringList { u"logFileNotSaved"_s, u"logFileNotSaved"_s }));
+    QVERIFY(!store.lastWriteError().isEmpty());
+}
+
+void TestSettingsFiles::copyThatCannotBeMadeKeepsTheFile()
+{
+    testing::TemporaryFolders temp;
+    const QString path = customCommandsFilePath(temp.folders());
+    const QByteArray text = R"([{"id":"1","name":"A","command":"PON"},{"id":"2","name":"B","command":null}])"_ba;
+    writeText(path, text);
+    // The copy's name is taken by a folder, so the copy cannot be written.
+    QVERIFY(QDir().mkpath(UserFile::asidePath(path, text)));
+    Reports said;
+    CustomCommandsNotifier store(temp.folders(), &said.reports);
+    QCOMPARE(names(store.state()), QStringList { u"A"_s });
+    QCOMPARE(said.keys(), QStringList { u"logFileLeftAsItIs"_s });
+
+    // Without a copy, the file the program could not read whole is not written over.
+    QVERIFY(!store.setCommands({}));
+    QCOMPARE(readText(path), text);
+    QCOMPARE(said.keys().last(), u"logFileNotSaved"_s);
+}
+
+void TestSettingsFiles::unreadableFileIsLeftAsItIs()
+{
+    testing::TemporaryFolders temp;
+    // Something stands at the file's place that cannot be read (the tests run with every permission,
+    // so a folder stands in for a file without read access).
+    const QString path = customCommandsFilePath(temp.folders());
+    QVERIFY(QDir().mkpath(path));
+    Reports said;
+    CustomCommandsNotifier store(temp.folders(), &said.reports);
+    QVERIFY(store.state().isEmpty());
+    QCOMPARE(said.keys(), QStringList { u"logFileLeftAsItIs"_s });
+    QVERIFY(!store.setCommands({ { u"1"_s, u"A"_s, u"PON"_s } }));
+    QVERIFY(store.lastWriteError().contains(u"not written over"_s));
+}
+
+void TestSettingsFiles::staleSaveTemporariesAreRemoved()
+{
+    testing::TemporaryFolders temp;
+    const QString settings = appSettingsFilePath(temp.folders());
+    const QString commands = customCommandsFilePath(temp.folders());
+    const QDir folder(temp.folders().user);
+    const auto touch = [&](const QString &name, const QDateTime &when) {
+        writeText(folder.filePath(name), "x");
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QDateTime start = QDateTime::currentDateTime();
+    const QDateTime before = start.addSecs(-120);
+    touch(u"app_settings.json.DdcyGd"_s, before); // left by a save that was cut short
+    touch(u"custom_commands.json.a1B2c3"_s, before);
+    touch(u"app_settings.json.Xy12Zq"_s, start.addSecs(5)); // a save under way now
+    touch(u"app_settings.json.bak"_s, before); // not a save's temporary
+    touch(u"app_settings.json.abc-12"_s, before);
+    touch(u"notes.txt.AbCdEf"_s, before); // not a file of ours
+    touch(u"app_settings.json"_s, before);
+
+    const QStringList removed = removeStaleSaveTemporaries({ settings, commands }, start);
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
+        (QStringList { u"app_settings.json"_s, u"app_settings.json.Xy12Zq"_s, u"app_settings.json.abc-12"_s,
+            u"app_settings.json.bak"_s, u"notes.txt.AbCdEf"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFiles)

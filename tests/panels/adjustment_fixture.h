@@ -152,7 +152,7 @@ inline QString noticeKind(const std::optional<panels::LinkProblem> &problem)
     if (!problem)
         return QStringLiteral("none");
     static const QStringList kinds { QStringLiteral("noAnswer"), QStringLiteral("wrongLogin"),
-        QStringLiteral("readRefused"), QStringLiteral("changeRefused") };
+        QStringLiteral("readRefused"), QStringLiteral("changeRefused"), QStringLiteral("outOfRange") };
     const QString kind = kinds.at(int(problem->kind));
     return problem->code.isEmpty() ? kind : kind + u' ' + problem->code;
 }

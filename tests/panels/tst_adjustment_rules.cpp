@@ -3,6 +3,7 @@
 #include "panels/color_adjust.h"
 #include "panels/geometry_correction.h"
 #include "panels/light_output.h"
+#include "panels/spinner_number.h"
 
 #include <QTest>
 
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void geometryNumberFormats_data();
     void geometryNumberFormats();
     void geometryReadBack();
+    void readBackHeldToRange_data();
+    void readBackHeldToRange();
 
     void linkReplies_data();
     void linkReplies();
@@ -163,7 +166,7 @@ void TestAdjustmentRules::colorReadBack_data()
     QTest::newRow("matching without +") << 0 << text(u"00002"_s) << u"mode"_s << u"0"_s;
     QTest::newRow("matching + then letters") << 0 << text(u"CMAI0=+0x2"_s) << u"mode"_s << u"0"_s;
     QTest::newRow("matching 3") << 0 << text(u"+00003"_s) << u"mode"_s << u"3"_s;
-    QTest::newRow("QMG triple") << 2 << text(u" 0010, 2000 ,-0005 "_s) << u"matching3 Green"_s << u"10,2000,-5"_s;
+    QTest::newRow("QMG triple") << 2 << text(u" 0010, 2000 ,-0005 "_s) << u"matching3 Green"_s << u"10,2000,0"_s;
     QTest::newRow("QMR two numbers") << 1 << text(u"2048,0000"_s) << u"matching3 Red"_s << u"2048,0,0"_s;
     QTest::newRow("C7CS3 after =") << 7 << text(u"C7CS3=0,2048,2048"_s) << u"matching7 Cyan"_s << u"0,2048,2048"_s;
     QTest::newRow("C7CS3 four numbers") << 7 << text(u"C7CS3=1,2,3,4"_s) << u"matching7 Cyan"_s << u"0,2048,2048"_s;
@@ -354,7 +357,7 @@ void TestAdjustmentRules::geometryReadBack()
     QCOMPARE(keystone.items.value(u"GMKI4"), 12.0);
     QCOMPARE(keystone.items.value(u"GMKI7"), 0.0);
     QCOMPARE(keystone.items.value(u"GMKS8"), -3.4);
-    QCOMPARE(keystone.items.value(u"GMKS9"), 50.0); // out of range: shown as read
+    QCOMPARE(keystone.items.value(u"GMKS9"), 15.0); // out of range: held to the row's limit
 
     QCOMPARE(geometryItemQueries(GeometryMode::curved).size(), 8);
     for (const auto &[reply, on] : { std::pair { u"GMCIA=+00001"_s, true }, std::pair { u"GMCIA=+00002"_s, false },
@@ -382,6 +385,104 @@ void TestAdjustmentRules::geometryReadBack()
     QCOMPARE(geometryItemQueries(GeometryMode::off), QStringList());
 }
 
+void TestAdjustmentRules::readBackHeldToRange_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("index"); // of the query
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("value"); // what is shown of it
+    QTest::addColumn<QStringList>("outOfRange");
+
+    QTest::newRow("colour offset at the integer limit")
+        << u"colour"_s << 15 << u"-2147483648"_s << u"offset -127,0,0"_s << QStringList { u"QOR"_s };
+    QTest::newRow("colour offset at the other limit")
+        << u"colour"_s << 17 << u"2147483647"_s << u"offset 0,0,127"_s << QStringList { u"QOB"_s };
+    QTest::newRow("colour offset 000") << u"colour"_s << 15 << u"000"_s << u"offset -127,0,0"_s
+                                       << QStringList { u"QOR"_s };
+    QTest::newRow("colour offset in range") << u"colour"_s << 16 << u"100"_s << u"offset 0,-28,0"_s << QStringList {};
+    QTest::newRow("colour gain 300") << u"colour"_s << 13 << u"300"_s << u"gain 128,255,128"_s
+                                     << QStringList { u"QHG"_s };
+    QTest::newRow("colour seven-colour level") << u"colour"_s << 6 << u"C7CS2=0,-1,4096"_s
+                                               << u"matching7 Blue 0,0,2048"_s << QStringList { u"QVX:C7CS2"_s };
+    QTest::newRow("colour three-colour level") << u"colour"_s << 1 << u"99999,0,0"_s << u"matching3 Red 2048,0,0"_s
+                                               << QStringList { u"QMR"_s };
+    // The fourth keystone reply is the vertical keystone, a decimal row of -40..40.
+    QTest::newRow("keystone 1e19") << u"keystone"_s << 3 << u"1e19"_s << u"GMKS8 40"_s
+                                   << QStringList { u"QVX:GMKS8"_s };
+    QTest::newRow("keystone GMKS8=1e300") << u"keystone"_s << 3 << u"GMKS8=1e300"_s << u"GMKS8 40"_s
+                                          << QStringList { u"QVX:GMKS8"_s };
+    QTest::newRow("keystone -1e300") << u"keystone"_s << 4 << u"-1e300"_s << u"GMKS9 -15"_s
+                                     << QStringList { u"QVX:GMKS9"_s };
+    QTest::newRow("keystone in range") << u"keystone"_s << 3 << u"GMKS8=-3.4"_s << u"GMKS8 -3.4"_s << QStringList {};
+    QTest::newRow("keystone throw ratio") << u"keystone"_s << 0 << u"GMKS0=1e300"_s << u"ratio 16.5"_s
+                                          << QStringList { u"QVX:GMKS0"_s };
+    QTest::newRow("curved balance") << u"curved"_s << 1 << u"GMCI2=-00999"_s << u"GMCI2 -60"_s
+                                    << QStringList { u"QVX:GMCI2"_s };
+    QTest::newRow("curved throw ratio") << u"curved"_s << 0 << u"0.1"_s << u"ratio 0.7"_s
+                                        << QStringList { u"QVX:GMCS0"_s };
+    QTest::newRow("corner offset") << u"corner"_s << 0 << u"GMFI1=-99999"_s << u"GMFI1 -240"_s
+                                   << QStringList { u"QVX:GMFI1"_s };
+    QTest::newRow("corner linearity") << u"corner"_s << 8 << u"GMFI5=+00500"_s << u"GMFI5 127"_s
+                                      << QStringList { u"QVX:GMFI5"_s };
+    QTest::newRow("light output") << u"light"_s << 1 << u"LOPI2=+01200"_s << u"light 100"_s
+                                  << QStringList { u"QVX:LOPI2"_s };
+    QTest::newRow("light maximum") << u"light"_s << 2 << u"LOPI3=+00000"_s << u"maximum 8"_s
+                                   << QStringList { u"QVX:LOPI3"_s };
+    QTest::newRow("light in range") << u"light"_s << 1 << u"LOPI2=+00750"_s << u"light 75"_s << QStringList {};
+}
+
+void TestAdjustmentRules::readBackHeldToRange()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, index);
+    QFETCH(QString, reply);
+    QFETCH(QString, value);
+
+    const auto triple = [](const ColorTriple &t) { return u"%1,%2,%3"_s.arg(t[0]).arg(t[1]).arg(t[2]); };
+    // As the field beside the slider shows it.
+    const auto field = [](double v) { return formatSpinnerNumber(v); };
+    const QString item = value.section(u' ', 0, 0);
+    QStringList outOfRange;
+    QString shown;
+    if (dialog == u"colour"_s) {
+        Replies replies(18, none);
+        replies[index] = reply;
+        const auto state = applyColorReadBack({}, replies, &outOfRange);
+        if (item == u"offset"_s)
+            shown = triple(state.offset);
+        else if (item == u"gain"_s)
+            shown = triple(state.gain);
+        else if (item == u"matching3"_s)
+            shown = value.section(u' ', 1, 1) + u' '
+                + triple(state.matching3.at(std::size_t(*colorIndex(value.section(u' ', 1, 1)))));
+        else
+            shown = value.section(u' ', 1, 1) + u' '
+                + triple(state.matching7.at(std::size_t(*colorIndex(value.section(u' ', 1, 1)))));
+    } else if (dialog == u"light"_s) {
+        Replies replies(3, none);
+        replies[index] = reply;
+        const auto state = applyLightOutputReadBack({}, replies, &outOfRange);
+        shown = field(item == u"light"_s ? state.lightOutput2 : state.lightOutput3);
+    } else {
+        const GeometryMode mode = dialog == u"keystone"_s ? GeometryMode::keystone
+            : dialog == u"curved"_s                       ? GeometryMode::curved
+                                                          : GeometryMode::corner;
+        Replies replies(geometryItemQueries(mode).size(), none);
+        replies[index] = reply;
+        if (mode == GeometryMode::keystone) {
+            const auto keystone = applyKeystoneReadBack(replies, &outOfRange);
+            shown = field(item == u"ratio"_s ? keystone.throwRatio : keystone.items.value(item));
+        } else if (mode == GeometryMode::curved) {
+            const auto curved = applyCurvedReadBack(replies, &outOfRange);
+            shown = field(item == u"ratio"_s ? curved.throwRatio : curved.items.value(item));
+        } else {
+            shown = field(applyCornerReadBack(replies, &outOfRange).value(item));
+        }
+    }
+    QCOMPARE(item + u' ' + shown, value);
+    QTEST(outOfRange, "outOfRange");
+}
+
 // ---- what the operator is told ----
 
 void TestAdjustmentRules::linkReplies_data()
@@ -407,7 +508,8 @@ void TestAdjustmentRules::linkReplies()
     const auto problem = readProblem(classified);
     QString shown = u"none"_s;
     if (problem) {
-        static const QStringList kinds { u"noAnswer"_s, u"wrongLogin"_s, u"readRefused"_s, u"changeRefused"_s };
+        static const QStringList kinds { u"noAnswer"_s, u"wrongLogin"_s, u"readRefused"_s, u"changeRefused"_s,
+            u"outOfRange"_s };
         shown = kinds.at(int(problem->kind)) + (problem->code.isEmpty() ? QString() : u' ' + problem->code);
     }
     QTEST(shown, "problem");
@@ -426,6 +528,15 @@ void TestAdjustmentRules::changeProblemOutlivesReadUntilAChangeSucceeds()
     health.changeFinished(classifyLinkReply({ u"OPEI1=+00001"_s, false }));
     QCOMPARE(health.problem(), (LinkProblem { LinkProblem::Kind::readRefused, u"ER401"_s }));
     health.readFinished({ classifyLinkReply({ u"+00000"_s, false }) });
+    QCOMPARE(health.problem(), std::nullopt);
+
+    // A value out of range is told while nothing worse is.
+    health.valuesChecked({ u"QOR"_s, u"QHB"_s });
+    QCOMPARE(health.problem(), (LinkProblem { LinkProblem::Kind::outOfRange, u"QOR, QHB"_s }));
+    health.changeFinished(classifyLinkReply({ u"ER402"_s, false }));
+    QCOMPARE(health.problem()->kind, LinkProblem::Kind::changeRefused);
+    health.changeFinished(classifyLinkReply({ u"OPEI1=+00001"_s, false }));
+    health.valuesChecked({});
     QCOMPARE(health.problem(), std::nullopt);
 }
 

@@ -27,6 +27,9 @@ void TestSpinnerNumber::format_data()
     QTest::newRow("half") << 1.5 << u"1.5"_s;
     QTest::newRow("negative fraction") << -0.2 << u"-0.2"_s;
     QTest::newRow("rounds to whole") << 12.96 << u"13"_s;
+    // Beyond every integer type: printed, not converted.
+    QTest::newRow("2^63") << 9223372036854775808.0 << u"9223372036854775808"_s;
+    QTest::newRow("-1e19") << -1e19 << u"-10000000000000000000"_s;
 }
 
 void TestSpinnerNumber::format()
@@ -47,6 +50,9 @@ void TestSpinnerNumber::commit_data()
     QTest::newRow("kelvin above max") << u"13050"_s << 3200.0 << 13000.0 << 100.0 << u"13000"_s;
     QTest::newRow("kelvin snaps down") << u"6549"_s << 3200.0 << 13000.0 << 100.0 << u"6500"_s;
     QTest::newRow("kelvin half away from zero") << u"6550"_s << 3200.0 << 13000.0 << 100.0 << u"6600"_s;
+    // 64.5 steps: half-to-even would give 6400.
+    QTest::newRow("kelvin half below an even step") << u"6450"_s << 3200.0 << 13000.0 << 100.0 << u"6500"_s;
+    QTest::newRow("negative half away from zero") << u"-2.5"_s << -127.0 << 127.0 << 1.0 << u"-3"_s;
     QTest::newRow("step 0.2") << u"12.34"_s << -50.0 << 50.0 << 0.2 << u"12.4"_s;
     QTest::newRow("step 0.1") << u"12.34"_s << -50.0 << 50.0 << 0.1 << u"12.3"_s;
     QTest::newRow("step 1") << u"12.34"_s << -50.0 << 50.0 << 1.0 << u"12"_s;

@@ -1,6 +1,9 @@
+#include "core/event_log_notifier.h"
+#include "core/user_file.h"
 #include "panels/projector_control_panel_state.h"
 #include "panels/test_pattern_favorites.h"
 #include "platform/folders.h"
+#include "tests/support/fake_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +40,8 @@ private Q_SLOTS:
     void load();
     void missingFileGivesEmptySlots();
     void saveWritesFourSlotsInPlace();
-    void saveToUnwritablePlaceKeepsMemory();
+    void saveToUnwritablePlaceKeepsMemoryAndIsSaid();
+    void damagedFileIsKeptAsideBeforeItIsWritten();
     void storeAndClear();
     void storeRefusesFilledSlotAndHeldPattern();
     void duplicateCodesBlockStoringThem();
@@ -123,16 +127,38 @@ void TestTestPatternFavorites::saveWritesFourSlotsInPlace()
     QCOMPARE(fileText(), QByteArray(R"(["OTS:01",null,"OTS:22","OTS:23"])"));
 }
 
-void TestTestPatternFavorites::saveToUnwritablePlaceKeepsMemory()
+void TestTestPatternFavorites::saveToUnwritablePlaceKeepsMemoryAndIsSaid()
 {
-    // A file where the folder should be: the write fails quietly.
+    // A file where the folder should be: the write fails.
     QFile blocker(m_dir->filePath(u"kestrava"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ProjectorControlPanelNotifier notifier(noSend, path());
+    testing::FakeClock clock;
+    core::EventLogNotifier log(clock);
+    core::UserFileReports reports(&log);
+    ProjectorControlPanelNotifier notifier(noSend, path(), &reports);
     notifier.storeFavorite(2);
     QCOMPARE(notifier.state().testPatternFavorites[2], u"OTS:01"_s);
     QVERIFY(!QFileInfo(path()).isFile());
+    QCOMPARE(log.state().size(), 1);
+    QCOMPARE(log.state().first().message.key, u"logFileNotSaved"_s);
+}
+
+void TestTestPatternFavorites::damagedFileIsKeptAsideBeforeItIsWritten()
+{
+    const QByteArray text = R"(["OTS:99","OTS:01",null,null,"OTS:02"])";
+    write(text);
+    testing::FakeClock clock;
+    core::EventLogNotifier log(clock);
+    core::UserFileReports reports(&log);
+    ProjectorControlPanelNotifier notifier(noSend, path(), &reports);
+    QCOMPARE(toList(notifier.state().testPatternFavorites), (Slots { {}, u"OTS:01"_s, {}, {} }));
+    QCOMPARE(log.state().size(), 1);
+    QCOMPARE(log.state().first().message.key, u"logFileKeptAside"_s);
+    QFile copy(core::UserFile::asidePath(path(), text));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), text);
+    QCOMPARE(fileText(), text); // untouched until a change writes it
 }
 
 void TestTestPatternFavorites::storeAndClear()

@@ -117,7 +117,11 @@ void TestColorAdjustDialog::readBackIsShown_data()
     QTest::newRow("gain 300, offset 000") << 0 << ProjectorMood::simulated
                                           << QStringList { u"QTE=0009"_s, u"QHB=00300"_s, u"QOR=00000"_s }
                                           << u"matching 0/0 | Color matching is disabled | User 2 | gain 128,128,255 | "
-                                             "offset -127,0,0 | none"_s;
+                                             "offset -127,0,0 | outOfRange QHB, QOR"_s;
+    QTest::newRow("offset at the integer limit")
+        << 0 << ProjectorMood::simulated << QStringList { u"QTE=0004"_s, u"QOG=00-2147483648"_s }
+        << u"matching 0/0 | Color matching is disabled | User 1 | gain 128,128,128 | offset 0,-127,0 | "
+           "outOfRange QOG"_s;
     QTest::newRow("QTE 6549") << 0 << ProjectorMood::simulated << QStringList { u"QTE=006549"_s }
                               << u"matching 0/0 | Color matching is disabled | Custom | 6500K | none"_s;
     QTest::newRow("QTE 13001") << 0 << ProjectorMood::simulated << QStringList { u"QTE=0013001"_s }

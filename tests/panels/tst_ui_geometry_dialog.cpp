@@ -119,8 +119,14 @@ void TestGeometryDialog::readBackIsShown_data()
         << 0 << ProjectorMood::simulated
         << QStringList { u"QVX:GMMI0=00GMMI0=+00002"_s, u"QVX:GMCIA=00GMCIA=+00001"_s, u"QVX:GMCS9=00GMCS9=+50.0"_s,
                u"QVX:GMCS0=00GMCS0=+03.5"_s }
-        << u"Curved | GMCI3=0 | GMCI7=0 | GMCS8=0 | GMCS9=50 | GMCI2=0 | GMCI6=0 | ratio=3.5 | aspect on | none"_s
+        << u"Curved | GMCI3=0 | GMCI7=0 | GMCS8=0 | GMCS9=15 | GMCI2=0 | GMCI6=0 | ratio=3.5 | aspect on | "
+           "outOfRange QVX:GMCS9"_s
         << 9;
+    QTest::newRow("keystone, a value no number type holds")
+        << 0 << ProjectorMood::simulated
+        << QStringList { u"QVX:GMMI0=00GMMI0=+00001"_s, u"QVX:GMKS8=00GMKS8=1e300"_s, u"QVX:GMKS0=001e19"_s }
+        << u"Keystone | GMKS8=40 | GMKS9=0 | GMKI4=0 | GMKI7=0 | ratio=16.5 | outOfRange QVX:GMKS0, QVX:GMKS8"_s
+        << 6;
     QTest::newRow("curved, switch 2 is off")
         << 0 << ProjectorMood::simulated << QStringList { u"QVX:GMMI0=00GMMI0=+00002"_s, u"QVX:GMCIA=00GMCIA=+00002"_s }
         << u"Curved | GMCI3=0 | GMCI7=0 | GMCS8=0 | GMCS9=0 | GMCI2=0 | GMCI6=0 | ratio=1.5 | aspect off | none"_s << 9;
@@ -147,8 +153,8 @@ void TestGeometryDialog::readBackIsShown()
     QFETCH(int, reads);
     if (reads >= 0) // a refused login costs the link a second try
         QCOMPARE(int(projector.fake().connectionCount()), reads);
-    // The slider shows a value beyond its range at its end; the field shows it as read.
-    if (SliderFieldRow *far = row(u"GMCS9"_s); far && far->field()->shownText() == u"50"_s)
+    // A value beyond its range shows at the row's end, in the slider and the field alike.
+    if (SliderFieldRow *far = row(u"GMCS9"_s); far && far->field()->shownText() == u"15"_s)
         QCOMPARE(far->slider()->shownValue(), 15.0);
 }
 

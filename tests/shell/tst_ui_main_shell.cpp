@@ -1,6 +1,7 @@
 #include "admin/ui/event_log_panel.h"
 #include "core/app_closing.h"
 #include "core/app_settings_notifier.h"
+#include "core/custom_commands_notifier.h"
 #include "core/window_active_notifier.h"
 #include "core/workspace_notifier.h"
 #include "shell/main_shell.h"
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void plainSaveFailureIsReported();
     void refusedOpenIsShownWithItsReason();
     void openUnderWayIsShownInTheHeader();
+    void perUserFileReportsReachTheMessageBar();
     void closeRequest_data();
     void closeRequest();
     void secondCloseWhileAskingAsksNothing();
@@ -230,6 +232,41 @@ void TestMainShell::openUnderWayIsShownInTheHeader()
     QTRY_COMPARE(t.providers.appSettingsProvider().state().workspaceView, core::WorkspaceView::monitoring);
     t.project.setOpening(std::nullopt);
     QVERIFY(!mark->isVisible());
+}
+
+void TestMainShell::perUserFileReportsReachTheMessageBar()
+{
+    testing::StoresFixture stores;
+    const QString user = stores.folders.folders().user;
+    QVERIFY(QDir().mkpath(user));
+    QFile commands(core::customCommandsFilePath(stores.folders.folders()));
+    QVERIFY(commands.open(QIODevice::WriteOnly));
+    commands.write(R"([{"id":"1","name":"A","command":"PON"},{"id":"2","name":"B","command":null}])");
+    commands.close();
+    // Read at start, before there is a window to say it in.
+    QCOMPARE(stores.providers.customCommandsProvider().state().size(), 1);
+
+    testing::FakeProjectStore project;
+    testing::ScriptedQuestion question;
+    core::WindowActiveNotifier active;
+    shell::MainShell shell(stores.providers, project, active, {}, {}, question.asker());
+    shell.resize(1280, 720);
+    shell.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shell));
+    const QString told = widgets::currentMessageBarText(&shell);
+    QVERIFY2(told.startsWith(QDir::toNativeSeparators(commands.fileName()) + u" could not be read whole"_s),
+        qPrintable(told));
+    QVERIFY(told.contains(u"custom_commands.damaged-"_s));
+
+    // A setting that the disk does not take is said at once.
+    QVERIFY(QDir(user).removeRecursively());
+    QFile blocker(user);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(!stores.providers.appSettingsProvider().setShowLogs(true));
+    QVERIFY2(widgets::currentMessageBarText(&shell).startsWith(
+                 QDir::toNativeSeparators(core::appSettingsFilePath(stores.folders.folders())) + u" could not be saved: "_s),
+        qPrintable(widgets::currentMessageBarText(&shell)));
 }
 
 void TestMainShell::closeRequest_data()
