@@ -85,6 +85,8 @@ ComputerEditDialog::ComputerEditDialog(
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &ComputerEditDialog::saveComputerForm);
+    widgets::setConfirmingButton(save);
+    widgets::makeFixedSize(this);
     m_name->edit()->setFocus();
 }
 

@@ -94,6 +94,8 @@ public:
         confirm->setObjectName(u"confirm"_s);
         column->addWidget(confirm, 0, Qt::AlignRight);
         connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+        widgets::setConfirmingButton(confirm);
+        widgets::makeFixedSize(this);
     }
 };
 

@@ -5,8 +5,10 @@
 #include "computers/ui/computer_manager_header.h"
 #include "computers/ui/computer_manager_view.h"
 #include "computers/ui/computer_table.h"
+#include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "tests/support/computer_rig.h"
+#include "tests/support/dialog_checks.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/status_count_label.h"
@@ -134,6 +136,8 @@ private Q_SLOTS:
     void cellsAreOneLineInTheTextsOwnDirection();
     void editFormChecks_data();
     void editFormChecks();
+    void editFormConfirmsWithEnterAndKeepsItsSize_data();
+    void editFormConfirmsWithEnterAndKeepsItsSize();
 
 private:
     l10n::LocalizationScope m_scope { l10n::AppLocale { u"en"_s, {}, {} } };
@@ -473,6 +477,43 @@ void TestComputerManager::editFormChecks()
         QCOMPARE(fields.at(i)->error(), messages.value(errors.at(i)));
     QCOMPARE(got, saved);
     QCOMPARE(dialog->isVisible(), saved.isEmpty());
+}
+
+void TestComputerManager::editFormConfirmsWithEnterAndKeepsItsSize_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char *locale : { "en", "de", "ar" })
+        QTest::newRow(locale) << QString::fromLatin1(locale);
+}
+
+// Enter in a field saves, as the Save button does; the form keeps its content's size (no
+// maximise button) with its whole title, also once a check message has appeared.
+void TestComputerManager::editFormConfirmsWithEnterAndKeepsItsSize()
+{
+    QFETCH(QString, locale);
+    l10n::LocalizationScope scope(*l10n::parseLocaleCode(locale));
+    QWidget window;
+    QStringList got;
+    auto *dialog = computers::ComputerEditDialog::forAdding({}, [&got](const computers::ComputerFormValues &v) {
+        got = { v.name, v.ipAddress };
+    }, &window);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(testing::fixedInSize(dialog));
+    QVERIFY2(testing::titleFits(dialog), qPrintable(dialog->windowTitle()));
+
+    dialog->nameField()->edit()->setText(u"Media server"_s);
+    QTest::keyClick(dialog->ipField()->edit(), Qt::Key_Return);
+    QVERIFY(got.isEmpty());
+    QVERIFY(!dialog->ipField()->error().isEmpty());
+    QVERIFY(testing::fixedInSize(dialog));
+    QCOMPARE(testing::cutLabels(dialog), QString());
+
+    dialog->ipField()->edit()->setText(u"10.0.0.9"_s);
+    dialog->macField()->edit()->setText(u"00:11:22:33:44:55"_s);
+    QTest::keyClick(dialog->macField()->edit(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(got, (QStringList { u"Media server"_s, u"10.0.0.9"_s }));
+    QVERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TestComputerManager)
