@@ -43,6 +43,7 @@ private:
     void attachToWindow();
     void bindShortcuts();
     void destroyWindow();
+    void scheduleActiveCheck();
 
     core::Providers &m_providers;
     ProjectStore &m_project;
@@ -54,6 +55,7 @@ private:
     QPointer<QWidget> m_window;
     bool m_closeConfirmed = false;
     bool m_shown = false;
+    bool m_activeCheckPending = false;
 };
 
 } // namespace shell
