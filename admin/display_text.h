@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Texts from outside as the screens show them: cut to a length a screen can hold, and kept in
+// their own writing direction.
+namespace admin {
+
+// At most `maxChars` characters of `text`, the last of them "…" when it was cut; a pair of
+// surrogates is never split.
+QString cutForDisplay(const QString &text, qsizetype maxChars);
+
+// The text between a first-strong isolate and its end: a direction override inside it ends
+// with it, and the text's direction does not reach the words around it.
+QString isolateDirection(const QString &text);
+
+// A release's version as the update screens show it: no real one is longer than this.
+inline constexpr qsizetype shownVersionChars = 40;
+QString shownReleaseVersion(const QString &version);
+
+} // namespace admin
