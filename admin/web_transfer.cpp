@@ -14,6 +14,8 @@ using namespace Qt::StringLiterals;
 namespace admin {
 namespace {
 
+constexpr qint64 readAheadBytes = 1024 * 1024;
+
 bool isHttps(const QUrl &url)
 {
     return url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
@@ -165,6 +167,8 @@ QCoro::Task<WebOutcome> webTransfer(WebRequest request, WebHeadCheck checkHead, 
             reply = client->get(next);
         }
         redirectTo.reset();
+        // The network is read only as fast as the answer is taken, and never far ahead of it.
+        reply->setReadBufferSize(readAheadBytes);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { takeHead(); });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
         if (!reply->isFinished())

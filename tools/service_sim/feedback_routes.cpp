@@ -328,7 +328,7 @@ QByteArray FeedbackRoutes::mineAnswer(const QString &machineCode) const
         ticket.ticketNo = u"FB-LONG"_s;
         ticket.content = u"A ticket with a very long staff reply"_s;
         ticket.status = u"approved"_s;
-        ticket.replies.append({ 900001, u"admin"_s, text, nowText() });
+        ticket.replies.append({ 900001, u"admin"_s, text, u"2024-03-07T09:05:00Z"_s });
         items.append(ticketJson(ticket));
     } else if (m_mode == Mode::manyTickets) {
         static const QStringList statuses { u"approved"_s, u"rejected"_s, u"unread"_s };
@@ -338,8 +338,11 @@ QByteArray FeedbackRoutes::mineAnswer(const QString &machineCode) const
             ticket.ticketNo = u"FB-M%1"_s.arg(i, 5, 10, QChar(u'0'));
             ticket.content = u"Generated ticket %1: the projector in hall %2 shows a blue frame after power on."_s.arg(i).arg(i % 7);
             ticket.status = statuses.at(i % statuses.size());
-            ticket.replies.append({ 2000000 + 2 * i, u"admin"_s, u"Thank you, which firmware does it run?"_s, nowText() });
-            ticket.replies.append({ 2000001 + 2 * i, u"user"_s, u"The latest one, installed last week."_s, nowText() });
+            // Fixed times: a reload finds the same tickets.
+            ticket.replies.append(
+                { 2000000 + 2 * i, u"admin"_s, u"Thank you, which firmware does it run?"_s, u"2024-03-07T09:05:00Z"_s });
+            ticket.replies.append(
+                { 2000001 + 2 * i, u"user"_s, u"The latest one, installed last week."_s, u"2024-03-07T10:40:00Z"_s });
             items.append(ticketJson(ticket));
         }
     }
