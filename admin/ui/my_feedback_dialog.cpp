@@ -69,7 +69,7 @@ QPushButton *fullTextButton(QWidget *parent, const QString &title, const QString
 void addServiceText(QBoxLayout *column, QWidget *parent, const QString &text, int pixelSize, const QString &title,
     const ShowFullText &showFull)
 {
-    QLabel *label = serviceText(cutForDisplay(text, shownServiceChars), parent, pixelSize);
+    QLabel *label = serviceText(breakLongRuns(cutForDisplay(text, shownServiceChars)), parent, pixelSize);
     label->setObjectName(u"content"_s);
     column->addWidget(label);
     if (text.size() <= shownServiceChars || !showFull)
@@ -128,8 +128,10 @@ FeedbackTextDialog::FeedbackTextDialog(const QString &title, const QString &text
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_view->setContentsMargins(18, 0, 18, 0);
-    column->addWidget(m_view, 1);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(18, 0, 18, 0);
+    body->addWidget(m_view);
+    column->addLayout(body, 1);
     fillSome();
 }
 

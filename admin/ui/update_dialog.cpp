@@ -109,7 +109,7 @@ void UpdateDialog::openUpdate(QWidget *parent, const UpdateScreens &screens)
 
 QString UpdateDialog::noteLine(const QString &note)
 {
-    return u"• "_s + isolateDirection(cutForDisplay(note, shownNoteChars));
+    return u"• "_s + isolateDirection(breakLongRuns(cutForDisplay(note, shownNoteChars)));
 }
 
 QList<QLabel *> UpdateDialog::noteLabels() const

@@ -251,7 +251,8 @@ void TestUpdateScreens::notesKeepTheirDirectionAndLength()
     QCOMPARE(dialog.noteLabels().at(1)->grab().toImage(), second);
 
     // Absurd lengths are cut for the screen, and the dialog keeps its width.
-    const QString cut = dialog.noteLabels().at(2)->text();
+    // Long runs get chances to break, which take no room.
+    const QString cut = dialog.noteLabels().at(2)->text().remove(QChar(0x200B));
     QCOMPARE(cut.size(), qsizetype(2 + 1 + admin::UpdateDialog::shownNoteChars + 1));
     QVERIFY(cut.contains(QChar(0x2026)));
     const QLabel *title = dialog.findChild<QLabel *>(u"updateTitle"_s);
