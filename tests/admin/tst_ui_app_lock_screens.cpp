@@ -590,9 +590,7 @@ void TestAppLockScreens::choiceDialogTitlesShowWhole()
 
 void TestAppLockScreens::newPinHintShowsWhole_data()
 {
-    QTest::addColumn<QString>("language");
-    for (const QString &language : everyLanguage)
-        QTest::newRow(qPrintable(language)) << language;
+    choiceCardsShowTheirTexts_data();
 }
 
 // The second field's hint fits the field and is drawn without the dots' wide letter spacing,

@@ -320,9 +320,7 @@ void TestGroupBar::coloursFollowAThemeChange()
 
 void TestGroupBar::chipsRunFromTheLeadingEdge_data()
 {
-    QTest::addColumn<Qt::LayoutDirection>("direction");
-    QTest::newRow("left to right") << Qt::LeftToRight;
-    QTest::newRow("right to left") << Qt::RightToLeft;
+    summaryRunsFromTheLeadingEdge_data();
 }
 
 // "All" comes first from the leading edge and the groups follow it in their order; inside a
