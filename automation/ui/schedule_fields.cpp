@@ -10,11 +10,13 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTextCharFormat>
@@ -27,6 +29,8 @@ namespace automation {
 
 namespace {
 constexpr int buttonInset = 4; // between the calendar button and the field's end
+constexpr int popupMargin = 6; // around the calendar in its pop-up
+constexpr int dayNameRoom = 6; // beside a day name in its column
 
 QString twoDigits(int n)
 {
@@ -71,7 +75,7 @@ ScheduleDateField::ScheduleDateField(const core::Clock &clock, std::optional<QDa
     m_popup->setFrameShape(QFrame::StyledPanel);
     m_popup->setFixedWidth(calendarWidth);
     auto *popupColumn = new QVBoxLayout(m_popup);
-    popupColumn->setContentsMargins(6, 6, 6, 6);
+    popupColumn->setContentsMargins(popupMargin, popupMargin, popupMargin, popupMargin);
     popupColumn->addWidget(m_calendar);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
 
@@ -145,6 +149,7 @@ void ScheduleDateField::toggleCalendar()
     const QDate last = m_clock.now().addDays(lastDayOffset).date();
     m_calendar->setDateRange(first, last);
     greyOutOfRange(first, last);
+    fitDayNames();
     const QDate shown = m_value ? std::clamp(m_value->date(), first, last) : first;
     m_calendar->setSelectedDate(shown);
     m_calendar->setCurrentPage(shown.year(), shown.month());
@@ -172,6 +177,19 @@ void ScheduleDateField::greyOutOfRange(const QDate &first, const QDate &last)
         m_calendar->setDateTextFormat(first.addDays(-day), unavailable);
         m_calendar->setDateTextFormat(last.addDays(day), unavailable);
     }
+}
+
+void ScheduleDateField::fitDayNames()
+{
+    // Some languages' short day names are whole words (Arabic's): their initials then, rather
+    // than cut words.
+    const QFontMetrics metrics(m_calendar->font());
+    const int column = (calendarWidth - 2 * popupMargin) / 7 - dayNameRoom;
+    bool fit = true;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        fit = fit && metrics.horizontalAdvance(m_calendar->locale().dayName(day, QLocale::ShortFormat)) <= column;
+    m_calendar->setHorizontalHeaderFormat(
+        fit ? QCalendarWidget::ShortDayNames : QCalendarWidget::SingleLetterDayNames);
 }
 
 void ScheduleDateField::placeButtonRoom()

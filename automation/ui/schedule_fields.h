@@ -58,6 +58,7 @@ private:
     void pick(const QDate &day);
     void refreshLook();
     void greyOutOfRange(const QDate &first, const QDate &last);
+    void fitDayNames();
     void placeButtonRoom();
     QDate today() const;
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyleOptionFrame>
+#include <QTableView>
 #include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -152,6 +153,38 @@ private Q_SLOTS:
         const QImage shown = field->calendarButton()->icon().pixmap(ScheduleDateField::iconSize).toImage();
         QCOMPARE(shown, icon(u"calendar"_s));
         QVERIFY(shown != icon(u"schedule"_s));
+    }
+
+    void dayNamesShowWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *locale : { "en", "de", "fr", "ru", "ar", "ja", "ko", "zh_TW" })
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+    // The names over the day columns are read whole in every language.
+    void dayNamesShowWhole()
+    {
+        QFETCH(QString, locale);
+        testing::ScheduleUiFixture f;
+        ScheduleDateField field(*f.clock, std::nullopt);
+        field.calendar()->setLocale(QLocale(locale));
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        field.toggleCalendar();
+        auto *days = field.calendar()->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+        QVERIFY(days);
+        QTRY_VERIFY(days->isVisible());
+        const QFontMetrics metrics(days->font());
+        for (int column = 0; column < 7; ++column) {
+            const QString name = days->model()->data(days->model()->index(0, column)).toString();
+            QVERIFY(!name.isEmpty());
+            // Less a pixel on each side that the view keeps for the cell's frame.
+            QVERIFY2(metrics.horizontalAdvance(name) <= days->columnWidth(column) - 2,
+                qPrintable(u"%1: %2 px in %3 px"_s.arg(name)
+                               .arg(metrics.horizontalAdvance(name))
+                               .arg(days->columnWidth(column))));
+        }
+        field.toggleCalendar();
     }
 
     void calendarOpensAboveNearTheBottom()
