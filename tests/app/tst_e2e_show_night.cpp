@@ -6,6 +6,7 @@
 // or any warning Qt prints.
 
 #include "app/startup.h"
+#include "automation/ui/custom_commands_panel.h"
 #include "core/projector_scan.h"
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
@@ -15,6 +16,7 @@
 #include "shell/ui/status_summary_bar.h"
 #include "shell/ui/theme_picker.h"
 #include "shell/ui/workspace_content.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/temporary_folders.h"
 #include "widgets/theme_roles.h"
 
@@ -35,6 +37,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -505,6 +508,31 @@ private:
         pressAndExpect(u"o"_s, u"OSH:0"_s);
         clickWidget(onWindowThread([this] { return m_window->findChild<QWidget *>(u"command:PON"_s); }));
         expectAtEveryProjector(u"PON"_s, 1);
+
+        // The control panel's Custom tab, chosen with a click, shows the custom commands, laid
+        // out whole on this display; then General again.
+        const auto panelTab = [this](int index) {
+            return onWindowThread([this, index] {
+                QTabBar *tabs = m_window->findChild<QWidget *>(u"ProjectorControlPanel"_s)->findChild<QTabBar *>();
+                return tabs->mapToGlobal(tabs->tabRect(index).center());
+            });
+        };
+        clickAt(panelTab(2));
+        require(waitFor([this] {
+            auto *custom = m_window->findChild<automation::CustomCommandsPanel *>();
+            return custom && custom->isVisible();
+        }),
+            u"the Custom tab did not show the custom commands"_s);
+        const QStringList findings = onWindowThread([this] {
+            testing::LayoutCheckOptions options;
+            options.screen = m_window->screen()->availableGeometry();
+            QStringList lines;
+            for (const testing::LayoutFinding &finding : testing::checkLayout(m_window, options))
+                lines << finding.line();
+            return lines;
+        });
+        require(findings.isEmpty(), u"the control panel's Custom tab: "_s + findings.join(u"; "_s));
+        clickAt(panelTab(0));
 
         // The views.
         for (const auto &[keys, view] : { std::pair { u"ctrl+2"_s, core::WorkspaceView::monitoring },
