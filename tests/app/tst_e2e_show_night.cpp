@@ -17,6 +17,7 @@
 #include "shell/ui/theme_picker.h"
 #include "shell/ui/workspace_content.h"
 #include "tests/support/layout_check.h"
+#include "tests/support/program_environment.h"
 #include "tests/support/temporary_folders.h"
 #include "widgets/theme_roles.h"
 
@@ -741,21 +742,9 @@ int main(int argc, char *argv[])
 
     testing::TemporaryFolders folders;
     const QString root = folders.root();
-    for (const char *sub : { "/roaming/kestrava", "/local", "/config", "/data", "/cache", "/runtime" })
-        QDir().mkpath(root + QLatin1StringView(sub));
-    QFile::setPermissions(root + u"/runtime"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile settings(root + u"/roaming/kestrava/app_settings.json"_s);
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(R"({"localeCode":"en","autoUpdateCheck":false})") <= 0)
+    if (!testing::prepareProgramEnvironment(root))
         return 1;
-    settings.close();
     qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("APPDATA", QFile::encodeName(root + u"/roaming"_s));
-    qputenv("LOCALAPPDATA", QFile::encodeName(root + u"/local"_s));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + u"/config"_s));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + u"/data"_s));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + u"/cache"_s));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + u"/runtime"_s));
-    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", QFile::encodeName(root + u"/instance.lock"_s));
 
     previousHandler = qInstallMessageHandler(recordMessage);
     QApplication application(argc, argv);

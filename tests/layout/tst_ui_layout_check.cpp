@@ -30,6 +30,7 @@
 #include "shell/ui/unsaved_changes_dialog.h"
 #include "tests/support/fake_projector.h"
 #include "tests/support/layout_check.h"
+#include "tests/support/program_environment.h"
 #include "tests/support/simulated_projector.h"
 #include "tests/support/temporary_folders.h"
 #include "tools/service_sim/service_simulator.h"
@@ -125,21 +126,8 @@ public:
     Rig()
     {
         const QString root = m_folders.root();
-        for (const char *sub : { "/roaming/kestrava", "/local", "/config", "/data", "/cache", "/runtime" })
-            QDir().mkpath(root + QLatin1StringView(sub));
-        QFile::setPermissions(root + u"/runtime"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile settings(root + u"/roaming/kestrava/app_settings.json"_s);
-        if (!settings.open(QIODevice::WriteOnly)
-            || settings.write(R"({"localeCode":"en","autoUpdateCheck":false})") <= 0)
+        if (!testing::prepareProgramEnvironment(root))
             qFatal("cannot write the settings");
-        settings.close();
-        qputenv("APPDATA", QFile::encodeName(root + u"/roaming"_s));
-        qputenv("LOCALAPPDATA", QFile::encodeName(root + u"/local"_s));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + u"/config"_s));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(root + u"/data"_s));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(root + u"/cache"_s));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + u"/runtime"_s));
-        qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", QFile::encodeName(root + u"/instance.lock"_s));
 
         const QString certificate = root + u"/service.pem"_s;
         const QString error = m_service.start({ QHostAddress::LocalHost, 0, certificate });
@@ -614,6 +602,10 @@ void TestLayoutCheck::everyScreenLooksRight()
             bar->setValue(0);
         }
     }
+    panelTabs->setCurrentIndex(2);
+    settle(window);
+    whenShown(u"new custom command"_s, [&] { clickText(panel, t.addCommand()); },
+        [&](QWidget *dialog) { look(u"new custom command"_s, dialog); });
     panelTabs->setCurrentIndex(0);
     settings.setShowLogs(true);
     settle(window);
@@ -698,6 +690,8 @@ void TestLayoutCheck::everyScreenLooksRight()
     whenShown(u"scan LAN"_s, [&] { clickText(window, t.scanLan()); }, [&](QWidget *dialog) { look(u"scan LAN"_s, dialog); });
     whenShown(u"add computer"_s, [&] { clickText(window, t.addComputerLabel()); },
         [&](QWidget *dialog) { look(u"add computer"_s, dialog); });
+    whenShown(u"shut down computers"_s, [&] { clickNamed(window, u"shutDown"_s); },
+        [&](QWidget *dialog) { look(u"shut down computers"_s, dialog); });
     settings.setWorkspaceView(core::WorkspaceView::controls);
     settle(window);
 
