@@ -695,6 +695,22 @@ void TestLayoutCheck::everyScreenLooksRight()
     settings.setWorkspaceView(core::WorkspaceView::controls);
     settle(window);
 
+    // The lock screen, with a PIN set for it and taken off again.
+    admin::AppLockNotifier &lock = m_rig->admin().appLockProvider();
+    QVERIFY(QCoro::waitFor(lock.enableLock(u"123"_s)));
+    lock.lockNow();
+    QTRY_VERIFY([window] {
+        auto *screen = window->findChild<QWidget *>(u"LockScreen"_s);
+        return screen && screen->isVisible();
+    }());
+    // It is a window of its own over the main window.
+    QWidget *lockScreen = window->findChild<QWidget *>(u"LockScreen"_s);
+    settle(lockScreen);
+    look(u"lock screen"_s, lockScreen);
+    QCOMPARE(QCoro::waitFor(lock.unlock(u"123"_s)), admin::UnlockOutcome::success);
+    QVERIFY(lock.disableLock());
+    settle(window);
+
     m_failures.removeDuplicates();
     for (const QString &failure : std::as_const(m_failures))
         qInfo("%s", qPrintable(failure));
