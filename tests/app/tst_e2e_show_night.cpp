@@ -6,6 +6,7 @@
 // or any warning Qt prints.
 
 #include "app/startup.h"
+#include "automation/ui/custom_commands_panel.h"
 #include "core/projector_scan.h"
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
@@ -15,6 +16,8 @@
 #include "shell/ui/status_summary_bar.h"
 #include "shell/ui/theme_picker.h"
 #include "shell/ui/workspace_content.h"
+#include "tests/support/layout_check.h"
+#include "tests/support/program_environment.h"
 #include "tests/support/temporary_folders.h"
 #include "widgets/theme_roles.h"
 
@@ -35,6 +38,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -506,6 +510,31 @@ private:
         clickWidget(onWindowThread([this] { return m_window->findChild<QWidget *>(u"command:PON"_s); }));
         expectAtEveryProjector(u"PON"_s, 1);
 
+        // The control panel's Custom tab, chosen with a click, shows the custom commands, laid
+        // out whole on this display; then General again.
+        const auto panelTab = [this](int index) {
+            return onWindowThread([this, index] {
+                QTabBar *tabs = m_window->findChild<QWidget *>(u"ProjectorControlPanel"_s)->findChild<QTabBar *>();
+                return tabs->mapToGlobal(tabs->tabRect(index).center());
+            });
+        };
+        clickAt(panelTab(2));
+        require(waitFor([this] {
+            auto *custom = m_window->findChild<automation::CustomCommandsPanel *>();
+            return custom && custom->isVisible();
+        }),
+            u"the Custom tab did not show the custom commands"_s);
+        const QStringList findings = onWindowThread([this] {
+            testing::LayoutCheckOptions options;
+            options.screen = m_window->screen()->availableGeometry();
+            QStringList lines;
+            for (const testing::LayoutFinding &finding : testing::checkLayout(m_window, options))
+                lines << finding.line();
+            return lines;
+        });
+        require(findings.isEmpty(), u"the control panel's Custom tab: "_s + findings.join(u"; "_s));
+        clickAt(panelTab(0));
+
         // The views.
         for (const auto &[keys, view] : { std::pair { u"ctrl+2"_s, core::WorkspaceView::monitoring },
                  std::pair { u"ctrl+3"_s, core::WorkspaceView::computerManager },
@@ -713,21 +742,9 @@ int main(int argc, char *argv[])
 
     testing::TemporaryFolders folders;
     const QString root = folders.root();
-    for (const char *sub : { "/roaming/kestrava", "/local", "/config", "/data", "/cache", "/runtime" })
-        QDir().mkpath(root + QLatin1StringView(sub));
-    QFile::setPermissions(root + u"/runtime"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile settings(root + u"/roaming/kestrava/app_settings.json"_s);
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(R"({"localeCode":"en","autoUpdateCheck":false})") <= 0)
+    if (!testing::prepareProgramEnvironment(root))
         return 1;
-    settings.close();
     qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("APPDATA", QFile::encodeName(root + u"/roaming"_s));
-    qputenv("LOCALAPPDATA", QFile::encodeName(root + u"/local"_s));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + u"/config"_s));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + u"/data"_s));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + u"/cache"_s));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + u"/runtime"_s));
-    qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", QFile::encodeName(root + u"/instance.lock"_s));
 
     previousHandler = qInstallMessageHandler(recordMessage);
     QApplication application(argc, argv);
