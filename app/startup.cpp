@@ -204,7 +204,9 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         return 0;
     }
     // The title bar is dark or light as the system says, now and whenever the setting changes.
-    new platform::TitleBarTheme(window.winId(), platform::TitleBarTheme::system(), &window);
+    // Only a system with title bars of its own makes the native window this early.
+    if (platform::TitleBarTheme::System system = platform::TitleBarTheme::system(); system.apply)
+        new platform::TitleBarTheme(window.winId(), std::move(system), &window);
 
     // The stores live as long as the window. They are handed to it after its content, so
     // that the content, which uses them, is destroyed first; the administration and automation

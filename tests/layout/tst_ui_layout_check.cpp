@@ -94,8 +94,6 @@ const QList<Known> knownByDesign {
 // Faults of the screens that are being mended in other branches: empty this table once they
 // are merged.
 const QList<Known> fixedInAnotherBranch {
-    { u"date picker"_s, Kind::contrast, u"#qt_calendar_(month|year)button"_s, {}, {}, {},
-        u"the calendar's month and year on the accent bar: fixed in another branch"_s },
     { u"my feedback"_s, Kind::outside, u"#MyFeedbackDialog"_s, u"larger than the screen"_s, {}, {},
         u"My feedback runs off a 1280x720 screen: fixed in another branch"_s },
     { u"controls panel tab 3"_s, Kind::cut, u"^QLabel \"Picture mode dynamic\""_s, {},
