@@ -38,7 +38,7 @@ ComputerListNotifier::ComputerListNotifier(QObject *parent)
 }
 
 ComputerListNotifier::ComputerListNotifier(Services services, QObject *parent)
-    : QObject(parent)
+    : ComputerDocument(parent)
     , m_services(std::move(services))
 {
     if (!m_services.prober)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/computer_document.h"
 #include "core/computer_node.h"
 #include "core/computer_probe_isolate.h"
 #include "core/computer_settings.h"
@@ -31,7 +32,7 @@ class Clock;
 // The show computers and their groups. The project file reads and writes both lists; the store
 // keeps the computers' reachability current through the probe worker, and wakes and shuts
 // them down. It runs on the UI loop and replaces its list whole on every change.
-class ComputerListNotifier : public QObject {
+class ComputerListNotifier : public ComputerDocument {
     Q_OBJECT
 public:
     // Resumes after the duration; tests move a fake clock instead of waiting.
@@ -56,15 +57,15 @@ public:
     explicit ComputerListNotifier(Services services, QObject *parent = nullptr);
     ~ComputerListNotifier() override;
 
-    const QList<ComputerNode> &state() const { return m_computers; }
-    const QList<ComputerGroup> &groups() const { return m_groups; }
+    const QList<ComputerNode> &state() const override { return m_computers; }
+    const QList<ComputerGroup> &groups() const override { return m_groups; }
     std::optional<ComputerNode> computer(QStringView id) const;
     ComputersRefreshingNotifier &refreshing() { return m_refreshing; }
     WakeOnLanService *network() const { return m_services.network.get(); }
 
     // Replaces both lists as one step, e.g. when a project is opened, and probes every computer
     // without waiting. Emits loaded() with the new computers in place.
-    void replaceAll(QList<ComputerNode> computers, QList<ComputerGroup> groups);
+    void replaceAll(QList<ComputerNode> computers, QList<ComputerGroup> groups) override;
     void setComputers(QList<ComputerNode> computers);
 
     // Probing. A probe that could not be made (no worker) yields false and changes nothing.
@@ -104,8 +105,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // The identity of the computers changed (anything the project file keeps).
-    void documentChanged();
     // A new list was loaded.
     void loaded();
 
