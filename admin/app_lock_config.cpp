@@ -120,7 +120,7 @@ QJsonObject AppLockConfig::toJson() const
         { u"emailIterations"_s, emailIterations },
         { u"updatedAt"_s, updatedAt },
         { u"failedAttempts"_s, failedAttempts },
-        { u"lockedUntil"_s, lockedUntil ? QJsonValue(*lockedUntil) : QJsonValue(QJsonValue::Null) },
+        { u"lockoutLeftMs"_s, lockoutLeftMs },
     };
 }
 
@@ -151,7 +151,8 @@ std::optional<AppLockConfig> AppLockConfig::fromJson(const QJsonObject &json)
     number("emailIterations"_L1, config.emailIterations);
     config.updatedAt = read.optionalInteger("updatedAt"_L1).value_or(0);
     number("failedAttempts"_L1, config.failedAttempts);
-    config.lockedUntil = read.optionalInteger("lockedUntil"_L1);
+    config.lockoutLeftMs = std::max<qint64>(read.optionalInteger("lockoutLeftMs"_L1).value_or(0), 0);
+    config.legacyLockedUntil = read.optionalInteger("lockedUntil"_L1);
     if (!read.ok())
         return std::nullopt;
     config.failedAttempts = std::max(config.failedAttempts, 0);

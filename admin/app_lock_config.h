@@ -60,10 +60,14 @@ struct AppLockConfig {
     int pinIterations = lockhash::legacyIterations;
     int emailIterations = lockhash::legacyIterations;
     qint64 updatedAt = 0; // ms since the epoch
-    // The running count of failed unlock attempts and the end of the lockout (ms since the
-    // epoch): kept so that quitting and restarting does not reset the lockout.
+    // The running count of failed unlock attempts and the time of the lockout still to serve:
+    // kept so that quitting and restarting does not reset the lockout. The time counts down only
+    // while the program runs, so setting the clock either way neither shortens nor lengthens it.
     int failedAttempts = 0;
-    std::optional<qint64> lockedUntil;
+    qint64 lockoutLeftMs = 0;
+    // Written by earlier versions instead: the end of the lockout in ms since the epoch. Read,
+    // never written.
+    std::optional<qint64> legacyLockedUntil;
 
     QJsonObject toJson() const;
     // None when a present key holds the wrong type (null counts as absent).

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace admin {
@@ -13,6 +15,16 @@ namespace admin {
 namespace {
 
 constexpr qint64 msPerMinute = 60000;
+
+// How far `deadline` lies ahead of `now`, 0 when it does not, without overflowing for any pair.
+qint64 msAhead(qint64 deadline, qint64 now)
+{
+    if (deadline <= now)
+        return 0;
+    if (now < 0 && deadline > std::numeric_limits<qint64>::max() + now)
+        return std::numeric_limits<qint64>::max();
+    return deadline - now;
+}
 
 bool isThreeDigits(const QString &text)
 {
@@ -46,10 +58,15 @@ AppLockNotifier::AppLockNotifier(Services services, QObject *parent)
 {
     m_idleTimer.setInterval(m_timings.idleCheck);
     connect(&m_idleTimer, &QTimer::timeout, this, &AppLockNotifier::checkIdle);
+    m_lockoutTimer.setInterval(m_timings.lockoutCheckpoint);
+    connect(&m_lockoutTimer, &QTimer::timeout, this, &AppLockNotifier::checkpointLockout);
 }
 
 AppLockNotifier::~AppLockNotifier()
 {
+    // What was served until now counts at the next start.
+    if (m_lockoutTimer.isActive())
+        checkpointLockout();
     stopLockWatch();
 }
 
@@ -81,18 +98,26 @@ QCoro::Task<void> AppLockNotifier::loadAppLockState()
     first.idleMinutes = record ? record->idleMinutes : AppLockConfig::defaultIdleMinutes;
     first.hotkeyLabel = hotkeyLabel(hotkey);
     first.emailMasked = record ? record->emailMasked : QString();
+    // What the record should say now; it is rewritten when it says something else.
+    bool rewrite = false;
     if (enabled) {
-        // The lockout goes on where it was; the wall clock may have moved, so no further than
-        // the lockout's own length.
-        first.failedAttempts = record->failedAttempts;
-        if (record->lockedUntil) {
-            const qint64 left = std::clamp<qint64>(*record->lockedUntil - m_clock.now().toMSecsSinceEpoch(), 0,
-                lockoutFor(record->failedAttempts).count());
-            if (left > 0)
-                first.lockedUntil = monotonicNow() + left;
-        }
+        first.failedAttempts = std::min(record->failedAttempts, mostCountedFailures);
+        // Never more than the full lockout of that count, whatever the record says.
+        qint64 left = record->lockoutLeftMs;
+        // A record of an earlier version holds the end of the lockout on the wall clock; the
+        // part of it still ahead is what is left.
+        if (record->legacyLockedUntil)
+            left = std::max(left, msAhead(*record->legacyLockedUntil, m_clock.now().toMSecsSinceEpoch()));
+        left = std::clamp<qint64>(left, 0, lockoutFor(first.failedAttempts).count());
+        if (left > 0)
+            first.lockedUntil = monotonicNow() + left;
+        rewrite = left > 0 || left != record->lockoutLeftMs || record->legacyLockedUntil
+            || first.failedAttempts != record->failedAttempts;
     }
     publish(first);
+    // A running lockout also starts storing what it has served.
+    if (rewrite)
+        persistLockout();
     co_return;
 }
 
@@ -113,21 +138,31 @@ int AppLockNotifier::lockoutSecondsLeft() const
 {
     if (!m_state || !m_state->lockedUntil)
         return 0;
-    const qint64 left = *m_state->lockedUntil - monotonicNow();
-    return left > 0 ? int(left / 1000) : 0;
+    return int(lockoutLeftMs() / 1000);
 }
 
-std::optional<qint64> AppLockNotifier::wallDeadline(std::optional<qint64> monotonicDeadline) const
+qint64 AppLockNotifier::lockoutLeftMs() const
 {
-    const qint64 now = monotonicNow();
-    if (!monotonicDeadline || *monotonicDeadline <= now)
-        return std::nullopt;
-    return m_clock.now().toMSecsSinceEpoch() + (*monotonicDeadline - now);
+    if (!m_state || !m_state->lockedUntil)
+        return 0;
+    return std::max<qint64>(*m_state->lockedUntil - monotonicNow(), 0);
 }
 
 void AppLockNotifier::persistLockout()
 {
-    m_store.saveLockout(m_state->failedAttempts, wallDeadline(m_state->lockedUntil));
+    const qint64 left = lockoutLeftMs();
+    m_store.saveLockout(m_state->failedAttempts, left);
+    // While a lockout runs, what it has served is stored now and then.
+    if (left > 0)
+        m_lockoutTimer.start();
+    else
+        m_lockoutTimer.stop();
+}
+
+void AppLockNotifier::checkpointLockout()
+{
+    if (m_state)
+        persistLockout();
 }
 
 QCoro::Task<UnlockOutcome> AppLockNotifier::unlock(QString input, std::optional<bool> preVerified)
@@ -183,7 +218,7 @@ QCoro::Task<UnlockOutcome> AppLockNotifier::unlock(QString input, std::optional<
 UnlockOutcome AppLockNotifier::countFailure(UnlockOutcome outcome)
 {
     AppLockState next = *m_state;
-    next.failedAttempts += 1;
+    next.failedAttempts = std::min(next.failedAttempts + 1, mostCountedFailures);
     const bool lockout = next.failedAttempts >= failuresBeforeLockout;
     if (lockout)
         next.lockedUntil = monotonicNow() + lockoutFor(next.failedAttempts).count();
@@ -370,6 +405,7 @@ void AppLockNotifier::restartIdleWatch()
 void AppLockNotifier::stopLockWatch()
 {
     m_idleTimer.stop();
+    m_lockoutTimer.stop();
     unregisterLockHotkey();
 }
 

@@ -42,16 +42,22 @@ struct AppLockTimings {
     std::chrono::milliseconds firstLockout { 60000 };
     // The lockout doubles with each further failure up to this.
     std::chrono::milliseconds longestLockout { std::chrono::hours(24) };
+    // How often a running lockout stores the time it still has to serve: a program killed
+    // meanwhile serves at most this much again after its restart.
+    std::chrono::milliseconds lockoutCheckpoint { 5000 };
 };
 
 // The application lock: starts locked when the lock is on, checks the PIN and the
-// administrator address, imposes growing lockouts after failures (kept across restarts),
+// administrator address, imposes growing lockouts after failures (kept across restarts, and
+// counted down only while the program runs),
 // locks from the menu button, the hotkey and after idle time, and carries out the settings.
 // Only the screens are locked: polling, the scheduler and OSC go on.
 class AppLockNotifier : public QObject {
     Q_OBJECT
 public:
     static constexpr int failuresBeforeLockout = 5;
+    // Far past the longest lockout; a record cannot make the count overflow.
+    static constexpr int mostCountedFailures = 100000;
     static constexpr int longestIdleMinutes = 60;
 
     struct Services {
@@ -69,7 +75,7 @@ public:
     const std::optional<AppLockState> &state() const { return m_state; }
     AppLockStore &store() { return m_store; }
 
-    // Reads the record: a lock that is on starts locked, with the lockout it had.
+    // Reads the record: a lock that is on starts locked, with the lockout it had still to serve.
     QCoro::Task<void> loadAppLockState();
 
     // A text with an at sign takes the address path, three digits the PIN path; anything else
@@ -98,6 +104,8 @@ public:
 
     // One tick of the idle watch: locks when the idle time has passed without activity.
     void checkIdle();
+    // Stores the time the running lockout still has to serve (none once it is over).
+    void checkpointLockout();
 
 Q_SIGNALS:
     void changed();
@@ -106,7 +114,7 @@ private:
     void publish(AppLockState next);
     UnlockOutcome countFailure(UnlockOutcome outcome);
     std::chrono::milliseconds lockoutFor(int failures) const;
-    std::optional<qint64> wallDeadline(std::optional<qint64> monotonicDeadline) const;
+    qint64 lockoutLeftMs() const;
     void persistLockout();
     void registerLockHotkey(const LockHotkey &hotkey);
     void unregisterLockHotkey();
@@ -121,6 +129,7 @@ private:
     AppLockTimings m_timings;
     std::optional<AppLockState> m_state;
     QTimer m_idleTimer;
+    QTimer m_lockoutTimer;
     qint64 m_lastActivity = 0;
     std::optional<LockHotkey> m_registeredHotkey;
     int m_registeredId = 0;

@@ -119,11 +119,12 @@ bool AppLockStore::updateIdleAndHotkey(std::optional<int> idleMinutes, std::opti
     });
 }
 
-bool AppLockStore::saveLockout(int failedAttempts, std::optional<qint64> lockedUntil) const
+bool AppLockStore::saveLockout(int failedAttempts, qint64 lockoutLeftMs) const
 {
     return update([&](AppLockConfig &record) {
         record.failedAttempts = failedAttempts;
-        record.lockedUntil = lockedUntil;
+        record.lockoutLeftMs = lockoutLeftMs;
+        record.legacyLockedUntil.reset();
     });
 }
 

@@ -39,7 +39,7 @@ public:
     QCoro::Task<bool> rehashEmail(QString address) const;
     // A value left out keeps the stored one; false when no record is readable.
     bool updateIdleAndHotkey(std::optional<int> idleMinutes, std::optional<QString> hotkeyJson) const;
-    bool saveLockout(int failedAttempts, std::optional<qint64> lockedUntil) const;
+    bool saveLockout(int failedAttempts, qint64 lockoutLeftMs) const;
 
     // A match re-hashes a credential made with an older iteration count, without waiting.
     QCoro::Task<bool> verifyPin(QString pin) const;

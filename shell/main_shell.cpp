@@ -13,6 +13,7 @@
 #include "widgets/message_bar.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
@@ -66,12 +67,29 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
     // A per-user file that was not saved or not read whole: said over whatever is open.
     connect(&providers.userFileReports(), &core::UserFileReports::reported, this,
         [this](const core::LogMessage &message, core::LogSeverity severity) { showFileReport(message, severity); });
+    // Any window of the program counts: an open dialog keeps the window active, and only the
+    // whole program's losing the focus ends it.
+    qApp->installEventFilter(this);
     bindShortcuts();
     attachToWindow();
 }
 
+void MainShell::scheduleActiveCheck()
+{
+    // Queued: moving between two of our windows may pass through "none" for a moment.
+    if (m_activeCheckPending)
+        return;
+    m_activeCheckPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_activeCheckPending = false;
+        const bool minimized = m_window && (m_window->windowState() & Qt::WindowMinimized);
+        m_windowActive.setWindowActive(!minimized && QApplication::activeWindow() != nullptr);
+    }, Qt::QueuedConnection);
+}
+
 MainShell::~MainShell()
 {
+    qApp->removeEventFilter(this);
     if (m_window && m_window != this)
         m_window->removeEventFilter(this);
 }
@@ -147,6 +165,11 @@ void MainShell::destroyWindow()
 
 bool MainShell::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == qApp
+        && (event->type() == QEvent::ApplicationActivate || event->type() == QEvent::ApplicationDeactivate)) {
+        scheduleActiveCheck();
+        return false;
+    }
     if (watched != m_window)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -157,7 +180,7 @@ bool MainShell::eventFilter(QObject *watched, QEvent *event)
         m_actions->handleWindowClose();
         return true;
     case QEvent::ActivationChange:
-        m_windowActive.setWindowActive(m_window->isActiveWindow());
+        scheduleActiveCheck();
         break;
     case QEvent::WindowStateChange:
         if (m_window->windowState() & Qt::WindowMinimized)

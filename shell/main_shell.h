@@ -45,6 +45,7 @@ private:
     void bindShortcuts();
     void destroyWindow();
     void showFileReport(const core::LogMessage &message, core::LogSeverity severity);
+    void scheduleActiveCheck();
 
     core::Providers &m_providers;
     ProjectStore &m_project;
@@ -56,6 +57,7 @@ private:
     QPointer<QWidget> m_window;
     bool m_closeConfirmed = false;
     bool m_shown = false;
+    bool m_activeCheckPending = false;
 };
 
 } // namespace shell

@@ -46,15 +46,19 @@ SiteApiNotifier::SiteApiNotifier(core::AppSettingsNotifier &settings, FeedbackSe
 {
     rebuild();
     connect(&m_settings, &core::AppSettingsNotifier::changed, this, [this] {
-        rebuild();
-        Q_EMIT changed();
+        if (rebuild())
+            Q_EMIT changed();
     });
 }
 
-void SiteApiNotifier::rebuild()
+bool SiteApiNotifier::rebuild()
 {
     const QString base = feedbackBaseAddress(m_settings.state().feedbackServiceUrl, m_service.builtInUrl);
+    // The same endpoints need no new client: a view switch or a new theme asks nothing again.
+    if (m_client && feedbackEndpointAddress(m_client->baseUrl(), {}) == feedbackEndpointAddress(base, {}))
+        return false;
     m_client = std::make_shared<const SiteApiClient>(base, m_installation, m_service.trust, m_service.timings);
+    return true;
 }
 
 FeedbackPoll::FeedbackPoll(SiteApiNotifier &siteApi, const core::WindowActiveNotifier &windowActive,
@@ -73,6 +77,8 @@ FeedbackPoll::FeedbackPoll(SiteApiNotifier &siteApi, const core::WindowActiveNot
 FeedbackPoll::~FeedbackPoll()
 {
     m_timer->stop();
+    if (m_inFlight)
+        m_inFlight->cancel();
 }
 
 void FeedbackPoll::scheduleRestart()
@@ -88,6 +94,11 @@ void FeedbackPoll::restart()
     m_restartPending = false;
     ++m_run;
     m_timer->stop();
+    // The request under way is of no use now; the new run starts when it has ended.
+    if (m_inFlight) {
+        m_inFlight->cancel();
+        return;
+    }
     // While the window is inactive nothing is asked; the last answer stays.
     if (m_windowActive.state())
         startTurn(m_run);
@@ -101,9 +112,18 @@ void FeedbackPoll::startTurn(quint64 run)
 QCoro::Task<void> FeedbackPoll::turn(quint64 run)
 {
     QPointer self = this;
-    co_await pass(run);
-    if (!self || !isCurrent(run))
+    auto cancel = std::make_shared<TransferCancel>();
+    m_inFlight = cancel;
+    co_await pass(run, cancel);
+    if (!self)
         co_return;
+    m_inFlight.reset();
+    if (!isCurrent(run)) {
+        // A restart came while this request was under way: its first request goes now.
+        if (m_windowActive.state() && !m_restartPending)
+            startTurn(m_run);
+        co_return;
+    }
     m_timer->start(m_period, [this, run] { startTurn(run); });
 }
 
@@ -122,13 +142,13 @@ FeedbackUnreadRepliesNotifier::FeedbackUnreadRepliesNotifier(SiteApiNotifier &si
     });
 }
 
-QCoro::Task<void> FeedbackUnreadRepliesNotifier::pass(quint64 run)
+QCoro::Task<void> FeedbackUnreadRepliesNotifier::pass(quint64 run, TransferCancelPtr cancel)
 {
     QPointer self = this;
     const std::shared_ptr<const SiteApiClient> client = m_siteApi.state();
     const qint64 lastSeen = m_lastSeen;
     const QString machineCode = client->installationId();
-    const auto answer = co_await client->fetchMyFeedback(machineCode);
+    const auto answer = co_await client->fetchMyFeedback(machineCode, std::move(cancel));
     if (!self || !isCurrent(run))
         co_return;
     const int count = unreadFeedbackReplies(answer, lastSeen);
@@ -145,10 +165,11 @@ FeedbackServiceAvailableNotifier::FeedbackServiceAvailableNotifier(SiteApiNotifi
 {
 }
 
-QCoro::Task<void> FeedbackServiceAvailableNotifier::pass(quint64 run)
+QCoro::Task<void> FeedbackServiceAvailableNotifier::pass(quint64 run, TransferCancelPtr cancel)
 {
     QPointer self = this;
-    const bool available = co_await m_siteApi.state()->pingFeedbackService();
+    const std::shared_ptr<const SiteApiClient> client = m_siteApi.state();
+    const bool available = co_await client->pingFeedbackService(std::move(cancel));
     if (!self || !isCurrent(run))
         co_return;
     if (m_available == available)

@@ -29,8 +29,8 @@ public:
 using PassTimerFactory = std::function<std::unique_ptr<PassTimer>()>;
 std::unique_ptr<PassTimer> makePassTimer();
 
-// The feedback client for the current settings. Any change of the settings makes a new client,
-// which the polls below take as a reason to ask again at once.
+// The feedback client for the current settings. A change of the service's address makes a new
+// client, which the polls below take as a reason to ask again at once; other settings leave it.
 class SiteApiNotifier : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +43,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void rebuild();
+    // True when the client changed.
+    bool rebuild();
 
     core::AppSettingsNotifier &m_settings;
     FeedbackService m_service;
@@ -51,9 +52,10 @@ private:
     std::shared_ptr<const SiteApiClient> m_client;
 };
 
-// A question asked of the feedback service at once and then every period, only while the main
-// window is active. Any change of its inputs starts it afresh; the answer of a request from
-// before that is dropped.
+// A question asked of the feedback service at once and then every period, only while the
+// program's window is active. Any change of its inputs starts it afresh: a request still under
+// way is cancelled and its answer dropped, and the new run asks once that one has ended, so
+// never two of its requests are under way at once.
 class FeedbackPoll : public QObject {
     Q_OBJECT
 public:
@@ -69,8 +71,8 @@ protected:
     // Changes in one turn of the loop start one new run.
     void scheduleRestart();
     bool isCurrent(quint64 run) const { return run == m_run; }
-    // One request; publishes its result only while `run` is current.
-    virtual QCoro::Task<void> pass(quint64 run) = 0;
+    // One request, ended early through `cancel`; publishes its result only while `run` is current.
+    virtual QCoro::Task<void> pass(quint64 run, TransferCancelPtr cancel) = 0;
 
     SiteApiNotifier &m_siteApi;
 
@@ -84,6 +86,8 @@ private:
     std::unique_ptr<PassTimer> m_timer;
     quint64 m_run = 0;
     bool m_restartPending = false;
+    // The request under way, if any.
+    TransferCancelPtr m_inFlight;
 };
 
 // How many staff replies the operator has not seen; none until the first answer.
@@ -97,7 +101,7 @@ public:
     std::optional<int> state() const { return m_count; }
 
 protected:
-    QCoro::Task<void> pass(quint64 run) override;
+    QCoro::Task<void> pass(quint64 run, TransferCancelPtr cancel) override;
 
 private:
     core::AppSettingsNotifier &m_settings;
@@ -115,7 +119,7 @@ public:
     std::optional<bool> state() const { return m_available; }
 
 protected:
-    QCoro::Task<void> pass(quint64 run) override;
+    QCoro::Task<void> pass(quint64 run, TransferCancelPtr cancel) override;
 
 private:
     std::optional<bool> m_available;

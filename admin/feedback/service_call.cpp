@@ -1,28 +1,10 @@
 #include "admin/feedback/service_call.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSslConfiguration>
-#include <QTimer>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace admin {
-namespace {
-
-// Errors below the HTTP layer, or a reply HTTP could not make sense of, leave no answer; an
-// error status still has its body, which the caller judges.
-bool transportFailed(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code > 0 && code < 200) || (code >= 300 && code < 400);
-}
-
-} // namespace
 
 QString refuseUnsafeServiceAddress(const QUrl &url)
 {
@@ -38,58 +20,27 @@ QString refuseUnsafeServiceAddress(const QUrl &url)
 
 QCoro::Task<std::optional<ServiceAnswer>> callService(ServiceCall call, HttpsTrust trust, ServiceCallLimits limits)
 {
-    if (!refuseUnsafeServiceAddress(call.url).isEmpty())
+    WebRequest request;
+    request.method = call.method;
+    request.url = call.url;
+    request.contentType = call.contentType;
+    request.body = std::move(call.body);
+    request.trust = std::move(trust);
+    request.rule = refuseUnsafeServiceAddress;
+    request.limits = { limits.connect, limits.head, limits.body, 0 };
+    request.cancel = call.cancel;
+    QByteArray body;
+    const qint64 cap = call.maxAnswerBytes;
+    WebChunkSink sink = [&body, cap](QByteArrayView chunk) -> QString {
+        if (body.size() + chunk.size() > cap)
+            return u"answer longer than %1 bytes"_s.arg(cap);
+        body.append(chunk);
+        return {};
+    };
+    const WebOutcome outcome = co_await webTransfer(std::move(request), {}, std::move(sink));
+    if (!outcome.error.isEmpty())
         co_return std::nullopt;
-
-    // A client per call: destroying it closes its connection, whatever happened.
-    auto client = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request(call.url);
-    // A redirect may never lead from https to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (call.url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        if (!trust.extraAuthorities.isEmpty())
-            tls.addCaCertificates(trust.extraAuthorities);
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        request.setSslConfiguration(tls);
-    }
-    QNetworkReply *reply = nullptr;
-    if (call.method == "POST") {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
-        reply = client->post(request, call.body);
-    } else {
-        reply = client->get(request);
-    }
-
-    bool headSeen = false;
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        if (headSeen || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            return;
-        headSeen = true;
-        deadline.start(limits.body);
-    });
-    deadline.start(limits.connect + limits.head);
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    deadline.stop();
-
-    std::optional<ServiceAnswer> answer;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!timedOut && status.isValid() && !transportFailed(reply->error()))
-        answer = ServiceAnswer { status.toInt(), reply->readAll() };
-    // This resumes inside the reply's finished signal: the client and its reply go on a later
-    // turn of the loop.
-    reply->disconnect();
-    deadline.disconnect();
-    client.release()->deleteLater();
-    co_return answer;
+    co_return ServiceAnswer { outcome.status, std::move(body) };
 }
 
 } // namespace admin

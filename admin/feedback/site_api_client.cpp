@@ -22,11 +22,12 @@ constexpr auto pathReply = u"/api/feedback/reply";
 constexpr auto pathSubmit = u"/api/feedback/submit";
 constexpr auto pathPing = u"/api/feedback/ping";
 
-std::optional<QCborMap> jsonObject(const std::optional<ServiceAnswer> &answer)
+// Answers longer than this are parsed beside the event loop, which they would hold up.
+constexpr qsizetype parseInlineBytes = 64 * 1024;
+
+std::optional<QCborMap> jsonObject(const QByteArray &body)
 {
-    if (!answer)
-        return std::nullopt;
-    const auto document = core::json::parse(answer->body);
+    const auto document = core::json::parse(body);
     if (!document || !document->isMap())
         return std::nullopt;
     return document->toMap();
@@ -37,7 +38,13 @@ std::optional<QCborMap> jsonObject(const std::optional<ServiceAnswer> &answer)
 QCoro::Task<std::optional<QCborMap>> callForObject(ServiceCall call, HttpsTrust trust, ServiceCallLimits limits)
 {
     const std::optional<ServiceAnswer> answer = co_await callService(std::move(call), std::move(trust), limits);
-    co_return jsonObject(answer);
+    if (!answer)
+        co_return std::nullopt;
+    if (answer->body.size() <= parseInlineBytes)
+        co_return jsonObject(answer->body);
+    QFuture<std::optional<QCborMap>> parsing = QtConcurrent::run([body = answer->body] { return jsonObject(body); });
+    const std::optional<QCborMap> parsed = co_await parsing;
+    co_return parsed;
 }
 
 // Nothing when a file cannot be read whole: the submission is not sent without it.
@@ -75,9 +82,9 @@ QCoro::Task<std::optional<QCborMap>> submit(
     co_return answer;
 }
 
-QCoro::Task<bool> ping(QString url, HttpsTrust trust, ServiceCallLimits limits)
+QCoro::Task<bool> ping(QString url, HttpsTrust trust, ServiceCallLimits limits, TransferCancelPtr cancel)
 {
-    ServiceCall call { "GET", QUrl(url), {}, {} };
+    ServiceCall call { "GET", QUrl(url), {}, {}, maxPingAnswerBytes, std::move(cancel) };
     const std::optional<ServiceAnswer> answer = co_await callService(std::move(call), std::move(trust), limits);
     co_return answer && answer->status == 200;
 }
@@ -189,10 +196,10 @@ SiteApiClient::SiteApiClient(
 {
 }
 
-QCoro::Task<std::optional<QCborMap>> SiteApiClient::postJson(QString path, QCborMap body) const
+QCoro::Task<std::optional<QCborMap>> SiteApiClient::postJson(QString path, QCborMap body, TransferCancelPtr cancel) const
 {
     return callForObject({ "POST", QUrl(feedbackEndpointAddress(m_baseUrl, path)), "application/json; charset=utf-8",
-                             core::json::compact(body) },
+                             core::json::compact(body), maxServiceAnswerBytes, std::move(cancel) },
         m_trust, m_timings.call);
 }
 
@@ -201,16 +208,16 @@ QCoro::Task<std::optional<QCborMap>> SiteApiClient::postFeedbackMultipart(Feedba
     return submit(feedbackEndpointAddress(m_baseUrl, pathSubmit), std::move(submission), m_trust, m_timings.call);
 }
 
-QCoro::Task<bool> SiteApiClient::pingFeedbackService() const
+QCoro::Task<bool> SiteApiClient::pingFeedbackService(TransferCancelPtr cancel) const
 {
-    return ping(feedbackEndpointAddress(m_baseUrl, pathPing), m_trust, m_timings.ping);
+    return ping(feedbackEndpointAddress(m_baseUrl, pathPing), m_trust, m_timings.ping, std::move(cancel));
 }
 
-QCoro::Task<std::optional<QCborMap>> SiteApiClient::fetchMyFeedback(QString machineCode) const
+QCoro::Task<std::optional<QCborMap>> SiteApiClient::fetchMyFeedback(QString machineCode, TransferCancelPtr cancel) const
 {
     QCborMap body;
     body.insert(u"machine_code"_s, machineCode);
-    return postJson(QString::fromUtf16(pathMine), body);
+    return postJson(QString::fromUtf16(pathMine), body, std::move(cancel));
 }
 
 QCoro::Task<std::optional<QCborMap>> SiteApiClient::deleteFeedback(qint64 ticketId, QString machineCode) const

@@ -64,6 +64,8 @@ struct MultipartImage {
 };
 
 inline constexpr int maxFeedbackImages = 3;
+// The ping's answer is read to its end and thrown away; a real one is a few bytes.
+inline constexpr qint64 maxPingAnswerBytes = 64 * 1024;
 
 // The file name sent for an image path, and its content type by that name.
 QString feedbackImageName(const QString &path, int number);
@@ -83,13 +85,14 @@ public:
     const QString &baseUrl() const { return m_baseUrl; }
     const FeedbackTimings &timings() const { return m_timings; }
 
-    // The answer when it is a JSON object, whatever the HTTP status; nothing otherwise.
-    QCoro::Task<std::optional<QCborMap>> postJson(QString path, QCborMap body) const;
+    // The answer when it is a JSON object, whatever the HTTP status; nothing otherwise. A call
+    // given a `cancel` ends with nothing as soon as that is cancelled.
+    QCoro::Task<std::optional<QCborMap>> postJson(QString path, QCborMap body, TransferCancelPtr cancel = {}) const;
     QCoro::Task<std::optional<QCborMap>> postFeedbackMultipart(FeedbackSubmission submission) const;
-    // True only for HTTP 200.
-    QCoro::Task<bool> pingFeedbackService() const;
+    // True only for HTTP 200 with a body that ends in time and within a few KiB.
+    QCoro::Task<bool> pingFeedbackService(TransferCancelPtr cancel = {}) const;
 
-    QCoro::Task<std::optional<QCborMap>> fetchMyFeedback(QString machineCode) const;
+    QCoro::Task<std::optional<QCborMap>> fetchMyFeedback(QString machineCode, TransferCancelPtr cancel = {}) const;
     QCoro::Task<std::optional<QCborMap>> deleteFeedback(qint64 ticketId, QString machineCode) const;
     QCoro::Task<std::optional<QCborMap>> replyToFeedback(QString content, qint64 ticketId, QString machineCode) const;
 

@@ -1,5 +1,6 @@
 #include "admin/ui/my_feedback_dialog.h"
 
+#include "admin/display_text.h"
 #include "admin/feedback/feedback_form.h"
 #include "admin/feedback/feedback_tickets.h"
 #include "admin/feedback/site_api_client.h"
@@ -15,6 +16,8 @@
 #include "widgets/message_bar.h"
 #include "widgets/theme_roles.h"
 
+#include <QCborValue>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +40,11 @@ constexpr int replyLines = 4;
 
 enum Page { loadingPage, failedPage, listPage, emptyPage };
 
+// How much of the view's text is added per turn of the event loop.
+constexpr qsizetype fillChars = 64 * 1024;
+// How long the cards built in one turn of the event loop may take.
+constexpr qint64 buildBudgetMs = 8;
+
 // Texts from the service: plain, never rich text, and links in them are not followed.
 QLabel *serviceText(const QString &text, QWidget *parent, int pixelSize = 13)
 {
@@ -45,9 +54,114 @@ QLabel *serviceText(const QString &text, QWidget *parent, int pixelSize = 13)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
+
+QPushButton *fullTextButton(QWidget *parent, const QString &title, const QString &text, const ShowFullText &showFull)
+{
+    auto *button = widgets::makeButton(
+        widgets::escapedMnemonic(l10n::AppLocalizations::of(parent).showFullText()), widgets::ButtonVariant::text, parent);
+    button->setObjectName(u"fullText"_s);
+    QObject::connect(button, &QPushButton::clicked, parent, [title, text, showFull] { showFull(title, text); });
+    return button;
+}
+
+// A service text cut to what the card shows, and beneath it, when it was cut, the button that
+// opens the whole of it.
+void addServiceText(QBoxLayout *column, QWidget *parent, const QString &text, int pixelSize, const QString &title,
+    const ShowFullText &showFull)
+{
+    QLabel *label = serviceText(breakLongRuns(cutForDisplay(text, shownServiceChars)), parent, pixelSize);
+    label->setObjectName(u"content"_s);
+    column->addWidget(label);
+    if (text.size() <= shownServiceChars || !showFull)
+        return;
+    column->addWidget(fullTextButton(parent, title, text, showFull), 0, Qt::AlignLeading);
+}
+
+// The text of a whole conversation, as the view shows it.
+QString conversationText(const QList<QCborMap> &replies, const l10n::AppLocalizations &messages)
+{
+    QStringList parts;
+    for (const QCborMap &reply : replies) {
+        parts.append((feedbackReplyFromUser(reply) ? messages.me() : messages.officialReply()) + u" · "_s
+            + formatReplyTime(cutForDisplay(feedbackText(reply.value(u"created_at"_s)), shownShortChars)) + u'\n'
+            + feedbackText(reply.value(u"content"_s)));
+    }
+    return parts.join(u"\n\n"_s);
+}
+
+// The text's lines, each longer one broken into paragraphs of at most `limit` characters, at a
+// blank where there is one.
+QStringList shortParagraphs(const QString &text, qsizetype limit)
+{
+    QStringList paragraphs;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        while (line.size() > limit) {
+            qsizetype cut = line.first(limit).lastIndexOf(u' ') + 1;
+            if (cut <= limit / 2)
+                cut = limit;
+            if (line.at(cut - 1).isHighSurrogate())
+                --cut;
+            paragraphs.append(line.first(cut).toString());
+            line = line.sliced(cut);
+        }
+        paragraphs.append(line.toString());
+    }
+    return paragraphs;
+}
 } // namespace
 
-FeedbackReplyBubble::FeedbackReplyBubble(const QCborMap &reply, QWidget *parent)
+FeedbackTextDialog::FeedbackTextDialog(const QString &title, const QString &text, QWidget *parent)
+    : QDialog(parent)
+    , m_paragraphs(shortParagraphs(text, paragraphChars))
+{
+    setObjectName(u"FeedbackTextDialog"_s);
+    setModal(true);
+    setWindowTitle(title);
+    resize(MyFeedbackDialog::dialogWidth - 60, MyFeedbackDialog::dialogHeight - 100);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(8);
+    const DialogHeader header = addDialogHeader(column, this);
+    header.title->setText(title);
+    m_view = new QPlainTextEdit(this);
+    m_view->setObjectName(u"fullTextView"_s);
+    m_view->setReadOnly(true);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(18, 0, 18, 0);
+    body->addWidget(m_view);
+    column->addLayout(body, 1);
+    fillSome();
+}
+
+void FeedbackTextDialog::showText(QWidget *parent, const QString &title, const QString &text)
+{
+    auto *dialog = new FeedbackTextDialog(title, text, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void FeedbackTextDialog::fillSome()
+{
+    qsizetype added = 0;
+    QStringList part;
+    while (m_next < m_paragraphs.size() && added < fillChars) {
+        added += m_paragraphs.at(m_next).size() + 1;
+        part.append(m_paragraphs.at(m_next++));
+    }
+    if (!part.isEmpty()) {
+        QTextCursor end(m_view->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText((m_next - qsizetype(part.size()) > 0 ? u"\n"_s : QString()) + part.join(u'\n'));
+    }
+    if (m_next == part.size())
+        m_view->moveCursor(QTextCursor::Start);
+    if (!isFilled())
+        QTimer::singleShot(0, this, &FeedbackTextDialog::fillSome);
+}
+
+FeedbackReplyBubble::FeedbackReplyBubble(const QCborMap &reply, const ShowFullText &showFull, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(u"replyBubble"_s);
@@ -64,17 +178,16 @@ FeedbackReplyBubble::FeedbackReplyBubble(const QCborMap &reply, QWidget *parent)
     sender->setObjectName(u"sender"_s);
     sender->setStyleSheet(u"color: %1;"_s.arg(color.name()));
     column->addWidget(sender);
-    QLabel *content = serviceText(feedbackText(reply.value(u"content"_s)), this);
-    content->setObjectName(u"content"_s);
-    column->addWidget(content);
-    QLabel *time = widgets::makePlainLabel(formatReplyTime(reply.value(u"created_at"_s)), this, 11);
+    addServiceText(column, this, feedbackText(reply.value(u"content"_s)), 13, sender->text(), showFull);
+    QLabel *time = widgets::makePlainLabel(
+        formatReplyTime(cutForDisplay(feedbackText(reply.value(u"created_at"_s)), shownShortChars)), this, 11);
     time->setObjectName(u"time"_s);
     time->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
     column->addWidget(time);
 }
 
-FeedbackTicketCard::FeedbackTicketCard(
-    const QCborMap &ticket, std::function<void()> replyAction, std::function<void()> deleteAction, QWidget *parent)
+FeedbackTicketCard::FeedbackTicketCard(const QCborMap &ticket, std::function<void()> replyAction,
+    std::function<void()> deleteAction, const ShowFullText &showFull, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(u"ticketCard"_s);
@@ -86,7 +199,8 @@ FeedbackTicketCard::FeedbackTicketCard(
     column->setSpacing(8);
 
     auto *top = new QHBoxLayout;
-    QLabel *number = widgets::makePlainLabel(feedbackText(ticket.value(u"ticket_no"_s)), this, 12);
+    const QString ticketNo = cutForDisplay(feedbackText(ticket.value(u"ticket_no"_s)), shownShortChars);
+    QLabel *number = widgets::makePlainLabel(ticketNo, this, 12);
     number->setObjectName(u"ticketNo"_s);
     QFont mono = number->font();
     mono.setFamilies({ u"Consolas"_s, u"DejaVu Sans Mono"_s, u"monospace"_s });
@@ -110,9 +224,7 @@ FeedbackTicketCard::FeedbackTicketCard(
     top->addWidget(m_badge);
     column->addLayout(top);
 
-    QLabel *content = serviceText(feedbackText(ticket.value(u"content"_s)), this, 14);
-    content->setObjectName(u"content"_s);
-    column->addWidget(content);
+    addServiceText(column, this, feedbackText(ticket.value(u"content"_s)), 14, ticketNo, showFull);
 
     const QList<QCborMap> replies = feedbackReplies(ticket);
     if (replies.isEmpty()) {
@@ -121,9 +233,14 @@ FeedbackTicketCard::FeedbackTicketCard(
         none->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
         column->addWidget(none);
     } else {
-        column->addWidget(widgets::makePlainLabel(messages.replies(), this, 12, QFont::DemiBold));
-        for (const QCborMap &reply : replies)
-            column->addWidget(new FeedbackReplyBubble(reply, this));
+        auto *heading = new QHBoxLayout;
+        heading->addWidget(widgets::makePlainLabel(messages.replies(), this, 12, QFont::DemiBold), 1);
+        // A long conversation shows its latest replies; the whole of it is a click away.
+        if (replies.size() > shownReplies && showFull)
+            heading->addWidget(fullTextButton(this, ticketNo, conversationText(replies, messages), showFull));
+        column->addLayout(heading);
+        for (qsizetype i = std::max<qsizetype>(0, replies.size() - shownReplies); i < replies.size(); ++i)
+            column->addWidget(new FeedbackReplyBubble(replies.at(i), showFull, this));
     }
 
     if (status == FeedbackTicketStatus::approved || status == FeedbackTicketStatus::rejected) {
@@ -158,6 +275,11 @@ FeedbackTicketCard::FeedbackTicketCard(
 QString FeedbackTicketCard::badgeText() const
 {
     return m_badge->text();
+}
+
+QList<QPushButton *> FeedbackTicketCard::fullTextButtons() const
+{
+    return findChildren<QPushButton *>(u"fullText"_s);
 }
 
 FeedbackReplyDialog::FeedbackReplyDialog(QWidget *parent)
@@ -208,12 +330,115 @@ void FeedbackReplyDialog::setSending(bool sending)
     m_close->setEnabled(!sending);
 }
 
+FeedbackCardColumn::FeedbackCardColumn(int margin, int gap, QWidget *parent)
+    : QWidget(parent)
+    , m_margin(margin)
+    , m_gap(gap)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+namespace {
+// Hidden on purpose, as the "Show more" button when everything is shown; a card not shown yet
+// is not.
+bool leftOut(const QWidget *item)
+{
+    return item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+} // namespace
+
+void FeedbackCardColumn::setItems(QList<QWidget *> items)
+{
+    // Heights of widgets that are gone are forgotten; a widget's address may come back.
+    for (auto &[width, heights] : m_heights) {
+        for (auto it = heights.begin(); it != heights.end();) {
+            if (!items.contains(it.key()))
+                it = heights.erase(it);
+            else
+                ++it;
+        }
+    }
+    m_items = std::move(items);
+    for (QWidget *item : std::as_const(m_items)) {
+        if (item->parentWidget() != this)
+            item->setParent(this);
+    }
+    updateGeometry();
+    place();
+}
+
+int FeedbackCardColumn::itemHeight(QWidget *item, int width) const
+{
+    if (!item->hasHeightForWidth())
+        return item->sizeHint().height();
+    auto at = std::find_if(m_heights.begin(), m_heights.end(), [width](const auto &entry) { return entry.first == width; });
+    if (at == m_heights.end()) {
+        if (m_heights.size() >= 2)
+            m_heights.removeFirst();
+        m_heights.append(std::pair<int, QHash<const QWidget *, int>>(width, {}));
+        at = std::prev(m_heights.end());
+    }
+    auto known = at->second.constFind(item);
+    if (known != at->second.constEnd())
+        return known.value();
+    const int height = item->heightForWidth(width);
+    at->second.insert(item, height);
+    return height;
+}
+
+int FeedbackCardColumn::heightForWidth(int width) const
+{
+    const int inner = std::max(0, width - 2 * m_margin);
+    int height = 2 * m_margin;
+    int shown = 0;
+    for (QWidget *item : m_items) {
+        if (leftOut(item))
+            continue;
+        height += itemHeight(item, inner) + (shown++ > 0 ? m_gap : 0);
+    }
+    return height;
+}
+
+QSize FeedbackCardColumn::sizeHint() const
+{
+    return { width(), heightForWidth(width()) };
+}
+
+void FeedbackCardColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void FeedbackCardColumn::place()
+{
+    const int inner = std::max(0, width() - 2 * m_margin);
+    int y = m_margin;
+    for (QWidget *item : std::as_const(m_items)) {
+        if (leftOut(item))
+            continue;
+        const int height = itemHeight(item, inner);
+        if (item->hasHeightForWidth()) {
+            item->setGeometry(m_margin, y, inner, height);
+        } else {
+            const int itemWidth = std::min(inner, item->sizeHint().width());
+            item->setGeometry(m_margin + (inner - itemWidth) / 2, y, itemWidth, height);
+        }
+        item->show();
+        y += height + m_gap;
+    }
+}
+
 MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
     : QDialog(parent)
     , m_screens(std::move(screens))
 {
     setObjectName(u"MyFeedbackDialog"_s);
     setModal(true);
+    // Every card's height holds for one width: the width stays.
+    setFixedWidth(dialogWidth);
     resize(dialogWidth, dialogHeight);
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
 
@@ -254,10 +479,14 @@ MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
     m_views->addWidget(failed);
 
     QScrollArea *scroll = makeBodyScroll(m_views);
-    m_list = new QWidget(scroll);
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(listMargin, listMargin, listMargin, listMargin);
-    m_listLayout->setSpacing(cardGap);
+    m_list = new FeedbackCardColumn(listMargin, cardGap, scroll);
+    m_showMore = widgets::makeButton({}, widgets::ButtonVariant::outlined, m_list);
+    m_showMore->setObjectName(u"showMore"_s);
+    m_showMore->hide();
+    connect(m_showMore, &QPushButton::clicked, this, [this] {
+        m_shownTickets += ticketsPerPage;
+        rebuild();
+    });
     scroll->setWidget(m_list);
     m_views->addWidget(scroll);
 
@@ -268,6 +497,9 @@ MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
     m_views->addWidget(m_empty);
     column->addWidget(m_views, 1);
 
+    m_buildTimer.setSingleShot(true);
+    m_buildTimer.setInterval(0);
+    connect(&m_buildTimer, &QTimer::timeout, this, &MyFeedbackDialog::buildSome);
     // Stops with the dialog, whose child it is.
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] { reload(true); });
     m_reloadTimer.start(m_screens.client->timings().listReload);
@@ -290,7 +522,12 @@ void MyFeedbackDialog::openMyFeedback(QWidget *parent, const FeedbackScreens &sc
 
 QList<FeedbackTicketCard *> MyFeedbackDialog::cards() const
 {
-    return m_list->findChildren<FeedbackTicketCard *>(Qt::FindDirectChildrenOnly);
+    QList<FeedbackTicketCard *> built;
+    for (const ShownCard &shown : m_shown) {
+        if (shown.card)
+            built.append(shown.card);
+    }
+    return built;
 }
 
 QCoro::Task<void> MyFeedbackDialog::reloadMyFeedback(bool silent)
@@ -379,16 +616,12 @@ void MyFeedbackDialog::retranslate()
     m_title->setText(messages.myFeedback());
     m_failed->setText(messages.submissionFailedTryAgainLater());
     widgets::setButtonText(m_retry, messages.refresh());
+    widgets::setButtonText(m_showMore, messages.showMore());
     m_empty->setText(messages.noFeedbackYet());
 }
 
-void MyFeedbackDialog::rebuild()
+void MyFeedbackDialog::rebuild(bool anew)
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *card = item->widget())
-            card->deleteLater();
-        delete item;
-    }
     if (m_loading) {
         m_views->setCurrentIndex(loadingPage);
         return;
@@ -397,29 +630,107 @@ void MyFeedbackDialog::rebuild()
         m_views->setCurrentIndex(failedPage);
         return;
     }
-    if (m_tickets.isEmpty()) {
-        m_views->setCurrentIndex(emptyPage);
+    syncCards(anew);
+    m_views->setCurrentIndex(m_tickets.isEmpty() ? emptyPage : listPage);
+}
+
+FeedbackTicketCard *MyFeedbackDialog::makeCard(const QCborMap &ticket)
+{
+    return new FeedbackTicketCard(
+        ticket,
+        [this, ticket] { core::startDetached([this, ticket] { return showReplyDialog(ticket); }, u"feedback reply"_s); },
+        [this, ticket] {
+            core::startDetached([this, ticket] { return confirmDeleteFeedback(ticket); }, u"feedback delete"_s);
+        },
+        [this](const QString &title, const QString &text) { FeedbackTextDialog::showText(this, title, text); }, m_list);
+}
+
+void MyFeedbackDialog::syncCards(bool anew)
+{
+    const qsizetype count = std::min(m_tickets.size(), m_shownTickets);
+    QList<ShownCard> next;
+    next.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        next.append({ m_tickets.at(i).toCborValue().toCbor(), nullptr });
+    const auto sameKeys = [&] {
+        if (next.size() != m_shown.size())
+            return false;
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            if (next.at(i).key != m_shown.at(i).key)
+                return false;
+        }
+        return true;
+    };
+    m_showMore->setVisible(m_tickets.size() > count);
+    // The same tickets as on screen: nothing to do, not even a layout.
+    if (!anew && sameKeys()) {
+        showBuiltCards();
         return;
     }
-    for (const QCborMap &ticket : m_tickets) {
-        auto *card = new FeedbackTicketCard(
-            ticket,
-            [this, ticket] { core::startDetached([this, ticket] { return showReplyDialog(ticket); }, u"feedback reply"_s); },
-            [this, ticket] {
-                core::startDetached([this, ticket] { return confirmDeleteFeedback(ticket); }, u"feedback delete"_s);
-            },
-            m_list);
-        m_listLayout->addWidget(card);
+
+    // A card whose ticket is unchanged stays; the others go, and new ones are built.
+    QMultiHash<QByteArray, FeedbackTicketCard *> kept;
+    for (const ShownCard &shown : std::as_const(m_shown)) {
+        if (!shown.card)
+            continue;
+        if (anew) {
+            shown.card->hide();
+            shown.card->deleteLater();
+        } else {
+            kept.insert(shown.key, shown.card);
+        }
     }
-    m_listLayout->addStretch(1);
-    m_views->setCurrentIndex(listPage);
+    m_building.clear();
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (auto found = kept.find(next.at(i).key); found != kept.end()) {
+            next[i].card = found.value();
+            kept.erase(found);
+        } else {
+            m_building.append(i);
+        }
+    }
+    for (FeedbackTicketCard *gone : std::as_const(kept)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_shown = std::move(next);
+    buildSome();
+}
+
+void MyFeedbackDialog::showBuiltCards()
+{
+    QList<QWidget *> items;
+    for (const ShownCard &shown : std::as_const(m_shown)) {
+        if (shown.card)
+            items.append(shown.card);
+    }
+    items.append(m_showMore);
+    m_list->setItems(items);
+}
+
+void MyFeedbackDialog::buildSome()
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_building.isEmpty()) {
+        const qsizetype index = m_building.takeFirst();
+        FeedbackTicketCard *card = makeCard(m_tickets.at(index));
+        // Styled now, within the budget, rather than all at once when shown.
+        card->ensurePolished();
+        m_shown[index].card = card;
+        if (spent.elapsed() >= buildBudgetMs)
+            break;
+    }
+    showBuiltCards();
+    if (!m_building.isEmpty())
+        m_buildTimer.start();
 }
 
 void MyFeedbackDialog::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && m_title) {
         retranslate();
-        rebuild();
+        rebuild(true);
     }
     QDialog::changeEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "admin/ui/update_banner.h"
 
+#include "admin/display_text.h"
+
 #include "admin/ui/update_dialog.h"
 #include "admin/update/automatic_update_check.h"
 #include "admin/update/update_notifier.h"
@@ -98,7 +100,7 @@ void UpdateBanner::rebuild()
     const auto &messages = l10n::AppLocalizations::of(this);
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
     m_icon->setPixmap(widgets::iconPixmap(u"system_update"_s, roles.primary, 18, devicePixelRatioF()));
-    static_cast<ElidedLabel *>(m_text)->setFullText(messages.newVersionAvailable(state.manifest->version));
+    static_cast<ElidedLabel *>(m_text)->setFullText(messages.newVersionAvailable(shownReleaseVersion(state.manifest->version)));
     m_later->setText(widgets::escapedMnemonic(messages.later()));
     m_updateNow->setText(widgets::escapedMnemonic(messages.updateNow()));
 }

@@ -1,5 +1,6 @@
 #include "admin/ui/update_dialog.h"
 
+#include "admin/display_text.h"
 #include "admin/ui/update_progress_row.h"
 #include "admin/ui/update_unsaved_prompt.h"
 #include "admin/update/start_update_install.h"
@@ -60,11 +61,12 @@ UpdateDialog::UpdateDialog(UpdateScreens screens, QWidget *parent)
     m_notesBox->setStyleSheet(u"#updateNotesBox { background: %1; border-radius: 8px; }"_s.arg(
         widgets::withOpacity(roles.onSurface, 0.05).name(QColor::HexArgb)));
     m_notesBox->viewport()->setAutoFillBackground(false);
-    m_notes = widgets::makePlainLabel({}, nullptr, 13);
+    // One label per note, so that each note is a paragraph of its own.
+    m_notes = new QWidget;
     m_notes->setObjectName(u"updateNotes"_s);
-    m_notes->setWordWrap(true);
-    m_notes->setContentsMargins(12, 10, 12, 10);
-    m_notes->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    auto *notesColumn = new QVBoxLayout(m_notes);
+    notesColumn->setContentsMargins(12, 10, 12, 10);
+    notesColumn->setSpacing(2);
     m_notes->setStyleSheet(u"background: transparent;"_s);
     m_notesBox->setWidget(m_notes);
     column->addWidget(m_notesBox);
@@ -105,6 +107,38 @@ void UpdateDialog::openUpdate(QWidget *parent, const UpdateScreens &screens)
     dialog->open();
 }
 
+QString UpdateDialog::noteLine(const QString &note)
+{
+    return u"• "_s + isolateDirection(breakLongRuns(cutForDisplay(note, shownNoteChars)));
+}
+
+QList<QLabel *> UpdateDialog::noteLabels() const
+{
+    return m_notes->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+}
+
+void UpdateDialog::showNotes(const QStringList &notes)
+{
+    QList<QLabel *> labels = noteLabels();
+    QStringList lines;
+    for (qsizetype i = 0; i < notes.size() && i < shownNotes; ++i)
+        lines.append(noteLine(notes.at(i)));
+    if (notes.size() > shownNotes)
+        lines.append(u"• …"_s);
+    for (qsizetype i = labels.size(); i < lines.size(); ++i) {
+        QLabel *label = widgets::makePlainLabel({}, m_notes, 13);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        m_notes->layout()->addWidget(label);
+        labels.append(label);
+    }
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        labels[i]->setVisible(i < lines.size());
+        if (i < lines.size())
+            labels[i]->setText(lines.at(i));
+    }
+}
+
 void UpdateDialog::rebuild()
 {
     const UpdateState &state = m_screens.updates.state();
@@ -118,21 +152,20 @@ void UpdateDialog::rebuild()
     }
     const bool busy = state.installBusy();
     const bool failed = state.installPhase == UpdateInstallPhase::failed;
-    m_title->setText(messages.newVersionAvailable(state.manifest->version));
-    QStringList bullets;
-    for (const QString &note : state.manifest->notes)
-        bullets.append(u"• "_s + note);
-    m_notes->setText(bullets.join(u'\n'));
-    m_notesBox->setVisible(!bullets.isEmpty());
+    const bool downloading = state.installPhase == UpdateInstallPhase::downloading;
+    m_title->setText(messages.newVersionAvailable(shownReleaseVersion(state.manifest->version)));
+    showNotes(state.manifest->notes);
+    m_notesBox->setVisible(!state.manifest->notes.isEmpty());
     // As tall as the notes, up to the cap; longer notes scroll.
     const int notesWidth = maxWidth - 48;
-    m_notesBox->setFixedHeight(qMin(notesMaxHeight, m_notes->heightForWidth(notesWidth) + 2));
+    m_notesBox->setFixedHeight(qMin(notesMaxHeight, m_notes->layout()->totalHeightForWidth(notesWidth) + 2));
     m_progress->setVisible(state.installPhase != UpdateInstallPhase::idle);
     m_progress->show(state);
     m_hint->setText(messages.appCloseReopenAutomaticallyAfter());
-    m_later->setText(widgets::escapedMnemonic(messages.later()));
+    // While downloading, the first button stops the download.
+    m_later->setText(widgets::escapedMnemonic(downloading ? messages.cancel() : messages.later()));
     m_main->setText(widgets::escapedMnemonic(failed ? messages.retry() : messages.downloadAndInstall()));
-    m_later->setEnabled(!busy);
+    m_later->setEnabled(!busy || downloading);
     m_main->setEnabled(!busy);
     // The progress row and the failure text come and go: the height follows the content.
     layout()->activate();
@@ -165,15 +198,22 @@ void UpdateDialog::start()
 
 void UpdateDialog::reject()
 {
-    // Escape and the Later button; nothing closes the dialog while the install runs.
-    if (m_screens.updates.state().installBusy())
+    // Escape and the Later or Cancel button. A download stops with the dialog; checking and
+    // starting the installer take moments and run on.
+    const UpdateState &state = m_screens.updates.state();
+    if (state.installPhase == UpdateInstallPhase::downloading)
+        m_screens.updates.cancelInstall();
+    else if (state.installBusy())
         return;
     QDialog::reject();
 }
 
 void UpdateDialog::closeEvent(QCloseEvent *event)
 {
-    if (m_screens.updates.state().installBusy()) {
+    const UpdateState &state = m_screens.updates.state();
+    if (state.installPhase == UpdateInstallPhase::downloading) {
+        m_screens.updates.cancelInstall();
+    } else if (state.installBusy()) {
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
 #include "admin/ui/update_status_chip.h"
 
+#include "admin/display_text.h"
 #include "l10n/app_localizations.h"
 #include "widgets/theme_roles.h"
 
@@ -42,7 +43,7 @@ void UpdateStatusChip::show(const UpdateState &state)
         m_text = messages.upToDate();
         break;
     case UpdateCheckStatus::available:
-        m_text = messages.newVersionAvailable(state.manifest ? state.manifest->version : QString());
+        m_text = messages.newVersionAvailable(state.manifest ? shownReleaseVersion(state.manifest->version) : QString());
         break;
     case UpdateCheckStatus::failed:
         m_text = messages.checkFailedTryAgainLater();

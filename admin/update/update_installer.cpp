@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,8 +27,30 @@ core::Expected<QString> UpdateInstaller::updatesFolder() const
     return folder;
 }
 
-QCoro::Task<core::Expected<QString>> UpdateInstaller::downloadInstaller(UpdateManifest manifest,
-                                                                         Progress onProgress) const
+namespace {
+
+// The pause between two attempts, cut short by a cancel.
+QCoro::Task<void> pauseUnlessCancelled(std::chrono::milliseconds pause, TransferCancelPtr cancel)
+{
+    if (!cancel) {
+        co_await QCoro::sleepFor(pause);
+        co_return;
+    }
+    if (cancel->isCancelled())
+        co_return;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(pause);
+    // A cancel fires the timer at once.
+    cancel->setStop([&timer] { timer.start(0); });
+    co_await timer;
+    cancel->setStop({});
+}
+
+} // namespace
+
+QCoro::Task<core::Expected<QString>> UpdateInstaller::downloadInstaller(
+    UpdateManifest manifest, Progress onProgress, TransferCancelPtr cancel) const
 {
     using Result = core::Expected<QString>;
     const auto folder = updatesFolder();
@@ -41,7 +64,8 @@ QCoro::Task<core::Expected<QString>> UpdateInstaller::downloadInstaller(UpdateMa
 
     QString lastError;
     for (int attempt = 1; attempt <= m_services.timings.downloadAttempts; ++attempt) {
-        lastError = co_await downloadInstallerOnce(manifest, part, onProgress);
+        const Attempt outcome = co_await downloadInstallerOnce(manifest, part, onProgress, cancel);
+        lastError = outcome.error;
         if (lastError.isEmpty()) {
             if (QFile::exists(installer) && !QFile::remove(installer))
                 lastError = u"cannot replace %1"_s.arg(installer);
@@ -51,25 +75,33 @@ QCoro::Task<core::Expected<QString>> UpdateInstaller::downloadInstaller(UpdateMa
                 co_return installer;
         }
         deleteUpdateFile(part);
-        if (attempt < m_services.timings.downloadAttempts)
-            co_await QCoro::sleepFor(m_services.timings.retryPause);
+        if (outcome.cancelled || (cancel && cancel->isCancelled()))
+            co_return Result::failure(cancelledText);
+        if (outcome.final)
+            break;
+        if (attempt < m_services.timings.downloadAttempts) {
+            co_await pauseUnlessCancelled(m_services.timings.retryPause, cancel);
+            if (cancel && cancel->isCancelled())
+                co_return Result::failure(cancelledText);
+        }
     }
     co_return Result::failure(u"download failed: "_s + lastError);
 }
 
-QCoro::Task<QString> UpdateInstaller::downloadInstallerOnce(UpdateManifest manifest, QString partPath,
-                                                            Progress onProgress) const
+QCoro::Task<UpdateInstaller::Attempt> UpdateInstaller::downloadInstallerOnce(
+    UpdateManifest manifest, QString partPath, Progress onProgress, TransferCancelPtr cancel) const
 {
-    // The manifest's size, when it gives one, is what the download may not exceed.
+    // The manifest's size, when it gives one, is what the download may not exceed; nor may it
+    // exceed the cap, whatever the manifest announces.
     const std::optional<qint64> announced
         = manifest.size && *manifest.size > 0 ? manifest.size : std::optional<qint64>();
-    const qint64 limit = announced.value_or(maxInstallerBytes);
+    const qint64 limit = std::min(announced.value_or(m_services.installerCap), m_services.installerCap);
     std::optional<qint64> total = announced;
     qint64 received = 0;
 
     QFile file(partPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        co_return u"cannot write %1: %2"_s.arg(partPath, file.errorString());
+        co_return Attempt { u"cannot write %1: %2"_s.arg(partPath, file.errorString()) };
 
     const auto tooLarge = [limit] { return u"download larger than %1 bytes, stopped"_s.arg(limit); };
     // Arguments of a co_await are built beforehand: GCC 12 may destroy temporaries of the
@@ -82,31 +114,37 @@ QCoro::Task<QString> UpdateInstaller::downloadInstallerOnce(UpdateManifest manif
             total = head.contentLength;
         return {};
     };
+    // A write that fails is not a refusal: the next attempt may find room.
+    QString writeError;
     ChunkSink sink = [&](QByteArrayView chunk) -> QString {
         if (received + chunk.size() > limit)
             return tooLarge();
-        if (file.write(chunk.data(), chunk.size()) != chunk.size())
-            return u"cannot write %1: %2"_s.arg(partPath, file.errorString());
+        if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
+            writeError = u"cannot write %1: %2"_s.arg(partPath, file.errorString());
+            return writeError;
+        }
         received += chunk.size();
         if (total && onProgress)
             onProgress(std::clamp(double(received) / double(*total), 0.0, 1.0));
         return {};
     };
-    const HttpsOutcome outcome = co_await httpsGet(
-        std::move(url), m_services.trust, m_services.timings.download, std::move(checkHead), std::move(sink));
+    const HttpsOutcome outcome = co_await httpsGet(std::move(url), m_services.trust, m_services.timings.download,
+        std::move(checkHead), std::move(sink), std::move(cancel));
     const bool flushed = file.flush();
     file.close();
 
+    if (outcome.cancelled)
+        co_return Attempt { cancelledText, true, true };
     if (!outcome.error.isEmpty()) {
         if (outcome.closedEarly && total && received < *total)
-            co_return u"incomplete download (%1 of %2 bytes)"_s.arg(received).arg(*total);
-        co_return outcome.error;
+            co_return Attempt { u"incomplete download (%1 of %2 bytes)"_s.arg(received).arg(*total) };
+        co_return Attempt { outcome.error, outcome.refused && outcome.error != writeError };
     }
     if (!flushed)
-        co_return u"cannot write %1: %2"_s.arg(partPath, file.errorString());
+        co_return Attempt { u"cannot write %1: %2"_s.arg(partPath, file.errorString()) };
     if (total && received != *total)
-        co_return u"incomplete download (%1 of %2 bytes)"_s.arg(received).arg(*total);
-    co_return QString();
+        co_return Attempt { u"incomplete download (%1 of %2 bytes)"_s.arg(received).arg(*total) };
+    co_return Attempt {};
 }
 
 QCoro::Task<core::Expected<QString>> UpdateInstaller::fileSha256(std::shared_ptr<platform::HeldFile> file)

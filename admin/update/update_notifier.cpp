@@ -19,6 +19,13 @@ UpdateNotifier::UpdateNotifier(Services services, QObject *parent)
         m_services.currentVersion = currentAppVersion;
 }
 
+UpdateNotifier::~UpdateNotifier()
+{
+    // A download under way stops with the program and leaves no partial file.
+    if (m_downloadCancel)
+        m_downloadCancel->cancel();
+}
+
 void UpdateNotifier::replace(UpdateState next)
 {
     if (next == m_state)
@@ -107,9 +114,16 @@ QCoro::Task<void> UpdateNotifier::installUpdate()
         if (std::abs(progress - self->m_state.progress) >= 0.001 || progress >= 1.0)
             self->replace(self->m_state.withProgress(progress));
     };
-    const auto file = co_await installer.downloadInstaller(manifest, std::move(onProgress));
+    auto cancel = std::make_shared<TransferCancel>();
+    m_downloadCancel = cancel;
+    const auto file = co_await installer.downloadInstaller(manifest, std::move(onProgress), cancel);
     if (!self)
         co_return;
+    m_downloadCancel.reset();
+    if (!file && cancel->isCancelled()) {
+        replace(m_state.withInstallPhase(UpdateInstallPhase::idle).withProgress(0.0).withError(std::nullopt));
+        co_return;
+    }
     if (!file) {
         fail(file.error());
         co_return;
@@ -138,6 +152,12 @@ QCoro::Task<void> UpdateNotifier::installUpdate()
     co_await QCoro::sleepFor(m_services.installer.timings.exitAfterLaunch);
     if (self && m_services.endProcess)
         m_services.endProcess();
+}
+
+void UpdateNotifier::cancelInstall()
+{
+    if (m_state.installPhase == UpdateInstallPhase::downloading && m_downloadCancel)
+        m_downloadCancel->cancel();
 }
 
 void UpdateNotifier::purgeUpdateDownloads()

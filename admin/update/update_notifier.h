@@ -26,6 +26,7 @@ public:
     };
 
     explicit UpdateNotifier(Services services, QObject *parent = nullptr);
+    ~UpdateNotifier() override;
 
     const UpdateState &state() const { return m_state; }
     QUrl manifestUrl() const;
@@ -41,6 +42,9 @@ public:
     // Downloads, verifies and starts the held release; failures end in the phase failed with
     // their text. After the start the process ends.
     QCoro::Task<void> installUpdate();
+    // Stops the download under way, at any time: its partial file goes, and the install is back
+    // at idle, as before it started. Nothing happens in any other phase.
+    void cancelInstall();
 
     // Empties the updates folder once in the life of this store (once per run).
     void purgeUpdateDownloads();
@@ -54,6 +58,8 @@ private:
     Services m_services;
     UpdateState m_state;
     bool m_purged = false;
+    // The running download's, while there is one.
+    TransferCancelPtr m_downloadCancel;
 };
 
 } // namespace admin

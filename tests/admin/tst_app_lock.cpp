@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -154,6 +155,9 @@ private Q_SLOTS:
     void failuresLeadToDoublingLockouts();
     void lockoutSurvivesRestart_data();
     void lockoutSurvivesRestart();
+    void runningLockoutStoresWhatIsLeft();
+    void storedLockoutIsReadWithinBounds_data();
+    void storedLockoutIsReadWithinBounds();
     void addressFailuresCountTowardTheLockout();
     void verifiedAddressOffersTwoWaysOut();
     void idleLockFollowsActivity();
@@ -239,6 +243,7 @@ void TestAppLock::recordReadsStrictly_data()
     QTest::newRow("idle as a string") << QByteArray(R"({"idleMinutes":"5"})") << false << 0;
     QTest::newRow("hash as a number") << QByteArray(R"({"pinHash":12})") << false << 0;
     QTest::newRow("lockout as a string") << QByteArray(R"({"lockedUntil":"soon"})") << false << 0;
+    QTest::newRow("time left as a string") << QByteArray(R"({"lockoutLeftMs":"1 min"})") << false << 0;
     QTest::newRow("unknown keys are ignored") << QByteArray(R"({"idleMinutes":3,"other":[1]})") << true << 3;
 }
 
@@ -256,7 +261,8 @@ void TestAppLock::recordReadsStrictly()
     QCOMPARE(record->hotkey, u"Ctrl+Alt+L"_s);
     QCOMPARE(record->pinIterations, admin::lockhash::legacyIterations);
     QCOMPARE(record->failedAttempts, 0);
-    QVERIFY(!record->lockedUntil);
+    QCOMPARE(record->lockoutLeftMs, 0);
+    QVERIFY(!record->legacyLockedUntil);
 }
 
 void TestAppLock::recordRoundTrips()
@@ -270,7 +276,7 @@ void TestAppLock::recordRoundTrips()
     record.pinIterations = 30000;
     record.updatedAt = 1767225600123;
     record.failedAttempts = 6;
-    record.lockedUntil = 1767225720123;
+    record.lockoutLeftMs = 120000;
     const QJsonObject json = record.toJson();
     QCOMPARE(AppLockConfig::fromJson(json), record);
     for (const char *key : { "enabled", "pinSalt", "pinHash", "emailSalt", "emailHash", "emailMasked", "idleMinutes",
@@ -516,7 +522,7 @@ void TestAppLock::failuresLeadToDoublingLockouts()
     QCOMPARE(rig.state().failedAttempts, 0);
     QVERIFY(!rig.state().lockedUntil);
     QCOMPARE(rig.store().load()->failedAttempts, 0);
-    QVERIFY(!rig.store().load()->lockedUntil);
+    QCOMPARE(rig.store().load()->lockoutLeftMs, 0);
 
     // The doubling stops at a day, however many failures.
     rig.lock->lockNow();
@@ -529,15 +535,20 @@ void TestAppLock::failuresLeadToDoublingLockouts()
 
 void TestAppLock::lockoutSurvivesRestart_data()
 {
-    QTest::addColumn<qint64>("wallShiftMs"); // how the wall clock moved while the program was off
+    QTest::addColumn<qint64>("servedMs"); // how long the program ran with the lockout before quitting
+    QTest::addColumn<qint64>("wallShiftMs"); // how the wall clock was set, while running and again while off
     QTest::addColumn<int>("secondsLeft");
-    QTest::newRow("10 s later") << qint64(10000) << 50;
-    QTest::newRow("clock set back a day: no longer than the lockout") << qint64(-86400000) << 60;
-    QTest::newRow("after the lockout") << qint64(61000) << 0;
+    QTest::newRow("quit at once, 10 s later") << qint64(0) << qint64(10000) << 60;
+    QTest::newRow("quit at once, clock set a day ahead") << qint64(0) << qint64(86400000) << 60;
+    QTest::newRow("quit at once, clock set back a day") << qint64(0) << qint64(-86400000) << 60;
+    QTest::newRow("10 s served") << qint64(10000) << qint64(0) << 50;
+    QTest::newRow("10 s served, clock set an hour ahead") << qint64(10000) << qint64(3600000) << 50;
+    QTest::newRow("served to its end") << qint64(61000) << qint64(0) << 0;
 }
 
 void TestAppLock::lockoutSurvivesRestart()
 {
+    QFETCH(qint64, servedMs);
     QFETCH(qint64, wallShiftMs);
     QFETCH(int, secondsLeft);
     LockRig rig;
@@ -546,6 +557,11 @@ void TestAppLock::lockoutSurvivesRestart()
         rig.unlock(u"999"_s);
     QVERIFY(rig.lock->isLockedOut());
 
+    rig.clock.advance(servedMs);
+    // Setting the clock does nothing to a lockout that is running...
+    rig.clock.setNow(rig.clock.now().addMSecs(wallShiftMs));
+    QCOMPARE(rig.lock->lockoutSecondsLeft(), int(std::max<qint64>(60000 - servedMs, 0) / 1000));
+    // ...nor to one that waits for the program to start again.
     rig.lock.reset();
     rig.clock.setNow(rig.clock.now().addMSecs(wallShiftMs));
     rig.restart();
@@ -559,6 +575,77 @@ void TestAppLock::lockoutSurvivesRestart()
     // The next failure goes on doubling from where it was.
     QCOMPARE(rig.unlock(u"999"_s), UnlockOutcome::lockedOut);
     QCOMPARE(rig.lock->lockoutSecondsLeft(), 120);
+}
+
+void TestAppLock::runningLockoutStoresWhatIsLeft()
+{
+    LockRig rig;
+    rig.lockedWithPin();
+    for (int n = 0; n < 5; ++n)
+        rig.unlock(u"999"_s);
+    QCOMPARE(rig.store().load()->lockoutLeftMs, 60000);
+    rig.clock.advance(25000);
+    // The periodic checkpoint: a program killed now serves only the 35 s left.
+    rig.lock->checkpointLockout();
+    QCOMPARE(rig.store().load()->lockoutLeftMs, 35000);
+    rig.clock.advance(40000);
+    rig.lock->checkpointLockout();
+    QCOMPARE(rig.store().load()->lockoutLeftMs, 0);
+    QCOMPARE(rig.store().load()->failedAttempts, 5);
+}
+
+void TestAppLock::storedLockoutIsReadWithinBounds_data()
+{
+    QTest::addColumn<QJsonObject>("record"); // on top of a switched-on lock with PIN 123
+    QTest::addColumn<int>("failedAttempts");
+    QTest::addColumn<int>("secondsLeft");
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    const qint64 wallNow = QDateTime(QDate(2026, 3, 1), QTime(12, 0)).toMSecsSinceEpoch();
+    QTest::newRow("earlier version: end still ahead")
+        << QJsonObject { { u"failedAttempts"_s, 5 }, { u"lockedUntil"_s, wallNow + 30000 } } << 5 << 30;
+    QTest::newRow("earlier version: end passed")
+        << QJsonObject { { u"failedAttempts"_s, 5 }, { u"lockedUntil"_s, wallNow - 30000 } } << 5 << 0;
+    QTest::newRow("end near the smallest integer")
+        << QJsonObject { { u"failedAttempts"_s, 5 }, { u"lockedUntil"_s, least + 1 } } << 5 << 0;
+    QTest::newRow("end at the largest integer: one full lockout")
+        << QJsonObject { { u"failedAttempts"_s, 5 }, { u"lockedUntil"_s, most } } << 5 << 60;
+    QTest::newRow("more left than the lockout of its count")
+        << QJsonObject { { u"failedAttempts"_s, 6 }, { u"lockoutLeftMs"_s, most } } << 6 << 120;
+    QTest::newRow("time left without failures enough") << QJsonObject { { u"failedAttempts"_s, 4 },
+        { u"lockoutLeftMs"_s, 50000 } } << 4 << 0;
+    QTest::newRow("negative time left") << QJsonObject { { u"failedAttempts"_s, 9 }, { u"lockoutLeftMs"_s, -5 } }
+                                        << 9 << 0;
+    QTest::newRow("largest count") << QJsonObject { { u"failedAttempts"_s, std::numeric_limits<int>::max() },
+        { u"lockoutLeftMs"_s, most } } << AppLockNotifier::mostCountedFailures << 24 * 3600;
+}
+
+void TestAppLock::storedLockoutIsReadWithinBounds()
+{
+    QFETCH(QJsonObject, record);
+    QFETCH(int, failedAttempts);
+    QFETCH(int, secondsLeft);
+    LockRig rig;
+    QVERIFY(QCoro::waitFor(rig.lock->enableLock(u"123"_s)));
+    QJsonObject json = rig.store().load()->toJson();
+    json.remove(u"lockoutLeftMs"_s);
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it)
+        json.insert(it.key(), it.value());
+    QVERIFY(rig.secure.secureWrite(u"app_lock"_s, json));
+
+    rig.restart();
+    QVERIFY(rig.state().locked);
+    QCOMPARE(rig.state().failedAttempts, failedAttempts);
+    QCOMPARE(rig.lock->lockoutSecondsLeft(), secondsLeft);
+    // The record is now in the form this version writes.
+    QCOMPARE(rig.store().load()->lockoutLeftMs, qint64(secondsLeft) * 1000);
+    QVERIFY(!rig.store().load()->legacyLockedUntil);
+
+    // Counting on from there stays in range too.
+    rig.clock.advance(qint64(secondsLeft) * 1000);
+    QCOMPARE(rig.unlock(u"999"_s), failedAttempts + 1 >= 5 ? UnlockOutcome::lockedOut : UnlockOutcome::wrongPin);
+    QVERIFY(rig.state().failedAttempts <= AppLockNotifier::mostCountedFailures);
+    QVERIFY(rig.lock->lockoutSecondsLeft() >= 0 && rig.lock->lockoutSecondsLeft() <= 24 * 3600);
 }
 
 void TestAppLock::addressFailuresCountTowardTheLockout()

@@ -2,6 +2,7 @@
 #include "admin/feedback/installation_id.h"
 #include "admin/feedback/service_call.h"
 #include "admin/feedback/site_api_client.h"
+#include "admin/feedback/feedback_tickets.h"
 #include "core/event_log_notifier.h"
 #include "core/user_file.h"
 #include "tests/admin/feedback_rig.h"
@@ -46,6 +47,10 @@ private Q_SLOTS:
     void ticketCallsSendTheirPathAndBody();
     void answersCountOnlyAsJsonObjects_data();
     void answersCountOnlyAsJsonObjects();
+    void answersAreBoundedWhileTheyStream_data();
+    void answersAreBoundedWhileTheyStream();
+    void redirectsKeepToTheAddressRule_data();
+    void redirectsKeepToTheAddressRule();
     void pingIsTrueOnlyFor200InTime_data();
     void pingIsTrueOnlyFor200InTime();
 
@@ -175,6 +180,69 @@ void TestFeedbackClient::answersCountOnlyAsJsonObjects()
     QCOMPARE(answer.has_value(), answered);
     QVERIFY(!admin::feedbackAnswerOk(answer));
     QCOMPARE(admin::feedbackAnswerMessage(answer, u"fallback"_s), answered ? message : u"fallback"_s);
+}
+
+void TestFeedbackClient::answersAreBoundedWhileTheyStream_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<qint64>("replyBytes"); // of the long staff reply
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("a reply of 1 MB") << Mode::longReply << qint64(1) << true;
+    QTest::newRow("an answer past the cap") << Mode::longReply << qint64(9) << false;
+    QTest::newRow("an answer without end") << Mode::endless << qint64(0) << false;
+    QTest::newRow("a trickling answer") << Mode::trickle << qint64(0) << false;
+}
+
+void TestFeedbackClient::answersAreBoundedWhileTheyStream()
+{
+    QFETCH(Mode, mode);
+    QFETCH(qint64, replyBytes);
+    QFETCH(bool, answered);
+    FeedbackRig rig;
+    rig.routes().setMode(mode);
+    rig.routes().setLongReplyBytes(replyBytes << 20);
+    rig.routes().setTrickleDelayMs(100);
+    admin::FeedbackTimings timings = FeedbackRig::shortTimings();
+    timings.call.body = std::chrono::milliseconds(1000);
+    const auto client = rig.client(timings);
+    const auto answer = FeedbackRig::await(client->fetchMyFeedback(client->installationId()));
+    QCOMPARE(admin::feedbackAnswerOk(answer), answered);
+    if (answered) {
+        const QCborMap ticket = admin::feedbackTickets(*answer).first();
+        QCOMPARE(admin::feedbackText(admin::feedbackReplies(ticket).first().value(u"content"_s)).size(), replyBytes << 20);
+    }
+    // The ping reads its answer to the end too, within its own bound.
+    QCOMPARE(FeedbackRig::await(client->pingFeedbackService()), mode == Mode::longReply);
+}
+
+void TestFeedbackClient::redirectsKeepToTheAddressRule_data()
+{
+    QTest::addColumn<bool>("plainBase"); // http on this machine, else https
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("https, three hops on the service") << false << Mode::redirectChain << true;
+    QTest::newRow("http on this machine, three hops there") << true << Mode::redirectChain << true;
+    QTest::newRow("http on this machine, to a host by name") << true << Mode::redirectElsewhere << false;
+    QTest::newRow("https, to plain http") << false << Mode::redirectElsewhere << false;
+    QTest::newRow("without end") << false << Mode::redirectLoop << false;
+}
+
+void TestFeedbackClient::redirectsKeepToTheAddressRule()
+{
+    QFETCH(bool, plainBase);
+    QFETCH(Mode, mode);
+    QFETCH(bool, answered);
+    FeedbackRig rig;
+    rig.routes().setMode(mode);
+    const QString base = plainBase ? rig.routes().plainBaseUrl().toString() : rig.baseUrl();
+    const auto client = std::make_shared<const admin::SiteApiClient>(
+        base, rig.installation, rig.trust(), FeedbackRig::shortTimings());
+    const auto answer = FeedbackRig::await(client->fetchMyFeedback(client->installationId()));
+    QCOMPARE(admin::feedbackAnswerOk(answer), answered);
+    // Nothing, the machine code least of all, went where the rule does not allow.
+    QCOMPARE(rig.routes().followedAway(), 0);
+    if (mode == Mode::redirectLoop)
+        QCOMPARE(rig.routes().requests().size(), 1 + admin::maxRedirects);
 }
 
 void TestFeedbackClient::pingIsTrueOnlyFor200InTime_data()

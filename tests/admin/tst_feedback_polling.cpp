@@ -3,8 +3,11 @@
 #include "core/app_settings_notifier.h"
 #include "core/window_active_notifier.h"
 #include "tests/admin/feedback_rig.h"
+#include "tests/support/gate.h"
 
 #include <QCborArray>
+#include <QCoro/QCoroSignal>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <ctime>
@@ -105,6 +108,8 @@ private Q_SLOTS:
     void raisedLastSeenRecountsAtOnce();
     void unreachableServiceCountsZeroAndUnavailable();
     void answerOfAnEarlierRunIsDropped();
+    void otherSettingsAskNothingAgain();
+    void neverTwoRequestsOfOneKindAtOnce();
 };
 
 void TestFeedbackPolling::unreadCountRules_data()
@@ -215,17 +220,91 @@ void TestFeedbackPolling::unreachableServiceCountsZeroAndUnavailable()
 void TestFeedbackPolling::answerOfAnEarlierRunIsDropped()
 {
     Polls p;
-    // A slow ping, then a new client before it answers: only the new run's answer counts.
+    // A slow ping, then the window goes and comes back before it answers: that request is
+    // cancelled, and only the new run's answer counts.
     p.rig.routes().setPingDelayMs(300);
     p.rig.routes().setPingStatus(404);
     QTRY_COMPARE(p.calls(u"/ping"_s), 1);
     p.rig.routes().setPingStatus(200);
     p.rig.routes().setPingDelayMs(0);
-    p.settings.setShowLogs(true);
+    p.windowActive.setWindowActive(false);
+    QCoreApplication::processEvents();
+    p.windowActive.setWindowActive(true);
     QTRY_COMPARE(p.available->state(), std::optional<bool>(true));
     QCOMPARE(p.calls(u"/ping"_s), 2);
     QTest::qWait(400);
     QCOMPARE(p.available->state(), std::optional<bool>(true));
+}
+
+void TestFeedbackPolling::otherSettingsAskNothingAgain()
+{
+    Polls p;
+    QTRY_VERIFY(p.unreadTimer->pending && p.pingTimer->pending);
+    const auto client = p.siteApi.state();
+    QSignalSpy clientChanges(&p.siteApi, &admin::SiteApiNotifier::changed);
+    // A view switch writes the settings, as do the theme and the log panel.
+    p.settings.setWorkspaceView(core::WorkspaceView::monitoring);
+    p.settings.setShowLogs(true);
+    p.settings.setThemeVariant(core::AppThemeVariant::teal);
+    QCoreApplication::processEvents();
+    QCOMPARE(clientChanges.count(), 0);
+    QCOMPARE(p.siteApi.state(), client);
+    // Both loops still wait for their period, which a restart would have cut short.
+    QVERIFY(p.unreadTimer->pending && p.pingTimer->pending);
+    QCOMPARE(p.unreadTimer->starts.size(), 1);
+    QCOMPARE(p.pingTimer->starts.size(), 1);
+}
+
+namespace {
+
+// A question that waits for the test, or for its cancel, and counts how many wait at once.
+class HeldPoll final : public admin::FeedbackPoll {
+public:
+    HeldPoll(admin::SiteApiNotifier &siteApi, const core::WindowActiveNotifier &windowActive)
+        : FeedbackPoll(siteApi, windowActive, std::chrono::seconds(60),
+            std::make_unique<FakePassTimer>(std::make_shared<FakePassTimer::Log>()), nullptr)
+    {
+    }
+    int running = 0;
+    int mostAtOnce = 0;
+    int passes = 0;
+    int cancelled = 0;
+
+protected:
+    QCoro::Task<void> pass(quint64, admin::TransferCancelPtr cancel) override
+    {
+        ++passes;
+        mostAtOnce = std::max(mostAtOnce, ++running);
+        testing::Gate answered;
+        // As a real request: the cancel takes effect on a later turn.
+        cancel->setStop(
+            [&answered] { QMetaObject::invokeMethod(&answered, &testing::Gate::open, Qt::QueuedConnection); });
+        co_await qCoro(&answered, &testing::Gate::opened);
+        cancel->setStop({});
+        cancelled += cancel->isCancelled() ? 1 : 0;
+        --running;
+    }
+};
+
+} // namespace
+
+void TestFeedbackPolling::neverTwoRequestsOfOneKindAtOnce()
+{
+    Polls p(false);
+    HeldPoll poll(p.siteApi, p.windowActive);
+    p.windowActive.setWindowActive(true);
+    QTRY_COMPARE(poll.running, 1);
+    // The window comes and goes while the request hangs: each change cancels the request under
+    // way, and the next one waits until it has ended.
+    for (int i = 0; i < 5; ++i) {
+        p.windowActive.setWindowActive(false);
+        QCoreApplication::processEvents();
+        p.windowActive.setWindowActive(true);
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(poll.cancelled, poll.passes - 1);
+    QCOMPARE(poll.running, 1);
+    QCOMPARE(poll.mostAtOnce, 1);
 }
 
 QTEST_GUILESS_MAIN(TestFeedbackPolling)

@@ -10,6 +10,7 @@
 #include "widgets/message_bar.h"
 
 #include <QFile>
+#include <QTextDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -81,6 +82,11 @@ private Q_SLOTS:
     void screenshotsFollowThePickRules();
     void removedScreenshotIsNotSent();
 
+    void screenshotChangedSincePickedIsNotSent_data();
+    void screenshotChangedSincePickedIsNotSent();
+    void longTextsAreCutWithTheWholeAClickAway();
+    void reloadChangesOnlyWhatChanged();
+    void manyTicketsComeAPageAtATime();
     void listShowsTicketsAndMarksRepliesSeen();
     void failedLoadShowsRetryButSilentLoadKeepsList();
     void replySendsOnlyTwoCharactersOrMore();
@@ -226,6 +232,129 @@ void TestFeedbackDialogs::removedScreenshotIsNotSent()
     const auto &images = s.rig.routes().tickets().first().images;
     QCOMPARE(images.size(), 1);
     QCOMPARE(images.first().fileName, u"second.png"_s);
+}
+
+void TestFeedbackDialogs::screenshotChangedSincePickedIsNotSent_data()
+{
+    QTest::addColumn<QByteArray>("replacement"); // what the file holds when the form is sent
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("grown past 10 MiB") << pngHead << qint64(12 * 1024 * 1024)
+                                       << u"Each screenshot must be 10 MB or smaller."_s;
+    QTest::newRow("no longer an image") << QByteArray("just text") << qint64(9)
+                                        << u"Only PNG, JPEG, WebP, BMP or GIF images can be attached."_s;
+}
+
+void TestFeedbackDialogs::screenshotChangedSincePickedIsNotSent()
+{
+    QFETCH(QByteArray, replacement);
+    QFETCH(qint64, size);
+    QFETCH(QString, note);
+    Screens s;
+    const QString path = s.image(u"shot.png"_s);
+    s.picked = { path };
+    admin::FeedbackDialog dialog(s.screens);
+    dialog.show();
+    QCoro::waitFor(dialog.pickScreenshots());
+    QCOMPARE(fileNames(dialog.attachedImages()), QStringList { u"shot.png"_s });
+    // The file changes on disk between the pick and the submission.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(replacement), qint64(replacement.size()));
+    QVERIFY(file.resize(size));
+    file.close();
+    dialog.messageField()->setPlainText(u"The lens drifts after an hour"_s);
+    QCoro::waitFor(dialog.submitFeedback());
+    QCOMPARE(dialog.attachmentNote()->text(), note);
+    QVERIFY(!dialog.ticketNo());
+    QVERIFY(s.rig.routes().requests().isEmpty());
+}
+
+void TestFeedbackDialogs::longTextsAreCutWithTheWholeAClickAway()
+{
+    Screens s;
+    s.rig.routes().setMode(Mode::longReply);
+    s.rig.routes().setLongReplyBytes(1024 * 1024);
+    QWidget window;
+    window.show();
+    auto *dialog = new admin::MyFeedbackDialog(s.screens, &window);
+    dialog->show();
+    QTRY_COMPARE(dialog->cards().size(), 1);
+    const admin::FeedbackTicketCard *card = dialog->cards().first();
+    QLabel *shown = nullptr;
+    for (QLabel *label : card->findChildren<QLabel *>(u"content"_s)) {
+        if (label->text().size() > 100)
+            shown = label;
+    }
+    QVERIFY(shown);
+    QCOMPARE(shown->text().size(), qsizetype(admin::shownServiceChars));
+    QVERIFY(shown->text().endsWith(QChar(0x2026)));
+
+    QCOMPARE(card->fullTextButtons().size(), 1);
+    card->fullTextButtons().first()->click();
+    admin::FeedbackTextDialog *view = nullptr;
+    QTRY_VERIFY((view = dialog->findChild<admin::FeedbackTextDialog *>()) && view->isVisible());
+    QTRY_VERIFY(view->isFilled());
+    const QString whole = admin::feedbackText(
+        admin::feedbackReplies(dialog->tickets().first()).first().value(u"content"_s));
+    // The whole text, broken for the view only into paragraphs of a bounded length.
+    QCOMPARE(view->view()->toPlainText().remove(u'\n'), whole);
+    QCOMPARE(view->view()->document()->blockCount(), 1 + whole.size() / admin::FeedbackTextDialog::paragraphChars);
+    QVERIFY(view->view()->isReadOnly());
+}
+
+void TestFeedbackDialogs::reloadChangesOnlyWhatChanged()
+{
+    Screens s;
+    auto &routes = s.rig.routes();
+    const qint64 first = routes.addTicket(s.code(), u"First"_s, u"approved"_s);
+    routes.addTicket(s.code(), u"Second"_s);
+    routes.addTicket(s.code(), u"Third"_s, u"rejected"_s);
+    admin::MyFeedbackDialog dialog(s.screens);
+    dialog.show();
+    QTRY_COMPARE(dialog.cards().size(), 3);
+    const auto before = dialog.cards();
+
+    // The same answer again: every card stays as it is.
+    QCoro::waitFor(dialog.reloadMyFeedback(true));
+    QCOMPARE(dialog.cards(), before);
+
+    // One ticket gets a reply: only its card is made anew, and stays in its place.
+    routes.addStaffReply(first, u"Fixed in 1.6"_s);
+    QCoro::waitFor(dialog.reloadMyFeedback(true));
+    QTRY_VERIFY(dialog.isBuilt());
+    const auto after = dialog.cards();
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after.at(0), before.at(0));
+    QCOMPARE(after.at(1), before.at(1));
+    QVERIFY(after.at(2) != before.at(2));
+    QCOMPARE(after.at(2)->badgeText(), u"Approved"_s);
+}
+
+void TestFeedbackDialogs::manyTicketsComeAPageAtATime()
+{
+    Screens s;
+    s.rig.routes().setMode(Mode::manyTickets);
+    s.rig.routes().setManyTicketCount(admin::MyFeedbackDialog::ticketsPerPage + 30);
+    admin::MyFeedbackDialog dialog(s.screens);
+    dialog.show();
+    QTRY_VERIFY(!dialog.isLoading());
+    QCOMPARE(dialog.tickets().size(), admin::MyFeedbackDialog::ticketsPerPage + 30);
+    QTRY_VERIFY(dialog.isBuilt());
+    QCOMPARE(dialog.cards().size(), admin::MyFeedbackDialog::ticketsPerPage);
+    QVERIFY(dialog.showMoreButton()->isVisible());
+    QCOMPARE(dialog.showMoreButton()->text(), u"Show more"_s);
+    dialog.showMoreButton()->click();
+    QTRY_VERIFY(dialog.isBuilt());
+    QCOMPARE(dialog.cards().size(), admin::MyFeedbackDialog::ticketsPerPage + 30);
+    QVERIFY(!dialog.showMoreButton()->isVisible());
+    // The cards stand one under another in the service's order, none over another.
+    int bottom = -1;
+    for (const admin::FeedbackTicketCard *card : dialog.cards()) {
+        QVERIFY(card->isVisible());
+        QVERIFY(card->geometry().top() > bottom);
+        bottom = card->geometry().bottom();
+    }
 }
 
 void TestFeedbackDialogs::listShowsTicketsAndMarksRepliesSeen()

@@ -10,7 +10,9 @@
 #include "l10n/app_localizations.h"
 #include "tests/admin/update_rig.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -65,6 +67,9 @@ private Q_SLOTS:
     void dialogRunsTheInstall();
     void dialogShowsTheFailureAndRetries();
     void dialogAsksAboutUnsavedChanges();
+    void downloadCanBeCancelledAtAnyTime_data();
+    void downloadCanBeCancelledAtAnyTime();
+    void notesKeepTheirDirectionAndLength();
     void dialogEmptiesWhenTheReleaseGoes();
     void phaseText_data();
     void phaseText();
@@ -87,7 +92,7 @@ void TestUpdateScreens::bannerShowsWhileOffered()
     QVERIFY(!banner->isVisible());
     s.rig.check();
     QTRY_VERIFY(banner->isVisible());
-    QCOMPARE(banner->text(), u"New version 1.6.0 available"_s);
+    QCOMPARE(banner->text(), u"New version \u20681.6.0\u2069 available"_s);
     banner->laterButton()->click();
     QTRY_VERIFY(!banner->isVisible());
     s.rig.check();
@@ -96,7 +101,7 @@ void TestUpdateScreens::bannerShowsWhileOffered()
     s.rig.service.update().setOfferedVersion(u"1.7.0"_s);
     s.rig.check();
     QTRY_VERIFY(banner->isVisible());
-    QCOMPARE(banner->text(), u"New version 1.7.0 available"_s);
+    QCOMPARE(banner->text(), u"New version \u20681.7.0\u2069 available"_s);
     // A failed check takes the offer away.
     s.rig.service.update().setMode(Mode::manifestMissing);
     s.rig.check();
@@ -112,19 +117,19 @@ void TestUpdateScreens::dialogRunsTheInstall()
     s.rig.check();
     admin::UpdateDialog dialog(s.screens);
     dialog.show();
-    QCOMPARE(dialog.notes()->text(), u"• Faster poll\n• Fixes"_s);
+    QCOMPARE(dialog.noteLabels().size(), 2);
+    QCOMPARE(dialog.noteLabels().at(0)->text(), u"• \u2068Faster poll\u2069"_s);
+    QCOMPARE(dialog.noteLabels().at(1)->text(), u"• \u2068Fixes\u2069"_s);
     QVERIFY(!dialog.progressRow()->isVisible());
     QCOMPARE(dialog.mainButton()->text(), u"Download and install"_s);
 
     dialog.mainButton()->click();
     QTRY_VERIFY(dialog.progressRow()->isVisible());
     QTRY_VERIFY(dialog.progressRow()->text()->text().startsWith(u"Downloading update… "_s));
-    // Locked while busy: neither Escape nor the buttons close it.
-    QVERIFY(!dialog.laterButton()->isEnabled());
+    // While downloading, the first button cancels; the second waits.
+    QCOMPARE(dialog.laterButton()->text(), u"Cancel"_s);
+    QVERIFY(dialog.laterButton()->isEnabled());
     QVERIFY(!dialog.mainButton()->isEnabled());
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    dialog.close();
-    QVERIFY(dialog.isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::installing, downloadWait);
     QTRY_COMPARE(dialog.progressRow()->text()->text(), u"Installing… the app will restart automatically"_s);
     QCOMPARE(dialog.progressRow()->bar()->maximum(), 0); // running without a value
@@ -140,7 +145,7 @@ void TestUpdateScreens::dialogShowsTheFailureAndRetries()
     s.rig.check();
     admin::UpdateDialog dialog(s.screens);
     dialog.show();
-    QVERIFY(!dialog.notes()->parentWidget()->parentWidget()->isVisible()); // no notes, no box
+    QVERIFY(!dialog.notesBox()->isVisible()); // no notes, no box
     dialog.mainButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::failed, downloadWait);
     QTRY_COMPARE(dialog.mainButton()->text(), u"Retry"_s);
@@ -178,6 +183,82 @@ void TestUpdateScreens::dialogAsksAboutUnsavedChanges()
     prompt->button(admin::UnsavedChoice::save)->click();
     QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::installing, downloadWait);
     QCOMPARE(s.saves, 1);
+}
+
+void TestUpdateScreens::downloadCanBeCancelledAtAnyTime_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << u"button"_s;
+    QTest::newRow("Escape") << u"escape"_s;
+    QTest::newRow("closing the dialog") << u"close"_s;
+}
+
+void TestUpdateScreens::downloadCanBeCancelledAtAnyTime()
+{
+    QFETCH(QString, how);
+    Screens s;
+    // A trickle that would take hours.
+    s.rig.service.update().setMode(Mode::trickle);
+    s.rig.service.update().setSlowChunkDelayMs(50);
+    s.rig.check();
+    QWidget window;
+    auto *banner = new admin::UpdateBanner(s.screens, std::chrono::hours(1), &window);
+    window.show();
+    auto *dialog = new admin::UpdateDialog(s.screens, &window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<admin::UpdateDialog> open = dialog;
+    dialog->show();
+    dialog->mainButton()->click();
+    QTRY_COMPARE(s.rig.service.update().installerRequests(), 1);
+    QVERIFY(QFile::exists(s.rig.installerPath() + u".part"_s));
+    QCOMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::downloading);
+
+    if (how == u"button")
+        dialog->laterButton()->click();
+    else if (how == u"escape")
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        dialog->close();
+    QTRY_VERIFY(!open);
+    // Back where it was before the download: the offer stands, nothing is left on disk.
+    QTRY_COMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::idle);
+    QCOMPARE(s.rig.updates->state().progress, 0.0);
+    QVERIFY(!s.rig.updates->state().error);
+    QCOMPARE(s.rig.filesInUpdates(), QStringList());
+    QVERIFY(banner->isVisible());
+    QCOMPARE(s.rig.service.update().installerRequests(), 1);
+}
+
+void TestUpdateScreens::notesKeepTheirDirectionAndLength()
+{
+    Screens s;
+    const QString longNote(5000, u'n');
+    s.rig.service.update().setOfferedVersion(u"2."_s + QString(400, u'9'));
+    s.rig.service.update().setNotes({ u"plain"_s, u"Second note"_s, longNote });
+    s.rig.check();
+    admin::UpdateDialog dialog(s.screens);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.noteLabels().size(), 3);
+    const QImage second = dialog.noteLabels().at(1)->grab().toImage();
+
+    // Each note is a paragraph of its own with its direction closed in it: an override in the
+    // first reverses nothing after it.
+    s.rig.service.update().setNotes({ u"\u202Eevil"_s, u"Second note"_s, longNote });
+    s.rig.check();
+    QTRY_COMPARE(dialog.noteLabels().at(0)->text(), u"• \u2068\u202Eevil\u2069"_s);
+    QCOMPARE(dialog.noteLabels().at(1)->text(), u"• \u2068Second note\u2069"_s);
+    QCOMPARE(dialog.noteLabels().at(1)->grab().toImage(), second);
+
+    // Absurd lengths are cut for the screen, and the dialog keeps its width.
+    // Long runs get chances to break, which take no room.
+    const QString cut = dialog.noteLabels().at(2)->text().remove(QChar(0x200B));
+    QCOMPARE(cut.size(), qsizetype(2 + 1 + admin::UpdateDialog::shownNoteChars + 1));
+    QVERIFY(cut.contains(QChar(0x2026)));
+    const QLabel *title = dialog.findChild<QLabel *>(u"updateTitle"_s);
+    QVERIFY(title->text().size() < 100);
+    QCOMPARE(dialog.width(), admin::UpdateDialog::maxWidth);
+    QVERIFY(title->geometry().right() <= dialog.content()->width());
 }
 
 void TestUpdateScreens::dialogEmptiesWhenTheReleaseGoes()
@@ -224,7 +305,7 @@ void TestUpdateScreens::chip_data()
     QTest::newRow("idle: no chip") << UpdateCheckStatus::idle << QString() << false;
     QTest::newRow("checking") << UpdateCheckStatus::checking << u"Checking…"_s << false;
     QTest::newRow("up to date") << UpdateCheckStatus::upToDate << u"Up to date"_s << true;
-    QTest::newRow("available") << UpdateCheckStatus::available << u"New version 2.0.0 available"_s << false;
+    QTest::newRow("available") << UpdateCheckStatus::available << u"New version \u20682.0.0\u2069 available"_s << false;
     QTest::newRow("failed") << UpdateCheckStatus::failed << u"Check failed, try again later"_s << false;
 }
 
@@ -255,7 +336,7 @@ void TestUpdateScreens::aboutChecksOnOpening()
     QCOMPARE(panel.findChild<QLabel *>(u"version"_s)->text(), admin::currentAppVersion());
     QCOMPARE(panel.findChild<QLabel *>(u"currentVersion"_s)->text(), u"Current version "_s + admin::currentAppVersion());
     QVERIFY(!panel.updateNowButton()->isVisible());
-    QTRY_COMPARE(panel.statusChip()->text(), u"New version 1.6.0 available"_s);
+    QTRY_COMPARE(panel.statusChip()->text(), u"New version \u20681.6.0\u2069 available"_s);
     QCOMPARE(statuses, (QList { UpdateCheckStatus::checking, UpdateCheckStatus::available }));
     QVERIFY(panel.updateNowButton()->isVisible());
     QVERIFY(panel.checkButton()->isEnabled());

@@ -34,6 +34,8 @@ class TestUpdateFlow : public QObject {
 private Q_SLOTS:
     void checkOutcome_data();
     void checkOutcome();
+    void oversizedManifestIsRefused_data();
+    void oversizedManifestIsRefused();
     void laterCheckReplacesWhatIsHeld();
     void untrustedServiceFailsTheCheck();
     void oneCheckAtATime();
@@ -93,6 +95,32 @@ void TestUpdateFlow::checkOutcome()
         QVERIFY(state.offersUpdate());
     }
     QCOMPARE(rig.service.update().manifestRequests(), 1);
+}
+
+void TestUpdateFlow::oversizedManifestIsRefused_data()
+{
+    QTest::addColumn<Mode>("mode");
+    // The head announces 2 MiB and the body never comes: refused at the head.
+    QTest::newRow("announced in the head") << Mode::manifestOversize;
+    // A good manifest padded to 2 MiB, without a length: refused while it streams.
+    QTest::newRow("found while streaming") << Mode::manifestPadded;
+}
+
+void TestUpdateFlow::oversizedManifestIsRefused()
+{
+    QFETCH(Mode, mode);
+    UpdateRig rig;
+    rig.service.update().setMode(mode);
+    QString error;
+    const auto fetch = [&]() -> QCoro::Task<void> {
+        const auto manifest = co_await rig.updates->fetchUpdateManifest();
+        error = manifest ? u"read"_s : manifest.error();
+    };
+    QCoro::waitFor(fetch());
+    QCOMPARE(error, u"update manifest too large"_s);
+    rig.check();
+    QCOMPARE(rig.updates->state().status, UpdateCheckStatus::failed);
+    QVERIFY(!rig.updates->state().manifest);
 }
 
 void TestUpdateFlow::laterCheckReplacesWhatIsHeld()
@@ -175,8 +203,17 @@ void TestUpdateFlow::installFlow_data()
     QTest::newRow("no hash") << Mode::noHash << 0 << u"manifest missing sha256"_s << 1;
     QTest::newRow("truncated, three attempts") << Mode::truncated << 0 << u"download failed: incomplete download"_s << 3;
     QTest::newRow("404 three times") << Mode::missing << 0 << u"download failed: HTTP 404 (https://127.0.0.1:"_s << 3;
-    QTest::newRow("larger than its size") << Mode::oversize << 0 << u"download failed: download larger than"_s << 3;
+    // A refusal by a limit or a rule is final: no second attempt.
+    QTest::newRow("larger than its size") << Mode::oversize << 0 << u"download failed: download larger than 1572902"_s
+                                          << 1;
+    QTest::newRow("endless body stops at its size") << Mode::endless << 0
+                                                    << u"download failed: download larger than 3145805"_s << 1;
+    QTest::newRow("huge announced size stops at the cap")
+        << Mode::hugeSize << 0 << u"download failed: download larger than 8388608"_s << 1;
     QTest::newRow("stalled body") << Mode::slow << 3000 << u"download failed: timed out"_s << 3;
+    QTest::newRow("trickle ends") << Mode::trickle << 100 << u"download failed: timed out"_s << 3;
+    QTest::newRow("redirect chain") << Mode::redirectChain << 0 << QString() << 1 + servicesim::UpdateRoutes::redirectHops;
+    QTest::newRow("redirect to http refused") << Mode::redirectHttp << 0 << u"download failed: redirect refused"_s << 1;
     QTest::newRow("http refused before fetching") << Mode::plainHttpUrl << 0
                                                   << u"download failed: refused to fetch \"http://"_s << 0;
 }
@@ -191,6 +228,9 @@ void TestUpdateFlow::installFlow()
     rig.service.update().setMode(mode);
     rig.service.update().setSlowChunkDelayMs(chunkDelayMs);
     rig.service.update().setSlowChunkCount(20);
+    // A trickle that, let through, would end in seconds rather than days.
+    if (mode == Mode::trickle)
+        rig.service.update().setInstallerSize(200);
     rig.check();
     QVERIFY(rig.updates->state().manifest);
 

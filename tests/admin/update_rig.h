@@ -24,8 +24,8 @@ struct UpdateRig {
     static admin::UpdateTimings shortTimings()
     {
         admin::UpdateTimings t;
-        t.check = { std::chrono::seconds(5), std::chrono::seconds(5), std::chrono::seconds(5), false };
-        t.download = { std::chrono::seconds(5), std::chrono::seconds(5), std::chrono::milliseconds(1500), true };
+        t.check = { std::chrono::seconds(5), std::chrono::seconds(5), std::chrono::seconds(5), 0 };
+        t.download = { std::chrono::seconds(5), std::chrono::seconds(5), std::chrono::milliseconds(1500), 16 * 1024 };
         t.retryPause = std::chrono::milliseconds(20);
         t.exitAfterLaunch = std::chrono::milliseconds(20);
         t.launchLimit = std::chrono::seconds(5);
@@ -38,6 +38,8 @@ struct UpdateRig {
         admin::UpdateTimings timings = shortTimings();
         // The recording launcher below when none.
         std::optional<platform::InstallerLauncher::Platform> launcher;
+        // Well above the simulator's installer, far below the real cap.
+        qint64 installerCap = qint64(8) << 20;
     };
 
     UpdateRig()
@@ -51,12 +53,15 @@ struct UpdateRig {
         const QString error = service.start({});
         if (!error.isEmpty())
             qFatal("service simulator: %s", qPrintable(error));
+        // A client that took an endless installer whole fails on its own rather than never.
+        service.update().setEndlessBytes(qint64(32) << 20);
         admin::UpdateNotifier::Services services;
         services.baseUrl = service.update().baseUrl();
         services.installer.folders = folders.folders();
         if (options.trustService)
             services.installer.trust.extraAuthorities = { service.certificate() };
         services.installer.timings = options.timings;
+        services.installer.installerCap = options.installerCap;
         services.installer.launcher = std::make_shared<const platform::InstallerLauncher>(
             options.launcher ? *options.launcher : recordingLauncher());
         services.currentVersion = [runningVersion] { return runningVersion; };

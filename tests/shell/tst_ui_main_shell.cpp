@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QTcpServer>
 #include <QToolButton>
+#include <QDialog>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void title();
     void titleFollowsTheProject();
     void windowActiveFollowsMinimising();
+    void openDialogKeepsTheWindowActive();
     void refreshButtonRunsOneRefreshAtATime();
     void shutDownAsksAboutUnsavedChangesFirst_data();
     void shutDownAsksAboutUnsavedChangesFirst();
@@ -574,6 +576,26 @@ void TestMainShell::windowActiveFollowsMinimising()
     t.shell.setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(!t.windowActive.state());
     t.shell.setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(t.windowActive.state());
+}
+
+void TestMainShell::openDialogKeepsTheWindowActive()
+{
+    ShellUnderTest t;
+    QVERIFY(t.windowActive.state());
+    // A dialog of the program takes the focus from the main window: still our window.
+    QDialog dialog(&t.shell);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::qWait(20);
+    QVERIFY(t.windowActive.state());
+    // Another program takes it: none of ours is active.
+    QApplication::setActiveWindow(nullptr);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    QTRY_VERIFY(!t.windowActive.state());
+    t.shell.activateWindow();
     QTRY_VERIFY(t.windowActive.state());
 }
 

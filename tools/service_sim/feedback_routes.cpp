@@ -1,6 +1,7 @@
 #include "tools/service_sim/feedback_routes.h"
 
 #include "tools/service_sim/mode_names.h"
+#include "tools/service_sim/stream_answers.h"
 
 #include <QDateTime>
 #include <QHttpServer>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -29,6 +31,13 @@ const QList<std::pair<FeedbackRoutes::Mode, QString>> &modeTable()
         { M::refusing, u"refusing"_s },
         { M::wrongShape, u"wrong-shape"_s },
         { M::html, u"html"_s },
+        { M::longReply, u"long-reply"_s },
+        { M::manyTickets, u"many-tickets"_s },
+        { M::endless, u"endless"_s },
+        { M::trickle, u"trickle"_s },
+        { M::redirectElsewhere, u"redirect-elsewhere"_s },
+        { M::redirectChain, u"redirect-chain"_s },
+        { M::redirectLoop, u"redirect-loop"_s },
     };
     return table;
 }
@@ -150,6 +159,11 @@ QUrl FeedbackRoutes::baseUrl() const
     return m_origin.resolved(QUrl(QString::fromLatin1(pathPrefix)));
 }
 
+QUrl FeedbackRoutes::plainBaseUrl() const
+{
+    return m_plainOrigin.resolved(QUrl(QString::fromLatin1(pathPrefix)));
+}
+
 void FeedbackRoutes::install(QHttpServer &server)
 {
     const QString api = QString::fromLatin1(pathPrefix) + u"/api/feedback/"_s;
@@ -178,6 +192,8 @@ void FeedbackRoutes::handle(const QString &call, const QHttpServerRequest &reque
         responder.socket()->abort();
         return;
     }
+    if (misbehave(request, responder))
+        return;
     if (call == u"ping") {
         const auto status = QHttpServerResponder::StatusCode(m_pingStatus);
         if (m_pingDelayMs <= 0) {
@@ -228,15 +244,8 @@ QByteArray FeedbackRoutes::answer(const QString &call, const QHttpServerRequest 
     const QString machineCode = object.value(u"machine_code"_s).toString();
     if (!validMachineCode(machineCode))
         return refusal(u"Unknown installation."_s, status);
-    if (call == u"mine") {
-        QJsonArray items;
-        // Newest first, as a service lists them.
-        for (auto it = m_tickets.crbegin(); it != m_tickets.crend(); ++it) {
-            if (it->machineCode == machineCode)
-                items.append(ticketJson(*it));
-        }
-        return json({ { u"ok"_s, true }, { u"items"_s, items } });
-    }
+    if (call == u"mine")
+        return mineAnswer(machineCode);
     const QJsonValue id = object.value(u"feedback_id"_s);
     Ticket *found = id.isDouble() ? ticket(id.toInteger()) : nullptr;
     if (!found || found->machineCode != machineCode)
@@ -302,6 +311,89 @@ QByteArray FeedbackRoutes::submit(const QHttpServerRequest &request, int &status
     }
     Q_EMIT ticketSubmitted(id);
     return json({ { u"ok"_s, true }, { u"ticket_no"_s, made.ticketNo }, { u"message"_s, u"Thank you!"_s } });
+}
+
+QByteArray FeedbackRoutes::mineAnswer(const QString &machineCode) const
+{
+    QJsonArray items;
+    if (m_mode == Mode::longReply) {
+        // Words and blanks without a line break: the hardest text to wrap.
+        QString text;
+        text.reserve(m_longReplyBytes);
+        while (text.size() < m_longReplyBytes)
+            text += u"The staff wrote a very long answer to this ticket. "_s;
+        text.truncate(m_longReplyBytes);
+        Ticket ticket;
+        ticket.id = 900000;
+        ticket.ticketNo = u"FB-LONG"_s;
+        ticket.content = u"A ticket with a very long staff reply"_s;
+        ticket.status = u"approved"_s;
+        ticket.replies.append({ 900001, u"admin"_s, text, u"2024-03-07T09:05:00Z"_s });
+        items.append(ticketJson(ticket));
+    } else if (m_mode == Mode::manyTickets) {
+        static const QStringList statuses { u"approved"_s, u"rejected"_s, u"unread"_s };
+        for (int i = 0; i < m_manyTickets; ++i) {
+            Ticket ticket;
+            ticket.id = 1000000 + i;
+            ticket.ticketNo = u"FB-M%1"_s.arg(i, 5, 10, QChar(u'0'));
+            ticket.content = u"Generated ticket %1: the projector in hall %2 shows a blue frame after power on."_s.arg(i).arg(i % 7);
+            ticket.status = statuses.at(i % statuses.size());
+            // Fixed times: a reload finds the same tickets.
+            ticket.replies.append(
+                { 2000000 + 2 * i, u"admin"_s, u"Thank you, which firmware does it run?"_s, u"2024-03-07T09:05:00Z"_s });
+            ticket.replies.append(
+                { 2000001 + 2 * i, u"user"_s, u"The latest one, installed last week."_s, u"2024-03-07T10:40:00Z"_s });
+            items.append(ticketJson(ticket));
+        }
+    }
+    // Newest first, as a service lists them.
+    for (auto it = m_tickets.crbegin(); it != m_tickets.crend(); ++it) {
+        if (it->machineCode == machineCode)
+            items.append(ticketJson(*it));
+    }
+    return json({ { u"ok"_s, true }, { u"items"_s, items } });
+}
+
+bool FeedbackRoutes::misbehave(const QHttpServerRequest &request, QHttpServerResponder &responder)
+{
+    const QUrlQuery query = request.query();
+    if (query.hasQueryItem(u"away"_s)) {
+        // Reached only by a client that followed a redirect away from the service.
+        ++m_followedAway;
+        return false;
+    }
+    // 307: the call is sent again as it was, a POST with its body.
+    const auto redirect = [&responder](const QByteArray &location) { redirectBy(responder, location, 307); };
+    QPointer<QTcpSocket> socket = responder.socket();
+    switch (m_mode) {
+    case Mode::endless:
+        streamEndlessly(this, socket, answerHead(200, "application/json", -1) + R"({"ok":true,"items":[)",
+            R"({"id":1,"status":"unread","content":"again"},)");
+        return true;
+    case Mode::trickle:
+        socket->write(answerHead(200, "application/json", -1));
+        servicesim::trickle(this, socket, R"({"ok":true,"items":[]})", m_trickleDelayMs);
+        return true;
+    case Mode::redirectElsewhere: {
+        QUrl away = m_plainOrigin;
+        away.setHost(u"localhost"_s);
+        away.setPath(request.url().path());
+        away.setQuery(u"away=1"_s);
+        redirect(away.toEncoded());
+        return true;
+    }
+    case Mode::redirectChain:
+    case Mode::redirectLoop: {
+        const int hop = query.queryItemValue(u"hop"_s).toInt();
+        if (m_mode == Mode::redirectChain && hop >= redirectHops)
+            return false;
+        // Relative, so the chain stays on the scheme and address the call came in on.
+        redirect(request.url().path().toUtf8() + "?hop=" + QByteArray::number(hop + 1));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void FeedbackRoutes::handleControl(

@@ -27,12 +27,20 @@ public:
         refusing, // every call answers HTTP 500 {"ok": false, "message": "..."}
         wrongShape, // every call answers a JSON array
         html, // every call answers HTTP 500 with an HTML page
+        longReply, // "mine" adds an approved ticket whose staff reply is very long (setLongReplyBytes)
+        manyTickets, // "mine" adds many generated tickets with replies (setManyTicketCount)
+        endless, // every call answers 200 with a body that never ends
+        trickle, // every call answers 200 with a body of one byte per trickle delay
+        redirectElsewhere, // every call is redirected to plain http on "localhost", a name, not an address
+        redirectChain, // every call reaches its answer through 3 redirects on the same address
+        redirectLoop, // every call is redirected again, without end
     };
     static std::optional<Mode> modeFromName(const QString &name);
     static QStringList modeNames();
 
     static constexpr auto pathPrefix = "/feedback";
     static constexpr qint64 maxImageBytes = 10 * 1024 * 1024;
+    static constexpr int redirectHops = 3;
 
     struct Reply {
         qint64 id = 0;
@@ -69,8 +77,11 @@ public:
 
     void install(QHttpServer &server);
     void setOrigin(const QUrl &origin) { m_origin = origin; }
+    void setPlainOrigin(const QUrl &origin) { m_plainOrigin = origin; }
     // The service's base address, as the application's feedbackServiceUrl.
     QUrl baseUrl() const;
+    // The same service over plain http on this machine.
+    QUrl plainBaseUrl() const;
 
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
@@ -78,6 +89,9 @@ public:
     void setPingDelayMs(int ms) { m_pingDelayMs = ms; }
     // Every new ticket is approved and answered by the staff this long after it arrived; 0 never.
     void setAutoReplyAfterMs(int ms) { m_autoReplyMs = ms; }
+    void setLongReplyBytes(qint64 bytes) { m_longReplyBytes = bytes; }
+    void setManyTicketCount(int count) { m_manyTickets = count; }
+    void setTrickleDelayMs(int ms) { m_trickleDelayMs = ms; }
 
     // Staff actions; false when no ticket has the id.
     bool addStaffReply(qint64 ticketId, const QString &content);
@@ -87,6 +101,8 @@ public:
 
     const QList<Ticket> &tickets() const { return m_tickets; }
     const QList<Request> &requests() const { return m_requests; }
+    // Calls that arrived by following a redirect that pointed away from the service.
+    int followedAway() const { return m_followedAway; }
     void clearRequests() { m_requests.clear(); }
 
 Q_SIGNALS:
@@ -96,12 +112,20 @@ private:
     void handle(const QString &call, const QHttpServerRequest &request, QHttpServerResponder &&responder);
     void handleControl(const QString &call, const QHttpServerRequest &request, QHttpServerResponder &&responder);
     QByteArray answer(const QString &call, const QHttpServerRequest &request, int &status);
+    // The misbehaving answers; false when the mode answers this call as usual.
+    bool misbehave(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    QByteArray mineAnswer(const QString &machineCode) const;
     QByteArray submit(const QHttpServerRequest &request, int &status);
     Ticket *ticket(qint64 id);
     qint64 nextReplyId() { return ++m_lastReplyId; }
 
     QUrl m_origin;
+    QUrl m_plainOrigin;
     Mode m_mode = Mode::good;
+    qint64 m_longReplyBytes = 1024 * 1024;
+    int m_manyTickets = 2000;
+    int m_trickleDelayMs = 1000;
+    int m_followedAway = 0;
     int m_pingStatus = 200;
     int m_pingDelayMs = 0;
     int m_autoReplyMs = 0;

@@ -23,14 +23,22 @@ int main(int argc, char *argv[])
         u"mode"_s, u"good"_s);
     const QCommandLineOption offer(u"offer"_s, u"Version offered by latest.json."_s, u"version"_s, u"1.6.0"_s);
     const QCommandLineOption size(u"size"_s, u"Installer size in bytes."_s, u"bytes"_s, u"3145805"_s);
-    const QCommandLineOption delay(u"chunk-delay"_s, u"Slow mode: milliseconds between 40 chunks."_s, u"ms"_s, u"150"_s);
+    const QCommandLineOption delay(u"chunk-delay"_s,
+        u"Slow mode: milliseconds between 40 chunks; trickle mode: between single bytes."_s, u"ms"_s, u"150"_s);
     const QCommandLineOption note(u"note"_s, u"A release note (repeat for more)."_s, u"text"_s);
     const QCommandLineOption feedbackMode(u"feedback-mode"_s,
         u"Feedback service: "_s + servicesim::FeedbackRoutes::modeNames().join(u", "_s), u"mode"_s, u"good"_s);
     const QCommandLineOption staffReply(u"staff-reply-after"_s,
         u"Approve and answer every new feedback ticket after this many seconds (0: never)."_s, u"seconds"_s,
         u"20"_s);
-    parser.addOptions({ address, port, certificate, mode, offer, size, delay, note, feedbackMode, staffReply });
+    const QCommandLineOption replyBytes(u"reply-bytes"_s, u"Feedback long-reply mode: length of the staff reply."_s,
+        u"bytes"_s, u"1048576"_s);
+    const QCommandLineOption ticketCount(
+        u"tickets"_s, u"Feedback many-tickets mode: how many tickets."_s, u"count"_s, u"2000"_s);
+    const QCommandLineOption trickleDelay(u"trickle-delay"_s,
+        u"Feedback trickle mode: milliseconds between single bytes."_s, u"ms"_s, u"1000"_s);
+    parser.addOptions({ address, port, certificate, mode, offer, size, delay, note, feedbackMode, staffReply,
+        replyBytes, ticketCount, trickleDelay });
     parser.process(application);
 
     const QHostAddress host(parser.value(address));
@@ -44,9 +52,17 @@ int main(int argc, char *argv[])
     const auto feedback = servicesim::FeedbackRoutes::modeFromName(parser.value(feedbackMode));
     bool replyOk = false;
     const int replySeconds = parser.value(staffReply).toInt(&replyOk);
+    bool longOk = false;
+    const qint64 longReply = parser.value(replyBytes).toLongLong(&longOk);
+    bool ticketsOk = false;
+    const int tickets = parser.value(ticketCount).toInt(&ticketsOk);
+    bool trickleOk = false;
+    const int trickleMs = parser.value(trickleDelay).toInt(&trickleOk);
     if (!updateMode || !sizeOk || bytes <= 0 || bytes > (qint64(1) << 30) || !feedback || !replyOk
-        || replySeconds < 0 || replySeconds > 24 * 3600) {
-        std::fprintf(stderr, "bad --mode, --size, --feedback-mode or --staff-reply-after\n");
+        || replySeconds < 0 || replySeconds > 24 * 3600 || !longOk || longReply < 0 || longReply > (qint64(1) << 30)
+        || !ticketsOk || tickets < 0 || tickets > 1000000 || !trickleOk || trickleMs < 1) {
+        std::fprintf(stderr,
+            "bad --mode, --size, --feedback-mode, --staff-reply-after, --reply-bytes, --tickets or --trickle-delay\n");
         return 2;
     }
 
@@ -63,6 +79,9 @@ int main(int argc, char *argv[])
     servicesim::FeedbackRoutes &feedbackRoutes = simulator.feedback();
     feedbackRoutes.setMode(*feedback);
     feedbackRoutes.setAutoReplyAfterMs(replySeconds * 1000);
+    feedbackRoutes.setLongReplyBytes(longReply);
+    feedbackRoutes.setManyTicketCount(tickets);
+    feedbackRoutes.setTrickleDelayMs(trickleMs);
 
     const QString error = simulator.start({ host, quint16(parser.value(port).toUInt()), parser.value(certificate) });
     if (!error.isEmpty()) {
@@ -73,6 +92,7 @@ int main(int argc, char *argv[])
         qUtf8Printable(parser.value(mode)), qUtf8Printable(update.offeredVersion()));
     std::printf("feedback service %s (mode %s, staff reply after %d s)\n",
         qUtf8Printable(feedbackRoutes.baseUrl().toString()), qUtf8Printable(parser.value(feedbackMode)), replySeconds);
+    std::printf("feedback service over plain http %s\n", qUtf8Printable(feedbackRoutes.plainBaseUrl().toString()));
     std::printf("feedback staff: POST %s/control/reply {\"content\": \"...\", \"status\": \"approved\"}\n",
         qUtf8Printable(feedbackRoutes.baseUrl().toString()));
     std::printf("certificate %s\n", qUtf8Printable(parser.value(certificate)));

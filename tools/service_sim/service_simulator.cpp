@@ -13,8 +13,10 @@ namespace servicesim {
 ServiceSimulator::ServiceSimulator(QObject *parent)
     : QObject(parent)
 {
-    m_update.install(m_server);
-    m_feedback.install(m_server);
+    for (QHttpServer *server : { &m_server, &m_plain }) {
+        m_update.install(*server);
+        m_feedback.install(*server);
+    }
 }
 
 QString ServiceSimulator::start(const Options &options)
@@ -28,6 +30,9 @@ QString ServiceSimulator::start(const Options &options)
     const quint16 port = m_server.listen(options.address, options.port);
     if (port == 0)
         return u"cannot listen on %1:%2"_s.arg(host).arg(options.port);
+    const quint16 plainPort = m_plain.listen(options.address, 0);
+    if (plainPort == 0)
+        return u"cannot listen on %1 for plain http"_s.arg(host);
     // Written only once the service listens, so a failed start leaves the running one's file alone.
     if (!options.certificateFile.isEmpty()) {
         QDir().mkpath(QFileInfo(options.certificateFile).absolutePath());
@@ -40,8 +45,13 @@ QString ServiceSimulator::start(const Options &options)
     m_origin.setHost(host);
     m_origin.setPort(port);
     m_origin.setPath(u"/"_s);
+    m_plainOrigin = m_origin;
+    m_plainOrigin.setScheme(u"http"_s);
+    m_plainOrigin.setPort(plainPort);
     m_update.setOrigin(m_origin);
+    m_update.setPlainOrigin(m_plainOrigin);
     m_feedback.setOrigin(m_origin);
+    m_feedback.setPlainOrigin(m_plainOrigin);
     return {};
 }
 

@@ -11,8 +11,10 @@
 
 namespace servicesim {
 
-// The maker's web services on this machine, over HTTPS with a certificate made at start. Each
-// service keeps its routes in a file of its own and is installed here.
+// The maker's web services on this machine, over HTTPS with a certificate made at start, and the
+// same services over plain http on a second port (a service on this machine may be reached so,
+// and a redirect may point there). Each service keeps its routes in a file of its own and is
+// installed on both.
 class ServiceSimulator : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
     QString start(const Options &options);
 
     QUrl origin() const { return m_origin; }
+    QUrl plainOrigin() const { return m_plainOrigin; }
     const QSslCertificate &certificate() const { return m_certificate; }
     UpdateRoutes &update() { return m_update; }
     const UpdateRoutes &update() const { return m_update; }
@@ -36,8 +39,10 @@ public:
 
 private:
     QHttpServer m_server;
+    QHttpServer m_plain;
     QSslCertificate m_certificate;
     QUrl m_origin;
+    QUrl m_plainOrigin;
     UpdateRoutes m_update;
     FeedbackRoutes m_feedback;
 };

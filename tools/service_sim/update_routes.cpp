@@ -1,6 +1,7 @@
 #include "tools/service_sim/update_routes.h"
 
 #include "tools/service_sim/mode_names.h"
+#include "tools/service_sim/stream_answers.h"
 
 #include <QCryptographicHash>
 #include <QHttpServer>
@@ -32,16 +33,20 @@ const QList<std::pair<UpdateRoutes::Mode, QString>> &modeTable()
         { M::manifestMissing, u"manifest-missing"_s },
         { M::oversize, u"oversize"_s },
         { M::plainHttpUrl, u"http-url"_s },
+        { M::trickle, u"trickle"_s },
+        { M::endless, u"endless"_s },
+        { M::hugeSize, u"huge-size"_s },
+        { M::manifestOversize, u"manifest-oversize"_s },
+        { M::manifestPadded, u"manifest-padded"_s },
+        { M::redirectChain, u"redirect-chain"_s },
+        { M::redirectHttp, u"redirect-http"_s },
     };
     return table;
 }
 
 QByteArray head(qint64 contentLength)
 {
-    QByteArray text = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
-    if (contentLength >= 0)
-        text += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
-    return text + "Connection: close\r\n\r\n";
+    return answerHead(200, "application/octet-stream", contentLength);
 }
 
 } // namespace
@@ -96,10 +101,15 @@ QUrl UpdateRoutes::installerUrl() const
 
 QByteArray UpdateRoutes::manifestJson() const
 {
+    qint64 announcedSize = m_installer.size();
+    if (m_mode == Mode::oversize)
+        announcedSize = m_installer.size() / 2;
+    else if (m_mode == Mode::hugeSize)
+        announcedSize = hugeAnnouncedSize;
     QJsonObject manifest {
         { u"version"_s, m_version },
         { u"url"_s, installerUrl().toString() },
-        { u"size"_s, double(m_mode == Mode::oversize ? m_installer.size() / 2 : m_installer.size()) },
+        { u"size"_s, double(announcedSize) },
         { u"publishedAt"_s, u"2024-06-01T12:00:00Z"_s },
     };
     if (m_mode == Mode::wrongHash)
@@ -114,21 +124,56 @@ QByteArray UpdateRoutes::manifestJson() const
 void UpdateRoutes::install(QHttpServer &server)
 {
     const QString prefix = QString::fromLatin1(pathPrefix);
-    server.route(prefix + u"latest.json"_s, [this](const QHttpServerRequest &, QHttpServerResponder &&responder) {
-        ++m_manifestRequests;
-        if (m_mode == Mode::manifestMissing) {
-            responder.write(QHttpServerResponder::StatusCode::NotFound);
-            return;
-        }
-        responder.write(manifestJson(), "application/json");
+    server.route(prefix + u"latest.json"_s, [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        serveManifest(request, std::move(responder));
     });
     server.route(prefix + u"download/<arg>"_s,
-        [this](const QString &file, const QHttpServerRequest &, QHttpServerResponder &&responder) {
-            serveInstaller(file, std::move(responder));
+        [this](const QString &file, const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            serveInstaller(file, request, std::move(responder));
         });
 }
 
-void UpdateRoutes::serveInstaller(const QString &file, QHttpServerResponder &&responder)
+bool UpdateRoutes::redirectOnward(const QHttpServerRequest &request, QHttpServerResponder &responder) const
+{
+    if (m_mode != Mode::redirectChain)
+        return false;
+    const int hop = request.query().queryItemValue(u"hop"_s).toInt();
+    if (hop >= redirectHops)
+        return false;
+    // Relative to the request, so the chain stays on the scheme and host it came in on.
+    const QByteArray next = request.url().path().toUtf8() + "?hop=" + QByteArray::number(hop + 1);
+    redirectBy(responder, next);
+    return true;
+}
+
+void UpdateRoutes::serveManifest(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    ++m_manifestRequests;
+    if (redirectOnward(request, responder))
+        return;
+    QPointer<QTcpSocket> socket = responder.socket();
+    switch (m_mode) {
+    case Mode::manifestMissing:
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+        return;
+    case Mode::manifestOversize:
+        // The head alone; the body is held back for as long as the client waits.
+        socket->write(answerHead(200, "application/json", oversizeManifestBytes));
+        return;
+    case Mode::manifestPadded: {
+        QByteArray body = manifestJson();
+        body.append(QByteArray(oversizeManifestBytes - body.size(), ' '));
+        socket->write(answerHead(200, "application/json", -1) + body);
+        socket->disconnectFromHost();
+        return;
+    }
+    default:
+        responder.write(manifestJson(), "application/json");
+        return;
+    }
+}
+
+void UpdateRoutes::serveInstaller(const QString &file, const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
     ++m_installerRequests;
     const bool missing = m_mode == Mode::missing || (m_mode == Mode::missingOnce && m_installerRequests == 1);
@@ -136,6 +181,8 @@ void UpdateRoutes::serveInstaller(const QString &file, QHttpServerResponder &&re
         responder.write(QHttpServerResponder::StatusCode::NotFound);
         return;
     }
+    if (redirectOnward(request, responder))
+        return;
     // The misbehaving answers are written by hand on the connection, which then closes.
     QPointer<QTcpSocket> socket = responder.socket();
     switch (m_mode) {
@@ -149,20 +196,21 @@ void UpdateRoutes::serveInstaller(const QString &file, QHttpServerResponder &&re
         return;
     case Mode::slow: {
         socket->write(head(m_installer.size()));
-        const qint64 chunk = (m_installer.size() + m_slowChunks - 1) / m_slowChunks;
-        auto *timer = new QTimer(this);
-        auto sent = std::make_shared<qint64>(0);
-        connect(timer, &QTimer::timeout, timer, [this, socket, timer, sent, chunk] {
-            if (!socket || *sent >= m_installer.size()) {
-                if (socket)
-                    socket->disconnectFromHost();
-                timer->deleteLater();
-                return;
-            }
-            socket->write(m_installer.mid(*sent, chunk));
-            *sent += chunk;
-        });
-        timer->start(m_slowDelayMs);
+        const int chunk = int((m_installer.size() + m_slowChunks - 1) / m_slowChunks);
+        servicesim::trickle(this, socket, m_installer, m_slowDelayMs, chunk);
+        return;
+    }
+    case Mode::trickle:
+        socket->write(head(m_installer.size()));
+        servicesim::trickle(this, socket, m_installer, m_slowDelayMs, 1);
+        return;
+    case Mode::endless:
+    case Mode::hugeSize:
+        streamEndlessly(this, socket, head(-1), m_installer.left(64 * 1024), m_endlessBytes);
+        return;
+    case Mode::redirectHttp: {
+        QUrl target = m_plainOrigin.resolved(QUrl(QString::fromLatin1(pathPrefix) + u"download/"_s + file));
+        redirectBy(responder, target.toEncoded());
         return;
     }
     default:

@@ -27,16 +27,28 @@ public:
         manifestMissing, // latest.json answers 404
         oversize, // the installer is larger than the manifest's size and carries no length
         plainHttpUrl, // the manifest's url is http
+        trickle, // the installer comes one byte per chunk delay, with its whole length announced
+        endless, // the installer never ends and carries no length
+        hugeSize, // the manifest announces 10^15 bytes; the installer never ends, without a length
+        manifestOversize, // latest.json announces 2 MiB in its head and sends nothing more
+        manifestPadded, // latest.json is a good manifest padded with blanks to 2 MiB, without a length
+        redirectChain, // latest.json and the installer are each reached through 3 redirects
+        redirectHttp, // the installer redirects to plain http on this machine
     };
     static std::optional<Mode> modeFromName(const QString &name);
     static QStringList modeNames();
 
     static constexpr auto pathPrefix = "/update/";
+    static constexpr qint64 hugeAnnouncedSize = 1'000'000'000'000'000;
+    static constexpr qint64 oversizeManifestBytes = 2 * 1024 * 1024;
+    static constexpr int redirectHops = 3;
 
     explicit UpdateRoutes(QObject *parent = nullptr);
 
     void install(QHttpServer &server);
     void setOrigin(const QUrl &origin) { m_origin = origin; }
+    // The same service without TLS, where a redirect may point.
+    void setPlainOrigin(const QUrl &origin) { m_plainOrigin = origin; }
     // The service's base address, as the application's KESTRAVA_UPDATE_URL.
     QUrl baseUrl() const;
 
@@ -47,6 +59,8 @@ public:
     void setInstallerSize(qint64 bytes);
     void setSlowChunkDelayMs(int ms) { m_slowDelayMs = ms; }
     void setSlowChunkCount(int count) { m_slowChunks = qMax(1, count); }
+    // How much an endless installer sends before it ends after all; below 0, it never does.
+    void setEndlessBytes(qint64 bytes) { m_endlessBytes = bytes; }
 
     QString offeredVersion() const { return m_version; }
     const QByteArray &installer() const { return m_installer; }
@@ -58,15 +72,20 @@ public:
     QByteArray manifestJson() const;
 
 private:
-    void serveInstaller(const QString &file, QHttpServerResponder &&responder);
+    void serveManifest(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void serveInstaller(const QString &file, const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    // In the redirect chain: the next hop's answer, when this request is not the last hop.
+    bool redirectOnward(const QHttpServerRequest &request, QHttpServerResponder &responder) const;
 
     QUrl m_origin;
+    QUrl m_plainOrigin;
     Mode m_mode = Mode::good;
     QString m_version = QStringLiteral("1.6.0");
     QStringList m_notes;
     QByteArray m_installer;
     int m_slowDelayMs = 150;
     int m_slowChunks = 40;
+    qint64 m_endlessBytes = -1;
     int m_manifestRequests = 0;
     int m_installerRequests = 0;
 };
