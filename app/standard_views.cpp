@@ -46,8 +46,13 @@ shell::ShellScreens standardScreens(
     core::Providers &providers, computers::ComputerProviders &computerStores, platform::UrlOpener &urlOpener)
 {
     shell::ShellScreens screens;
-    screens.addProjector = [&providers](QWidget *parent) { shell::AddProjectorDialog::open(parent, providers); };
-    screens.manageGroups = [&providers](QWidget *parent) { shell::GroupsManagerDialog::open(parent, providers); };
+    screens.addProjector = [&providers](QWidget *parent) {
+        shell::AddProjectorDialog::open(
+            parent, providers.projectorService(), providers.projectorLink(), providers.environment().clock);
+    };
+    screens.manageGroups = [&providers](QWidget *parent) {
+        shell::GroupsManagerDialog::open(parent, providers.workspaceProvider(), *providers.environment().clock);
+    };
     screens.keyboardShortcuts = [](QWidget *parent) { shell::KeyboardShortcutsDialog::open(parent); };
     screens.userGuide = [](QWidget *parent) { shell::TutorialDialog::open(parent); };
     screens.oscReference = [&providers, &urlOpener](QWidget *parent) {
@@ -101,7 +106,10 @@ shell::WorkspaceViews standardWorkspaceViews(core::Providers &providers, compute
                 return std::nullopt;
             return shell::CanvasDialogs::Connection { edited->ipAddress, edited->login, edited->password };
         };
-        dialogs.newGroup = [parent, &providers] { return shell::showGroupDialog(parent->window(), providers); };
+        dialogs.newGroup = [parent, &providers] {
+            return shell::showGroupDialog(
+                parent->window(), providers.workspaceProvider(), *providers.environment().clock);
+        };
         dialogs.lightOutput = [parent, &providers](const core::ProjectorNode &node) {
             panels::LightOutputDialog::open(parent->window(), node, providers.projectorLink());
         };
