@@ -228,7 +228,8 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     screens.scheduledTasks
         = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
     screens.preferences = [providers, automation, admin](QWidget *parent) {
-        admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider(), *admin);
+        admin::SettingsDialog::openPreferences(parent, providers->appSettingsProvider(), providers->projectorService(),
+            automation->oscProvider(), admin->appLockProvider());
     };
     screens.lockButton = [&lock](QWidget *parent) { return new admin::LockButton(lock, parent); };
     screens.lockGate = [&lock, providers](QWidget *parent, const std::function<QWidget *(QWidget *)> &makeContent) {
