@@ -26,6 +26,7 @@
 #include "panels/test_pattern_favorites.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
+#include "platform/title_bar_theme.h"
 #include "platform/url_opener.h"
 #include "shell/app_root.h"
 #include "shell/core_project_store.h"
@@ -203,6 +204,8 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
                 qUtf8Printable(guard.reason));
         return 0;
     }
+    // The title bar is dark or light as the system says, now and whenever the setting changes.
+    new platform::TitleBarTheme(window.winId(), platform::TitleBarTheme::system(), &window);
 
     // The stores live as long as the window. They are handed to it after its content, so
     // that the content, which uses them, is destroyed first; the administration, automation and

@@ -20,7 +20,6 @@ int main(int argc, char *argv[])
         QMainWindow window;  // created hidden; the application shows it
         window.setWindowTitle(QStringLiteral("kestrava"));
         window.setGeometry(initialGeometry);
-        runner::os::updateTitleBarTheme(reinterpret_cast<void *>(window.winId()));
         if (const auto immediate = kestrava::appMain(window, arguments))
             exitCode = *immediate;
         else

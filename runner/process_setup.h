@@ -12,9 +12,6 @@ namespace runner::os {
 void prepareProcess();
 // After the event loop: releases what prepareProcess took.
 void finishProcess();
-// A dark title bar unless the system's light theme is on (Windows); elsewhere nothing. The
-// handle is the native window's.
-void updateTitleBarTheme(void *windowHandle);
 // The program's arguments without the program path, as UTF-8: from GetCommandLineW on Windows,
 // from argv (UTF-8 already) elsewhere.
 std::vector<std::string> commandLineArgumentsUtf8(int argc, char **argv);

@@ -6,7 +6,8 @@ build="${KESTRAVA_BUILD_DIR:-$root/build}"
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-l10n-tools libxkbcommon-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-l10n-tools qt6-translations-l10n
+    libxkbcommon-dev libgl-dev
     qcoro-qt6-dev libssl-dev liboscpack-dev
     liblo-tools xvfb xauth xdotool openbox imagemagick iproute2 procps
     fonts-inter fonts-noto-core fonts-noto-cjk

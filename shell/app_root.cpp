@@ -10,6 +10,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
@@ -34,6 +35,18 @@ l10n::AppLocale fontLocale(const QString &localeCode)
 l10n::AppLocale resolvedLocale(const QString &localeCode)
 {
     return l10n::resolveLocaleSetting(localeCode, l10n::systemPreferredLocales());
+}
+
+// Qt's "qtbase" translation for the locale (qtbase_zh_TW for Traditional Chinese, qtbase_pt_BR
+// for Portuguese): from Qt's translations folder, else from the one beside the program.
+bool loadQtTranslation(QTranslator &translator, const QLocale &locale)
+{
+    for (const QString &folder : { QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+             QCoreApplication::applicationDirPath() + u"/translations"_s }) {
+        if (translator.load(locale, u"qtbase"_s, u"_"_s, folder))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -109,10 +122,19 @@ void AppRoot::applyTheme()
 void AppRoot::applyLocale()
 {
     const l10n::AppLocale locale = resolvedLocale(m_providers.appSettingsProvider().state().localeCode);
+    // Month and day names (the calendar) and Qt's own texts follow the chosen language, not the
+    // system's.
+    const QLocale qtLocale(locale.toLanguageTag());
+    QLocale::setDefault(qtLocale);
     QApplication::removeTranslator(&m_qtTranslator);
-    // Qt's own dialogs and context menus follow when their translation is installed.
-    if (m_qtTranslator.load(u"qtbase_"_s + locale.languageCode, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // Qt's own dialogs, buttons and context menus follow when their translation is installed.
+    if (loadQtTranslation(m_qtTranslator, qtLocale))
         QApplication::installTranslator(&m_qtTranslator);
+    // A widget takes the default locale when it is made: the open windows take the new one now.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->testAttribute(Qt::WA_SetLocale))
+            top->unsetLocale();
+    }
     m_localization->setLocale(locale);
     QApplication::setLayoutDirection(
         m_localization->localizations().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -221,6 +221,11 @@ QString schemeStyleSheet(const ColorScheme &s, const ThemeMetrics &m)
     css += u"QToolButton[segment]:checked { background: %1; color: %2; border-color: %2; font-weight: 600; }\n"_s.arg(
         c(s.primary, 0.22), c(s.primary));
     css += u"QToolButton[segment]:hover:!checked { background: %1; }\n"_s.arg(c(s.primary, 0.08));
+    // The calendar fills its month-and-year bar with the accent colour, under tool buttons that
+    // carry the surface's text colour: the bar takes a surface colour, so the two stay readable.
+    css += u"QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }\n"_s.arg(
+        c(s.surfaceContainerHighest));
+    css += u"QCalendarWidget QToolButton { color: %1; }\n"_s.arg(c(s.onSurface));
 
     css += u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 6px;"
            " selection-background-color: %4; selection-color: %5; }\n"_s.arg(

@@ -40,7 +40,7 @@ QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *confirm)
 
 } // namespace
 
-QLineEdit *pinField(const QString &name, QWidget *parent)
+QLineEdit *pinField(const QString &name, QWidget *parent, const QString &hint)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
@@ -50,10 +50,17 @@ QLineEdit *pinField(const QString &name, QWidget *parent)
     field->setAlignment(Qt::AlignCenter);
     field->setMinimumHeight(44);
     field->setContextMenuPolicy(Qt::NoContextMenu);
+    field->setPlaceholderText(hint);
     QFont big = field->font();
     big.setPixelSize(22);
     big.setLetterSpacing(QFont::AbsoluteSpacing, 10);
-    field->setFont(big);
+    // The hint is drawn in the field's font: large, spaced dots would cut it and pull its letters
+    // apart, so the field keeps the inherited font while it shows the hint.
+    const auto fitFont = [field, big] {
+        field->setFont(field->text().isEmpty() && !field->placeholderText().isEmpty() ? QFont() : big);
+    };
+    QObject::connect(field, &QLineEdit::textChanged, field, fitFont);
+    fitFont();
     return field;
 }
 
@@ -221,8 +228,7 @@ PinSetupDialog::PinSetupDialog(QWidget *parent)
     const l10n::AppLocalizations &m = l10n::AppLocalizations::of(this);
     QVBoxLayout *column = frame(m.newPin());
     QLineEdit *first = pinField(u"pin"_s, this);
-    QLineEdit *second = pinField(u"confirmPin"_s, this);
-    second->setPlaceholderText(m.confirmNewPin());
+    QLineEdit *second = pinField(u"confirmPin"_s, this, m.confirmNewPin());
     column->addWidget(first);
     column->addWidget(second);
     addButtons(column, [first, second] { return first->text() == second->text() ? first->text() : mismatchMarker; });

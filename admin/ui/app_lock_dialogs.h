@@ -14,8 +14,9 @@ namespace admin {
 
 class AppLockNotifier;
 
-// A field for a 3-digit PIN: digits only, at most three, shown as dots, large and spaced.
-QLineEdit *pinField(const QString &name, QWidget *parent);
+// A field for a 3-digit PIN: digits only, at most three, shown as dots, large and spaced; the
+// hint, while the field is empty, in the plain font.
+QLineEdit *pinField(const QString &name, QWidget *parent, const QString &hint = {});
 
 // Switches the lock on with a new PIN typed twice.
 class EnableLockDialog : public QDialog {

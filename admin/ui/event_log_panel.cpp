@@ -131,11 +131,14 @@ void EventLogRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
         x += width;
         return c;
     };
+    // Each text starts at its column's leading edge, so that it stands beside the column before
+    // it; the alignment is absolute, as the painter would mirror it again.
     const auto text = [&](const QRect &c, const QFont &font, const QColor &color, const QString &s) {
         painter->setFont(font);
         painter->setPen(color);
         const QString elided = QFontMetrics(font).elidedText(s, Qt::ElideRight, c.width());
-        painter->drawText(c, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)), elided);
+        painter->drawText(
+            c, int(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), elided);
     };
 
     const QFont mono = rowFont(option.font, true);

@@ -10,13 +10,16 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +28,10 @@ using namespace Qt::StringLiterals;
 namespace automation {
 
 namespace {
+constexpr int buttonInset = 4; // between the calendar button and the field's end
+constexpr int popupMargin = 6; // around the calendar in its pop-up
+constexpr int dayNameRoom = 6; // beside a day name in its column
+
 QString twoDigits(int n)
 {
     return u"%1"_s.arg(n, 2, 10, QLatin1Char('0'));
@@ -50,7 +57,7 @@ ScheduleDateField::ScheduleDateField(const core::Clock &clock, std::optional<QDa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     m_text->setPlaceholderText(u"DD/MM/YYYY"_s);
-    m_text->setTextMargins(0, 0, 26, 0);
+    placeButtonRoom();
     if (m_value)
         m_text->setText(formatDayMonthYear(m_value->date()));
     column->addWidget(m_text);
@@ -59,16 +66,16 @@ ScheduleDateField::ScheduleDateField(const core::Clock &clock, std::optional<QDa
 
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setAutoRaise(true);
-    m_button->setIconSize({ 18, 18 });
+    m_button->setIconSize({ iconSize, iconSize });
     auto *inside = new QHBoxLayout(m_text);
-    inside->setContentsMargins(0, 0, 4, 0);
+    inside->setContentsMargins(0, 0, buttonInset, 0);
     inside->addStretch();
     inside->addWidget(m_button);
 
     m_popup->setFrameShape(QFrame::StyledPanel);
     m_popup->setFixedWidth(calendarWidth);
     auto *popupColumn = new QVBoxLayout(m_popup);
-    popupColumn->setContentsMargins(6, 6, 6, 6);
+    popupColumn->setContentsMargins(popupMargin, popupMargin, popupMargin, popupMargin);
     popupColumn->addWidget(m_calendar);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
 
@@ -141,6 +148,8 @@ void ScheduleDateField::toggleCalendar()
     const QDate first = today();
     const QDate last = m_clock.now().addDays(lastDayOffset).date();
     m_calendar->setDateRange(first, last);
+    greyOutOfRange(first, last);
+    fitDayNames();
     const QDate shown = m_value ? std::clamp(m_value->date(), first, last) : first;
     m_calendar->setSelectedDate(shown);
     m_calendar->setCurrentPage(shown.year(), shown.month());
@@ -154,6 +163,44 @@ void ScheduleDateField::toggleCalendar()
     m_popup->move(at);
     m_popup->show();
     refreshLook();
+}
+
+void ScheduleDateField::greyOutOfRange(const QDate &first, const QDate &last)
+{
+    // The calendar ignores a press on a day outside its range but draws it like any other; the
+    // pages around the range show at most six weeks beyond either end.
+    constexpr int shownBeyond = 6 * 7;
+    m_calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    QTextCharFormat unavailable;
+    unavailable.setForeground(m_calendar->palette().brush(QPalette::Disabled, QPalette::Text));
+    for (int day = 1; day <= shownBeyond; ++day) {
+        m_calendar->setDateTextFormat(first.addDays(-day), unavailable);
+        m_calendar->setDateTextFormat(last.addDays(day), unavailable);
+    }
+}
+
+void ScheduleDateField::fitDayNames()
+{
+    // Some languages' short day names are whole words (Arabic's): their initials then, rather
+    // than cut words.
+    const QFontMetrics metrics(m_calendar->font());
+    const int column = (calendarWidth - 2 * popupMargin) / 7 - dayNameRoom;
+    bool fit = true;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        fit = fit && metrics.horizontalAdvance(m_calendar->locale().dayName(day, QLocale::ShortFormat)) <= column;
+    m_calendar->setHorizontalHeaderFormat(
+        fit ? QCalendarWidget::ShortDayNames : QCalendarWidget::SingleLetterDayNames);
+}
+
+void ScheduleDateField::placeButtonRoom()
+{
+    // The button sits at the field's end, which is its left edge right to left; the text keeps
+    // clear of it on that side.
+    const int room = m_button->sizeHint().width() + buttonInset;
+    if (layoutDirection() == Qt::RightToLeft)
+        m_text->setTextMargins(room, 0, 0, 0);
+    else
+        m_text->setTextMargins(0, 0, room, 0);
 }
 
 void ScheduleDateField::pick(const QDate &day)
@@ -170,7 +217,7 @@ void ScheduleDateField::refreshLook()
 {
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
     const QColor iconColour = m_popup->isVisible() ? roles.primary : widgets::withOpacity(QColor(Qt::gray), 0.5);
-    m_button->setIcon(widgets::tintedIcon(u"schedule"_s, iconColour, 18));
+    m_button->setIcon(widgets::tintedIcon(u"calendar"_s, iconColour, iconSize));
     QString error;
     if (m_ownError)
         error = *m_ownError;
@@ -188,6 +235,8 @@ void ScheduleDateField::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         refreshLook();
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::StyleChange)
+        placeButtonRoom();
 }
 
 TwoDigitField::TwoDigitField(int value, int maximum, const QString &hint, QWidget *parent)

@@ -30,6 +30,7 @@ public:
     static constexpr int roomNeededBelow = 340;
     static constexpr int calendarWidth = 300;
     static constexpr int lastDayOffset = 1825;
+    static constexpr int iconSize = 18;
 
     ScheduleDateField(const core::Clock &clock, std::optional<QDateTime> value, QWidget *parent = nullptr);
 
@@ -56,6 +57,9 @@ private:
     void onEdited(const QString &text);
     void pick(const QDate &day);
     void refreshLook();
+    void greyOutOfRange(const QDate &first, const QDate &last);
+    void fitDayNames();
+    void placeButtonRoom();
     QDate today() const;
 
     const core::Clock &m_clock;

@@ -22,6 +22,22 @@ namespace computers {
 namespace {
 
 constexpr int cellPaddingX = 12;
+
+// Each column at its own width, or wider when its bold title and the sort arrow need more in
+// this language: the table has room to the side, a title need not be cut.
+void fitColumns(QTableView &table)
+{
+    QHeaderView *header = table.horizontalHeader();
+    QFont bold = header->font();
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    constexpr int arrowAndGaps = widgets::SortHeader::arrowSize + 4 + 4;
+    for (int i = 0; i < computerColumnCount; ++i) {
+        const QString title = table.model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = title.isEmpty() ? 0 : cellPaddingX + metrics.horizontalAdvance(title) + arrowAndGaps;
+        header->resizeSection(i, std::max(ComputerTableMetrics::widths[std::size_t(i)], needed));
+    }
+}
 constexpr qreal selectedTint = 0.10;
 constexpr qreal hoveredTint = 0.18;
 
@@ -280,8 +296,7 @@ ComputerTable::ComputerTable(computers::ComputerListNotifier &store, EditCallbac
     widgets::setUpSortableTable(*this, ComputerTableMetrics::headerHeight, ComputerTableMetrics::rowHeight, cellPaddingX);
     setItemDelegate(new ComputerCellDelegate(*this));
     setMouseTracking(true);
-    for (int i = 0; i < computerColumnCount; ++i)
-        horizontalHeader()->resizeSection(i, ComputerTableMetrics::widths[std::size_t(i)]);
+    fitColumns(*this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, m_model, &ComputerTableModel::headerClicked);
     connect(m_model, &ComputerTableModel::sortChanged, this, &ComputerTable::updateSortIndicator);
     // Hover and anchor are places on screen; a new list keeps them only while they exist.
@@ -400,6 +415,8 @@ void ComputerTable::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
         widgets::applySortableTableTheme(*this);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
+        fitColumns(*this);
     if (event->type() == QEvent::LanguageChange) {
         viewport()->update();
         horizontalHeader()->viewport()->update();

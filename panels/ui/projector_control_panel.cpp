@@ -444,7 +444,11 @@ QWidget *ProjectorControlPanel::lensArrow(
     auto *button = new QPushButton(parent);
     button->setFixedSize(Metrics::arrowSide, Metrics::arrowSide);
     button->setIconSize(QSize(Metrics::arrowIconSize, Metrics::arrowIconSize));
-    button->setStyleSheet(u"QPushButton { padding: 0px; }"_s);
+    // A style sheet's min-height sets the button's minimum itself and would undo the fixed size,
+    // so the square is spelled out here too (the side inside the 1 px border).
+    constexpr int inside = Metrics::arrowSide - 2;
+    button->setStyleSheet(u"QPushButton { padding: 0px; border-width: 1px; min-width: %1px; max-width: %1px;"
+                          " min-height: %1px; max-height: %1px; }"_s.arg(inside));
     button->setObjectName(u"command:"_s + command);
     const QString icon = assetIconName(lensArrowAsset(iconDirection, speed));
     m_texts <<

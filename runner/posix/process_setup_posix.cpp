@@ -10,10 +10,6 @@ void finishProcess()
 {
 }
 
-void updateTitleBarTheme(void *)
-{
-}
-
 std::vector<std::string> commandLineArgumentsUtf8(int argc, char **argv)
 {
     std::vector<std::string> arguments;

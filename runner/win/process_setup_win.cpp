@@ -1,7 +1,6 @@
 #include "runner/process_setup.h"
 #include "runner/win/command_line_win.h"
 #include "runner/win/console.h"
-#include "runner/win/dark_title_bar.h"
 
 namespace runner::os {
 
@@ -13,11 +12,6 @@ void prepareProcess()
 void finishProcess()
 {
     win::finishProcess();
-}
-
-void updateTitleBarTheme(void *windowHandle)
-{
-    win::updateTitleBarTheme(windowHandle);
 }
 
 // argv is in the system's code page on Windows; the wide command line holds every character.

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -129,11 +130,17 @@ void GroupChip::paintEvent(QPaintEvent *)
     painter.setBrush(on ? widgets::withOpacity(roles.primary, 0.12) : QColor(Qt::transparent));
     painter.drawRoundedRect(box, chipRadius, chipRadius);
 
+    // Dot, name, count and tick from the leading edge: laid out left to right, then mirrored
+    // right to left.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto visual = [this, rtl](const QRectF &r) {
+        return rtl ? QRectF(width() - r.right(), r.top(), r.width(), r.height()) : r;
+    };
     const qreal centre = height() / 2.0;
     qreal x = chipPaddingX;
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_data.color);
-    painter.drawEllipse(QRectF(x, centre - dotSize / 2.0, dotSize, dotSize));
+    painter.drawEllipse(visual(QRectF(x, centre - dotSize / 2.0, dotSize, dotSize)));
     x += dotSize + 6;
 
     const QFont labelFont = sizedFont(font(), ChipMetrics::labelPixelSize);
@@ -142,15 +149,19 @@ void GroupChip::paintEvent(QPaintEvent *)
     const qreal labelWidth = labelMetrics.horizontalAdvance(label);
     painter.setFont(labelFont);
     painter.setPen(on ? roles.primary : widgets::withOpacity(roles.onSurface, 0.8));
-    painter.drawText(QRectF(x, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+    painter.drawText(visual(QRectF(x, 0, labelWidth + 1, height())),
+        Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
     x += labelWidth + 6;
 
     const widgets::CountBadge badge { QString::number(m_data.count),
         on ? widgets::withOpacity(roles.primary, 0.16) : widgets::withOpacity(roles.onSurface, 0.07),
         on ? roles.primary : widgets::withOpacity(roles.onSurface, 0.55) };
-    const QRectF badgeBox = badge.paint(painter, sizedFont(font(), ChipMetrics::countPixelSize), x, centre);
+    const QFont countFont = sizedFont(font(), ChipMetrics::countPixelSize);
+    const QRectF badgeBox = visual(QRectF(QPointF(x, 0), badge.size(countFont)));
+    badge.paint(painter, countFont, badgeBox.left(), centre);
+    x += badgeBox.width() + 4;
     if (on)
-        widgets::paintIcon(painter, QRectF(badgeBox.right() + 4, centre - 6, 12, 12), u"check"_s, roles.primary);
+        widgets::paintIcon(painter, visual(QRectF(x, centre - 6, 12, 12)), u"check"_s, roles.primary);
 }
 
 void GroupChip::mouseReleaseEvent(QMouseEvent *event)
@@ -365,6 +376,13 @@ void ChipFlow::resizeEvent(QResizeEvent *event)
         relayout();
 }
 
+void ChipFlow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        relayout();
+}
+
 void ChipFlow::relayout()
 {
     // Later, not now: the tap that rebuilt the bar may still be running in one of them.
@@ -385,20 +403,24 @@ void ChipFlow::relayout()
 
     const int rowCount = std::max<int>(1, int(m_rows.rows.size()));
     const int top = rowCount == 1 ? 8 : 4;
+    // Rows run from the leading edge: "All" comes first on the right, right to left.
+    const auto place = [this](QWidget *chip, qreal x, int y) {
+        chip->move(QStyle::visualRect(layoutDirection(), rect(), QRect(QPoint(int(x), y), chip->size())).topLeft());
+    };
     for (int r = 0; r < m_rows.rows.size(); ++r) {
         const int y = top + r * (ChipMetrics::height + ChipMetrics::rowGap);
         qreal x = 0;
         for (int index : m_rows.rows[r]) {
             auto *chip = new GroupChip(m_chips[index], cap, this);
             chip->setFixedSize(int(std::ceil(widths[index])), ChipMetrics::height);
-            chip->move(int(x), y);
+            place(chip, x, y);
             chip->show();
             m_chipWidgets.append(chip);
             x += widths[index] + ChipMetrics::gap;
         }
         if (r == m_rows.rows.size() - 1 && m_rows.hidden > 0) {
             m_overflow = new OverflowChip(m_rows.hidden, m_chips, m_searchable, this);
-            m_overflow->move(int(x), y);
+            place(m_overflow, x, y);
             m_overflow->show();
         }
     }

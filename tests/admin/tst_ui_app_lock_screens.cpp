@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 #include <memory>
@@ -182,6 +183,8 @@ private Q_SLOTS:
     void unwritableSettingsAreSaid();
     void choiceDialogTitlesShowWhole_data();
     void choiceDialogTitlesShowWhole();
+    void newPinHintShowsWhole_data();
+    void newPinHintShowsWhole();
     void choiceCardsShowTheirTexts_data();
     void choiceCardsShowTheirTexts();
 };
@@ -583,6 +586,41 @@ void TestAppLockScreens::choiceDialogTitlesShowWhole()
     QCOMPARE(heading->text(), shown->windowTitle());
     const QString clipped = clippedText(heading);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
+}
+
+void TestAppLockScreens::newPinHintShowsWhole_data()
+{
+    choiceCardsShowTheirTexts_data();
+}
+
+// The second field's hint fits the field and is drawn without the dots' wide letter spacing,
+// which would pull Arabic words apart; typed dots are large and spaced again.
+void TestAppLockScreens::newPinHintShowsWhole()
+{
+    QFETCH(QString, language);
+    l10n::LocalizationScope localization { l10n::AppLocale { language, {}, {} } };
+    admin::PinSetupDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *field = dialog.findChild<QLineEdit *>(u"confirmPin"_s);
+    QVERIFY(field);
+    QCOMPARE(field->placeholderText(), localization.localizations().confirmNewPin());
+
+    QCOMPARE(field->font().letterSpacing(), 0.0);
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QRect inside = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const int lineEditMargins = 2 * 2;
+    const int hintWidth = field->fontMetrics().horizontalAdvance(field->placeholderText());
+    QVERIFY2(hintWidth <= inside.width() - lineEditMargins,
+        qPrintable(u"hint %1 px in %2 px"_s.arg(hintWidth).arg(inside.width() - lineEditMargins)));
+
+    QTest::keyClicks(field, u"12"_s);
+    QCOMPARE(field->font().letterSpacing(), 10.0);
+    QCOMPARE(field->font().pixelSize(), 22);
+    field->clear();
+    QCOMPARE(field->font().letterSpacing(), 0.0);
 }
 
 void TestAppLockScreens::choiceCardsShowTheirTexts_data()

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QHash>
+#include <QListView>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void smallerBoundShrinksThePanel();
     void closeSwitchesTheSettingOff();
     void languageSwitchRerendersTexts();
+    void rowTextsStandTogether_data();
+    void rowTextsStandTogether();
 };
 
 void TestEventLogPanel::emptyLog()
@@ -160,6 +164,79 @@ void TestEventLogPanel::languageSwitchRerendersTexts()
     QTRY_COMPARE(t.panel.chipText(EventLogFilter::errors), expected.errors() + u"  1"_s);
     t.panel.searchField()->setText(expected.logWakeFailed().left(2));
     QCOMPARE(t.panel.visibleEntries().size(), 1);
+}
+
+void TestEventLogPanel::rowTextsStandTogether_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("en") << u"en"_s << Qt::LeftToRight;
+    QTest::newRow("ar") << u"ar"_s << Qt::RightToLeft;
+}
+
+// A row reads time, address, name and message side by side from the leading edge, with no hole
+// between them, and a Latin name cut short ends in its ellipsis on the right in either direction.
+void TestEventLogPanel::rowTextsStandTogether()
+{
+    QFETCH(QString, language);
+    QFETCH(Qt::LayoutDirection, direction);
+    PanelUnderTest t;
+    t.localization.setLocale(l10n::AppLocale { language, {}, {} });
+    t.panel.setLayoutDirection(direction);
+    t.add(LogSeverity::info, LogEventType::command, u"logWakeFailed"_s, u"192.168.1.10"_s,
+        u"PROJECTOR-HALL-NORTH-LEFT-UPPER"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(&t.panel));
+    auto *list = t.panel.findChild<QListView *>();
+    QVERIFY(list);
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    // On an opaque ground: the row itself may leave the panel's background to show through.
+    QImage shown(row.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(t.panel.palette().color(QPalette::Window));
+    list->viewport()->render(&shown, QPoint(), QRegion(row));
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            ++counts[shown.pixel(x, y)];
+    const QColor background(std::max_element(counts.cbegin(), counts.cend()).key());
+    const auto inked = [&](int x, int y) {
+        const QColor p = shown.pixelColor(x, y);
+        return std::abs(p.red() - background.red()) + std::abs(p.green() - background.green())
+            + std::abs(p.blue() - background.blue()) > 90;
+    };
+    // The runs of inked pixel columns, left to right, split where at least 5 columns are blank.
+    QList<std::pair<int, int>> runs;
+    int blank = 1000;
+    for (int x = 0; x < shown.width(); ++x) {
+        bool any = false;
+        for (int y = 0; y < shown.height() && !any; ++y)
+            any = inked(x, y);
+        if (!any) {
+            ++blank;
+            continue;
+        }
+        if (blank >= 5 || runs.isEmpty())
+            runs << std::pair { x, x };
+        runs.last().second = x;
+        blank = 0;
+    }
+    QVERIFY2(runs.size() >= 5, qPrintable(QString::number(runs.size())));
+    for (int i = 1; i < runs.size(); ++i)
+        QVERIFY2(runs[i].first - runs[i - 1].second < 40,
+            qPrintable(u"a hole from %1 to %2"_s.arg(runs[i - 1].second).arg(runs[i].first)));
+
+    // Time, dot, address, name, then the message, from the leading edge.
+    const auto [nameLeft, nameRight] = direction == Qt::LeftToRight ? runs[3] : runs[runs.size() - 4];
+    QVERIFY(nameRight - nameLeft > 60);
+    int top = shown.height(), bottom = -1;
+    for (int x = nameRight - 3; x <= nameRight; ++x)
+        for (int y = 0; y < shown.height(); ++y) {
+            if (inked(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    // Dots, not a capital letter.
+    QVERIFY2(bottom - top <= 3, qPrintable(u"%1 px tall"_s.arg(bottom - top + 1)));
 }
 
 QTEST_MAIN(TestEventLogPanel)

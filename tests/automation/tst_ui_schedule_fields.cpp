@@ -1,10 +1,15 @@
 #include "automation/ui/schedule_fields.h"
 #include "tests/automation/schedule_ui_fixture.h"
+#include "widgets/icons.h"
+#include "widgets/theme_roles.h"
 
 #include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyleOptionFrame>
+#include <QTableView>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -82,6 +87,12 @@ private Q_SLOTS:
         QCOMPARE(field.calendar()->maximumDate(), QDate(2026, 3, 1).addDays(1825));
         // A value before today opens on today.
         QCOMPARE(field.calendar()->selectedDate(), QDate(2026, 3, 1));
+        // Days that cannot be picked look so.
+        const QColor unavailable = field.calendar()->palette().color(QPalette::Disabled, QPalette::Text);
+        for (const QDate &day : { QDate(2026, 2, 28), QDate(2026, 2, 1), QDate(2026, 3, 1).addDays(1826) })
+            QCOMPARE(field.calendar()->dateTextFormat(day).foreground().color(), unavailable);
+        for (const QDate &day : { QDate(2026, 3, 1), QDate(2026, 3, 1).addDays(1825) })
+            QCOMPARE(field.calendar()->dateTextFormat(day).foreground().style(), Qt::NoBrush);
 
         Q_EMIT field.calendar()->clicked(QDate(2026, 4, 9));
         QVERIFY(!field.isCalendarOpen());
@@ -92,6 +103,88 @@ private Q_SLOTS:
         field.toggleCalendar();
         field.toggleCalendar();
         QVERIFY(!field.isCalendarOpen());
+    }
+
+    void calendarButtonKeepsClearOfTheText_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    // The button at the field's end covers neither the hint nor a typed date, in either direction.
+    void calendarButtonKeepsClearOfTheText()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        testing::ScheduleUiFixture f;
+        QWidget window;
+        auto *field = new ScheduleDateField(*f.clock, std::nullopt, &window);
+        window.setLayoutDirection(direction);
+        field->resize(200, field->sizeHint().height());
+        window.resize(220, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QLineEdit *text = field->textField();
+        QStyleOptionFrame option;
+        option.initFrom(text);
+        option.lineWidth = text->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, text);
+        const QMargins margins = text->textMargins();
+        // Inside the frame and the text margins, less the line edit's own 2 px on each side.
+        const QRect textArea = text->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, text)
+                                   .adjusted(margins.left() + 2, 0, -margins.right() - 2, 0);
+        const QRect button = field->calendarButton()->geometry();
+        QVERIFY2(!textArea.intersects(button),
+            qPrintable(u"text %1..%2, button %3..%4"_s.arg(textArea.left())
+                           .arg(textArea.right())
+                           .arg(button.left())
+                           .arg(button.right())));
+        QVERIFY(textArea.width() >= text->fontMetrics().horizontalAdvance(u"DD/MM/YYYY"_s));
+        // The button is at the end of the field: its right edge left to right, its left edge
+        // right to left.
+        QCOMPARE(button.center().x() > text->width() / 2, direction == Qt::LeftToRight);
+
+        // The calendar's own icon, not a clock, in the grey of a closed calendar.
+        const auto icon = [](const QString &name) {
+            return widgets::tintedIcon(name, widgets::withOpacity(QColor(Qt::gray), 0.5), ScheduleDateField::iconSize)
+                .pixmap(ScheduleDateField::iconSize)
+                .toImage();
+        };
+        const QImage shown = field->calendarButton()->icon().pixmap(ScheduleDateField::iconSize).toImage();
+        QCOMPARE(shown, icon(u"calendar"_s));
+        QVERIFY(shown != icon(u"schedule"_s));
+    }
+
+    void dayNamesShowWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *locale : { "en", "de", "fr", "ru", "ar", "ja", "ko", "zh_TW" })
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+    // The names over the day columns are read whole in every language.
+    void dayNamesShowWhole()
+    {
+        QFETCH(QString, locale);
+        testing::ScheduleUiFixture f;
+        ScheduleDateField field(*f.clock, std::nullopt);
+        field.calendar()->setLocale(QLocale(locale));
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        field.toggleCalendar();
+        auto *days = field.calendar()->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+        QVERIFY(days);
+        QTRY_VERIFY(days->isVisible());
+        const QFontMetrics metrics(days->font());
+        for (int column = 0; column < 7; ++column) {
+            const QString name = days->model()->data(days->model()->index(0, column)).toString();
+            QVERIFY(!name.isEmpty());
+            // Less a pixel on each side that the view keeps for the cell's frame.
+            QVERIFY2(metrics.horizontalAdvance(name) <= days->columnWidth(column) - 2,
+                qPrintable(u"%1: %2 px in %3 px"_s.arg(name)
+                               .arg(metrics.horizontalAdvance(name))
+                               .arg(days->columnWidth(column))));
+        }
+        field.toggleCalendar();
     }
 
     void calendarOpensAboveNearTheBottom()

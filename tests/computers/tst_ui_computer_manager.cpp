@@ -11,6 +11,7 @@
 #include "tests/support/dialog_checks.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/sort_header.h"
 #include "widgets/status_count_label.h"
 
 #include <QApplication>
@@ -134,6 +135,8 @@ private Q_SLOTS:
     void refreshShowsProgress();
     void narrowBarKeepsItsTextsWhole();
     void cellsAreOneLineInTheTextsOwnDirection();
+    void columnTitlesShowWhole_data();
+    void columnTitlesShowWhole();
     void editFormChecks_data();
     void editFormChecks();
     void editFormConfirmsWithEnterAndKeepsItsSize_data();
@@ -514,6 +517,35 @@ void TestComputerManager::editFormConfirmsWithEnterAndKeepsItsSize()
     QTest::keyClick(dialog->macField()->edit(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(got, (QStringList { u"Media server"_s, u"10.0.0.9"_s }));
     QVERIFY(!dialog->isVisible());
+}
+
+void TestComputerManager::columnTitlesShowWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : { "en", "de", "fr", "ar", "ja", "ru", "ko" })
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// Every column title is read whole, with room for the sort arrow, in every language, switched to
+// while the page is open; no column is narrower than its own width.
+void TestComputerManager::columnTitlesShowWhole()
+{
+    QFETCH(QString, language);
+    Page page({ computer(u"1"_s, u"PC"_s, u"10.0.0.1"_s) });
+    m_scope.setLocale(l10n::AppLocale { language, {}, {} });
+    const auto english = qScopeGuard([this] { m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} }); });
+    QHeaderView *header = page.table()->horizontalHeader();
+    QFont bold = header->font();
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    for (int i = 0; i < computers::computerColumnCount; ++i) {
+        const QString title = page.table()->model()->headerData(i, Qt::Horizontal).toString();
+        // Padding before, the title, the sort arrow and the padding after it.
+        const int needed = 12 + metrics.horizontalAdvance(title) + 4 + widgets::SortHeader::arrowSize + 4;
+        QTRY_VERIFY2(title.isEmpty() || header->sectionSize(i) >= needed,
+            qPrintable(u"%1: %2 px for %3 px"_s.arg(title).arg(header->sectionSize(i)).arg(needed)));
+        QVERIFY(header->sectionSize(i) >= computers::ComputerTableMetrics::widths[std::size_t(i)]);
+    }
 }
 
 QTEST_MAIN(TestComputerManager)

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void wheelChangesAChoiceOnlyWithTheFocus_data();
     void wheelChangesAChoiceOnlyWithTheFocus();
     void arrowsDropPressesWhileOneIsOut();
+    void arrowsStaySquare_data();
+    void arrowsStaySquare();
     void guardedSendOutlivesThePanel();
     void favoriteSlots();
     void languageSwitchRenamesCatalogueEntries();
@@ -267,6 +269,37 @@ void TestProjectorControlPanel::wheelChangesAChoiceOnlyWithTheFocus()
     QCOMPARE(combo->currentData().toString(), m_panel->panelState().state().lensTypeCommand);
     // A choice is only sent from its button.
     QCOMPARE(sentCommands(m_fleet->at(0)), QStringList());
+}
+
+void TestProjectorControlPanel::arrowsStaySquare_data()
+{
+    QTest::addColumn<QString>("appStyleSheet");
+    QTest::newRow("no style sheet") << QString();
+    // The program's theme gives every push button a minimum height and a padding.
+    QTest::newRow("buttons with a minimum height")
+        << u"QPushButton { border: 1px solid gray; padding: 5px 12px; min-height: 18px; }"_s;
+}
+
+// The 24 lens arrows are 40 x 40 whatever the application's style sheet says of buttons.
+void TestProjectorControlPanel::arrowsStaySquare()
+{
+    QFETCH(QString, appStyleSheet);
+    qApp->setStyleSheet(appStyleSheet);
+    addProjectors(1, true);
+    openEverything();
+    QStringList wrong;
+    int arrows = 0;
+    for (const QPushButton *arrow : m_panel->findChildren<QPushButton *>()) {
+        if (!arrow->objectName().startsWith(u"command:VXX:LNSI"_s) || arrow->objectName().startsWith(u"command:VXX:LNSI1"_s)
+            || arrow->objectName().startsWith(u"command:VXX:LNSI0"_s))
+            continue;
+        ++arrows;
+        if (arrow->size() != QSize(40, 40))
+            wrong << u"%1 %2x%3"_s.arg(arrow->objectName()).arg(arrow->width()).arg(arrow->height());
+    }
+    qApp->setStyleSheet({});
+    QCOMPARE(arrows, 24);
+    QCOMPARE(wrong, QStringList());
 }
 
 void TestProjectorControlPanel::arrowsDropPressesWhileOneIsOut()

@@ -13,7 +13,11 @@
 #include "widgets/icons.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,10 +44,12 @@ struct RootUnderTest {
     {
         root.reset();
         QApplication::setLayoutDirection(Qt::LeftToRight);
+        QLocale::setDefault(locale);
     }
 
     core::AppSettingsNotifier &settings() { return providers.appSettingsProvider(); }
 
+    const QLocale locale;
     testing::TemporaryFolders folders;
     core::Providers providers;
     shell::UntitledProjectStore project;
@@ -65,6 +71,8 @@ private Q_SLOTS:
     void checkBoxFrameStandsOutOnEveryTheme();
     void languageSwitchRebuildsTexts();
     void everyMenuStaysOnTheBarAcrossLanguages();
+    void qtTextsAndDatesFollowTheLanguage_data();
+    void qtTextsAndDatesFollowTheLanguage();
     void fontFallbacksFollowTheLocale_data();
     void fontFallbacksFollowTheLocale();
 };
@@ -242,6 +250,53 @@ void TestAppRoot::everyMenuStaysOnTheBarAcrossLanguages()
         QTRY_COMPARE(t.root->mainShell()->menuBar()->fileMenu()->title(), QString(file).replace(u'&', u"&&"_s));
         QTRY_COMPARE_WITH_TIMEOUT(folded(), QStringList(), 1000);
     }
+}
+
+void TestAppRoot::qtTextsAndDatesFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("localeCode");
+    QTest::addColumn<QString>("qtbase"); // Qt's translation file that says Cancel in this language
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("january");
+    QTest::newRow("de") << u"de"_s << u"qtbase_de"_s << u"Abbrechen"_s << u"Januar"_s;
+    QTest::newRow("ar") << u"ar"_s << u"qtbase_ar"_s << u"\u0623\u0644\u063A\u0650"_s << u"يناير"_s;
+    QTest::newRow("ja") << u"ja"_s << u"qtbase_ja"_s << u"キャンセル"_s << u"1月"_s;
+    QTest::newRow("zh-Hant") << u"zh-Hant"_s << u"qtbase_zh_TW"_s << u"取消"_s << u"1月"_s;
+    QTest::newRow("pt") << u"pt"_s << u"qtbase_pt_BR"_s << u"Cancelar"_s << u"janeiro"_s;
+}
+
+// Switching the language switches what Qt draws by itself: its standard buttons and the
+// calendar's month names, also in a window that is already open.
+void TestAppRoot::qtTextsAndDatesFollowTheLanguage()
+{
+    QFETCH(QString, localeCode);
+    QFETCH(QString, qtbase);
+    QFETCH(QString, cancel);
+    QFETCH(QString, january);
+    RootUnderTest t;
+    QWidget open;
+    auto *calendar = new QCalendarWidget(&open);
+    calendar->setCurrentPage(2030, 1);
+    const auto cancelText = [] {
+        const QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text().remove(u'&');
+    };
+    const auto shownMonth
+        = [calendar] { return calendar->findChild<QToolButton *>(u"qt_calendar_monthbutton"_s)->text(); };
+    QCOMPARE(shownMonth(), u"January"_s);
+
+    t.settings().setLocaleCode(localeCode);
+    QCOMPARE(QLocale().monthName(1, QLocale::LongFormat), january);
+    QCOMPARE(QLocale().standaloneMonthName(1), shownMonth());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (QFile::exists(folder + u'/' + qtbase + u".qm"_s))
+        QCOMPARE(cancelText(), cancel);
+    else
+        qWarning("%s.qm is not installed: Qt's own texts stay English", qPrintable(qtbase));
+
+    t.settings().setLocaleCode(u"en"_s);
+    QCOMPARE(cancelText(), u"Cancel"_s);
+    QCOMPARE(shownMonth(), u"January"_s);
 }
 
 void TestAppRoot::fontFallbacksFollowTheLocale_data()

@@ -2,6 +2,9 @@
 #include "widgets/dialog_kit.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QHash>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
@@ -21,6 +24,8 @@ private Q_SLOTS:
     void currentTabStandsOut_data();
     void currentTabStandsOut();
     void iconStaysBesideText_data();
+    void calendarBarIsReadable_data();
+    void calendarBarIsReadable();
     void iconStaysBesideText();
 };
 
@@ -36,6 +41,44 @@ double nearestTo(const QImage &image, const QColor &own)
             best = std::min(
                 best, std::hypot(pixel.red() - own.red(), pixel.green() - own.green(), pixel.blue() - own.blue()));
         }
+    return best;
+}
+
+// The relative luminance of a colour, as contrast ratios are defined on it.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a drawn text with what it is drawn on: the commonest colour of the area is the
+// background, the pixel furthest from it is the text's own colour.
+double textContrast(const QImage &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            ++counts[area.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(QColor(it.key()), QColor(background)));
     return best;
 }
 
@@ -163,6 +206,35 @@ void TestButtonLooks::iconStaysBesideText()
         qPrintable(u"icon %1..%2, text %3..%4"_s.arg(iconLeft).arg(iconRight).arg(textLeft).arg(textRight)));
     const int middle = (std::min(iconLeft, textLeft) + std::max(iconRight, textRight)) / 2;
     QVERIFY2(std::abs(middle - image.width() / 2) < 12, qPrintable(u"label centred at %1"_s.arg(middle)));
+}
+
+void TestButtonLooks::calendarBarIsReadable_data()
+{
+    QTest::addColumn<int>("theme");
+    for (int theme = 0; theme < shell::themeVariantCount; ++theme)
+        QTest::addRow("theme %d", theme) << theme;
+}
+
+// The date picker's month and year stand out from their bar in every theme.
+void TestButtonLooks::calendarBarIsReadable()
+{
+    QFETCH(int, theme);
+    const testing::AppliedTheme appTheme(theme);
+    QCalendarWidget calendar;
+    calendar.setCurrentPage(2030, 1);
+    calendar.resize(300, 260);
+    calendar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+    auto *bar = calendar.findChild<QWidget *>(u"qt_calendar_navigationbar"_s);
+    QVERIFY(bar);
+    const QImage shown = bar->grab().toImage();
+    for (const QString &name : { u"qt_calendar_monthbutton"_s, u"qt_calendar_yearbutton"_s }) {
+        const auto *button = bar->findChild<QToolButton *>(name);
+        QVERIFY(button && button->isVisible() && !button->text().isEmpty());
+        const QRect place(button->mapTo(bar, QPoint(0, 0)), button->size());
+        const double measured = textContrast(shown.copy(place));
+        QVERIFY2(measured >= 3.0, qPrintable(u"%1: %2:1"_s.arg(name).arg(measured, 0, 'f', 2)));
+    }
 }
 
 QTEST_MAIN(TestButtonLooks)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void summaryRunsFromTheLeadingEdge_data();
     void summaryRunsFromTheLeadingEdge();
     void coloursFollowAThemeChange();
+    void chipsRunFromTheLeadingEdge_data();
+    void chipsRunFromTheLeadingEdge();
 
 private:
     core::ProjectorGroup group(const QString &id, const QString &name) const
@@ -313,6 +316,49 @@ void TestGroupBar::coloursFollowAThemeChange()
         = [&] { return m_bar->findChild<QLabel *>(u"selectedCount"_s)->palette().color(QPalette::WindowText); };
     QTRY_COMPARE(shown(), QColor(0x12, 0x34, 0x56));
     QApplication::setPalette(before);
+}
+
+void TestGroupBar::chipsRunFromTheLeadingEdge_data()
+{
+    summaryRunsFromTheLeadingEdge_data();
+}
+
+// "All" comes first from the leading edge and the groups follow it in their order; inside a
+// chip its colour dot leads.
+void TestGroupBar::chipsRunFromTheLeadingEdge()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    m_fixture->store.setGroups({ group(u"g1"_s, u"Stage"_s), group(u"g2"_s, u"Hall"_s) });
+    auto a = canvasNode(u"a"_s, 0, 0);
+    a.groupId = u"g1"_s;
+    m_fixture->store.setProjectors({ a });
+    show(1200);
+    m_bar->setLayoutDirection(direction);
+    shell::ChipFlow *flow = m_bar->chipFlow();
+    QTRY_COMPARE(flow->chipWidgets().size(), 3); // All, Stage, Hall
+    const QList<GroupChip *> chips = flow->chipWidgets();
+    QCOMPARE(chips.first()->data().label, u"All"_s);
+    // Distances from the leading edge, in the chips' order.
+    QList<int> fromLeading;
+    for (const GroupChip *each : chips) {
+        const QRect place = each->geometry();
+        fromLeading << (direction == Qt::LeftToRight ? place.left() : flow->width() - 1 - place.right());
+    }
+    QCOMPARE(fromLeading.first(), 0);
+    QVERIFY2(std::is_sorted(fromLeading.cbegin(), fromLeading.cend()), qPrintable(QString::number(fromLeading.last())));
+
+    GroupChip *stage = chip(u"Stage"_s);
+    const QImage drawn = stage->grab().toImage();
+    const QColor dot = QColor::fromRgba(0xFF4CAF50);
+    const auto dotWithin = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            if (drawn.pixelColor(x, drawn.height() / 2) == dot)
+                return true;
+        }
+        return false;
+    };
+    const int side = 24;
+    QVERIFY(direction == Qt::LeftToRight ? dotWithin(0, side) : dotWithin(drawn.width() - side, drawn.width()));
 }
 
 QTEST_MAIN(TestGroupBar)

@@ -3,10 +3,14 @@
 #include "shell/ui/tutorial_dialog.h"
 #include "shell/ui/tutorial_views.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using shell::ShortcutRow;
@@ -22,6 +26,7 @@ private Q_SLOTS:
     void tutorialNavigation();
     void tutorialStepMarkers();
     void tutorialImagesAreShipped();
+    void arabicAddressRangeReadsInOrder();
 
 private:
     const l10n::AppLocalizations &texts() { return m_scope.localizations(); }
@@ -150,6 +155,28 @@ void TestHelpDialogs::tutorialImagesAreShipped()
     // The last tip of the last chapter is the only warning.
     const auto last = shell::tutorialPages(texts()).constLast().blocks.constLast();
     QVERIFY(last.isWarning);
+}
+
+// Laid out right to left, the example range still reads 192.168.1.10-20: its digits come left to
+// right in the order they are written.
+void TestHelpDialogs::arabicAddressRangeReadsInOrder()
+{
+    const QString text = l10n::AppLocalizations(l10n::CatalogueLocale::ar).batchAddIpRangeSuch();
+    const QString range = u"192.168.1.10-20"_s;
+    const qsizetype start = text.indexOf(range);
+    QVERIFY(start >= 0);
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    QList<qreal> xs;
+    for (qsizetype i = start; i < start + range.size(); ++i)
+        xs << line.cursorToX(int(i));
+    QVERIFY2(std::is_sorted(xs.cbegin(), xs.cend()), qPrintable(u"%1"_s.arg(xs.first()) + u".."_s + QString::number(xs.last())));
 }
 
 QTEST_MAIN(TestHelpDialogs)

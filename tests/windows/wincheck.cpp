@@ -6,12 +6,12 @@
 #include "platform/win/known_folders.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/registry_blob.h"
+#include "platform/win/system_title_bar.h"
 #include "platform/win/thread_hotkeys.h"
 #include "platform/win/version_resource.h"
 #include "runner/process_setup.h"
 #include "runner/win/command_line_win.h"
 #include "runner/win/console.h"
-#include "runner/win/dark_title_bar.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -140,8 +140,14 @@ void titleBar()
     HWND window = ::CreateWindowExW(0, L"STATIC", L"kestrava", WS_OVERLAPPEDWINDOW, 10, 10, 100, 100, nullptr,
                                     nullptr, ::GetModuleHandleW(nullptr), nullptr);
     check(window != nullptr, "a hidden top-level window exists");
-    runner::os::updateTitleBarTheme(window);  // must not fail whatever the theme setting
+    platform::win::applySystemTitleBarTheme(window);  // must not fail whatever the theme setting
     check(::IsWindow(window) && !::IsWindowVisible(window), "title bar theme applied, window still hidden");
+    MSG message{};
+    message.hwnd = window;
+    message.message = WM_DWMCOLORIZATIONCOLORCHANGED;
+    check(platform::win::colourChangeWindow(&message) == window, "a colour change names its window");
+    message.message = WM_SETTINGCHANGE;
+    check(platform::win::colourChangeWindow(&message) == nullptr, "another message is no colour change");
     ::DestroyWindow(window);
 }
 
