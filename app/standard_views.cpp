@@ -3,10 +3,11 @@
 #include "admin/ui/event_log_panel.h"
 #include "automation/osc_reference.h"
 #include "automation/ui/custom_commands_panel.h"
-#include "computers/ui/computer_manager_view.h"
+#include "computers/computer_list_notifier.h"
+#include "computers/computer_providers.h"
 #include "computers/scan_tools.h"
+#include "computers/ui/computer_manager_view.h"
 #include "computers/ui/computer_screens.h"
-#include "core/computer_list_notifier.h"
 #include "core/event_log_notifier.h"
 #include "core/providers.h"
 #include "core/user_file.h"
@@ -34,18 +35,24 @@ namespace app {
 
 namespace {
 
-QCoro::Task<void> refreshComputers(core::ComputerListNotifier &store)
+QCoro::Task<void> refreshComputers(computers::ComputerListNotifier &store)
 {
     co_await store.refreshAllComputers();
 }
 
 } // namespace
 
-shell::ShellScreens standardScreens(core::Providers &providers, platform::UrlOpener &urlOpener)
+shell::ShellScreens standardScreens(
+    core::Providers &providers, computers::ComputerProviders &computerStores, platform::UrlOpener &urlOpener)
 {
     shell::ShellScreens screens;
-    screens.addProjector = [&providers](QWidget *parent) { shell::AddProjectorDialog::open(parent, providers); };
-    screens.manageGroups = [&providers](QWidget *parent) { shell::GroupsManagerDialog::open(parent, providers); };
+    screens.addProjector = [&providers](QWidget *parent) {
+        shell::AddProjectorDialog::open(
+            parent, providers.projectorService(), providers.projectorLink(), providers.environment().clock);
+    };
+    screens.manageGroups = [&providers](QWidget *parent) {
+        shell::GroupsManagerDialog::open(parent, providers.workspaceProvider(), *providers.environment().clock);
+    };
     screens.keyboardShortcuts = [](QWidget *parent) { shell::KeyboardShortcutsDialog::open(parent); };
     screens.userGuide = [](QWidget *parent) { shell::TutorialDialog::open(parent); };
     screens.oscReference = [&providers, &urlOpener](QWidget *parent) {
@@ -60,24 +67,24 @@ shell::ShellScreens standardScreens(core::Providers &providers, platform::UrlOpe
         else if (!opening.opened)
             widgets::showMessageBar(parent, messages.oscReferenceNotOpened(QDir::toNativeSeparators(opening.path)));
     };
-    screens.scanComputers = [&providers](QWidget *parent) {
+    screens.scanComputers = [&providers, &computerStores](QWidget *parent) {
         const core::Environment &environment = providers.environment();
         computers::ComputerScanSetup setup;
         setup.scanTools = [make = providers.hostToolsFactory()]() -> std::shared_ptr<computers::ScanTools> {
             return std::make_shared<computers::ScanTools>(make);
         };
         setup.localInterfaces = environment.localInterfaces;
-        computers::openComputerScanDialog(parent, providers.computerListProvider(), std::move(setup));
+        computers::openComputerScanDialog(parent, computerStores.computerListProvider(), std::move(setup));
     };
-    screens.addComputer = [&providers](QWidget *parent) {
-        computers::openAddComputerDialog(parent, providers.computerListProvider());
+    screens.addComputer = [&computerStores](QWidget *parent) {
+        computers::openAddComputerDialog(parent, computerStores.computerListProvider());
     };
-    screens.refreshComputers = [&providers] { return refreshComputers(providers.computerListProvider()); };
+    screens.refreshComputers = [&computerStores] { return refreshComputers(computerStores.computerListProvider()); };
     return screens;
 }
 
-shell::WorkspaceViews standardWorkspaceViews(
-    core::Providers &providers, platform::UrlOpener &urlOpener, const shell::ShellScreens &screens)
+shell::WorkspaceViews standardWorkspaceViews(core::Providers &providers, computers::ComputerProviders &computerStores,
+    platform::UrlOpener &urlOpener, const shell::ShellScreens &screens)
 {
     core::ProjectorService &projectors = providers.projectorService();
     core::WorkspaceNotifier &workspace = projectors.store();
@@ -99,7 +106,10 @@ shell::WorkspaceViews standardWorkspaceViews(
                 return std::nullopt;
             return shell::CanvasDialogs::Connection { edited->ipAddress, edited->login, edited->password };
         };
-        dialogs.newGroup = [parent, &providers] { return shell::showGroupDialog(parent->window(), providers); };
+        dialogs.newGroup = [parent, &providers] {
+            return shell::showGroupDialog(
+                parent->window(), providers.workspaceProvider(), *providers.environment().clock);
+        };
         dialogs.lightOutput = [parent, &providers](const core::ProjectorNode &node) {
             panels::LightOutputDialog::open(parent->window(), node, providers.projectorLink());
         };
@@ -126,9 +136,9 @@ shell::WorkspaceViews standardWorkspaceViews(
         return panel;
     };
     views.statusTable = [&workspace](QWidget *parent) { return new shell::ProjectorStatusTable(workspace, parent); };
-    views.computerManager = [&providers](QWidget *parent) {
+    views.computerManager = [&computerStores](QWidget *parent) {
         return new computers::ComputerManagerView(
-            providers.computerListProvider(), providers.computersRefreshingProvider(), parent);
+            computerStores.computerListProvider(), computerStores.computersRefreshingProvider(), parent);
     };
     views.logPanel = [&providers](QWidget *parent, int maxHeight) {
         return new admin::EventLogPanel(

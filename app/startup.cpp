@@ -5,17 +5,18 @@
 #include "admin/feedback/installation_id.h"
 #include "admin/ui/about_panel.h"
 #include "admin/ui/feedback_dialog.h"
-#include "admin/ui/my_feedback_dialog.h"
 #include "admin/ui/lock_button.h"
 #include "admin/ui/lock_gate.h"
-#include "admin/ui/update_banner.h"
+#include "admin/ui/my_feedback_dialog.h"
 #include "admin/ui/settings_dialog.h"
+#include "admin/ui/update_banner.h"
 #include "app/standard_views.h"
 #include "automation/automation_providers.h"
 #include "automation/osc_reference.h"
 #include "automation/osc_server_notifier.h"
 #include "automation/scheduler.h"
 #include "automation/ui/scheduled_tasks_panel.h"
+#include "computers/computer_providers.h"
 #include "core/app_settings_notifier.h"
 #include "core/custom_commands_notifier.h"
 #include "core/project_state_notifier.h"
@@ -209,8 +210,8 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         new platform::TitleBarTheme(window.winId(), std::move(system), &window);
 
     // The stores live as long as the window. They are handed to it after its content, so
-    // that the content, which uses them, is destroyed first; the administration and automation
-    // services go before the core stores they stand on.
+    // that the content, which uses them, is destroyed first; the administration, automation and
+    // computer services go before the core stores they stand on.
     auto *providers = new core::Providers(core::Environment { platform::Folders::fromEnvironment() });
     // Before any store reads its file: this instance is the only one, so a save's temporary from
     // before its start belongs to a run that was cut short.
@@ -221,16 +222,19 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     // Read before anything of the application is built: a lock that is on starts locked.
     auto *admin = new admin::AdminProviders(*providers);
     admin::AppLockNotifier &lock = admin->appLockProvider();
+    // Before the project store, which then makes the computer store (and its probing) to watch it.
+    auto *computerStores = new computers::ComputerProviders(*providers);
     auto *project = new shell::CoreProjectStore(providers->projectStateProvider(), &window);
     auto *urlOpener = new platform::DesktopUrlOpener;
     // The window reports its destruction before its children go, so the opener is kept until
     // the stores go (last).
     QObject::connect(providers, &QObject::destroyed, [urlOpener] { delete urlOpener; });
-    shell::ShellScreens screens = standardScreens(*providers, *urlOpener);
+    shell::ShellScreens screens = standardScreens(*providers, *computerStores, *urlOpener);
     screens.scheduledTasks
         = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
     screens.preferences = [providers, automation, admin](QWidget *parent) {
-        admin::SettingsDialog::openPreferences(parent, *providers, automation->oscProvider(), *admin);
+        admin::SettingsDialog::openPreferences(parent, providers->appSettingsProvider(), providers->projectorService(),
+            automation->oscProvider(), admin->appLockProvider());
     };
     screens.lockButton = [&lock](QWidget *parent) { return new admin::LockButton(lock, parent); };
     screens.lockGate = [&lock, providers](QWidget *parent, const std::function<QWidget *(QWidget *)> &makeContent) {
@@ -240,13 +244,14 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         [project] { return project->isDirty(); }, [project] { return project->saveProject(); } };
     screens.about = [updateScreens](QWidget *parent) { admin::AboutPanel::openAbout(parent, updateScreens); };
     wireFeedback(screens, *admin, providers->appSettingsProvider(), window);
-    shell::WorkspaceViews views = standardWorkspaceViews(*providers, *urlOpener, screens);
+    shell::WorkspaceViews views = standardWorkspaceViews(*providers, *computerStores, *urlOpener, screens);
     views.updateBanner = [updateScreens, delay = admin->updateTimings().automaticCheckDelay](
                              QWidget *parent) { return new admin::UpdateBanner(updateScreens, delay, parent); };
     // Built inside the window: moved into it afterwards, the whole content would be styled again.
     window.setCentralWidget(new shell::AppRoot(*providers, *project, screens, views, &window));
     admin->setParent(&window);
     automation->setParent(&window);
+    computerStores->setParent(&window);
     providers->setParent(&window);
     // The window is prepared after the root has started, as the host lets it.
     QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });

@@ -1,7 +1,7 @@
 #include "computers/computer_form.h"
 
+#include "computers/wake_on_lan_service.h"
 #include "core/ipv4_address.h"
-#include "core/wake_on_lan_service.h"
 
 namespace computers {
 
@@ -32,7 +32,7 @@ ComputerFormCheck checkComputerForm(const ComputerFormValues &typed, bool adding
     check.values.ipAddress = canonical.value_or(ip);
 
     const QString mac = typed.macAddress.trimmed();
-    const auto normalized = core::normalizeMac(mac);
+    const auto normalized = computers::normalizeMac(mac);
     if (mac.isEmpty())
         check.mac = MacCheck::empty;
     else if (!normalized)

@@ -1,7 +1,7 @@
 #include "computers/scan_tools.h"
 
+#include "computers/computer_probe.h"
 #include "computers/scan_addresses.h"
-#include "core/computer_probe.h"
 #include "core/detached_task.h"
 #include "platform/host_tools.h"
 
@@ -17,14 +17,14 @@ namespace {
 
 // Runs in the scan's thread, as do the sockets and programs it starts.
 QCoro::Task<std::optional<ComputerScanResult>> probeHost(
-    QString ip, ComputerScanOptions options, platform::HostTools *tools, const core::ProbeStop &stop)
+    QString ip, ComputerScanOptions options, platform::HostTools *tools, const computers::ProbeStop &stop)
 {
     // Only a dotted IPv4 address reaches a socket or the ping program.
     const auto address = dottedToInt(ip);
     if (!address)
         co_return std::nullopt;
     for (const quint16 port : std::as_const(options.ports)) {
-        const int ms = co_await core::probeTcpPort(*address, port, options.connectTimeout, stop);
+        const int ms = co_await computers::probeTcpPort(*address, port, options.connectTimeout, stop);
         if (ms >= 0)
             co_return ComputerScanResult { ip, std::nullopt, ms };
     }
@@ -37,7 +37,7 @@ QCoro::Task<std::optional<ComputerScanResult>> probeHost(
 }
 
 QCoro::Task<QList<std::optional<ComputerScanResult>>> probeAll(
-    QStringList ips, ComputerScanOptions options, platform::HostTools *tools, const core::ProbeStop &stop)
+    QStringList ips, ComputerScanOptions options, platform::HostTools *tools, const computers::ProbeStop &stop)
 {
     // Every probe starts now; their answers are taken in address order.
     std::vector<QCoro::Task<std::optional<ComputerScanResult>>> probes;
@@ -69,7 +69,7 @@ QCoro::Task<bool> clearArpCacheOf(platform::HostTools *tools)
 
 ScanTools::ScanTools(MakeTools make)
     : m_context(std::make_unique<QObject>())
-    , m_never(new core::ProbeStop(m_context.get()))
+    , m_never(new computers::ProbeStop(m_context.get()))
 {
     m_thread.setObjectName(QStringLiteral("PC scan"));
     m_context->moveToThread(&m_thread);
@@ -119,7 +119,7 @@ QCoro::Task<QList<std::optional<ComputerScanResult>>> ScanTools::probeHosts(QStr
 {
     // Not a coroutine itself: the lists are copied into the work, which crosses to the thread.
     QList<std::optional<ComputerScanResult>> none(ips.size());
-    core::ProbeStop *never = m_never;
+    computers::ProbeStop *never = m_never;
     return call<QList<std::optional<ComputerScanResult>>>(
         [ips, options, never](platform::HostTools *tools) { return probeAll(ips, options, tools, *never); },
         std::move(none));

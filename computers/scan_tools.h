@@ -17,11 +17,9 @@ namespace platform {
 class HostTools;
 }
 
-namespace core {
-class ProbeStop;
-}
-
 namespace computers {
+
+class ProbeStop;
 
 // The probing of a PC scan (the connections, ping, the neighbour table, the cache clear), run
 // in a thread of its own: a batch opens a hundred sockets, which on the UI loop froze the
@@ -55,7 +53,7 @@ private:
     QThread m_thread;
     std::unique_ptr<QObject> m_context; // lives in m_thread
     // Never set (a scan stops between batches); a child of m_context.
-    core::ProbeStop *m_never = nullptr;
+    computers::ProbeStop *m_never = nullptr;
     std::unique_ptr<platform::HostTools> m_tools; // made, used and destroyed in m_thread
 };
 

@@ -1,7 +1,7 @@
 #include "core/project_state_notifier.h"
 
 #include "core/computer_codec.h"
-#include "core/computer_list_notifier.h"
+#include "core/computer_document.h"
 #include "core/event_log_notifier.h"
 #include "core/json_text.h"
 #include "core/project_codec.h"
@@ -211,6 +211,7 @@ bool saveRecentProjects(const QString &recentFilePath, const QStringList &list)
 ProjectStateNotifier::ProjectStateNotifier(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_computers(m_services.computers)
     , m_recentFile(m_services.recentProjectsFilePath, m_services.fileReports)
 {
     if (const auto document = m_recentFile.readJson()) {
@@ -227,8 +228,8 @@ ProjectStateNotifier::ProjectStateNotifier(Services services, QObject *parent)
     }
     if (m_services.scheduledTasks)
         connect(m_services.scheduledTasks, &ScheduledTasksNotifier::replaced, this, &ProjectStateNotifier::watchTasks);
-    if (m_services.computers)
-        connect(m_services.computers, &ComputerListNotifier::documentChanged, this, [this] {
+    if (m_computers)
+        connect(m_computers, &ComputerDocument::documentChanged, this, [this] {
             if (!m_loadingProject)
                 markDirty();
         });
@@ -331,9 +332,9 @@ bool ProjectStateNotifier::saveProjectTo(const QString &path)
     }
     if (m_services.scheduledTasks)
         document.scheduledTasks = m_services.scheduledTasks->state();
-    if (m_services.computers) {
-        document.computers = computersToJson(m_services.computers->state());
-        document.computerGroups = computerGroupsToJson(m_services.computers->groups());
+    if (m_computers) {
+        document.computers = computersToJson(m_computers->state());
+        document.computerGroups = computerGroupsToJson(m_computers->groups());
     }
     const auto parsed = json::parse(encodeProjectDocument(document));
     if (!parsed) {
@@ -406,9 +407,9 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     if (m_services.scheduledTasks)
         m_services.scheduledTasks->setTasks(read.tasks);
     // A file without computer sections leaves the computers as they are.
-    if (m_services.computers && (read.computers || read.computerGroups)) {
-        m_services.computers->replaceAll(read.computers.value_or(m_services.computers->state()),
-            read.computerGroups.value_or(m_services.computers->groups()));
+    if (m_computers && (read.computers || read.computerGroups)) {
+        m_computers->replaceAll(read.computers.value_or(m_computers->state()),
+            read.computerGroups.value_or(m_computers->groups()));
     }
     m_loadingProject = false;
 

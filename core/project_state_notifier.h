@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/computer_document.h"
 #include "core/computer_node.h"
 #include "core/projector_group.h"
 #include "core/projector_node.h"
@@ -9,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <optional>
@@ -20,7 +22,6 @@ struct Folders;
 
 namespace core {
 
-class ComputerListNotifier;
 class EventLogNotifier;
 class ScheduledTasksNotifier;
 class ProjectorService;
@@ -94,7 +95,8 @@ public:
         // Reads every projector once a project is open.
         ProjectorService *projectors = nullptr;
         ScheduledTasksNotifier *scheduledTasks = nullptr;
-        ComputerListNotifier *computers = nullptr;
+        // What the project file keeps of the show computers; none leaves them out of the file.
+        ComputerDocument *computers = nullptr;
         EventLogNotifier *eventLog = nullptr;
         QString recentProjectsFilePath; // <user folder>/recent.json
         // Told when recent.json cannot be written or read whole.
@@ -144,6 +146,8 @@ private:
     void storeRecent(const QStringList &recent);
 
     Services m_services;
+    // Made and owned by another subsystem, which may go first when the application ends.
+    QPointer<ComputerDocument> m_computers;
     UserFile m_recentFile;
     platform::FileDialogs *m_dialogs = nullptr;
     ProjectState m_state;

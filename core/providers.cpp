@@ -2,7 +2,6 @@
 
 #include "core/app_closing.h"
 #include "core/app_settings_notifier.h"
-#include "core/computer_list_notifier.h"
 #include "core/custom_commands_notifier.h"
 #include "core/event_log_notifier.h"
 #include "core/project_state_notifier.h"
@@ -103,30 +102,6 @@ std::function<std::unique_ptr<platform::HostTools>()> Providers::hostToolsFactor
     };
 }
 
-ComputerListNotifier &Providers::computerListProvider()
-{
-    if (m_computerList)
-        return *m_computerList;
-    ComputerListNotifier::Services services;
-    services.clock = m_environment.clock.get();
-    services.appClosing = m_appClosing.get();
-    services.logEvent = [this](LogEntry entry) { eventLogProvider().addLogEntry(std::move(entry)); };
-    const auto makeTools = hostToolsFactory();
-    services.prober = std::make_unique<ComputerProbeIsolate>(makeTools, m_environment.computerTimings.workerReadyLimit);
-    services.network = std::make_unique<WakeOnLanService>(
-        *m_environment.clock, m_environment.localInterfaces, m_environment.wakeOnLan);
-    services.hostTools = std::shared_ptr<platform::HostTools>(makeTools());
-    services.timings = m_environment.computerTimings;
-    services.probe = m_environment.computerProbe;
-    m_computerList = std::make_unique<ComputerListNotifier>(std::move(services));
-    return *m_computerList;
-}
-
-ComputersRefreshingNotifier &Providers::computersRefreshingProvider()
-{
-    return computerListProvider().refreshing();
-}
-
 ProjectStateNotifier &Providers::projectStateProvider()
 {
     if (!m_projectState) {
@@ -134,7 +109,7 @@ ProjectStateNotifier &Providers::projectStateProvider()
         services.workspace = &workspaceProvider();
         services.projectors = &projectorService();
         services.scheduledTasks = &scheduledTasksProvider();
-        services.computers = &computerListProvider();
+        services.computers = m_computerDocument ? &m_computerDocument() : nullptr;
         services.eventLog = &eventLogProvider();
         services.recentProjectsFilePath = recentProjectsFilePath(m_environment.folders);
         services.fileReports = &userFileReports();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/clock.h"
-#include "core/computer_settings.h"
 #include "core/projector_link.h"
 #include "core/projector_service.h"
 #include "core/window_active_notifier.h"
@@ -19,8 +18,7 @@ namespace core {
 
 class AppClosing;
 class AppSettingsNotifier;
-class ComputerListNotifier;
-class ComputersRefreshingNotifier;
+class ComputerDocument;
 class ProjectStateNotifier;
 class SecureStore;
 class CustomCommandsNotifier;
@@ -35,9 +33,6 @@ struct Environment {
     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
     ntcontrol::Timeouts linkTimeouts;
     workspace::Timings workspaceTimings;
-    computers::Timings computerTimings;
-    computers::ProbeSettings computerProbe;
-    computers::WakeSettings wakeOnLan;
     // Every program the computers' probes, the PC scan and the remote shut-down start, with one
     // budget of programs alive at once for the whole application.
     std::shared_ptr<platform::ChildProcesses> childProcesses = std::make_shared<platform::ChildProcesses>();
@@ -86,11 +81,10 @@ public:
     // on the environment's one set of child processes; none when the environment has no tools.
     std::function<std::unique_ptr<platform::HostTools>()> hostToolsFactory() const;
 
-    // The show computers and their groups, kept in the project file. Starts the probe worker
-    // and the periodic probe when first read.
-    ComputerListNotifier &computerListProvider();
-    // True while the operator's refresh of the computers runs.
-    ComputersRefreshingNotifier &computersRefreshingProvider();
+    // What the project file keeps of the show computers. Their subsystem hands in how to make
+    // its store before the project store is first read (and takes it back when it goes); without
+    // it a project leaves the computers as they are and saves none.
+    void setComputerDocument(std::function<ComputerDocument &()> make) { m_computerDocument = std::move(make); }
     // The open project, its unsaved changes and the recent projects (recent.json).
     ProjectStateNotifier &projectStateProvider();
     // Sealed records (the application lock) in a file and the registry copy.
@@ -106,12 +100,12 @@ private:
     std::unique_ptr<UserFileReports> m_userFileReports;
     std::unique_ptr<CustomCommandsNotifier> m_customCommands;
     std::unique_ptr<ScheduledTasksNotifier> m_scheduledTasks;
-    std::unique_ptr<ComputerListNotifier> m_computerList;
+    std::function<ComputerDocument &()> m_computerDocument;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<WorkspaceNotifier> m_workspace;
     // Goes before the store it writes to.
     std::unique_ptr<ProjectorService> m_projectorService;
-    // Last: it watches the workspace, the tasks and the computers.
+    // Last: it watches the workspace and the tasks (and the computers, which live elsewhere).
     std::unique_ptr<ProjectStateNotifier> m_projectState;
 };
 

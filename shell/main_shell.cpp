@@ -46,7 +46,7 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
         column->addWidget(views.updateBanner(this));
     m_header = new WorkspaceHeader(*m_actions, screens, this);
     column->addWidget(m_header);
-    m_content = new WorkspaceContent(providers, views, this);
+    m_content = new WorkspaceContent(providers.appSettingsProvider(), views, this);
     column->addWidget(m_content, 1);
 
     // Queued: the request may come from inside the close event that it answers.

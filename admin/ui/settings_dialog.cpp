@@ -1,11 +1,9 @@
 #include "admin/ui/settings_dialog.h"
 
-#include "admin/admin_providers.h"
 #include "admin/ui/app_lock_settings_panel.h"
 #include "core/app_settings_notifier.h"
 #include "core/osc_server_switch.h"
 #include "core/projector_service.h"
-#include "core/providers.h"
 #include "l10n/app_localizations.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
@@ -280,12 +278,11 @@ QWidget *SettingsDialog::buildOscPage()
     return page;
 }
 
-void SettingsDialog::openPreferences(
-    QWidget *parent, core::Providers &core, core::OscServerSwitch &osc, AdminProviders &admin)
+void SettingsDialog::openPreferences(QWidget *parent, core::AppSettingsNotifier &settings,
+    core::ProjectorService &projectors, core::OscServerSwitch &osc, AppLockNotifier &appLock)
 {
-    auto *dialog = new SettingsDialog(Stores { core.appSettingsProvider(), core.projectorService(), osc,
-                                          systemNetworkAdapters(), &admin.appLockProvider() },
-        parent);
+    auto *dialog
+        = new SettingsDialog(Stores { settings, projectors, osc, systemNetworkAdapters(), &appLock }, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
 }

@@ -14,7 +14,6 @@ class QTabWidget;
 namespace core {
 class AppSettingsNotifier;
 class OscServerSwitch;
-class Providers;
 class ProjectorService;
 } // namespace core
 
@@ -24,7 +23,6 @@ class ToggleSwitch;
 
 namespace admin {
 
-class AdminProviders;
 class AppLockNotifier;
 
 // The preferences: status-poll interval, language and the OSC server. Edits a working copy taken
@@ -50,8 +48,8 @@ public:
     explicit SettingsDialog(Stores stores, QWidget *parent = nullptr);
 
     // The menu bar's Edit > Preferences entry.
-    static void openPreferences(
-        QWidget *parent, core::Providers &core, core::OscServerSwitch &osc, AdminProviders &admin);
+    static void openPreferences(QWidget *parent, core::AppSettingsNotifier &settings, core::ProjectorService &projectors,
+        core::OscServerSwitch &osc, AppLockNotifier &appLock);
 
     // The language choices in their order: "system", then the catalogue's languages.
     static QStringList languageCodes();

@@ -2,15 +2,15 @@
 #include "bench/common/lateness_probe.h"
 #include "bench/common/median_time.h"
 #include "bench/common/simulator_thread.h"
+#include "computers/computer_list_notifier.h"
 #include "computers/computer_scan.h"
 #include "computers/scan_addresses.h"
 #include "computers/scan_tools.h"
 #include "computers/ui/computer_manager_view.h"
 #include "computers/ui/computer_table.h"
-#include "core/computer_list_notifier.h"
 #include "l10n/app_localizations.h"
 #include "platform/host_tools.h"
-#include "tests/support/computer_rig.h"
+#include "tests/computers/computer_rig.h"
 #include "tests/support/computer_simulator.h"
 
 #include <QApplication>

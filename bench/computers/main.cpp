@@ -1,12 +1,12 @@
 // kestrava-bench-computers: one probe round over 200 simulated computers, a third of them off.
 #include "bench/common/lateness_probe.h"
 #include "bench/common/simulator_thread.h"
+#include "computers/computer_list_notifier.h"
+#include "computers/computer_probe_isolate.h"
 #include "core/clock.h"
-#include "core/computer_list_notifier.h"
-#include "core/computer_probe_isolate.h"
 #include "platform/host_tools.h"
+#include "tests/computers/computer_rig.h"
 #include "tests/support/child_count.h"
-#include "tests/support/computer_rig.h"
 #include "tests/support/computer_simulator.h"
 
 #include <QCoreApplication>
@@ -71,16 +71,16 @@ int main(int argc, char *argv[])
     const platform::ToolCommand launcher = peers.simulator().launcher(program);
 
     const auto processes = std::make_shared<platform::ChildProcesses>();
-    const core::computers::ProbeSettings settings { { ports.smb, ports.rpc } };
+    const computers::ProbeSettings settings { { ports.smb, ports.rpc } };
     core::SystemClock clock;
-    core::ComputerListNotifier::Services services;
+    computers::ComputerListNotifier::Services services;
     services.clock = &clock;
     services.probe = settings;
     services.timings.probePeriod = 1h;
-    services.prober = std::make_unique<core::ComputerProbeIsolate>([launcher, processes] {
+    services.prober = std::make_unique<computers::ComputerProbeIsolate>([launcher, processes] {
         return std::make_unique<platform::HostTools>(platform::systemToolFlavour(), processes->runner(launcher));
     });
-    core::ComputerListNotifier store(std::move(services));
+    computers::ComputerListNotifier store(std::move(services));
 
     // One probe of each kind of host on its own: the slowest bounds a round that runs them all
     // at once.

@@ -1,7 +1,7 @@
 #include "computers/ui/computer_manager_header.h"
 
-#include "core/computer_list_notifier.h"
-#include "core/computers_refreshing_notifier.h"
+#include "computers/computer_list_notifier.h"
+#include "computers/computers_refreshing_notifier.h"
 #include "core/detached_task.h"
 #include "l10n/app_localizations.h"
 #include "widgets/confirm_dialog.h"
@@ -70,7 +70,7 @@ ComputerCounts countComputers(const QList<core::ComputerNode> &computers)
 }
 
 ComputerManagerHeader::ComputerManagerHeader(
-    core::ComputerListNotifier &store, core::ComputersRefreshingNotifier &refreshing, QWidget *parent)
+    computers::ComputerListNotifier &store, computers::ComputersRefreshingNotifier &refreshing, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_refreshing(refreshing)
@@ -166,8 +166,8 @@ ComputerManagerHeader::ComputerManagerHeader(
     m_shutDown = actionButton(u"shutDown"_s, Action::shutDown);
     m_delete = actionButton(u"delete"_s, Action::remove);
 
-    connect(&m_store, &core::ComputerListNotifier::changed, this, &ComputerManagerHeader::rebuild);
-    connect(&m_refreshing, &core::ComputersRefreshingNotifier::changed, this, &ComputerManagerHeader::rebuild);
+    connect(&m_store, &computers::ComputerListNotifier::changed, this, &ComputerManagerHeader::rebuild);
+    connect(&m_refreshing, &computers::ComputersRefreshingNotifier::changed, this, &ComputerManagerHeader::rebuild);
     applyColors();
     retranslate();
     rebuild();
@@ -252,7 +252,7 @@ void ComputerManagerHeader::confirm(Action action)
         dialog->confirmButton()->setStyleSheet({});
         widgets::setButtonVariant(dialog->confirmButton(), widgets::ButtonVariant::filled);
     }
-    QPointer<core::ComputerListNotifier> store = &m_store;
+    QPointer<computers::ComputerListNotifier> store = &m_store;
     connect(dialog, &QDialog::accepted, this, [store, action] {
         if (!store)
             return;

@@ -10,15 +10,14 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace core {
-class ComputerListNotifier;
-class ComputersRefreshingNotifier;
-}
 namespace widgets {
 class StatusCountLabel;
 }
 
 namespace computers {
+
+class ComputerListNotifier;
+class ComputersRefreshingNotifier;
 
 // How many computers are listed, in each state and selected.
 struct ComputerCounts {
@@ -43,7 +42,7 @@ public:
     static constexpr int height = 48;
 
     ComputerManagerHeader(
-        core::ComputerListNotifier &store, core::ComputersRefreshingNotifier &refreshing, QWidget *parent = nullptr);
+        computers::ComputerListNotifier &store, computers::ComputersRefreshingNotifier &refreshing, QWidget *parent = nullptr);
 
     const ComputerCounts &counts() const { return m_counts; }
 
@@ -59,8 +58,8 @@ private:
     void applyColors();
     void confirm(Action action);
 
-    core::ComputerListNotifier &m_store;
-    core::ComputersRefreshingNotifier &m_refreshing;
+    computers::ComputerListNotifier &m_store;
+    computers::ComputersRefreshingNotifier &m_refreshing;
     ComputerCounts m_counts;
     QCheckBox *m_selectAll;
     widgets::StatusCountLabel *m_total;

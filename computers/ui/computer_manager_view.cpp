@@ -1,9 +1,9 @@
 #include "computers/ui/computer_manager_view.h"
 
+#include "computers/computer_list_notifier.h"
 #include "computers/ui/computer_edit_dialog.h"
 #include "computers/ui/computer_manager_header.h"
 #include "computers/ui/computer_table.h"
-#include "core/computer_list_notifier.h"
 #include "core/detached_task.h"
 
 #include <QKeyEvent>
@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace computers {
 
 ComputerManagerView::ComputerManagerView(
-    core::ComputerListNotifier &store, core::ComputersRefreshingNotifier &refreshing, QWidget *parent)
+    computers::ComputerListNotifier &store, computers::ComputersRefreshingNotifier &refreshing, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
 {
@@ -36,7 +36,7 @@ ComputerManagerView::ComputerManagerView(
 
 void ComputerManagerView::editComputer(const core::ComputerNode &computer)
 {
-    QPointer<core::ComputerListNotifier> store = &m_store;
+    QPointer<computers::ComputerListNotifier> store = &m_store;
     const QString id = computer.id;
     auto *dialog = ComputerEditDialog::forEditing(
         { computer.name, computer.ipAddress, computer.macAddress, computer.notes },
@@ -54,7 +54,7 @@ std::function<void()> ComputerManagerView::bindingFor(const QKeyEvent &event)
     const auto mods = event.modifiers() & ~Qt::KeypadModifier;
     const bool plain = mods == Qt::NoModifier;
     const bool ctrlOrMeta = mods == Qt::ControlModifier || mods == Qt::MetaModifier;
-    QPointer<core::ComputerListNotifier> store = &m_store;
+    QPointer<computers::ComputerListNotifier> store = &m_store;
     switch (event.key()) {
     case Qt::Key_A:
         if (ctrlOrMeta)

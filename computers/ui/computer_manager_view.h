@@ -7,12 +7,13 @@
 class QKeyEvent;
 
 namespace core {
-class ComputerListNotifier;
 struct ComputerNode;
-class ComputersRefreshingNotifier;
 }
 
 namespace computers {
+
+class ComputerListNotifier;
+class ComputersRefreshingNotifier;
 
 class ComputerManagerHeader;
 class ComputerTable;
@@ -24,7 +25,7 @@ class ComputerManagerView : public QWidget {
     Q_OBJECT
 public:
     ComputerManagerView(
-        core::ComputerListNotifier &store, core::ComputersRefreshingNotifier &refreshing, QWidget *parent = nullptr);
+        computers::ComputerListNotifier &store, computers::ComputersRefreshingNotifier &refreshing, QWidget *parent = nullptr);
 
     ComputerTable *table() const { return m_table; }
     ComputerManagerHeader *header() const { return m_header; }
@@ -40,7 +41,7 @@ private:
     std::function<void()> bindingFor(const QKeyEvent &event);
     bool handleKey(QEvent *event);
 
-    core::ComputerListNotifier &m_store;
+    computers::ComputerListNotifier &m_store;
     ComputerTable *m_table;
     ComputerManagerHeader *m_header;
 };

@@ -142,17 +142,10 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
 {
     setObjectName(u"ComputerScanDialog"_s);
     setModal(true);
-    const auto roles = widgets::ThemeRoles::of(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    titleRow->addWidget(iconLabel(u"wifi_tethering"_s, roles.primary, titleIconSize, this));
-    m_title = widgets::makeHeading({}, this);
-    titleRow->addWidget(m_title, 1);
-    column->addLayout(titleRow);
+    column->addLayout(buildTitle());
 
     auto *content = new QWidget(this);
     content->setFixedSize(contentWidth, contentHeight);
@@ -160,7 +153,33 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(10);
     column->addWidget(content);
+    buildPages(contentColumn);
+    buildProgress(contentColumn);
+    buildResults(contentColumn);
+    column->addLayout(buildButtons());
 
+    retranslate();
+    rebuild();
+    QPointer self = this;
+    core::startDetached([self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->loadScanInterfaces();
+    }, u"Listing the network adapters"_s);
+}
+
+QLayout *ComputerScanDialog::buildTitle()
+{
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    titleRow->addWidget(iconLabel(u"wifi_tethering"_s, widgets::ThemeRoles::of(this).primary, titleIconSize, this));
+    m_title = widgets::makeHeading({}, this);
+    titleRow->addWidget(m_title, 1);
+    return titleRow;
+}
+
+void ComputerScanDialog::buildPages(QVBoxLayout *contentColumn)
+{
+    QWidget *content = contentColumn->parentWidget();
     m_tabs = new QTabBar(content);
     m_tabs->setObjectName(u"tabs"_s);
     m_tabs->setExpanding(true);
@@ -170,15 +189,35 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     m_pages = new QStackedWidget(content);
     contentColumn->addWidget(m_pages);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    m_pages->addWidget(buildRangePage());
+    m_pages->addWidget(buildAdapterPage());
 
-    // The range tab: start and end side by side with an arrow between them.
+    // A refused range is said under the fields it came from.
+    for (int tab : { rangeTab, adapterTab }) {
+        QLabel *error = widgets::makeFieldError(m_pages->widget(tab));
+        error->setObjectName(u"rangeError"_s);
+        auto *pageColumn = qobject_cast<QVBoxLayout *>(m_pages->widget(tab)->layout());
+        pageColumn->addWidget(error);
+        // The taller page sets the height; the other keeps its lines at the top, so that a
+        // message appearing does not move the fields under the pointer.
+        pageColumn->addStretch(1);
+        m_rangeErrors[std::size_t(tab)] = error;
+    }
+    connect(m_startIp->edit(), &QLineEdit::textEdited, this, [this] { showRangeError(rangeTab, {}); });
+    connect(m_endIp->edit(), &QLineEdit::textEdited, this, [this] { showRangeError(rangeTab, {}); });
+}
+
+// Start and end side by side with an arrow between them.
+QWidget *ComputerScanDialog::buildRangePage()
+{
+    const QColor secondaryText = widgets::ThemeRoles::of(this).secondaryText;
     auto *rangePage = new QWidget(m_pages);
     auto *rangeColumn = new QVBoxLayout(rangePage);
     rangeColumn->setContentsMargins(0, 0, 0, 0);
     rangeColumn->setSpacing(8);
     m_rangeInfo = widgets::makePlainLabel({}, rangePage);
     m_rangeInfo->setWordWrap(true);
-    setTextColor(m_rangeInfo, roles.secondaryText);
+    setTextColor(m_rangeInfo, secondaryText);
     rangeColumn->addWidget(m_rangeInfo);
     auto *fields = new QHBoxLayout;
     fields->setSpacing(10);
@@ -187,7 +226,7 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     m_startIp->edit()->setText(defaultStart);
     m_endIp->edit()->setText(defaultEnd);
     fields->addWidget(m_startIp, 1);
-    auto *arrow = iconLabel(u"arrow_forward"_s, roles.secondaryText, 18, rangePage);
+    auto *arrow = iconLabel(u"arrow_forward"_s, secondaryText, 18, rangePage);
     arrow->setObjectName(u"rangeArrow"_s);
     // From start to end, which lies on the left in a right-to-left window.
     if (isRightToLeft())
@@ -195,16 +234,19 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     fields->addWidget(arrow, 0, Qt::AlignBottom);
     fields->addWidget(m_endIp, 1);
     rangeColumn->addLayout(fields);
-    m_pages->addWidget(rangePage);
+    return rangePage;
+}
 
-    // The adapter tab.
+// While the adapters are listed, a spinner; then none found, or the choice and its range.
+QWidget *ComputerScanDialog::buildAdapterPage()
+{
     auto *adapterPage = new QWidget(m_pages);
     auto *adapterColumn = new QVBoxLayout(adapterPage);
     adapterColumn->setContentsMargins(0, 0, 0, 0);
     adapterColumn->setSpacing(8);
     m_autoInfo = widgets::makePlainLabel({}, adapterPage);
     m_autoInfo->setWordWrap(true);
-    setTextColor(m_autoInfo, roles.secondaryText);
+    setTextColor(m_autoInfo, widgets::ThemeRoles::of(this).secondaryText);
     adapterColumn->addWidget(m_autoInfo);
     m_adapterState = new QStackedWidget(adapterPage);
     auto *detectingRow = new QWidget(m_adapterState);
@@ -233,24 +275,14 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     chooserColumn->addWidget(m_scanRange);
     m_adapterState->addWidget(chooser);
     adapterColumn->addWidget(m_adapterState);
-    m_pages->addWidget(adapterPage);
     connect(m_adapters, &QComboBox::activated, this, &ComputerScanDialog::selectInterface);
+    return adapterPage;
+}
 
-    // A refused range is said under the fields it came from.
-    for (int tab : { rangeTab, adapterTab }) {
-        QLabel *error = widgets::makeFieldError(m_pages->widget(tab));
-        error->setObjectName(u"rangeError"_s);
-        auto *pageColumn = qobject_cast<QVBoxLayout *>(m_pages->widget(tab)->layout());
-        pageColumn->addWidget(error);
-        // The taller page sets the height; the other keeps its lines at the top, so that a
-        // message appearing does not move the fields under the pointer.
-        pageColumn->addStretch(1);
-        m_rangeErrors[std::size_t(tab)] = error;
-    }
-    connect(m_startIp->edit(), &QLineEdit::textEdited, this, [this] { showRangeError(rangeTab, {}); });
-    connect(m_endIp->edit(), &QLineEdit::textEdited, this, [this] { showRangeError(rangeTab, {}); });
-
-    // Progress while scanning; the number found afterwards.
+// Progress while scanning; the number found afterwards.
+void ComputerScanDialog::buildProgress(QVBoxLayout *contentColumn)
+{
+    QWidget *content = contentColumn->parentWidget();
     m_progressBlock = new QWidget(content);
     auto *progressColumn = new QVBoxLayout(m_progressBlock);
     progressColumn->setContentsMargins(0, 0, 0, 0);
@@ -268,6 +300,7 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     progressRow->addWidget(m_progressText, 1);
     progressColumn->addLayout(progressRow);
     contentColumn->addWidget(m_progressBlock);
+
     m_foundBlock = new QWidget(content);
     auto *foundRow = new QHBoxLayout(m_foundBlock);
     foundRow->setContentsMargins(0, 0, 0, 0);
@@ -278,8 +311,12 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     setTextColor(m_foundText, green());
     foundRow->addWidget(m_foundText, 1);
     contentColumn->addWidget(m_foundBlock);
+}
 
-    // The hosts found, or what to do while there are none.
+// The hosts found, or what to do while there are none.
+void ComputerScanDialog::buildResults(QVBoxLayout *contentColumn)
+{
+    QWidget *content = contentColumn->parentWidget();
     m_resultBox = new QStackedWidget(content);
     m_resultBox->setObjectName(u"results"_s);
     auto *empty = new QWidget(m_resultBox);
@@ -291,7 +328,7 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     m_emptyText = widgets::makePlainLabel({}, empty);
     m_emptyText->setObjectName(u"emptyText"_s);
     m_emptyText->setAlignment(Qt::AlignCenter);
-    setTextColor(m_emptyText, roles.secondaryText);
+    setTextColor(m_emptyText, widgets::ThemeRoles::of(this).secondaryText);
     emptyColumn->addWidget(m_emptyText);
     emptyColumn->addStretch(1);
     m_resultBox->addWidget(empty);
@@ -305,7 +342,10 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     scroll->setWidget(list);
     m_resultBox->addWidget(scroll);
     contentColumn->addWidget(m_resultBox, 1);
+}
 
+QLayout *ComputerScanDialog::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     m_toggleAll = widgets::makeButton({}, widgets::ButtonVariant::text, this);
@@ -323,19 +363,11 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_scanButton);
     buttons->addWidget(m_addButton);
-    column->addLayout(buttons);
     connect(m_toggleAll, &QPushButton::clicked, this, &ComputerScanDialog::toggleAllScanResults);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_scanButton, &QPushButton::clicked, this, &ComputerScanDialog::runComputerScan);
     connect(m_addButton, &QPushButton::clicked, this, &ComputerScanDialog::addSelectedComputers);
-
-    retranslate();
-    rebuild();
-    QPointer self = this;
-    core::startDetached([self]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->loadScanInterfaces();
-    }, u"Listing the network adapters"_s);
+    return buttons;
 }
 
 ComputerScanDialog::~ComputerScanDialog()

@@ -17,6 +17,7 @@
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -76,6 +77,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The building steps, top to bottom.
+    QLayout *buildTitle();
+    void buildPages(QVBoxLayout *contentColumn);
+    QWidget *buildRangePage();
+    QWidget *buildAdapterPage();
+    void buildProgress(QVBoxLayout *contentColumn);
+    void buildResults(QVBoxLayout *contentColumn);
+    QLayout *buildButtons();
+
     QCoro::Task<void> loadScanInterfaces();
     QCoro::Task<void> scan();
     void fillAdapters();

@@ -1,7 +1,7 @@
 #include "computers/ui/computer_screens.h"
 
+#include "computers/computer_list_notifier.h"
 #include "computers/ui/computer_edit_dialog.h"
-#include "core/computer_list_notifier.h"
 
 #include <QPointer>
 
@@ -18,12 +18,12 @@ core::ComputerNode newComputer(const ComputerFormValues &values, qint64 idMicros
     return node;
 }
 
-ComputerEditDialog *openAddComputerDialog(QWidget *parent, core::ComputerListNotifier &store)
+ComputerEditDialog *openAddComputerDialog(QWidget *parent, computers::ComputerListNotifier &store)
 {
     QSet<QString> existing;
     for (const core::ComputerNode &computer : store.state())
         existing.insert(computer.ipAddress);
-    QPointer<core::ComputerListNotifier> target = &store;
+    QPointer<computers::ComputerListNotifier> target = &store;
     auto *dialog = ComputerEditDialog::forAdding(
         existing,
         [target](const ComputerFormValues &values) {
@@ -36,9 +36,9 @@ ComputerEditDialog *openAddComputerDialog(QWidget *parent, core::ComputerListNot
     return dialog;
 }
 
-ComputerScanDialog *openComputerScanDialog(QWidget *parent, core::ComputerListNotifier &store, ComputerScanSetup setup)
+ComputerScanDialog *openComputerScanDialog(QWidget *parent, computers::ComputerListNotifier &store, ComputerScanSetup setup)
 {
-    QPointer<core::ComputerListNotifier> target = &store;
+    QPointer<computers::ComputerListNotifier> target = &store;
     auto *dialog = new ComputerScanDialog(
         std::move(setup),
         [target](const QList<core::ComputerNode> &computers) {

@@ -1,6 +1,6 @@
 #include "computers/ui/computer_table.h"
 
-#include "core/computer_list_notifier.h"
+#include "computers/computer_list_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/icons.h"
 #include "widgets/sort_header.h"
@@ -174,11 +174,11 @@ private:
 
 } // namespace
 
-ComputerTableModel::ComputerTableModel(core::ComputerListNotifier &store, QObject *parent)
+ComputerTableModel::ComputerTableModel(computers::ComputerListNotifier &store, QObject *parent)
     : QAbstractTableModel(parent)
     , m_store(store)
 {
-    connect(&m_store, &core::ComputerListNotifier::changed, this, &ComputerTableModel::scheduleRefresh);
+    connect(&m_store, &computers::ComputerListNotifier::changed, this, &ComputerTableModel::scheduleRefresh);
     m_rows = sortedComputers(m_store.state(), m_sortColumn, m_sortAscending);
 }
 
@@ -285,7 +285,7 @@ QVariant ComputerTableModel::headerData(int section, Qt::Orientation orientation
     return {};
 }
 
-ComputerTable::ComputerTable(core::ComputerListNotifier &store, EditCallback onEdit, QWidget *parent)
+ComputerTable::ComputerTable(computers::ComputerListNotifier &store, EditCallback onEdit, QWidget *parent)
     : QTableView(parent)
     , m_store(store)
     , m_onEdit(std::move(onEdit))

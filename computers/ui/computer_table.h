@@ -10,11 +10,9 @@
 #include <functional>
 #include <optional>
 
-namespace core {
-class ComputerListNotifier;
-}
-
 namespace computers {
+
+class ComputerListNotifier;
 
 struct ComputerTableMetrics {
     static constexpr int headerHeight = 48;
@@ -29,7 +27,7 @@ struct ComputerTableMetrics {
 class ComputerTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit ComputerTableModel(core::ComputerListNotifier &store, QObject *parent = nullptr);
+    explicit ComputerTableModel(computers::ComputerListNotifier &store, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -52,7 +50,7 @@ Q_SIGNALS:
 private:
     void scheduleRefresh();
 
-    core::ComputerListNotifier &m_store;
+    computers::ComputerListNotifier &m_store;
     QList<core::ComputerNode> m_rows;
     ComputerColumn m_sortColumn = ComputerColumn::name;
     bool m_sortAscending = true;
@@ -67,7 +65,7 @@ class ComputerTable : public QTableView {
 public:
     using EditCallback = std::function<void(const core::ComputerNode &)>;
 
-    ComputerTable(core::ComputerListNotifier &store, EditCallback onEdit, QWidget *parent = nullptr);
+    ComputerTable(computers::ComputerListNotifier &store, EditCallback onEdit, QWidget *parent = nullptr);
 
     ComputerTableModel *computerModel() const { return m_model; }
     std::optional<int> hoveredRow() const { return m_hovered; }
@@ -86,7 +84,7 @@ private:
     void setHovered(std::optional<int> row);
     void updateSortIndicator();
 
-    core::ComputerListNotifier &m_store;
+    computers::ComputerListNotifier &m_store;
     EditCallback m_onEdit;
     ComputerTableModel *m_model;
     std::optional<int> m_hovered;

@@ -1,7 +1,7 @@
 #include "shell/ui/add_projector_dialog.h"
 
 #include "core/project_codec.h"
-#include "core/providers.h"
+#include "core/projector_service.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "shell/ui/manual_add_form.h"
@@ -58,15 +58,14 @@ AddProjectorDialog::AddProjectorDialog(
     m_manual->focusAddress();
 }
 
-void AddProjectorDialog::open(QWidget *parent, core::Providers &providers)
+void AddProjectorDialog::open(QWidget *parent, core::ProjectorService &projectors, core::ProjectorLink link,
+    std::shared_ptr<const core::Clock> clock)
 {
-    core::ProjectorService &projectors = providers.projectorService();
     QSet<QString> existing;
     for (const auto &node : projectors.store().state())
         existing.insert(node.ipAddress);
-    const auto clock = providers.environment().clock;
     QPointer<core::ProjectorService> target = &projectors;
-    ScanSetup setup { providers.projectorLink(), std::make_shared<platform::SystemNetworkInterfaces>() };
+    ScanSetup setup { std::move(link), std::make_shared<platform::SystemNetworkInterfaces>() };
     QPointer<QWidget> window = parent;
     AddProjectorDialog dialog(
         existing,

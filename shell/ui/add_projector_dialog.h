@@ -7,10 +7,13 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class QTabWidget;
 
 namespace core {
-class Providers;
+class Clock;
+class ProjectorService;
 }
 
 namespace shell {
@@ -31,8 +34,10 @@ public:
     ProjectorScanTab *scanTab() const { return m_scanTab; }
     QTabWidget *tabs() const { return m_tabs; }
 
-    // The toolbar's Add button: opens the dialog modally and imports what it hands over.
-    static void open(QWidget *parent, core::Providers &providers);
+    // The toolbar's Add button: opens the dialog modally and imports what it hands over into
+    // `projectors`; the scan logs in through `link`.
+    static void open(QWidget *parent, core::ProjectorService &projectors, core::ProjectorLink link,
+        std::shared_ptr<const core::Clock> clock);
 
 private:
     QTabWidget *m_tabs;

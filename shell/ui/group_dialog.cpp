@@ -1,7 +1,6 @@
 #include "shell/ui/group_dialog.h"
 
 #include "core/clock.h"
-#include "core/providers.h"
 #include "core/record_ids.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
@@ -240,9 +239,9 @@ void GroupDialog::saveGroupFromDialog()
 }
 
 std::optional<ProjectorGroup> showGroupDialog(
-    QWidget *parent, core::Providers &providers, std::optional<ProjectorGroup> group)
+    QWidget *parent, core::WorkspaceNotifier &store, const core::Clock &clock, std::optional<ProjectorGroup> group)
 {
-    GroupDialog dialog(providers.workspaceProvider(), *providers.environment().clock, std::move(group), parent);
+    GroupDialog dialog(store, clock, std::move(group), parent);
     dialog.exec();
     return dialog.savedGroup();
 }
@@ -432,13 +431,12 @@ void GroupsManagerDialog::deleteGroup(const QString &groupId)
     rebuild();
 }
 
-void GroupsManagerDialog::open(QWidget *parent, core::Providers &providers)
+void GroupsManagerDialog::open(QWidget *parent, core::WorkspaceNotifier &store, const core::Clock &clock)
 {
     QWidget *over = parent;
-    GroupsManagerDialog dialog(
-        providers.workspaceProvider(),
-        [&providers, &over](std::optional<ProjectorGroup> group) { showGroupDialog(over, providers, group); }, {},
-        parent);
+    const auto editGroup
+        = [&store, &clock, &over](std::optional<ProjectorGroup> group) { showGroupDialog(over, store, clock, group); };
+    GroupsManagerDialog dialog(store, editGroup, {}, parent);
     over = &dialog;
     dialog.exec();
 }

@@ -15,7 +15,6 @@ class QVBoxLayout;
 
 namespace core {
 class Clock;
-class Providers;
 class WorkspaceNotifier;
 struct WorkspaceChange;
 } // namespace core
@@ -83,8 +82,8 @@ private:
 };
 
 // Opens the group dialog modally: the saved group, or none when cancelled.
-std::optional<core::ProjectorGroup> showGroupDialog(
-    QWidget *parent, core::Providers &providers, std::optional<core::ProjectorGroup> group = std::nullopt);
+std::optional<core::ProjectorGroup> showGroupDialog(QWidget *parent, core::WorkspaceNotifier &store,
+    const core::Clock &clock, std::optional<core::ProjectorGroup> group = std::nullopt);
 
 // Lists the groups with their member counts and OSC addresses; adds, edits and deletes them.
 class GroupsManagerDialog : public QDialog {
@@ -104,7 +103,7 @@ public:
     void deleteGroup(const QString &groupId);
 
     // The Edit menu and the toolbar's Groups button.
-    static void open(QWidget *parent, core::Providers &providers);
+    static void open(QWidget *parent, core::WorkspaceNotifier &store, const core::Clock &clock);
 
 private:
     void rebuild();

@@ -1,7 +1,6 @@
 #include "shell/ui/workspace_content.h"
 
 #include "core/app_settings_notifier.h"
-#include "core/providers.h"
 #include "l10n/app_localizations.h"
 #include "widgets/focus_rules.h"
 #include "widgets/theme_roles.h"
@@ -107,9 +106,9 @@ int logPanelHeightFor(int availableHeight)
     return std::clamp(availableHeight - LogHeightRule::reserved, LogHeightRule::minimum, LogHeightRule::maximum);
 }
 
-WorkspaceContent::WorkspaceContent(core::Providers &providers, const WorkspaceViews &views, QWidget *parent)
+WorkspaceContent::WorkspaceContent(core::AppSettingsNotifier &settings, const WorkspaceViews &views, QWidget *parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_settings(settings)
     , m_makeLogPanel(views.logPanel)
 {
     setObjectName(u"WorkspaceContent"_s);
@@ -160,9 +159,9 @@ WorkspaceContent::WorkspaceContent(core::Providers &providers, const WorkspaceVi
     m_builders[std::size_t(core::WorkspaceView::computerManager)]
         = single(views.computerManager, core::WorkspaceView::computerManager, computers);
 
-    connect(&m_providers.appSettingsProvider(), &core::AppSettingsNotifier::changed, this,
+    connect(&m_settings, &core::AppSettingsNotifier::changed, this,
         &WorkspaceContent::applySettings);
-    m_shownView = m_providers.appSettingsProvider().state().workspaceView;
+    m_shownView = m_settings.state().workspaceView;
     applySettings();
 }
 
@@ -187,7 +186,7 @@ void WorkspaceContent::build(core::WorkspaceView view)
 
 void WorkspaceContent::applySettings()
 {
-    const core::AppSettings &settings = m_providers.appSettingsProvider().state();
+    const core::AppSettings &settings = m_settings.state();
     build(settings.workspaceView);
     m_stack->setCurrentIndex(int(settings.workspaceView));
     if (settings.workspaceView != m_shownView) {

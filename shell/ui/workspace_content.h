@@ -12,7 +12,7 @@
 class QStackedWidget;
 
 namespace core {
-class Providers;
+class AppSettingsNotifier;
 }
 
 namespace shell {
@@ -40,7 +40,8 @@ struct WorkspaceViews {
 class WorkspaceContent : public QWidget {
     Q_OBJECT
 public:
-    WorkspaceContent(core::Providers &providers, const WorkspaceViews &views, QWidget *parent = nullptr);
+    // Shows the view and the log panel that the settings ask for.
+    WorkspaceContent(core::AppSettingsNotifier &settings, const WorkspaceViews &views, QWidget *parent = nullptr);
 
     // The focus scope of each view: "workspace-controls", "workspace-monitoring",
     // "workspace-computer-manager".
@@ -58,7 +59,7 @@ private:
     // Builds a view's parts the first time it is shown.
     void build(core::WorkspaceView view);
 
-    core::Providers &m_providers;
+    core::AppSettingsNotifier &m_settings;
     QStackedWidget *m_stack = nullptr;
     std::array<QWidget *, 3> m_scopes {};
     std::array<std::function<void()>, 3> m_builders;

@@ -1,8 +1,9 @@
 #include "app/standard_views.h"
 #include "app/startup.h"
+#include "computers/computer_providers.h"
 #include "core/app_settings_notifier.h"
-#include "core/projector_scan.h"
 #include "core/event_log_notifier.h"
+#include "core/projector_scan.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
@@ -48,9 +49,9 @@ struct WindowUnderTest {
         projector.listen();
         providers.workspaceProvider().setProjectors(
             { testing::projectorNodeFor(projector, u"p1"_s, core::ConnectionStatus::unprotected, true) });
-        const shell::ShellScreens screens = app::standardScreens(providers, opener);
-        window.setCentralWidget(
-            new shell::AppRoot(providers, project, screens, app::standardWorkspaceViews(providers, opener, screens)));
+        const shell::ShellScreens screens = app::standardScreens(providers, computerStores, opener);
+        window.setCentralWidget(new shell::AppRoot(
+            providers, project, screens, app::standardWorkspaceViews(providers, computerStores, opener, screens)));
         app::prepareMainWindow(window);
     }
     ~WindowUnderTest() { QApplication::setLayoutDirection(Qt::LeftToRight); }
@@ -80,6 +81,7 @@ struct WindowUnderTest {
 
     testing::TemporaryFolders folders;
     core::Providers providers;
+    computers::ComputerProviders computerStores { providers };
     shell::UntitledProjectStore project;
     testing::RecordingUrlOpener opener;
     testing::SimulatedProjector simulated;
@@ -151,10 +153,11 @@ void TestMainWindow::oscReferenceWithoutABrowserSaysWhereThePageIs()
     } noBrowser;
     testing::TemporaryFolders folders;
     core::Providers providers(core::Environment { folders.folders() });
+    computers::ComputerProviders computerStores(providers);
     l10n::LocalizationScope english(l10n::AppLocale { u"en"_s, {}, {} });
     QWidget window;
     window.show();
-    app::standardScreens(providers, noBrowser).oscReference(&window);
+    app::standardScreens(providers, computerStores, noBrowser).oscReference(&window);
     const QString path = QDir::toNativeSeparators(QDir(folders.folders().user).filePath(u"osc_reference.html"_s));
     QCOMPARE(widgets::currentMessageBarText(&window), u"No browser could open the OSC reference. The page is at "_s + path);
     QVERIFY(QFile::exists(path));
@@ -165,7 +168,7 @@ void TestMainWindow::oscReferenceWithoutABrowserSaysWhereThePageIs()
     QFile blocker(folders.folders().user);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    app::standardScreens(providers, noBrowser).oscReference(&window);
+    app::standardScreens(providers, computerStores, noBrowser).oscReference(&window);
     QVERIFY(widgets::currentMessageBarText(&window).startsWith(u"The OSC reference could not be written: "_s));
     QCOMPARE(providers.eventLogProvider().state().size(), 1);
     QCOMPARE(providers.eventLogProvider().state().first().message.key, u"logFileNotSaved"_s);

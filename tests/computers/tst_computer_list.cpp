@@ -1,6 +1,6 @@
-#include "core/computer_list_notifier.h"
+#include "computers/computer_list_notifier.h"
 #include "platform/host_tools.h"
-#include "tests/support/computer_rig.h"
+#include "tests/computers/computer_rig.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkDatagram>
@@ -23,7 +23,7 @@ using Status = ComputerConnectionStatus;
 // The answer for every request about one host, offline for the others.
 testing::FakeProber::Answer answers(QHash<QString, ProbeConnectionStatus> byHost)
 {
-    return [byHost](const core::ComputerProbeRequest &request) {
+    return [byHost](const computers::ComputerProbeRequest &request) {
         return byHost.value(request.host, ProbeConnectionStatus::offline);
     };
 }
@@ -55,7 +55,7 @@ struct WakeCatcher {
     quint16 port() const { return socket.localPort(); }
     int packetsFor(const QString &mac) const
     {
-        const QByteArray wanted = core::buildMagicPacket(mac);
+        const QByteArray wanted = computers::buildMagicPacket(mac);
         return int(std::count(packets.begin(), packets.end(), wanted));
     }
 };
@@ -64,7 +64,7 @@ ComputerRig::Options wakeOptions(quint16 port, testing::FakeProber::Answer answe
 {
     ComputerRig::Options options;
     options.answer = std::move(answer);
-    options.wake = core::computers::WakeSettings { port, 3, 1ms, 15000ms };
+    options.wake = computers::WakeSettings { port, 3, 1ms, 15000ms };
     // The adapter facing the simulated computers: the packets leave from it on loopback.
     options.interfaces = [] {
         return QList { platform::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
@@ -80,9 +80,9 @@ struct RefusingWakeSockets {
     };
     std::shared_ptr<Record> record = std::make_shared<Record>();
 
-    core::WakeOnLanService::MakeSocket factory() const
+    computers::WakeOnLanService::MakeSocket factory() const
     {
-        class Socket final : public core::WakeSocket {
+        class Socket final : public computers::WakeSocket {
         public:
             explicit Socket(std::shared_ptr<Record> record)
                 : m_record(std::move(record))
@@ -301,7 +301,7 @@ void TestComputerList::bootingComputerIsFollowed()
     QFETCH(Status, after);
 
     int asked = 0;
-    ComputerRig rig({ [&](const core::ComputerProbeRequest &) {
+    ComputerRig rig({ [&](const computers::ComputerProbeRequest &) {
         ++asked;
         return asked == onlineAtRequest ? ProbeConnectionStatus::online : ProbeConnectionStatus::booting;
     } });
@@ -325,7 +325,7 @@ void TestComputerList::refreshCountsAndFlags()
     rig->setComputers({ computerNode(u"a"_s, u"127.0.18.41"_s), computerNode(u"b"_s, u"127.0.18.42"_s),
         computerNode(u"c"_s, u"127.0.18.43"_s), computerNode(u"d"_s, u"127.0.18.44"_s, Status::shuttingDown),
         computerNode(u"e"_s, u"127.0.18.45"_s) });
-    QSignalSpy flag(&rig->refreshing(), &core::ComputersRefreshingNotifier::changed);
+    QSignalSpy flag(&rig->refreshing(), &computers::ComputersRefreshingNotifier::changed);
     auto refresh = rig->refreshAllComputers();
     QVERIFY(rig->refreshing().state());
     QVERIFY(QCoro::waitFor(std::move(refresh)));
@@ -347,7 +347,7 @@ void TestComputerList::refreshWhileClosingDoesNothing()
     ComputerRig rig;
     rig->setComputers({ computerNode(u"a"_s, u"127.0.18.46"_s) });
     rig.appClosing.set(true);
-    QSignalSpy flag(&rig->refreshing(), &core::ComputersRefreshingNotifier::changed);
+    QSignalSpy flag(&rig->refreshing(), &computers::ComputersRefreshingNotifier::changed);
     QCoro::waitFor(rig->refreshAllComputers());
     QCOMPARE(flag.size(), 0);
     QVERIFY(rig.prober->requests.isEmpty());
@@ -364,7 +364,7 @@ void TestComputerList::refreshWhileClosingDoesNothing()
 void TestComputerList::anOlderProbeAnsweringLateChangesNothing()
 {
     auto seen = ProbeConnectionStatus::booting;
-    ComputerRig rig({ [&seen](const core::ComputerProbeRequest &) { return seen; } });
+    ComputerRig rig({ [&seen](const computers::ComputerProbeRequest &) { return seen; } });
     const auto computer = computerNode(u"a"_s, u"127.0.18.48"_s);
     rig->setComputers({ computer });
     rig.prober->hold = true;
@@ -382,7 +382,7 @@ void TestComputerList::aProbeInFlightWhenAnotherAnswersChangesNothing()
 {
     // Asked first, it found the computer up; asked second, it had looked before the boot.
     auto seen = ProbeConnectionStatus::online;
-    ComputerRig rig({ [&seen](const core::ComputerProbeRequest &) { return seen; } });
+    ComputerRig rig({ [&seen](const computers::ComputerProbeRequest &) { return seen; } });
     const auto computer = computerNode(u"a"_s, u"127.0.18.49"_s);
     rig->setComputers({ computer });
     rig.prober->hold = true;
@@ -472,7 +472,7 @@ void TestComputerList::wakeSkipsOnlineAndWaitsForTheRest()
     WakeCatcher catcher;
     QVERIFY(catcher.listen());
     int asked = 0;
-    ComputerRig rig(wakeOptions(catcher.port(), [&asked](const core::ComputerProbeRequest &) {
+    ComputerRig rig(wakeOptions(catcher.port(), [&asked](const computers::ComputerProbeRequest &) {
         return ++asked >= 2 ? ProbeConnectionStatus::online : ProbeConnectionStatus::offline;
     }));
     const auto running = computerNode(u"on"_s, u"127.0.18.61"_s, Status::online, true);
@@ -489,7 +489,7 @@ void TestComputerList::wakeSkipsOnlineAndWaitsForTheRest()
 
     // Two targets (the subnet's broadcast and 255.255.255.255), three passes.
     QTRY_COMPARE(catcher.packets.size(), 6);
-    QCOMPARE(catcher.packetsFor(*core::normalizeMac(sleeping.macAddress)), 6);
+    QCOMPARE(catcher.packetsFor(*computers::normalizeMac(sleeping.macAddress)), 6);
 }
 
 void TestComputerList::wakeIsSentWhenAnyDestinationTakesIt_data()
@@ -555,7 +555,7 @@ void TestComputerList::wakeTimesOutOnlyForListedComputers()
     rig->setComputers({ computerNode(u"a"_s, u"127.0.18.63"_s, Status::offline, true) });
     const qint64 start = rig.clock.monotonicMs();
     if (removedWhileWaiting) {
-        connect(rig.store.get(), &core::ComputerListNotifier::changed, rig.store.get(), [&rig] {
+        connect(rig.store.get(), &computers::ComputerListNotifier::changed, rig.store.get(), [&rig] {
             if (rig.prober->requests.size() == 1 && !rig->state().isEmpty())
                 rig->removeSelectedComputers();
         });
@@ -579,7 +579,7 @@ void TestComputerList::shutdownRunsForOnlineComputersOnly()
     ShutdownRunner shutdown(0);
     int asked = 0;
     ComputerRig::Options options;
-    options.answer = [&asked](const core::ComputerProbeRequest &) {
+    options.answer = [&asked](const computers::ComputerProbeRequest &) {
         return ++asked == 1 ? ProbeConnectionStatus::online : ProbeConnectionStatus::offline;
     };
     options.hostTools = shutdown.tools;
@@ -649,7 +649,7 @@ void TestComputerList::closingEndsTheWaitWithoutTimeouts()
 {
     ComputerRig rig;
     rig->setComputers({ computerNode(u"a"_s, u"127.0.18.75"_s, Status::booting) });
-    connect(rig.store.get(), &core::ComputerListNotifier::changed, rig.store.get(), [&rig] { rig.appClosing.set(true); });
+    connect(rig.store.get(), &computers::ComputerListNotifier::changed, rig.store.get(), [&rig] { rig.appClosing.set(true); });
     QCoro::waitFor(rig->waitForComputerState(
         rig->state(), [](const core::ComputerNode &node) { return node.connectionStatus == Status::online; }, 2000ms,
         40000ms, u"logWakeTimeout"_s));

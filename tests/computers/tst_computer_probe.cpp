@@ -1,8 +1,8 @@
-#include "core/computer_probe.h"
-#include "core/computer_probe_isolate.h"
+#include "computers/computer_probe.h"
+#include "computers/computer_probe_isolate.h"
 #include "platform/child_processes.h"
 #include "platform/host_tools.h"
-#include "tests/support/computer_rig.h"
+#include "tests/computers/computer_rig.h"
 
 #include <QCoro/QCoroTask>
 #include <QHostAddress>
@@ -56,7 +56,7 @@ struct Services {
     }
 };
 
-core::ComputerProbeRequest request(const QString &target, QList<quint16> ports)
+computers::ComputerProbeRequest request(const QString &target, QList<quint16> ports)
 {
     return { 41, target, std::move(ports), 500, 250, 5, true };
 }
@@ -177,7 +177,7 @@ void TestComputerProbe::classifies()
     fake->answers.insert(u"ping"_s, ping);
     fake->answers.insert(flavour == ToolFlavour::windows ? u"arp"_s : u"ip"_s, arp);
     platform::HostTools tools(flavour, std::move(runner));
-    core::ProbeStop stop;
+    computers::ProbeStop stop;
 
     const auto reply = QCoro::waitFor(probeHost(request(host, { services.smbPort, services.rpcPort }), tools, stop));
     QCOMPARE(reply.id, 41);
@@ -213,7 +213,7 @@ void TestComputerProbe::refusesWhatIsNotAnAddress()
     auto *fake = runner.get();
     fake->answers.insert(u"ping"_s, ran(0, windowsReply));
     platform::HostTools tools(ToolFlavour::windows, std::move(runner));
-    core::ProbeStop stop;
+    computers::ProbeStop stop;
 
     const auto reply = QCoro::waitFor(probeHost(request(target, { services.smbPort }), tools, stop));
     QCOMPARE(reply.status, ProbeConnectionStatus::offline);
@@ -224,7 +224,7 @@ void TestComputerProbe::refusesWhatIsNotAnAddress()
 void TestComputerProbe::workerAnswersFromItsOwnThread()
 {
     std::atomic<QThread *> toolsThread { nullptr };
-    core::ComputerProbeIsolate isolate([&toolsThread] {
+    computers::ComputerProbeIsolate isolate([&toolsThread] {
         toolsThread = QThread::currentThread();
         auto runner = std::make_unique<testing::FakeProgramRunner>();
         runner->answers.insert(u"ping"_s, ran(0, windowsReply));
@@ -239,8 +239,8 @@ void TestComputerProbe::workerAnswersFromItsOwnThread()
     const auto one = testing::waitForResult(std::move(first));
     const auto two = testing::waitForResult(std::move(second));
     QVERIFY(one && two);
-    QCOMPARE(*one, (core::ComputerProbeReply { 41, ProbeConnectionStatus::online, 3 }));
-    QCOMPARE(*two, (core::ComputerProbeReply { 42, ProbeConnectionStatus::offline, 0 }));
+    QCOMPARE(*one, (computers::ComputerProbeReply { 41, ProbeConnectionStatus::online, 3 }));
+    QCOMPARE(*two, (computers::ComputerProbeReply { 42, ProbeConnectionStatus::offline, 0 }));
     QVERIFY(toolsThread.load() != nullptr);
     QVERIFY(toolsThread.load() != QThread::currentThread());
     QCOMPARE(isolate.pendingCount(), 0);
@@ -249,10 +249,10 @@ void TestComputerProbe::workerAnswersFromItsOwnThread()
 void TestComputerProbe::disposingFailsEveryPendingRequest()
 {
     std::atomic<int> started { 0 };
-    core::ComputerProbeIsolate isolate([&started] {
+    computers::ComputerProbeIsolate isolate([&started] {
         return std::make_unique<platform::HostTools>(ToolFlavour::windows, std::make_unique<StuckRunner>(started));
     });
-    std::vector<QCoro::Task<core::Expected<core::ComputerProbeReply>>> requests;
+    std::vector<QCoro::Task<core::Expected<computers::ComputerProbeReply>>> requests;
     for (int i = 0; i < 3; ++i)
         requests.push_back(isolate.requestProbe({ i + 1, u"127.0.18.2%1"_s.arg(i + 3), {}, 500, 250, 5, true }));
     QTRY_COMPARE(started.load(), 3);
@@ -283,14 +283,14 @@ void TestComputerProbe::latencyIsTheHostsOwnBesideOtherProbes()
         [](const platform::ProcessRunnerOptions &, std::shared_ptr<platform::ProcessTurns>) {
             return std::make_unique<SlowStarts>();
         });
-    core::ComputerProbeIsolate isolate([processes] {
+    computers::ComputerProbeIsolate isolate([processes] {
         return std::make_unique<platform::HostTools>(ToolFlavour::windows, processes->runner());
     });
     QVERIFY(testing::waitForResult(isolate.ensureProbeIsolate()));
 
     // The worker takes these in one go: the connection to the answering host is under way when
     // the others, which have no port to try, start their pings.
-    std::vector<QCoro::Task<core::Expected<core::ComputerProbeReply>>> requests;
+    std::vector<QCoro::Task<core::Expected<computers::ComputerProbeReply>>> requests;
     requests.push_back(isolate.requestProbe(request(host, { services.smbPort })));
     for (int i = 0; i < pinging; ++i)
         requests.push_back(isolate.requestProbe({ 50 + i, u"127.0.18.3%1"_s.arg(i), {}, 500, 250, 5, false }));

@@ -3,7 +3,7 @@
 #include "computers/computer_scan.h"
 #include "computers/scan_addresses.h"
 #include "scan_rig.h"
-#include "tests/support/computer_rig.h"
+#include "tests/computers/computer_rig.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>

@@ -1,11 +1,12 @@
 // A project's computers against the simulator, through the application's own stores, the probe
 // worker and real child processes (the simulator's tool mode standing in for ping, arp and
 // shutdown).
-#include "core/computer_list_notifier.h"
+#include "computers/computer_list_notifier.h"
+#include "computers/computer_providers.h"
 #include "core/event_log_notifier.h"
 #include "core/project_state_notifier.h"
 #include "core/providers.h"
-#include "tests/support/computer_rig.h"
+#include "tests/computers/computer_rig.h"
 #include "tests/support/computer_simulator.h"
 #include "tests/support/temporary_folders.h"
 
@@ -103,15 +104,16 @@ void TestComputersSimulated::probedWokenAndShutDown()
 
     testing::TemporaryFolders temp;
     core::Environment environment { temp.folders() };
-    environment.computerTimings.probePeriod = 1h;
-    environment.computerTimings.wakeWaitPause = 100ms;
-    environment.computerTimings.shutdownWaitPause = 100ms;
-    environment.computerTimings.bootFollowPause = 100ms;
-    environment.computerProbe.ports = { simulator.ports().smb, simulator.ports().rpc };
-    environment.computerProbe.pingTimeout = 150ms;
-    environment.computerProbe.arpDelay = 20ms;
-    environment.wakeOnLan.port = simulator.ports().wake;
-    environment.wakeOnLan.passPause = 5ms;
+    computers::ComputerProviders::Services settings;
+    settings.timings.probePeriod = 1h;
+    settings.timings.wakeWaitPause = 100ms;
+    settings.timings.shutdownWaitPause = 100ms;
+    settings.timings.bootFollowPause = 100ms;
+    settings.probe.ports = { simulator.ports().smb, simulator.ports().rpc };
+    settings.probe.pingTimeout = 150ms;
+    settings.probe.arpDelay = 20ms;
+    settings.wakeOnLan.port = simulator.ports().wake;
+    settings.wakeOnLan.passPause = 5ms;
     environment.localInterfaces = [] {
         return QList { platform::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
     };
@@ -120,7 +122,8 @@ void TestComputersSimulated::probedWokenAndShutDown()
         return std::make_unique<platform::HostTools>(flavour, processes.runner(launcher));
     };
     core::Providers providers(std::move(environment));
-    auto &computers = providers.computerListProvider();
+    computers::ComputerProviders computerStores(providers, settings);
+    auto &computers = computerStores.computerListProvider();
     const auto &log = providers.eventLogProvider();
 
     // Opening the project probes its computers.

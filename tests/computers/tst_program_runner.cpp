@@ -1,13 +1,14 @@
+#include "computers/computer_list_notifier.h"
+#include "computers/computer_providers.h"
 #include "computers/computer_scan.h"
 #include "computers/scan_addresses.h"
 #include "computers/scan_tools.h"
-#include "core/computer_list_notifier.h"
 #include "core/providers.h"
 #include "platform/child_processes.h"
 #include "platform/host_tools.h"
 #include "platform/program_runner.h"
+#include "tests/computers/computer_rig.h"
 #include "tests/support/child_count.h"
-#include "tests/support/computer_rig.h"
 #include "tests/support/computer_simulator.h"
 #include "tests/support/temporary_folders.h"
 
@@ -179,17 +180,19 @@ void TestProgramRunner::oneBudgetForEveryUserOfPrograms()
     QVERIFY(simulator.start({ 0, 0, 0, 0 }));
     testing::TemporaryFolders temp;
     core::Environment environment { temp.folders() };
-    environment.computerTimings.probePeriod = 1h;
-    environment.computerProbe.ports = { simulator.ports().smb, simulator.ports().rpc };
-    environment.computerProbe.pingTimeout = 300ms;
-    environment.computerProbe.useArp = false;
+    computers::ComputerProviders::Services settings;
+    settings.timings.probePeriod = 1h;
+    settings.probe.ports = { simulator.ports().smb, simulator.ports().rpc };
+    settings.probe.pingTimeout = 300ms;
+    settings.probe.useArp = false;
     environment.hostTools = [launcher = simulator.launcher(testing::computerSimulatorProgram())](
                                 platform::ChildProcesses &processes) {
         return std::make_unique<platform::HostTools>(platform::ToolFlavour::windows, processes.runner(launcher));
     };
     const std::shared_ptr<platform::ChildProcesses> processes = environment.childProcesses;
     core::Providers providers(std::move(environment));
-    auto &store = providers.computerListProvider();
+    computers::ComputerProviders computerStores(providers, settings);
+    auto &store = computerStores.computerListProvider();
     QList<core::ComputerNode> probed;
     for (int host = 1; host <= 30; ++host)
         probed << testing::computerNode(QString::number(host), silent(host));

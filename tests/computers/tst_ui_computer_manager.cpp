@@ -7,7 +7,7 @@
 #include "computers/ui/computer_table.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
-#include "tests/support/computer_rig.h"
+#include "tests/computers/computer_rig.h"
 #include "tests/support/dialog_checks.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/form_field.h"

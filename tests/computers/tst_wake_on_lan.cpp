@@ -1,4 +1,4 @@
-#include "core/wake_on_lan_service.h"
+#include "computers/wake_on_lan_service.h"
 #include "tests/support/fake_clock.h"
 
 #include <QCoro/QCoroTask>
@@ -56,12 +56,12 @@ void TestWakeOnLan::normalizesMacAddresses()
 {
     QFETCH(QString, text);
     QFETCH(QString, mac);
-    QCOMPARE(core::normalizeMac(text).value_or(QString()), mac);
+    QCOMPARE(computers::normalizeMac(text).value_or(QString()), mac);
 }
 
 void TestWakeOnLan::magicPacketBytes()
 {
-    const QByteArray packet = core::buildMagicPacket(u"00:1A:2B:3C:4D:5E"_s);
+    const QByteArray packet = computers::buildMagicPacket(u"00:1A:2B:3C:4D:5E"_s);
     QCOMPARE(packet.size(), 102);
     QCOMPARE(packet.left(6), QByteArray(6, char(0xff)));
     const QByteArray mac = QByteArray::fromHex("001a2b3c4d5e");
@@ -92,7 +92,7 @@ void TestWakeOnLan::broadcastTargets()
     QFETCH(QString, ip);
     QFETCH(std::optional<LocalInterface>, facing);
     QFETCH(QStringList, targets);
-    QCOMPARE(core::wakeBroadcastTargets(ip, facing), targets);
+    QCOMPARE(computers::wakeBroadcastTargets(ip, facing), targets);
 }
 
 void TestWakeOnLan::findsTheAdapterFacingAnAddress_data()
@@ -117,7 +117,7 @@ void TestWakeOnLan::findsTheAdapterFacingAnAddress()
     QFETCH(QString, ip);
     QFETCH(QString, alias);
     testing::FakeClock clock;
-    core::WakeOnLanService service(clock, [adapters] { return adapters; });
+    computers::WakeOnLanService service(clock, [adapters] { return adapters; });
     const auto found = service.findInterfaceForIp(ip);
     QCOMPARE(found ? found->alias : QString(), alias);
 }
@@ -127,7 +127,7 @@ void TestWakeOnLan::keepsAListingFor15Seconds()
     testing::FakeClock clock;
     int listings = 0;
     QList<LocalInterface> listed;
-    core::WakeOnLanService service(clock, [&] {
+    computers::WakeOnLanService service(clock, [&] {
         ++listings;
         return listed;
     });
@@ -151,7 +151,7 @@ void TestWakeOnLan::sendsThreePassesToEveryTarget()
     QUdpSocket catcher;
     QVERIFY(catcher.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
     testing::FakeClock clock;
-    core::WakeOnLanService service(
+    computers::WakeOnLanService service(
         clock, [] { return QList { adapter(u"sim"_s, u"127.0.18.1"_s, 24) }; }, { catcher.localPort(), 3, 120ms, 15000ms });
 
     const auto result = QCoro::waitFor(service.sendWakeOnLan(u"00-1a-2b-3c-4d-5e"_s, u"127.0.18.81"_s));
@@ -163,7 +163,7 @@ void TestWakeOnLan::sendsThreePassesToEveryTarget()
             received << catcher.receiveDatagram();
     }
     QCOMPARE(received.size(), 6);
-    const QByteArray packet = core::buildMagicPacket(u"00:1A:2B:3C:4D:5E"_s);
+    const QByteArray packet = computers::buildMagicPacket(u"00:1A:2B:3C:4D:5E"_s);
     QStringList targets;
     for (const auto &datagram : received) {
         QCOMPARE(datagram.data(), packet);
@@ -179,7 +179,7 @@ void TestWakeOnLan::refusesAMacThatDoesNotRead()
 {
     testing::FakeClock clock;
     int listings = 0;
-    core::WakeOnLanService service(clock, [&listings] {
+    computers::WakeOnLanService service(clock, [&listings] {
         ++listings;
         return QList<LocalInterface> {};
     });

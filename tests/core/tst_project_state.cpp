@@ -1,5 +1,5 @@
+#include "computers/computer_list_notifier.h"
 #include "core/app_closing.h"
-#include "core/computer_list_notifier.h"
 #include "core/event_log_notifier.h"
 #include "core/project_state_notifier.h"
 #include "core/projector_service.h"
@@ -84,7 +84,7 @@ struct Project {
     core::AppClosing closing;
     core::EventLogNotifier log { clock };
     core::ScheduledTasksNotifier tasks;
-    core::ComputerListNotifier computers;
+    computers::ComputerListNotifier computers;
     core::WorkspaceNotifier workspace;
     core::ProjectorService projectors { workspace,
         core::ProjectorService::Services {

@@ -82,7 +82,7 @@ struct ContentWithLog {
         return views;
     }
     testing::StoresFixture stores;
-    shell::WorkspaceContent content { stores.providers, viewsWithLog(stores) };
+    shell::WorkspaceContent content { stores.providers.appSettingsProvider(), viewsWithLog(stores) };
 };
 
 // What the feedback polls would report, set by the test.

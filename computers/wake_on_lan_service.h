@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/computer_settings.h"
+#include "computers/computer_settings.h"
 #include "platform/local_interfaces.h"
 
 #include <QByteArray>
@@ -15,8 +15,10 @@
 #include <optional>
 
 namespace core {
-
 class Clock;
+}
+
+namespace computers {
 
 // Six upper-case hexadecimal pairs joined by ":", from any spelling with 12 hexadecimal digits
 // ("00-1a-2b-3c-4d-5e", "001A.2B3C.4D5E"); none otherwise.
@@ -63,10 +65,10 @@ public:
     using InterfaceLister = std::function<QList<platform::LocalInterface>()>;
     using MakeSocket = std::function<std::unique_ptr<WakeSocket>()>;
 
-    explicit WakeOnLanService(const Clock &clock, InterfaceLister listInterfaces = platform::listLocalInterfaces,
-        computers::WakeSettings settings = {}, MakeSocket makeSocket = udpWakeSocket);
+    explicit WakeOnLanService(const core::Clock &clock, InterfaceLister listInterfaces = platform::listLocalInterfaces,
+        WakeSettings settings = {}, MakeSocket makeSocket = udpWakeSocket);
 
-    const computers::WakeSettings &settings() const { return m_settings; }
+    const WakeSettings &settings() const { return m_settings; }
 
     // The last listing while it is younger than the cache age; a listing that found nothing
     // is not kept.
@@ -81,12 +83,12 @@ public:
     QCoro::Task<WakeSendResult> sendWakeOnLan(QString macAddress, QString ipAddress);
 
 private:
-    const Clock &m_clock;
+    const core::Clock &m_clock;
     InterfaceLister m_listInterfaces;
-    computers::WakeSettings m_settings;
+    WakeSettings m_settings;
     MakeSocket m_makeSocket;
     QList<platform::LocalInterface> m_cached;
     qint64 m_cachedAtMs = 0;
 };
 
-} // namespace core
+} // namespace computers

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "computers/computer_list_notifier.h"
+#include "computers/computer_probe_isolate.h"
 #include "core/app_closing.h"
-#include "core/computer_list_notifier.h"
-#include "core/computer_probe_isolate.h"
 #include "platform/program_runner.h"
 #include "platform/race.h"
 #include "tests/support/fake_clock.h"
@@ -51,9 +51,9 @@ private:
 };
 
 // A probe worker that answers at once from a function, or holds every request until released.
-class FakeProber final : public core::ComputerProber {
+class FakeProber final : public computers::ComputerProber {
 public:
-    using Answer = std::function<core::ProbeConnectionStatus(const core::ComputerProbeRequest &)>;
+    using Answer = std::function<core::ProbeConnectionStatus(const computers::ComputerProbeRequest &)>;
 
     explicit FakeProber(Answer answer = {})
         : answer(std::move(answer))
@@ -61,7 +61,7 @@ public:
     }
 
     void start() override { ++starts; }
-    QCoro::Task<core::Expected<core::ComputerProbeReply>> requestProbe(core::ComputerProbeRequest request) override;
+    QCoro::Task<core::Expected<computers::ComputerProbeReply>> requestProbe(computers::ComputerProbeRequest request) override;
 
     // Held requests get their answer now (or fail).
     void release();
@@ -71,7 +71,7 @@ public:
     bool hold = false;
     int starts = 0;
     int latencyMs = 7;
-    QList<core::ComputerProbeRequest> requests;
+    QList<computers::ComputerProbeRequest> requests;
     QStringList hosts() const;
 
 private:
@@ -87,7 +87,7 @@ template<typename T> T waitForResult(QCoro::Task<T> task)
 }
 
 // A sleep that moves the fake clock by the duration and resumes on a later turn of the loop.
-core::ComputerListNotifier::Sleep fakeSleep(FakeClock &clock);
+computers::ComputerListNotifier::Sleep fakeSleep(FakeClock &clock);
 
 core::ComputerNode computerNode(const QString &id, const QString &ip,
     core::ComputerConnectionStatus status = core::ComputerConnectionStatus::offline, bool selected = false);
@@ -97,10 +97,10 @@ core::ComputerNode computerNode(const QString &id, const QString &ip,
 struct ComputerRig {
     struct Options {
         FakeProber::Answer answer;
-        std::optional<core::computers::WakeSettings> wake;
-        core::WakeOnLanService::InterfaceLister interfaces;
+        std::optional<computers::WakeSettings> wake;
+        computers::WakeOnLanService::InterfaceLister interfaces;
         // None: a UDP socket.
-        core::WakeOnLanService::MakeSocket wakeSocket;
+        computers::WakeOnLanService::MakeSocket wakeSocket;
         std::shared_ptr<platform::HostTools> hostTools;
     };
 
@@ -110,9 +110,9 @@ struct ComputerRig {
     core::AppClosing appClosing;
     QList<core::LogEntry> log;
     FakeProber *prober = nullptr;
-    std::unique_ptr<core::ComputerListNotifier> store;
+    std::unique_ptr<computers::ComputerListNotifier> store;
 
-    core::ComputerListNotifier *operator->() { return store.get(); }
+    computers::ComputerListNotifier *operator->() { return store.get(); }
     QStringList logKeys() const;
     // Lets queued work (probe replies, follow-ups) run.
     static void settle(int turns = 20);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/computer_probe.h"
+#include "computers/computer_probe.h"
 #include "core/expected.h"
 
 #include <QCoro/QCoroTask>
@@ -17,7 +17,7 @@ namespace platform {
 class HostTools;
 }
 
-namespace core {
+namespace computers {
 
 // Where the computer list sends its probes. The store owns one; tests give it a fake.
 class ComputerProber {
@@ -26,7 +26,7 @@ public:
     // Starts the worker without waiting for it.
     virtual void start() = 0;
     // The reply to this request, or why there is none (the worker could not start, or stopped).
-    virtual QCoro::Task<Expected<ComputerProbeReply>> requestProbe(ComputerProbeRequest request) = 0;
+    virtual QCoro::Task<core::Expected<ComputerProbeReply>> requestProbe(ComputerProbeRequest request) = 0;
 };
 
 namespace detail {
@@ -52,8 +52,8 @@ public:
 
     void start() override;
     // Starts the worker unless it runs or is starting, and waits until it can take requests.
-    QCoro::Task<Expected<bool>> ensureProbeIsolate();
-    QCoro::Task<Expected<ComputerProbeReply>> requestProbe(ComputerProbeRequest request) override;
+    QCoro::Task<core::Expected<bool>> ensureProbeIsolate();
+    QCoro::Task<core::Expected<ComputerProbeReply>> requestProbe(ComputerProbeRequest request) override;
     // Stops the worker at once; every request still waiting fails with "Isolate disposed".
     void disposeProbeIsolate();
 
@@ -66,7 +66,7 @@ Q_SIGNALS:
 
 private:
     bool launch();
-    void route(const core::ComputerProbeReply &reply);
+    void route(const computers::ComputerProbeReply &reply);
 
     HostToolsFactory m_makeTools;
     std::chrono::milliseconds m_readyLimit;
@@ -87,13 +87,13 @@ public:
     ~ComputerProbeWorker() override;
 
     void start();
-    void handle(core::ComputerProbeRequest request);
+    void handle(computers::ComputerProbeRequest request);
     // Ends every running probe at once (programs are killed), then ends the thread.
     void stop();
 
 Q_SIGNALS:
     void ready();
-    void replied(core::ComputerProbeReply reply);
+    void replied(computers::ComputerProbeReply reply);
 
 private:
     QCoro::Task<void> serve(ComputerProbeRequest request);
@@ -109,4 +109,4 @@ private:
 
 } // namespace detail
 
-} // namespace core
+} // namespace computers

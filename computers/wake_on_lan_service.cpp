@@ -1,4 +1,4 @@
-#include "core/wake_on_lan_service.h"
+#include "computers/wake_on_lan_service.h"
 
 #include "core/clock.h"
 #include "core/ipv4_number.h"
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace core {
+namespace computers {
 
 namespace {
 
@@ -87,7 +87,7 @@ QByteArray buildMagicPacket(const QString &mac)
 QStringList wakeBroadcastTargets(const QString &ip, const std::optional<platform::LocalInterface> &adapter)
 {
     QStringList targets;
-    if (const auto value = parseIpv4ToInt(ip)) {
+    if (const auto value = core::parseIpv4ToInt(ip)) {
         // A /24 when the prefix is unusable; finding the adapter takes such a prefix as /8.
         const int hostBits = hostBitsOr(adapter ? adapter->prefixLength : 24, 8);
         targets << QHostAddress(*value | lowBits(hostBits)).toString();
@@ -99,7 +99,7 @@ QStringList wakeBroadcastTargets(const QString &ip, const std::optional<platform
 }
 
 WakeOnLanService::WakeOnLanService(
-    const Clock &clock, InterfaceLister listInterfaces, computers::WakeSettings settings, MakeSocket makeSocket)
+    const core::Clock &clock, InterfaceLister listInterfaces, WakeSettings settings, MakeSocket makeSocket)
     : m_clock(clock)
     , m_listInterfaces(std::move(listInterfaces))
     , m_settings(settings)
@@ -122,12 +122,12 @@ QList<platform::LocalInterface> WakeOnLanService::cachedLocalInterfaces()
 
 std::optional<platform::LocalInterface> WakeOnLanService::findInterfaceForIp(const QString &ip)
 {
-    const auto target = parseIpv4ToInt(ip);
+    const auto target = core::parseIpv4ToInt(ip);
     if (!target)
         return std::nullopt;
     const auto adapters = cachedLocalInterfaces();
     for (const platform::LocalInterface &adapter : adapters) {
-        const auto own = parseIpv4ToInt(adapter.ip);
+        const auto own = core::parseIpv4ToInt(adapter.ip);
         if (!own)
             continue;
         const quint32 mask = ~lowBits(hostBitsOr(adapter.prefixLength, 24));
@@ -144,12 +144,12 @@ QCoro::Task<WakeSendResult> WakeOnLanService::sendWakeOnLan(QString macAddress, 
     if (!mac)
         co_return result;
     // The service may go while the passes pause: nothing of it is read after the first one.
-    const computers::WakeSettings settings = m_settings;
+    const WakeSettings settings = m_settings;
     const QByteArray packet = buildMagicPacket(*mac);
     const auto adapter = findInterfaceForIp(ipAddress);
     QList<QHostAddress> targets;
     for (const QString &target : wakeBroadcastTargets(ipAddress, adapter)) {
-        const auto value = parseIpv4ToInt(target);
+        const auto value = core::parseIpv4ToInt(target);
         if (!value)
             co_return result;
         targets << QHostAddress(*value);
@@ -177,4 +177,4 @@ QCoro::Task<WakeSendResult> WakeOnLanService::sendWakeOnLan(QString macAddress, 
     co_return result;
 }
 
-} // namespace core
+} // namespace computers

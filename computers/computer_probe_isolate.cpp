@@ -1,4 +1,4 @@
-#include "core/computer_probe_isolate.h"
+#include "computers/computer_probe_isolate.h"
 
 #include "platform/host_tools.h"
 #include "platform/race.h"
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace core {
+namespace computers {
 
 namespace {
 
@@ -28,9 +28,9 @@ namespace detail {
 
 struct PendingProbe {
     platform::Race settled;
-    std::optional<Expected<ComputerProbeReply>> result;
+    std::optional<core::Expected<ComputerProbeReply>> result;
 
-    void settle(Expected<ComputerProbeReply> value)
+    void settle(core::Expected<ComputerProbeReply> value)
     {
         if (result)
             return;
@@ -60,7 +60,7 @@ void ComputerProbeWorker::handle(ComputerProbeRequest request)
         return; // the client has failed its requests already
     if (!m_tools) {
         // No way to probe: every request still gets its answer.
-        Q_EMIT replied({ request.id, ProbeConnectionStatus::offline, 0 });
+        Q_EMIT replied({ request.id, core::ProbeConnectionStatus::offline, 0 });
         return;
     }
     serve(std::move(request));
@@ -139,7 +139,7 @@ bool ComputerProbeIsolate::launch()
     return true;
 }
 
-QCoro::Task<Expected<bool>> ComputerProbeIsolate::ensureProbeIsolate()
+QCoro::Task<core::Expected<bool>> ComputerProbeIsolate::ensureProbeIsolate()
 {
     if (m_ready)
         co_return true;
@@ -148,7 +148,7 @@ QCoro::Task<Expected<bool>> ComputerProbeIsolate::ensureProbeIsolate()
         // A worker that was slow to report is still the one: never a second one.
         if (!m_thread && !launch()) {
             m_starting = false;
-            co_return Expected<bool>::failure(u"The computer probe worker could not be started"_s);
+            co_return core::Expected<bool>::failure(u"The computer probe worker could not be started"_s);
         }
     }
     QPointer self = this;
@@ -158,30 +158,30 @@ QCoro::Task<Expected<bool>> ComputerProbeIsolate::ensureProbeIsolate()
     QTimer::singleShot(m_readyLimit, &race, [&race] { race.finish(timedOut); });
     const int outcome = co_await race;
     if (!self)
-        co_return Expected<bool>::failure(disposedText);
+        co_return core::Expected<bool>::failure(disposedText);
     if (m_ready)
         co_return true;
     if (outcome == timedOut) {
         m_starting = false;
-        co_return Expected<bool>::failure(u"ComputerProbeIsolate did not become ready in time"_s);
+        co_return core::Expected<bool>::failure(u"ComputerProbeIsolate did not become ready in time"_s);
     }
-    co_return Expected<bool>::failure(disposedText);
+    co_return core::Expected<bool>::failure(disposedText);
 }
 
-QCoro::Task<Expected<ComputerProbeReply>> ComputerProbeIsolate::requestProbe(ComputerProbeRequest request)
+QCoro::Task<core::Expected<ComputerProbeReply>> ComputerProbeIsolate::requestProbe(ComputerProbeRequest request)
 {
     QPointer self = this;
     if (!m_ready || !m_worker) {
         // Requests made while the worker starts wait for it rather than fail.
         const auto started = co_await ensureProbeIsolate();
         if (!started)
-            co_return Expected<ComputerProbeReply>::failure(started.error());
+            co_return core::Expected<ComputerProbeReply>::failure(started.error());
         if (!self || !m_worker)
-            co_return Expected<ComputerProbeReply>::failure(disposedText);
+            co_return core::Expected<ComputerProbeReply>::failure(disposedText);
     }
     auto pending = std::make_shared<detail::PendingProbe>();
     if (const auto earlier = m_pending.take(request.id))
-        earlier->settle(Expected<ComputerProbeReply>::failure(u"Request id used twice"_s));
+        earlier->settle(core::Expected<ComputerProbeReply>::failure(u"Request id used twice"_s));
     m_pending.insert(request.id, pending);
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, request] { worker->handle(request); }, Qt::QueuedConnection);
@@ -201,7 +201,7 @@ void ComputerProbeIsolate::disposeProbeIsolate()
     m_starting = false;
     Q_EMIT disposed();
     for (const auto &pending : std::exchange(m_pending, {}))
-        pending->settle(Expected<ComputerProbeReply>::failure(disposedText));
+        pending->settle(core::Expected<ComputerProbeReply>::failure(disposedText));
     if (!m_thread)
         return;
     disconnect(m_worker, nullptr, this, nullptr);
@@ -217,4 +217,4 @@ void ComputerProbeIsolate::disposeProbeIsolate()
     m_worker = nullptr;
 }
 
-} // namespace core
+} // namespace computers

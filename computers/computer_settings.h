@@ -6,7 +6,7 @@
 
 // The periods, time limits and ports of computer management, with the values the operator's
 // program uses. Tests shorten them.
-namespace core::computers {
+namespace computers {
 
 using std::chrono::milliseconds;
 
@@ -41,4 +41,4 @@ struct WakeSettings {
     milliseconds interfaceCacheAge { 15000 };
 };
 
-} // namespace core::computers
+} // namespace computers

@@ -1,5 +1,5 @@
+#include "computers/computer_list_notifier.h"
 #include "core/clock.h"
-#include "core/computer_list_notifier.h"
 
 #include <QPointer>
 
@@ -7,21 +7,21 @@
 
 using namespace Qt::StringLiterals;
 
-namespace core {
+namespace computers {
 
 namespace {
 
-ComputerConnectionStatus connectionStatusFor(ProbeConnectionStatus status)
+core::ComputerConnectionStatus connectionStatusFor(core::ProbeConnectionStatus status)
 {
     switch (status) {
-    case ProbeConnectionStatus::online:
-        return ComputerConnectionStatus::online;
-    case ProbeConnectionStatus::booting:
-        return ComputerConnectionStatus::booting;
-    case ProbeConnectionStatus::offline:
+    case core::ProbeConnectionStatus::online:
+        return core::ComputerConnectionStatus::online;
+    case core::ProbeConnectionStatus::booting:
+        return core::ComputerConnectionStatus::booting;
+    case core::ProbeConnectionStatus::offline:
         break;
     }
-    return ComputerConnectionStatus::offline;
+    return core::ComputerConnectionStatus::offline;
 }
 
 int millisecondsOf(std::chrono::milliseconds duration)
@@ -31,11 +31,11 @@ int millisecondsOf(std::chrono::milliseconds duration)
 
 } // namespace
 
-QCoro::Task<bool> ComputerListNotifier::probeComputer(ComputerNode computer)
+QCoro::Task<bool> ComputerListNotifier::probeComputer(core::ComputerNode computer)
 {
     if (closing() || !m_services.prober)
         co_return false;
-    const computers::ProbeSettings &probe = m_services.probe;
+    const ProbeSettings &probe = m_services.probe;
     const qint64 requestId = ++m_requestCounter;
     ComputerProbeRequest request { requestId, computer.ipAddress, probe.ports, millisecondsOf(probe.pingTimeout),
         millisecondsOf(probe.tcpTimeout), millisecondsOf(probe.arpDelay), probe.useArp };
@@ -55,9 +55,9 @@ QCoro::Task<bool> ComputerListNotifier::probeComputer(ComputerNode computer)
     co_return true;
 }
 
-void ComputerListNotifier::applyProbeResult(const ComputerNode &computer, ComputerConnectionStatus status, int latencyMs)
+void ComputerListNotifier::applyProbeResult(const core::ComputerNode &computer, core::ComputerConnectionStatus status, int latencyMs)
 {
-    using Status = ComputerConnectionStatus;
+    using Status = core::ComputerConnectionStatus;
     const Status old = computer.connectionStatus;
     // A shut-down was accepted: only its completion counts until then.
     if (old == Status::shuttingDown && status != Status::offline)
@@ -67,32 +67,32 @@ void ComputerListNotifier::applyProbeResult(const ComputerNode &computer, Comput
     const auto listed = this->computer(computer.id);
     const bool listedAs = listed && listed->connectionStatus == status;
     if (status == Status::online && old != Status::online && !listedAs)
-        log(LogSeverity::success, LogEventType::connectivity, { u"logDeviceOnline"_s, {} }, &computer);
+        log(core::LogSeverity::success, core::LogEventType::connectivity, { u"logDeviceOnline"_s, {} }, &computer);
     else if (status == Status::offline && (old == Status::online || old == Status::shuttingDown) && !listedAs)
-        log(LogSeverity::warning, LogEventType::connectivity, { u"logDeviceOffline"_s, {} }, &computer);
+        log(core::LogSeverity::warning, core::LogEventType::connectivity, { u"logDeviceOffline"_s, {} }, &computer);
 
     const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
-    updateWhere(computer.id, [&](const ComputerNode &node) {
+    updateWhere(computer.id, [&](const core::ComputerNode &node) {
         switch (status) {
         case Status::online:
             return node.withConnectionStatus(Status::online)
-                .withPowerStatus(ComputerPowerStatus::on)
+                .withPowerStatus(core::ComputerPowerStatus::on)
                 .withLatencyMs(latencyMs)
                 .withLastOnlineAt(now);
         case Status::booting:
-            return node.withConnectionStatus(Status::booting).withPowerStatus(ComputerPowerStatus::unknown).withLatencyMs(0);
+            return node.withConnectionStatus(Status::booting).withPowerStatus(core::ComputerPowerStatus::unknown).withLatencyMs(0);
         case Status::shuttingDown:
         case Status::offline:
             break;
         }
-        return node.withConnectionStatus(Status::offline).withPowerStatus(ComputerPowerStatus::off).withLatencyMs(0);
+        return node.withConnectionStatus(Status::offline).withPowerStatus(core::ComputerPowerStatus::off).withLatencyMs(0);
     });
 
     if (status == Status::booting && old != Status::booting)
         followBootingComputer(computer);
 }
 
-QCoro::Task<void> ComputerListNotifier::followBootingComputer(ComputerNode computer)
+QCoro::Task<void> ComputerListNotifier::followBootingComputer(core::ComputerNode computer)
 {
     QPointer self = this;
     const qint64 started = monotonicMs();
@@ -101,7 +101,7 @@ QCoro::Task<void> ComputerListNotifier::followBootingComputer(ComputerNode compu
         if (!self)
             co_return;
         const auto current = this->computer(computer.id);
-        if (!current || current->connectionStatus != ComputerConnectionStatus::booting)
+        if (!current || current->connectionStatus != core::ComputerConnectionStatus::booting)
             co_return;
         co_await probeComputer(*current);
         if (!self)
@@ -116,10 +116,10 @@ QCoro::Task<void> ComputerListNotifier::probeAllComputers()
         co_return;
     m_probingAll = true;
     QPointer self = this;
-    const QList<ComputerNode> round = m_computers;
+    const QList<core::ComputerNode> round = m_computers;
     std::vector<QCoro::Task<bool>> probes;
     probes.reserve(std::size_t(round.size()));
-    for (const ComputerNode &node : round)
+    for (const core::ComputerNode &node : round)
         probes.push_back(probeComputer(node));
     for (auto &probe : probes)
         co_await std::move(probe);
@@ -133,10 +133,10 @@ QCoro::Task<bool> ComputerListNotifier::refreshAllComputers()
         co_return true;
     QPointer self = this;
     m_refreshing.setRefreshing(true);
-    const QList<ComputerNode> round = m_computers;
+    const QList<core::ComputerNode> round = m_computers;
     std::vector<QCoro::Task<bool>> probes;
     probes.reserve(std::size_t(round.size()));
-    for (const ComputerNode &node : round)
+    for (const core::ComputerNode &node : round)
         probes.push_back(probeComputer(node));
     bool probed = true;
     for (auto &probe : probes)
@@ -148,17 +148,17 @@ QCoro::Task<bool> ComputerListNotifier::refreshAllComputers()
     if (probed && !m_computers.isEmpty()) {
         qint64 online = 0;
         qint64 booting = 0;
-        for (const ComputerNode &node : std::as_const(m_computers)) {
-            online += node.connectionStatus == ComputerConnectionStatus::online ? 1 : 0;
-            booting += node.connectionStatus == ComputerConnectionStatus::booting ? 1 : 0;
+        for (const core::ComputerNode &node : std::as_const(m_computers)) {
+            online += node.connectionStatus == core::ComputerConnectionStatus::online ? 1 : 0;
+            booting += node.connectionStatus == core::ComputerConnectionStatus::booting ? 1 : 0;
         }
-        log(LogSeverity::info, LogEventType::command,
+        log(core::LogSeverity::info, core::LogEventType::command,
             { u"logRefreshDone"_s,
-                { { u"online"_s, LogValue(online) }, { u"booting"_s, LogValue(booting) },
-                    { u"offline"_s, LogValue(qint64(m_computers.size()) - online - booting) } } });
+                { { u"online"_s, core::LogValue(online) }, { u"booting"_s, core::LogValue(booting) },
+                    { u"offline"_s, core::LogValue(qint64(m_computers.size()) - online - booting) } } });
     }
     m_refreshing.setRefreshing(false);
     co_return probed;
 }
 
-} // namespace core
+} // namespace computers

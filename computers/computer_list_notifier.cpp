@@ -1,4 +1,4 @@
-#include "core/computer_list_notifier.h"
+#include "computers/computer_list_notifier.h"
 
 #include "core/app_closing.h"
 #include "core/clock.h"
@@ -9,11 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace core {
+namespace computers {
 
 namespace {
 
-bool sameDocumentFields(const ComputerNode &a, const ComputerNode &b)
+bool sameDocumentFields(const core::ComputerNode &a, const core::ComputerNode &b)
 {
     return a.id == b.id && a.name == b.name && a.ipAddress == b.ipAddress && a.macAddress == b.macAddress
         && a.notes == b.notes && a.groupId == b.groupId;
@@ -21,7 +21,7 @@ bool sameDocumentFields(const ComputerNode &a, const ComputerNode &b)
 
 } // namespace
 
-bool computerListsDifferInDocument(const QList<ComputerNode> &previous, const QList<ComputerNode> &current)
+bool computerListsDifferInDocument(const QList<core::ComputerNode> &previous, const QList<core::ComputerNode> &current)
 {
     if (previous.size() != current.size())
         return true;
@@ -38,7 +38,7 @@ ComputerListNotifier::ComputerListNotifier(QObject *parent)
 }
 
 ComputerListNotifier::ComputerListNotifier(Services services, QObject *parent)
-    : QObject(parent)
+    : core::ComputerDocument(parent)
     , m_services(std::move(services))
 {
     if (!m_services.prober)
@@ -57,9 +57,9 @@ ComputerListNotifier::~ComputerListNotifier()
     m_services.prober.reset();
 }
 
-std::optional<ComputerNode> ComputerListNotifier::computer(QStringView id) const
+std::optional<core::ComputerNode> ComputerListNotifier::computer(QStringView id) const
 {
-    for (const ComputerNode &node : m_computers) {
+    for (const core::ComputerNode &node : m_computers) {
         if (node.id == id)
             return node;
     }
@@ -81,18 +81,18 @@ QCoro::Task<void> ComputerListNotifier::sleep(std::chrono::milliseconds duration
     return m_services.sleep ? m_services.sleep(duration) : platform::pauseFor(duration);
 }
 
-void ComputerListNotifier::log(LogSeverity severity, LogEventType type, LogMessage message, const ComputerNode *device)
+void ComputerListNotifier::log(core::LogSeverity severity, core::LogEventType type, core::LogMessage message, const core::ComputerNode *device)
 {
     if (!m_services.logEvent)
         return;
     const QDateTime now = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTime();
     if (device)
-        m_services.logEvent(LogEntry(now, severity, type, std::move(message), device->ipAddress, device->name));
+        m_services.logEvent(core::LogEntry(now, severity, type, std::move(message), device->ipAddress, device->name));
     else
-        m_services.logEvent(LogEntry(now, severity, type, std::move(message)));
+        m_services.logEvent(core::LogEntry(now, severity, type, std::move(message)));
 }
 
-void ComputerListNotifier::replaceAll(QList<ComputerNode> computers, QList<ComputerGroup> groups)
+void ComputerListNotifier::replaceAll(QList<core::ComputerNode> computers, QList<core::ComputerGroup> groups)
 {
     const bool document = computerListsDifferInDocument(m_computers, computers) || m_groups != groups;
     m_computers = std::move(computers);
@@ -102,12 +102,12 @@ void ComputerListNotifier::replaceAll(QList<ComputerNode> computers, QList<Compu
         Q_EMIT documentChanged();
     Q_EMIT loaded();
     // The states are not in the file: every computer is probed at once.
-    const QList<ComputerNode> loadedComputers = m_computers;
-    for (const ComputerNode &node : loadedComputers)
+    const QList<core::ComputerNode> loadedComputers = m_computers;
+    for (const core::ComputerNode &node : loadedComputers)
         probeComputer(node);
 }
 
-void ComputerListNotifier::setComputers(QList<ComputerNode> computers)
+void ComputerListNotifier::setComputers(QList<core::ComputerNode> computers)
 {
     if (computers == m_computers)
         return;
@@ -120,15 +120,15 @@ void ComputerListNotifier::setComputers(QList<ComputerNode> computers)
 
 // Changes the records in place: a copy of the list held elsewhere keeps the old records, and a
 // probe result (200 of them may arrive in one turn of the loop) costs no copy of the whole list.
-void ComputerListNotifier::updateWhere(const QString &id, const std::function<ComputerNode(const ComputerNode &)> &change)
+void ComputerListNotifier::updateWhere(const QString &id, const std::function<core::ComputerNode(const core::ComputerNode &)> &change)
 {
     bool changedAny = false;
     bool document = false;
     for (qsizetype i = 0; i < m_computers.size(); ++i) {
-        const ComputerNode &node = m_computers.at(i);
+        const core::ComputerNode &node = m_computers.at(i);
         if (node.id != id)
             continue;
-        ComputerNode next = change(node);
+        core::ComputerNode next = change(node);
         if (next == node)
             continue;
         document = document || !sameDocumentFields(node, next);
@@ -141,10 +141,10 @@ void ComputerListNotifier::updateWhere(const QString &id, const std::function<Co
         Q_EMIT documentChanged();
 }
 
-QList<ComputerNode> ComputerListNotifier::selectedComputers() const
+QList<core::ComputerNode> ComputerListNotifier::selectedComputers() const
 {
-    QList<ComputerNode> selected;
-    for (const ComputerNode &node : m_computers) {
+    QList<core::ComputerNode> selected;
+    for (const core::ComputerNode &node : m_computers) {
         if (node.isSelected)
             selected.append(node);
     }
@@ -153,52 +153,52 @@ QList<ComputerNode> ComputerListNotifier::selectedComputers() const
 
 // --- Edits ---
 
-bool ComputerListNotifier::addComputer(ComputerNode computer)
+bool ComputerListNotifier::addComputer(core::ComputerNode computer)
 {
     setComputers(m_computers + QList { computer });
     probeComputer(computer);
-    log(LogSeverity::success, LogEventType::command, { u"logComputerAdded"_s, { { u"name"_s, computer.name } } },
+    log(core::LogSeverity::success, core::LogEventType::command, { u"logComputerAdded"_s, { { u"name"_s, computer.name } } },
         &computer);
     return true;
 }
 
-bool ComputerListNotifier::addComputers(QList<ComputerNode> computers)
+bool ComputerListNotifier::addComputers(QList<core::ComputerNode> computers)
 {
     setComputers(m_computers + computers);
-    for (const ComputerNode &node : std::as_const(computers))
+    for (const core::ComputerNode &node : std::as_const(computers))
         probeComputer(node);
-    log(LogSeverity::success, LogEventType::command,
-        { u"logComputersAdded"_s, { { u"count"_s, LogValue(qint64(computers.size())) } } });
+    log(core::LogSeverity::success, core::LogEventType::command,
+        { u"logComputersAdded"_s, { { u"count"_s, core::LogValue(qint64(computers.size())) } } });
     return true;
 }
 
 void ComputerListNotifier::updateComputer(const QString &id, std::optional<QString> name,
     std::optional<QString> ipAddress, std::optional<QString> macAddress, std::optional<QString> notes)
 {
-    updateWhere(id, [&](const ComputerNode &node) {
+    updateWhere(id, [&](const core::ComputerNode &node) {
         return node.withName(name.value_or(node.name))
             .withIpAddress(ipAddress.value_or(node.ipAddress))
             .withMacAddress(macAddress.value_or(node.macAddress))
             .withNotes(notes.value_or(node.notes));
     });
     if (const auto updated = computer(id)) {
-        log(LogSeverity::info, LogEventType::command, { u"logComputerUpdated"_s, { { u"name"_s, updated->name } } },
+        log(core::LogSeverity::info, core::LogEventType::command, { u"logComputerUpdated"_s, { { u"name"_s, updated->name } } },
             &*updated);
     }
 }
 
 void ComputerListNotifier::removeSelectedComputers()
 {
-    QList<ComputerNode> kept;
-    for (const ComputerNode &node : std::as_const(m_computers)) {
+    QList<core::ComputerNode> kept;
+    for (const core::ComputerNode &node : std::as_const(m_computers)) {
         if (!node.isSelected)
             kept.append(node);
     }
     const qsizetype removed = m_computers.size() - kept.size();
     setComputers(std::move(kept));
     if (removed > 0) {
-        log(LogSeverity::warning, LogEventType::command,
-            { u"logComputersRemoved"_s, { { u"count"_s, LogValue(qint64(removed)) } } });
+        log(core::LogSeverity::warning, core::LogEventType::command,
+            { u"logComputersRemoved"_s, { { u"count"_s, core::LogValue(qint64(removed)) } } });
     }
 }
 
@@ -206,16 +206,16 @@ void ComputerListNotifier::removeSelectedComputers()
 
 void ComputerListNotifier::selectAllComputers()
 {
-    QList<ComputerNode> next = m_computers;
-    for (ComputerNode &node : next)
+    QList<core::ComputerNode> next = m_computers;
+    for (core::ComputerNode &node : next)
         node.isSelected = true;
     setComputers(std::move(next));
 }
 
 void ComputerListNotifier::deselectAllComputers()
 {
-    QList<ComputerNode> next = m_computers;
-    for (ComputerNode &node : next)
+    QList<core::ComputerNode> next = m_computers;
+    for (core::ComputerNode &node : next)
         node.isSelected = false;
     setComputers(std::move(next));
 }
@@ -230,15 +230,15 @@ void ComputerListNotifier::selectComputer(const QString &id, bool additive)
 
 void ComputerListNotifier::toggleComputerSelection(const QString &id)
 {
-    updateWhere(id, [](const ComputerNode &node) { return node.withIsSelected(!node.isSelected); });
+    updateWhere(id, [](const core::ComputerNode &node) { return node.withIsSelected(!node.isSelected); });
 }
 
 void ComputerListNotifier::selectOnlyComputer(const QString &id)
 {
-    QList<ComputerNode> next = m_computers;
-    for (ComputerNode &node : next)
+    QList<core::ComputerNode> next = m_computers;
+    for (core::ComputerNode &node : next)
         node.isSelected = node.id == id;
     setComputers(std::move(next));
 }
 
-} // namespace core
+} // namespace computers

@@ -1,4 +1,4 @@
-#include "tests/support/computer_rig.h"
+#include "tests/computers/computer_rig.h"
 
 #include <QCoreApplication>
 
@@ -42,14 +42,14 @@ QStringList FakeProgramRunner::programs() const
 
 struct FakeProber::Held {
     platform::Race race;
-    std::optional<core::Expected<core::ComputerProbeReply>> result;
+    std::optional<core::Expected<computers::ComputerProbeReply>> result;
 };
 
-QCoro::Task<core::Expected<core::ComputerProbeReply>> FakeProber::requestProbe(core::ComputerProbeRequest request)
+QCoro::Task<core::Expected<computers::ComputerProbeReply>> FakeProber::requestProbe(computers::ComputerProbeRequest request)
 {
     requests.append(request);
     const auto status = answer ? answer(request) : core::ProbeConnectionStatus::offline;
-    const core::ComputerProbeReply reply { request.id, status,
+    const computers::ComputerProbeReply reply { request.id, status,
         status == core::ProbeConnectionStatus::online ? latencyMs : 0 };
     if (!hold) {
         // Like the worker, the reply comes on a later turn.
@@ -60,7 +60,7 @@ QCoro::Task<core::Expected<core::ComputerProbeReply>> FakeProber::requestProbe(c
     held->result = reply;
     m_held.append(held);
     if (co_await held->race != 1)
-        co_return core::Expected<core::ComputerProbeReply>::failure(QStringLiteral("Isolate disposed"));
+        co_return core::Expected<computers::ComputerProbeReply>::failure(QStringLiteral("Isolate disposed"));
     co_return *held->result;
 }
 
@@ -95,7 +95,7 @@ QCoro::Task<void> advanceAndYield(FakeClock *clock, std::chrono::milliseconds du
 
 } // namespace
 
-core::ComputerListNotifier::Sleep fakeSleep(FakeClock &clock)
+computers::ComputerListNotifier::Sleep fakeSleep(FakeClock &clock)
 {
     // The coroutine takes its arguments by value: it must not live in this lambda's captures.
     return [clock = &clock](std::chrono::milliseconds duration) { return advanceAndYield(clock, duration); };
@@ -117,19 +117,19 @@ ComputerRig::ComputerRig(Options options)
 {
     auto fake = std::make_unique<FakeProber>(std::move(options.answer));
     prober = fake.get();
-    core::ComputerListNotifier::Services services;
+    computers::ComputerListNotifier::Services services;
     services.clock = &clock;
     services.appClosing = &appClosing;
     services.logEvent = [this](core::LogEntry entry) { log.append(std::move(entry)); };
     services.prober = std::move(fake);
     if (options.wake)
-        services.network = std::make_unique<core::WakeOnLanService>(
+        services.network = std::make_unique<computers::WakeOnLanService>(
             clock, std::move(options.interfaces), *options.wake, std::move(options.wakeSocket));
     services.hostTools = std::move(options.hostTools);
     services.sleep = fakeSleep(clock);
     // The periodic probe stays out of the way; tests call it.
     services.timings.probePeriod = std::chrono::hours(1);
-    store = std::make_unique<core::ComputerListNotifier>(std::move(services));
+    store = std::make_unique<computers::ComputerListNotifier>(std::move(services));
 }
 
 QStringList ComputerRig::logKeys() const

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "computers/computer_probe_isolate.h"
+#include "computers/computer_settings.h"
+#include "computers/computers_refreshing_notifier.h"
+#include "computers/wake_on_lan_service.h"
+#include "core/computer_document.h"
 #include "core/computer_node.h"
-#include "core/computer_probe_isolate.h"
-#include "core/computer_settings.h"
-#include "core/computers_refreshing_notifier.h"
 #include "core/log_entry.h"
-#include "core/wake_on_lan_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -22,32 +23,33 @@ class QTimer;
 namespace platform {
 class HostTools;
 }
-
 namespace core {
-
 class AppClosing;
 class Clock;
+} // namespace core
+
+namespace computers {
 
 // The show computers and their groups. The project file reads and writes both lists; the store
 // keeps the computers' reachability current through the probe worker, and wakes and shuts
 // them down. It runs on the UI loop and replaces its list whole on every change.
-class ComputerListNotifier : public QObject {
+class ComputerListNotifier : public core::ComputerDocument {
     Q_OBJECT
 public:
     // Resumes after the duration; tests move a fake clock instead of waiting.
     using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
     struct Services {
-        const Clock *clock = nullptr;
-        AppClosing *appClosing = nullptr;
-        std::function<void(LogEntry)> logEvent;
+        const core::Clock *clock = nullptr;
+        core::AppClosing *appClosing = nullptr;
+        std::function<void(core::LogEntry)> logEvent;
         std::unique_ptr<ComputerProber> prober;
         std::unique_ptr<WakeOnLanService> network;
         // The remote shut-down, awaited on the UI loop; shared so that a run outlives the store.
         std::shared_ptr<platform::HostTools> hostTools;
         Sleep sleep;
-        computers::Timings timings;
-        computers::ProbeSettings probe;
+        Timings timings;
+        ProbeSettings probe;
     };
 
     // Lists only: nothing is probed, woken or shut down.
@@ -56,23 +58,23 @@ public:
     explicit ComputerListNotifier(Services services, QObject *parent = nullptr);
     ~ComputerListNotifier() override;
 
-    const QList<ComputerNode> &state() const { return m_computers; }
-    const QList<ComputerGroup> &groups() const { return m_groups; }
-    std::optional<ComputerNode> computer(QStringView id) const;
+    const QList<core::ComputerNode> &state() const override { return m_computers; }
+    const QList<core::ComputerGroup> &groups() const override { return m_groups; }
+    std::optional<core::ComputerNode> computer(QStringView id) const;
     ComputersRefreshingNotifier &refreshing() { return m_refreshing; }
     WakeOnLanService *network() const { return m_services.network.get(); }
 
     // Replaces both lists as one step, e.g. when a project is opened, and probes every computer
     // without waiting. Emits loaded() with the new computers in place.
-    void replaceAll(QList<ComputerNode> computers, QList<ComputerGroup> groups);
-    void setComputers(QList<ComputerNode> computers);
+    void replaceAll(QList<core::ComputerNode> computers, QList<core::ComputerGroup> groups) override;
+    void setComputers(QList<core::ComputerNode> computers);
 
     // Probing. A probe that could not be made (no worker) yields false and changes nothing.
-    QCoro::Task<bool> probeComputer(ComputerNode computer);
+    QCoro::Task<bool> probeComputer(core::ComputerNode computer);
     // `computer` is the record as it was when the probe was asked for: the change is judged
     // against its status, and the result lands in the listed record with the same id.
-    void applyProbeResult(const ComputerNode &computer, ComputerConnectionStatus status, int latencyMs);
-    QCoro::Task<void> followBootingComputer(ComputerNode computer);
+    void applyProbeResult(const core::ComputerNode &computer, core::ComputerConnectionStatus status, int latencyMs);
+    QCoro::Task<void> followBootingComputer(core::ComputerNode computer);
     // The periodic probe; a tick that finds the previous round still running does nothing.
     QCoro::Task<void> probeAllComputers();
     bool isProbingAll() const { return m_probingAll; }
@@ -80,8 +82,8 @@ public:
     QCoro::Task<bool> refreshAllComputers();
 
     // Edits; each is logged.
-    bool addComputer(ComputerNode computer);
-    bool addComputers(QList<ComputerNode> computers);
+    bool addComputer(core::ComputerNode computer);
+    bool addComputers(QList<core::ComputerNode> computers);
     void updateComputer(const QString &id, std::optional<QString> name, std::optional<QString> ipAddress,
         std::optional<QString> macAddress, std::optional<QString> notes);
     void removeSelectedComputers();
@@ -98,14 +100,12 @@ public:
     QCoro::Task<void> wakeSelectedComputers();
     QCoro::Task<void> shutdownSelectedComputers();
     QCoro::Task<bool> shutdownRemote(QString ipAddress);
-    QCoro::Task<void> waitForComputerState(QList<ComputerNode> computers,
-        std::function<bool(const ComputerNode &)> wanted, std::chrono::milliseconds pause,
+    QCoro::Task<void> waitForComputerState(QList<core::ComputerNode> computers,
+        std::function<bool(const core::ComputerNode &)> wanted, std::chrono::milliseconds pause,
         std::chrono::milliseconds limit, QString timeoutKey);
 
 Q_SIGNALS:
     void changed();
-    // The identity of the computers changed (anything the project file keeps).
-    void documentChanged();
     // A new list was loaded.
     void loaded();
 
@@ -113,13 +113,13 @@ private:
     bool closing() const;
     qint64 monotonicMs() const;
     QCoro::Task<void> sleep(std::chrono::milliseconds duration);
-    void log(LogSeverity severity, LogEventType type, LogMessage message, const ComputerNode *device = nullptr);
-    void updateWhere(const QString &id, const std::function<ComputerNode(const ComputerNode &)> &change);
-    QList<ComputerNode> selectedComputers() const;
+    void log(core::LogSeverity severity, core::LogEventType type, core::LogMessage message, const core::ComputerNode *device = nullptr);
+    void updateWhere(const QString &id, const std::function<core::ComputerNode(const core::ComputerNode &)> &change);
+    QList<core::ComputerNode> selectedComputers() const;
 
     Services m_services;
-    QList<ComputerNode> m_computers;
-    QList<ComputerGroup> m_groups;
+    QList<core::ComputerNode> m_computers;
+    QList<core::ComputerGroup> m_groups;
     ComputersRefreshingNotifier m_refreshing;
     QTimer *m_probeTimer = nullptr;
     qint64 m_requestCounter = 0;
@@ -131,6 +131,6 @@ private:
 
 // Whether two lists differ in what the project file keeps (ids, names, addresses, notes,
 // groups, order of appearance by id), ignoring selection and probe states.
-bool computerListsDifferInDocument(const QList<ComputerNode> &previous, const QList<ComputerNode> &current);
+bool computerListsDifferInDocument(const QList<core::ComputerNode> &previous, const QList<core::ComputerNode> &current);
 
-} // namespace core
+} // namespace computers

@@ -1,4 +1,4 @@
-#include "core/computer_probe.h"
+#include "computers/computer_probe.h"
 
 #include "core/ipv4_number.h"
 #include "platform/host_tools.h"
@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace core {
+namespace computers {
 
 namespace {
 
@@ -53,10 +53,10 @@ QCoro::Task<int> probeTcpPort(quint32 address, quint16 port, std::chrono::millis
 
 QCoro::Task<ComputerProbeReply> probeHost(ComputerProbeRequest request, platform::HostTools &tools, const ProbeStop &stop)
 {
-    ComputerProbeReply reply { request.id, ProbeConnectionStatus::offline, 0 };
+    ComputerProbeReply reply { request.id, core::ProbeConnectionStatus::offline, 0 };
     // The address goes to sockets and to programs that take options: only a dotted IPv4
     // address is let through.
-    const auto address = parseIpv4ToInt(request.host);
+    const auto address = core::parseIpv4ToInt(request.host);
     if (!address)
         co_return reply;
 
@@ -68,7 +68,7 @@ QCoro::Task<ComputerProbeReply> probeHost(ComputerProbeRequest request, platform
         latencies.push_back(co_await std::move(connection));
     for (const int ms : latencies) {
         if (ms >= 0) {
-            reply.status = ProbeConnectionStatus::online;
+            reply.status = core::ProbeConnectionStatus::online;
             reply.latencyMs = ms;
             co_return reply;
         }
@@ -78,7 +78,7 @@ QCoro::Task<ComputerProbeReply> probeHost(ComputerProbeRequest request, platform
 
     const int pingMs = co_await tools.pingLatency(*address, request.pingTimeoutMs);
     if (pingMs >= 0) {
-        reply.status = ProbeConnectionStatus::online;
+        reply.status = core::ProbeConnectionStatus::online;
         reply.latencyMs = pingMs;
         co_return reply;
     }
@@ -88,8 +88,8 @@ QCoro::Task<ComputerProbeReply> probeHost(ComputerProbeRequest request, platform
     co_await pause(std::chrono::milliseconds(request.arpDelayMs), stop);
     const auto mac = co_await tools.arpLookupMac(*address);
     if (mac && !mac->isEmpty())
-        reply.status = ProbeConnectionStatus::booting;
+        reply.status = core::ProbeConnectionStatus::booting;
     co_return reply;
 }
 
-} // namespace core
+} // namespace computers

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace core {
+namespace computers {
 
 // True while the operator's refresh of the computer list runs; the computer manager shows its
 // progress bar meanwhile.
@@ -27,4 +27,4 @@ private:
     bool m_refreshing = false;
 };
 
-} // namespace core
+} // namespace computers

@@ -13,7 +13,7 @@ namespace platform {
 class HostTools;
 }
 
-namespace core {
+namespace computers {
 
 // One question to the probe worker. Copied to the worker and never shared.
 struct ComputerProbeRequest {
@@ -31,7 +31,7 @@ struct ComputerProbeRequest {
 // The worker's answer; latencyMs is 0 unless online.
 struct ComputerProbeReply {
     qint64 id = 0;
-    ProbeConnectionStatus status = ProbeConnectionStatus::offline;
+    core::ProbeConnectionStatus status = core::ProbeConnectionStatus::offline;
     int latencyMs = 0;
 
     bool operator==(const ComputerProbeReply &) const = default;
@@ -68,4 +68,4 @@ QCoro::Task<ComputerProbeReply> probeHost(ComputerProbeRequest request, platform
 // at once.
 QCoro::Task<int> probeTcpPort(quint32 address, quint16 port, std::chrono::milliseconds timeout, const ProbeStop &stop);
 
-} // namespace core
+} // namespace computers
