@@ -10,8 +10,8 @@
 #include "core/computer_list_notifier.h"
 #include "l10n/app_localizations.h"
 #include "platform/host_tools.h"
+#include "sim/computer/computer_simulator.h"
 #include "tests/support/computer_rig.h"
-#include "tests/support/computer_simulator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
