@@ -399,8 +399,12 @@ void lockHotkey()
     MSG foreign{};
     foreign.message = WM_HOTKEY;
     foreign.wParam = WPARAM(j + 100);
-    check(!hotkeys.handleMessage(&foreign) && !hotkeys.handleMessage(nullptr),
-          "a hotkey message of another registration, or none, is not ours");
+    MSG keyDown{};
+    keyDown.message = WM_KEYDOWN;
+    keyDown.wParam = WPARAM(l);
+    check(!hotkeys.handleMessage(&foreign) && !hotkeys.handleMessage(&keyDown) && !hotkeys.handleMessage(nullptr)
+              && locked == 0,
+          "a hotkey message of another registration, another message or none is not ours");
 
     ThreadHotkeys second;
     check(second.add('L', controlAlt, [] {}) == 0 && ::GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED,
