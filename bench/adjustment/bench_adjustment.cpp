@@ -14,8 +14,8 @@
 #include "panels/corner_drag.h"
 #include "panels/ui/color_adjust_dialog.h"
 #include "panels/ui/corner_drag_canvas.h"
-#include "tests/support/fake_projector.h"
-#include "tests/support/simulated_projector.h"
+#include "sim/projector/fake_projector.h"
+#include "sim/projector/simulated_projector.h"
 #include "tests/support/workspace_harness.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/computer_simulator.h"
+#include "sim/computer/computer_simulator.h"
 
 #include <QObject>
 #include <QThread>

@@ -10,8 +10,8 @@
 #include "computers/ui/computer_table.h"
 #include "l10n/app_localizations.h"
 #include "platform/host_tools.h"
+#include "sim/computer/computer_simulator.h"
 #include "tests/computers/computer_rig.h"
-#include "tests/support/computer_simulator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

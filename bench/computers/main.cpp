@@ -5,9 +5,9 @@
 #include "computers/computer_probe_isolate.h"
 #include "core/clock.h"
 #include "platform/host_tools.h"
+#include "sim/computer/computer_simulator.h"
 #include "tests/computers/computer_rig.h"
 #include "tests/support/child_count.h"
-#include "tests/support/computer_simulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

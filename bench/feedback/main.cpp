@@ -6,8 +6,8 @@
 #include "bench/common/lateness_probe.h"
 #include "core/app_settings_notifier.h"
 #include "l10n/app_localizations.h"
+#include "sim/service/service_simulator.h"
 #include "tests/support/temporary_folders.h"
-#include "tools/service_sim/service_simulator.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // and how late the UI loop gets while it runs.
 #include "bench/common/lateness_probe.h"
 #include "core/projector_scan.h"
-#include "tests/support/fake_subnet.h"
-#include "tests/support/simulated_projector.h"
+#include "sim/projector/fake_subnet.h"
+#include "sim/projector/simulated_projector.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

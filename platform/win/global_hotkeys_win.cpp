@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
-#include <windows.h>
-
 namespace platform {
 namespace {
 
@@ -47,8 +45,7 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        return eventType == "windows_generic_MSG" && message
-            && m_hotkeys.handleMessage(*static_cast<const MSG *>(message));
+        return eventType == "windows_generic_MSG" && m_hotkeys.handleMessage(message);
     }
 
 private:

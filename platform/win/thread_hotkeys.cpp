@@ -43,8 +43,11 @@ bool ThreadHotkeys::remove(int id)
     return ::UnregisterHotKey(nullptr, id) != FALSE;
 }
 
-bool ThreadHotkeys::handleMessage(const MSG &message) const
+bool ThreadHotkeys::handleMessage(const void *opaque) const
 {
+    if (!opaque)
+        return false;
+    const MSG &message = *static_cast<const MSG *>(opaque);
     if (message.message != WM_HOTKEY || message.hwnd != nullptr)
         return false;
     const auto found = m_handlers.find(int(message.wParam));

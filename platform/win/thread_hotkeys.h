@@ -5,8 +5,6 @@
 #include <functional>
 #include <map>
 
-struct tagMSG;
-
 namespace platform::win {
 
 // System-wide key combinations registered for the calling thread (RegisterHotKey with no
@@ -33,7 +31,9 @@ public:
     bool remove(int id);
 
     // Runs the handler of a WM_HOTKEY message for one of ours; true when the message was one.
-    bool handleMessage(const tagMSG &message) const;
+    // `message` points to the MSG the thread's message loop took, as Qt's native event filter
+    // hands it over, so that the Qt side needs no Win32 header.
+    bool handleMessage(const void *message) const;
 
 private:
     std::map<int, std::function<void()>> m_handlers;

@@ -2,8 +2,8 @@
 
 #include "admin/feedback/installation_id.h"
 #include "admin/feedback/site_api_client.h"
+#include "sim/service/service_simulator.h"
 #include "tests/support/temporary_folders.h"
-#include "tools/service_sim/service_simulator.h"
 
 #include <QDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "admin/update/update_notifier.h"
+#include "sim/service/service_simulator.h"
 #include "tests/support/temporary_folders.h"
-#include "tools/service_sim/service_simulator.h"
 
 #include <QtTest>
 

@@ -5,9 +5,9 @@
 
 #include "computers/computer_scan.h"
 #include "computers/scan_tools.h"
-#include "platform/host_tools.h"
 #include "platform/child_processes.h"
-#include "tests/support/computer_simulator.h"
+#include "platform/host_tools.h"
+#include "sim/computer/computer_simulator.h"
 
 #include <QString>
 

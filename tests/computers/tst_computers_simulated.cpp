@@ -6,8 +6,8 @@
 #include "core/event_log_notifier.h"
 #include "core/project_state_notifier.h"
 #include "core/providers.h"
+#include "sim/computer/computer_simulator.h"
 #include "tests/computers/computer_rig.h"
-#include "tests/support/computer_simulator.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QCoro/QCoroTask>

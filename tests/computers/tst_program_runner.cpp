@@ -7,9 +7,9 @@
 #include "platform/child_processes.h"
 #include "platform/host_tools.h"
 #include "platform/program_runner.h"
+#include "sim/computer/computer_simulator.h"
 #include "tests/computers/computer_rig.h"
 #include "tests/support/child_count.h"
-#include "tests/support/computer_simulator.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "core/command_label.h"
 #include "core/custom_command_slug.h"
 #include "core/workspace_notifier.h"
-#include "tests/support/fake_projector.h"
+#include "sim/projector/fake_projector.h"
 #include "tests/support/workspace_harness.h"
 
 #include <QCoro/QCoroTask>

@@ -4,8 +4,8 @@
 #include "core/providers.h"
 #include "core/status_display.h"
 #include "core/workspace_notifier.h"
-#include "tests/support/fake_projector.h"
-#include "tests/support/simulated_projector.h"
+#include "sim/projector/fake_projector.h"
+#include "sim/projector/simulated_projector.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
 

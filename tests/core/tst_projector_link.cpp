@@ -1,6 +1,6 @@
 #include "core/projector_link.h"
-#include "tests/support/fake_projector.h"
-#include "tests/support/simulated_projector.h"
+#include "sim/projector/fake_projector.h"
+#include "sim/projector/simulated_projector.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "core/projector_scan.h"
 #include "core/projector_service.h"
 #include "core/workspace_notifier.h"
+#include "sim/projector/fake_subnet.h"
+#include "sim/projector/simulated_projector.h"
 #include "tests/support/fake_clock.h"
-#include "tests/support/fake_subnet.h"
-#include "tests/support/simulated_projector.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>

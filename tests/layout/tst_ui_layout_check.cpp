@@ -13,7 +13,8 @@
 #include "automation/automation_providers.h"
 #include "automation/ui/schedule_fields.h"
 #include "core/app_settings_notifier.h"
-#include "core/computer_list_notifier.h"
+#include "computers/computer_list_notifier.h"
+#include "computers/computer_providers.h"
 #include "core/custom_commands_notifier.h"
 #include "core/event_log_notifier.h"
 #include "core/projector_scan.h"
@@ -28,12 +29,12 @@
 #include "shell/ui/edit_projector_dialog.h"
 #include "shell/ui/group_dialog.h"
 #include "shell/ui/unsaved_changes_dialog.h"
-#include "tests/support/fake_projector.h"
+#include "sim/projector/fake_projector.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/program_environment.h"
-#include "tests/support/simulated_projector.h"
+#include "sim/projector/simulated_projector.h"
 #include "tests/support/temporary_folders.h"
-#include "tools/service_sim/service_simulator.h"
+#include "sim/service/service_simulator.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -154,6 +155,7 @@ public:
     core::Providers &providers() { return *m_window.findChild<core::Providers *>(); }
     admin::AdminProviders &admin() { return *m_window.findChild<admin::AdminProviders *>(); }
     automation::AutomationProviders &automation() { return *m_window.findChild<automation::AutomationProviders *>(); }
+    computers::ComputerProviders &computerStores() { return *m_window.findChild<computers::ComputerProviders *>(); }
     servicesim::ServiceSimulator &service() { return m_service; }
 
     void fill()
@@ -223,7 +225,7 @@ public:
             computer.isSelected = i < 2; // the header's actions are offered
             computers << computer;
         }
-        p.computerListProvider().replaceAll(computers, {});
+        computerStores().computerListProvider().replaceAll(computers, {});
 
         for (int i = 0; i < 6; ++i)
             p.eventLogProvider().log(i % 3 == 0 ? core::LogSeverity::error : core::LogSeverity::info,

@@ -6,8 +6,8 @@
 #include "core/projector_node.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/adjustment_kit.h"
-#include "tests/support/fake_projector.h"
-#include "tests/support/simulated_projector.h"
+#include "sim/projector/fake_projector.h"
+#include "sim/projector/simulated_projector.h"
 #include "tests/support/workspace_harness.h"
 
 #include <QPointer>

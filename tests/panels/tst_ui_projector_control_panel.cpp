@@ -1,7 +1,7 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/projector_control_panel.h"
-#include "tests/support/fake_projector.h"
+#include "sim/projector/fake_projector.h"
 #include "tests/support/wheel_turn.h"
 #include "tests/support/workspace_harness.h"
 #include "widgets/hover_tooltip.h"

@@ -3,8 +3,8 @@
 #include "shell/ui/dialog_parts.h"
 #include "shell/ui/manual_add_form.h"
 #include "shell/ui/projector_scan_tab.h"
+#include "sim/projector/fake_subnet.h"
 #include "tests/shell/applied_theme.h"
-#include "tests/support/fake_subnet.h"
 #include "widgets/message_bar.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "tests/support/workspace_harness.h"
 
-#include "tests/support/fake_projector.h"
+#include "sim/projector/fake_projector.h"
 
 using namespace std::chrono_literals;
 

@@ -382,7 +382,7 @@ void pump(const platform::win::ThreadHotkeys &hotkeys, DWORD ms, const std::func
     MSG message;
     while (::GetTickCount() - start < ms && !done()) {
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            if (!hotkeys.handleMessage(message))
+            if (!hotkeys.handleMessage(&message))
                 ::DispatchMessageW(&message);
         ::Sleep(10);
     }
@@ -402,6 +402,15 @@ void lockHotkey()
     const int j = hotkeys.add('j', controlAlt, [&] { ++other; });
     check(j != 0 && j != l, "Ctrl+Alt+J registers beside it with its own id");
     check(hotkeys.add('5', controlAlt, [] {}) == 0, "a key that is not a letter is refused");
+    MSG foreign{};
+    foreign.message = WM_HOTKEY;
+    foreign.wParam = WPARAM(j + 100);
+    MSG keyDown{};
+    keyDown.message = WM_KEYDOWN;
+    keyDown.wParam = WPARAM(l);
+    check(!hotkeys.handleMessage(&foreign) && !hotkeys.handleMessage(&keyDown) && !hotkeys.handleMessage(nullptr)
+              && locked == 0,
+          "a hotkey message of another registration, another message or none is not ours");
 
     ThreadHotkeys second;
     check(second.add('L', controlAlt, [] {}) == 0 && ::GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED,

@@ -1,6 +1,7 @@
 // kestrava-computer-sim: simulated show computers on consecutive loopback addresses, and (as
 // "kestrava-computer-sim tool ...") the stand-in for ping, arp and shutdown that asks them.
-#include "tests/support/computer_simulator.h"
+#include "sim/computer/computer_simulator.h"
+#include "sim/loopback_range.h"
 #include "tool_mode.h"
 
 #include <QCommandLineParser>
@@ -8,7 +9,6 @@
 #include <QHostAddress>
 #include <QTextStream>
 
-#include <cmath>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr quint32 loopbackNet = 0x7f000000;
-constexpr quint32 loopbackMask = 0xff000000;
 constexpr int maxCount = 1000;
 
 using State = testing::ComputerSimulator::State;
@@ -32,26 +31,6 @@ struct Options {
     int shutdownDelayMs = 3000;
     bool verbose = false;
 };
-
-bool isLoopback(quint32 address)
-{
-    return (address & loopbackMask) == loopbackNet;
-}
-
-std::optional<double> parseShare(QString text)
-{
-    bool ok = false;
-    double share = 0;
-    if (text.endsWith(u'%')) {
-        text.chop(1);
-        share = text.toDouble(&ok) / 100;
-    } else {
-        share = text.toDouble(&ok);
-    }
-    if (!ok || share < 0 || share > 1)
-        return std::nullopt;
-    return share;
-}
 
 std::optional<quint16> parsePort(const QString &text)
 {
@@ -103,11 +82,11 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
     }
     bool isIpv4 = false;
     options.first = QHostAddress(parser.value(first)).toIPv4Address(&isIpv4);
-    if (!isIpv4 || !isLoopback(options.first) || !isLoopback(options.first + quint32(options.count) - 1)) {
+    if (!isIpv4 || !sim::isLoopbackRange(options.first, options.count)) {
         error = u"--first and --count must keep every address within 127.0.0.0/8"_s;
         return std::nullopt;
     }
-    const auto share = parseShare(parser.value(offline));
+    const auto share = sim::parseShare(parser.value(offline));
     if (!share) {
         error = u"--offline must be a share from 0 to 1, or a percentage"_s;
         return std::nullopt;
@@ -139,12 +118,6 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
     options.shutdownDelayMs = int(down * 1000);
     options.verbose = parser.isSet(verbose);
     return options;
-}
-
-// Spreads the switched-off computers evenly over the range.
-bool startsOffline(int index, double share)
-{
-    return std::floor((index + 1) * share) > std::floor(index * share);
 }
 
 QString stateName(State state)
@@ -184,7 +157,8 @@ int main(int argc, char *argv[])
     simulator.setShutdownDelay(std::chrono::milliseconds(options->shutdownDelayMs));
     for (int i = 0; i < options->count; ++i) {
         const QString address = QHostAddress(options->first + quint32(i)).toString();
-        auto &host = simulator.addHost(address, startsOffline(i, options->offlineShare) ? State::offline : State::online);
+        const State initial = sim::isInShare(i, options->offlineShare) ? State::offline : State::online;
+        auto &host = simulator.addHost(address, initial);
         host.smb = options->smb;
         host.rpc = options->rpc;
     }

@@ -1,6 +1,7 @@
 // kestrava-projector-sim: N simulated NTCONTROL projectors on consecutive loopback addresses.
-#include "tests/support/fake_projector.h"
-#include "tests/support/simulated_projector.h"
+#include "sim/loopback_range.h"
+#include "sim/projector/fake_projector.h"
+#include "sim/projector/simulated_projector.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr quint32 loopbackNet = 0x7f000000; // 127.0.0.0/8
-constexpr quint32 loopbackMask = 0xff000000;
 constexpr int maxCount = 1000;
 
 struct Options {
@@ -33,27 +32,6 @@ struct Options {
     bool changing = false;
     bool verbose = false;
 };
-
-bool isLoopback(quint32 address)
-{
-    return (address & loopbackMask) == loopbackNet;
-}
-
-// "0.25" or "25%".
-std::optional<double> parseShare(QString text)
-{
-    bool ok = false;
-    double share = 0;
-    if (text.endsWith(u'%')) {
-        text.chop(1);
-        share = text.toDouble(&ok) / 100;
-    } else {
-        share = text.toDouble(&ok);
-    }
-    if (!ok || share < 0 || share > 1)
-        return std::nullopt;
-    return share;
-}
 
 std::optional<Options> parseOptions(const QCoreApplication &application, QString &error)
 {
@@ -94,7 +72,7 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
     const QHostAddress firstAddress(parser.value(first));
     bool isIpv4 = false;
     options.first = firstAddress.toIPv4Address(&isIpv4);
-    if (!isIpv4 || !isLoopback(options.first) || !isLoopback(options.first + quint32(options.count) - 1)) {
+    if (!isIpv4 || !sim::isLoopbackRange(options.first, options.count)) {
         error = u"--first and --count must keep every address within 127.0.0.0/8"_s;
         return std::nullopt;
     }
@@ -104,7 +82,7 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
         return std::nullopt;
     }
     options.port = quint16(portValue);
-    const auto share = parseShare(parser.value(offline));
+    const auto share = sim::parseShare(parser.value(offline));
     if (!share) {
         error = u"--offline must be a share from 0 to 1, or a percentage"_s;
         return std::nullopt;
@@ -135,12 +113,6 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
     return options;
 }
 
-// Spreads the offline projectors evenly over the range instead of bunching them at the end.
-bool isOffline(int index, double share)
-{
-    return std::floor((index + 1) * share) > std::floor(index * share);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -164,7 +136,7 @@ int main(int argc, char *argv[])
         auto state = std::make_unique<testing::SimulatedProjector>(i);
         state->setChangingReadings(options->changing);
         const QString mode = options->isProtected ? u"protected"_s : u"unprotected"_s;
-        if (isOffline(i, options->offlineShare)) {
+        if (sim::isInShare(i, options->offlineShare)) {
             out << address.toString() << ':' << options->port << ' ' << state->model() << " offline" << Qt::endl;
             continue;
         }

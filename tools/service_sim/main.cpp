@@ -1,5 +1,5 @@
 // kestrava-service-sim: the update and feedback services on loopback.
-#include "tools/service_sim/service_simulator.h"
+#include "sim/service/service_simulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

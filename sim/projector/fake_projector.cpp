@@ -1,4 +1,4 @@
-#include "tests/support/fake_projector.h"
+#include "sim/projector/fake_projector.h"
 
 #include <QCryptographicHash>
 #include <QPointer>

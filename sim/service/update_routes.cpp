@@ -1,7 +1,7 @@
-#include "tools/service_sim/update_routes.h"
+#include "sim/service/update_routes.h"
 
-#include "tools/service_sim/mode_names.h"
-#include "tools/service_sim/stream_answers.h"
+#include "sim/service/mode_names.h"
+#include "sim/service/stream_answers.h"
 
 #include <QCryptographicHash>
 #include <QHttpServer>

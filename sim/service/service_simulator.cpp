@@ -1,6 +1,6 @@
-#include "tools/service_sim/service_simulator.h"
+#include "sim/service/service_simulator.h"
 
-#include "tools/service_sim/test_certificate.h"
+#include "sim/service/test_certificate.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "tools/service_sim/stream_answers.h"
+#include "sim/service/stream_answers.h"
 
 #include <QHttpServerResponder>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "tests/support/fake_subnet.h"
+#include "sim/projector/fake_subnet.h"
 
 #include <QHostAddress>
 

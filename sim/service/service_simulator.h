@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/service_sim/feedback_routes.h"
-#include "tools/service_sim/update_routes.h"
+#include "sim/service/feedback_routes.h"
+#include "sim/service/update_routes.h"
 
 #include <QHostAddress>
 #include <QHttpServer>

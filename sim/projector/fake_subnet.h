@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/fake_projector.h"
-#include "tests/support/simulated_projector.h"
+#include "sim/projector/fake_projector.h"
+#include "sim/projector/simulated_projector.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "tools/service_sim/test_certificate.h"
+#include "sim/service/test_certificate.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>

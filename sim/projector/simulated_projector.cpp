@@ -1,4 +1,4 @@
-#include "tests/support/simulated_projector.h"
+#include "sim/projector/simulated_projector.h"
 
 #include <array>
 

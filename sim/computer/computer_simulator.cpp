@@ -1,4 +1,4 @@
-#include "tests/support/computer_simulator.h"
+#include "sim/computer/computer_simulator.h"
 
 #include <QCoreApplication>
 #include <QDir>
