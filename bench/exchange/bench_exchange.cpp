@@ -6,6 +6,7 @@
 // one simulated protected projector (in a process of its own): ProjectorLink, a minimal
 // non-blocking client on the same Qt event loop (raw sockets, one notifier per exchange, no
 // coroutines) and a plain C blocking client.
+#include "bench/common/callgrind_count.h"
 #include "bench/poll/bare_client.h"
 #include "bench/poll/loop_client.h"
 #include "core/projector_link.h"
@@ -148,24 +149,6 @@ double straceCalls(const QString &strace, const QString &self, const QStringList
     return -1;
 }
 
-double callgrindInstructions(const QString &valgrind, const QString &self, const QStringList &childArguments)
-{
-    QTemporaryDir dir;
-    const QString out = dir.filePath(u"callgrind.out"_s);
-    if (runProgram(
-            valgrind, QStringList { u"--tool=callgrind"_s, u"--callgrind-out-file="_s + out, self } + childArguments)
-            .isNull())
-        return -1;
-    QFile file(out);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("summary:") || line.startsWith("totals:"))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
-    }
-    return -1;
-}
-
 Counts countsOf(const QString &self, const QString &client, const QString &ip, int port)
 {
     const auto arguments = [&](int count) {
@@ -181,9 +164,9 @@ Counts countsOf(const QString &self, const QString &client, const QString &ip, i
         counts.syscalls
             = (straceCalls(strace, self, arguments(manyExchanges)) - straceCalls(strace, self, arguments(fewExchanges)))
             / span;
-    if (const QString valgrind = QStandardPaths::findExecutable(u"valgrind"_s); !valgrind.isEmpty())
-        counts.instructions = (callgrindInstructions(valgrind, self, arguments(manyExchanges))
-                                  - callgrindInstructions(valgrind, self, arguments(fewExchanges)))
+    if (bench::haveValgrind())
+        counts.instructions = (bench::callgrindInstructions(self, arguments(manyExchanges))
+                                  - bench::callgrindInstructions(self, arguments(fewExchanges)))
             / span;
     return counts;
 }

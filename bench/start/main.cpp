@@ -28,15 +28,17 @@
 
 #include <QDockWidget>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #endif
+
+#include "bench/common/callgrind_count.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,7 +46,6 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -112,6 +113,31 @@ private:
 };
 
 #ifdef BENCH_REFERENCE_WINDOW
+// The empty canvas a project starts on: grid lines every 20 pixels.
+class GridArea : public QWidget {
+public:
+    explicit GridArea(QColor line)
+        : m_line(line)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().window());
+        painter.setPen(m_line);
+        for (int x = 0; x < width(); x += 20)
+            painter.drawLine(x, 0, x, height());
+        for (int y = 0; y < height(); y += 20)
+            painter.drawLine(0, y, width(), y);
+    }
+
+private:
+    QColor m_line;
+};
+
 // A window of the application's shape on the same libraries: what such a window costs anyway.
 void buildReferenceWindow(QMainWindow &window)
 {
@@ -148,17 +174,7 @@ void buildReferenceWindow(QMainWindow &window)
     chips->addStretch();
     column->addLayout(chips);
 
-    auto *grid = new QTableWidget(40, 7);
-    grid->setHorizontalHeaderLabels(
-        { u"Name"_s, u"Address"_s, u"Model"_s, u"Power"_s, u"Shutter"_s, u"Input"_s, u"Errors"_s });
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        const QString n = QString::number(row + 1);
-        const QStringList cells { u"Projector "_s + n, u"192.168.0."_s + n, u"PT-RZ"_s + n, u"On"_s, u"Open"_s,
-            u"HDMI 1"_s, u"NO ERRORS"_s };
-        for (int c = 0; c < cells.size(); ++c)
-            grid->setItem(row, c, new QTableWidgetItem(cells[c]));
-    }
-    weighted(grid->horizontalHeader(), QFont::Bold);
+    auto *grid = new GridArea(theme.scheme.lineColor);
     column->addWidget(grid, 1);
     window.setCentralWidget(central);
 
@@ -272,26 +288,12 @@ bool runChild(const QString &program, const QString &mode, const QString &platfo
 }
 
 // The instructions the child runs up to its first paint, counted by callgrind; -1 when that failed.
-double instructionsToFirstPaint(
-    const QString &valgrind, const QString &program, const QString &mode, const QString &platform)
+double instructionsToFirstPaint(const QString &program, const QString &mode, const QString &platform)
 {
     QTemporaryDir home;
-    const QString out = home.filePath(u"callgrind.out"_s);
-    QProcess process;
     QProcessEnvironment environment = childEnvironment(home.path(), platform);
     environment.insert(u"BENCH_START_LIMIT_MS"_s, u"600000"_s);
-    process.setProcessEnvironment(environment);
-    process.start(valgrind, { u"--tool=callgrind"_s, u"--callgrind-out-file="_s + out, program, u"--child"_s, mode });
-    if (!process.waitForFinished(900000) || process.exitCode() != 0)
-        return -1;
-    QFile file(out);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("summary:") || line.startsWith("totals:"))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
-    }
-    return -1;
+    return bench::callgrindInstructions(program, { u"--child"_s, mode }, environment);
 }
 
 double median(std::vector<double> values)
@@ -374,13 +376,12 @@ int main(int argc, char *argv[])
             median(ms[0]) / median(ms[2]), median(mb[0]) / median(mb[2]));
     }
 
-    const QString valgrind = QStandardPaths::findExecutable(u"valgrind"_s);
-    if (valgrind.isEmpty()) {
+    if (!bench::haveValgrind()) {
         std::printf("instructions to the first paint: valgrind is not installed (apt-get install valgrind)\n");
     } else {
         double instructions[3] = {};
         for (int w = 0; w < 3; ++w)
-            instructions[w] = instructionsToFirstPaint(valgrind, windows[w].program, windows[w].mode, offscreen);
+            instructions[w] = instructionsToFirstPaint(windows[w].program, windows[w].mode, offscreen);
         std::printf("instructions to the first paint, offscreen (callgrind):\n");
         for (int w = 0; w < 3; ++w)
             std::printf("  %-22s %8.1f M\n", windows[w].name, instructions[w] / 1e6);
