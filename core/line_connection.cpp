@@ -97,7 +97,6 @@ void ConnectionGroup::cancelAll()
 LineConnection::LineConnection(std::shared_ptr<ConnectionGroup> group)
     : m_group(std::move(group))
 {
-    m_buffer.reserve(256);
     if (m_group) {
         m_cancelled = m_group->isCancelled();
         if (!m_cancelled) {
@@ -191,6 +190,12 @@ QCoro::Task<std::optional<QByteArray>> LineConnection::readLine(std::chrono::mil
             co_return std::nullopt;
         if (end >= 0) {
             stopWait();
+            // The usual case, one whole line and nothing after it, hands the buffer over as it is.
+            if (end + 1 == m_buffer.size()) {
+                QByteArray line = std::exchange(m_buffer, {});
+                line.truncate(end);
+                co_return line;
+            }
             QByteArray line = m_buffer.left(end);
             m_buffer.remove(0, end + 1);
             co_return line;

@@ -3,6 +3,7 @@
 #include "core/line_connection.h"
 
 #include <QCryptographicHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -129,10 +130,24 @@ bool appendChallengeAnswer(QByteArray &line, QByteArrayView greeting, const QStr
     const auto challenge = challengeOf(greeting);
     if (!challenge)
         return false;
-    QByteArray proof = login.toUtf8();
-    proof.append(':').append(password.toUtf8()).append(':').append(*challenge);
+    // Put together on the stack: a login and password of a few characters need no allocation.
+    QVarLengthArray<char, 256> proof;
+    const auto appendUtf8 = [&proof](const QString &text) {
+        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            for (const QChar c : text)
+                proof.append(char(c.unicode()));
+        } else {
+            const QByteArray utf8 = text.toUtf8();
+            proof.append(utf8.constData(), utf8.size());
+        }
+    };
+    appendUtf8(login);
+    proof.append(':');
+    appendUtf8(password);
+    proof.append(':');
+    proof.append(challenge->data(), challenge->size());
     QCryptographicHash md5(QCryptographicHash::Md5);
-    md5.addData(proof);
+    md5.addData(QByteArrayView(proof.constData(), proof.size()));
     const char *digits = digestCase == ntcontrol::DigestCase::upper ? "0123456789ABCDEF" : "0123456789abcdef";
     const QByteArrayView digest = md5.resultView();
     const qsizetype start = line.size();

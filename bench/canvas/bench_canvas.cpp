@@ -1,7 +1,8 @@
 // Prints how long the canvas takes for what the operator feels: opening a project of 500
 // projectors, repainting a full window at zoom 1.0 and 0.5, and one step of dragging all
-// 500 cards. Each figure is also given against a baseline from the same run: one blit of a
-// full-window image, the least any repaint must cost.
+// 500 cards: the pointer moves, the store's change reaches the canvas on the next turn of the
+// event loop and the window paints what it was asked to. Each figure is also given against a
+// baseline from the same run: one blit of a full-window image, the least any repaint must cost.
 
 #include "bench/common/median_time.h"
 #include "shell/ui/projector_canvas.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -46,6 +48,33 @@ void moveMouse(QWidget *viewport, QPointF to)
 {
     QMouseEvent event(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &event);
+}
+
+// Counts the paint events a widget receives and what they covered.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int paints = 0;
+    qsizetype rects = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            rects += static_cast<QPaintEvent *>(event)->region().rectCount();
+        }
+        return false;
+    }
+};
+
+// Runs the event loop until the widget has painted once more; false when it never did.
+bool runUntilPainted(const PaintCounter &counter)
+{
+    const int before = counter.paints;
+    for (int turn = 0; turn < 1000 && counter.paints == before; ++turn)
+        QCoreApplication::processEvents();
+    return counter.paints != before;
 }
 
 } // namespace
@@ -104,12 +133,19 @@ int main(int argc, char **argv)
         QApplication::sendEvent(viewport, &press);
         moveMouse(viewport, grab + QPointF(10, 0)); // past the drag threshold
     }
+    runUntilPainted(PaintCounter(viewport)); // the press and the first move
+    PaintCounter painted(viewport);
     int step = 0;
+    bool delivered = true;
     const double drag = medianMs(60, [&] {
         ++step;
         moveMouse(viewport, grab + QPointF(10 + (step % 30), step % 17));
-        render(*canvas);
+        delivered = runUntilPainted(painted) && delivered;
     });
+    if (!delivered) {
+        std::fprintf(stderr, "a drag step was never painted\n");
+        return 1;
+    }
 
     std::printf("canvas, %d projectors, %dx%d view\n", projectorCount, window.width(), window.height());
     std::printf("  baseline (one full-view blit)    %7.3f ms\n", baseline);
@@ -121,5 +157,8 @@ int main(int argc, char **argv)
     line("first repaint at zoom 0.5", firstRepaint50, 100);
     line("repaint at zoom 0.5", repaint50, 8);
     line("drag step, 500 selected", drag, 5);
+    std::printf("  (a drag step: the move, the store's change delivered on the next turn and painted; %.1f paint "
+                "events and %.1f painted rectangles per step)\n",
+        double(painted.paints) / step, double(painted.rects) / step);
     return 0;
 }

@@ -1,17 +1,22 @@
 // Datagrams decoded and dispatched per second by the OSC server into a dispatch that only
 // records, and the time from sending a datagram to its dispatch. The same traffic into a bare
-// socket that only reads is the baseline of the same run.
+// `recv` loop on a plain socket, blocking between datagrams, is the baseline of the same run.
 //
-// A sender thread keeps at most `window` datagrams in flight, so the loopback socket's receive
-// buffer never overflows and every datagram is counted.
+// Sender threads on plain connected sockets keep at most `window` datagrams in flight between
+// them and hand the kernel as many as the window allows in one `sendmmsg`, so the loopback
+// socket's receive buffer never overflows, every datagram is counted, and the senders are not
+// what limits either receiver (their own rate alone, into a socket nobody reads, is printed
+// beside them).
+// Both receivers sleep while there is nothing to read: the server in its event loop, the
+// baseline in `recv`.
 
 #include "automation/osc_codec.h"
 #include "automation/osc_server.h"
 #include "core/clock.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHostAddress>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <osc/OscReceivedElements.h>
@@ -24,6 +29,11 @@
 #include <functional>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using Clock = std::chrono::steady_clock;
@@ -53,11 +63,14 @@ std::vector<QByteArray> makeDatagrams(int count, char run)
 
 struct Run {
     std::atomic<int> handled { 0 };
+    int expected = 0;
+    QEventLoop *loop = nullptr; // quit when every datagram was handled
     std::vector<Clock::time_point> sentAt;
     std::vector<Clock::time_point> handledAt;
     void reset(int count)
     {
         handled = 0;
+        expected = count;
         sentAt.assign(std::size_t(count), {});
         handledAt.assign(std::size_t(count), {});
     }
@@ -65,21 +78,94 @@ struct Run {
     {
         if (index >= 0 && std::size_t(index) < handledAt.size())
             handledAt[std::size_t(index)] = Clock::now();
-        handled.fetch_add(1, std::memory_order_release);
+        if (handled.fetch_add(1, std::memory_order_release) + 1 == expected && loop)
+            loop->quit();
     }
 };
 
-// Sends on its own thread; `inFlight` datagrams may be unanswered at a time.
-void sendAll(quint16 port, const std::vector<QByteArray> &datagrams, Run &run, int inFlight)
+int udpSocketTo(quint16 port, bool bindInstead)
 {
-    QUdpSocket socket;
-    for (std::size_t i = 0; i < datagrams.size(); ++i) {
-        while (int(i) - run.handled.load(std::memory_order_acquire) >= inFlight)
-            std::this_thread::yield();
-        run.sentAt[i] = Clock::now();
-        if (socket.writeDatagram(datagrams[i], QHostAddress::LocalHost, port) != datagrams[i].size())
-            std::fprintf(stderr, "send %zu failed: %s\n", i, qPrintable(socket.errorString()));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto *raw = reinterpret_cast<const sockaddr *>(&address);
+    if (fd < 0 || (bindInstead ? ::bind(fd, raw, sizeof address) : ::connect(fd, raw, sizeof address)) != 0) {
+        std::perror("udp socket");
+        std::exit(1);
     }
+    return fd;
+}
+
+quint16 localPort(int fd)
+{
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// Senders on threads of their own, each on a plain connected socket: together they keep at most
+// `inFlight` datagrams unanswered, and each hands over as many as may go in one call. On
+// loopback the sender pays for the delivery too, so one thread alone would limit the bare
+// receiver; with `unpaced`, nothing waits for answers: the senders' own ceiling.
+constexpr int senderThreads = 3;
+
+void sendShare(quint16 port, const std::vector<QByteArray> &datagrams, Run &run, std::atomic<int> &next, int inFlight,
+    bool unpaced)
+{
+    const int fd = udpSocketTo(port, false);
+    constexpr int batch = 32;
+    mmsghdr messages[batch] {};
+    iovec parts[batch] {};
+    const int total = int(datagrams.size());
+    for (;;) {
+        int first = next.load(std::memory_order_acquire);
+        if (first >= total)
+            break;
+        int room = batch;
+        if (!unpaced)
+            room = std::min(batch, inFlight - (first - run.handled.load(std::memory_order_acquire)));
+        if (room <= 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        const int count = std::min(room, total - first);
+        if (!next.compare_exchange_weak(first, first + count, std::memory_order_acq_rel))
+            continue;
+        const auto now = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            const QByteArray &datagram = datagrams[std::size_t(first + i)];
+            parts[i] = { const_cast<char *>(datagram.constData()), std::size_t(datagram.size()) };
+            messages[i].msg_hdr = {};
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            if (!unpaced)
+                run.sentAt[std::size_t(first + i)] = now;
+        }
+        for (int sent = 0; sent < count;) {
+            const int n = ::sendmmsg(fd, messages + sent, unsigned(count - sent), 0);
+            if (n <= 0) {
+                std::perror("sendmmsg");
+                break;
+            }
+            sent += n;
+        }
+    }
+    ::close(fd);
+}
+
+void sendAll(quint16 port, const std::vector<QByteArray> &datagrams, Run &run, int inFlight, bool unpaced = false)
+{
+    std::atomic<int> next { 0 };
+    // One at a time leaves nothing to share.
+    const int threads = inFlight == 1 ? 1 : senderThreads;
+    std::vector<std::thread> senders;
+    for (int i = 0; i < threads; ++i)
+        senders.emplace_back(sendShare, port, std::cref(datagrams), std::ref(run), std::ref(next), inFlight, unpaced);
+    for (auto &sender : senders)
+        sender.join();
 }
 
 struct Figures {
@@ -88,18 +174,9 @@ struct Figures {
     double p99Us = 0;
 };
 
-// Runs the sender while the main thread's event loop receives.
-Figures measure(quint16 port, const std::vector<QByteArray> &datagrams, Run &run, int inFlight)
+Figures figuresOf(
+    const std::vector<QByteArray> &datagrams, Run &run, Clock::time_point started, Clock::time_point finished)
 {
-    run.reset(int(datagrams.size()));
-    const auto started = Clock::now();
-    std::thread sender(sendAll, port, std::cref(datagrams), std::ref(run), inFlight);
-    while (run.handled.load(std::memory_order_acquire) < int(datagrams.size())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    const auto finished = Clock::now();
-    sender.join();
-
     std::vector<double> latencies;
     latencies.reserve(datagrams.size());
     for (std::size_t i = 0; i < datagrams.size(); ++i)
@@ -108,6 +185,66 @@ Figures measure(quint16 port, const std::vector<QByteArray> &datagrams, Run &run
     const double seconds = std::chrono::duration<double>(finished - started).count();
     return { double(datagrams.size()) / seconds, latencies[latencies.size() / 2],
         latencies[latencies.size() * 99 / 100] };
+}
+
+// Runs the sender while the main thread's event loop receives and the server dispatches.
+Figures measureServer(quint16 port, const std::vector<QByteArray> &datagrams, Run &run, int inFlight)
+{
+    run.reset(int(datagrams.size()));
+    QEventLoop loop;
+    run.loop = &loop;
+    const auto started = Clock::now();
+    std::thread sender(sendAll, port, std::cref(datagrams), std::ref(run), inFlight, false);
+    if (run.handled.load(std::memory_order_acquire) < run.expected)
+        loop.exec();
+    const auto finished = Clock::now();
+    run.loop = nullptr;
+    sender.join();
+    return figuresOf(datagrams, run, started, finished);
+}
+
+// The datagram's number: the first run of digits in its address.
+int indexInBytes(const char *data, std::size_t size)
+{
+    std::size_t from = 0;
+    while (from < size && (data[from] < '0' || data[from] > '9'))
+        ++from;
+    int value = 0;
+    for (; from < size && data[from] >= '0' && data[from] <= '9'; ++from)
+        value = value * 10 + (data[from] - '0');
+    return value;
+}
+
+// The same traffic into a bare blocking `recv` loop on the main thread.
+Figures measureBare(int fd, const std::vector<QByteArray> &datagrams, Run &run, int inFlight)
+{
+    run.reset(int(datagrams.size()));
+    const auto started = Clock::now();
+    std::thread sender(sendAll, localPort(fd), std::cref(datagrams), std::ref(run), inFlight, false);
+    char buffer[65536];
+    while (run.handled.load(std::memory_order_relaxed) < run.expected) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0) {
+            std::perror("recv");
+            break;
+        }
+        run.record(indexInBytes(buffer, std::size_t(got)));
+    }
+    const auto finished = Clock::now();
+    sender.join();
+    return figuresOf(datagrams, run, started, finished);
+}
+
+// What the sender alone manages into a socket that nobody reads: the ceiling of both figures.
+double senderCeiling(const std::vector<QByteArray> &datagrams)
+{
+    const int sink = udpSocketTo(0, true);
+    Run run;
+    const auto started = Clock::now();
+    sendAll(localPort(sink), datagrams, run, 0, true);
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    ::close(sink);
+    return double(datagrams.size()) / seconds;
 }
 
 // The first run of digits: the datagram's number in an address, slug or group address.
@@ -165,8 +302,8 @@ void print(const char *what, const Figures &server, const Figures &bare)
     std::printf("  server:   %10.0f datagrams/s   median %7.1f us   p99 %7.1f us\n", server.perSecond, server.medianUs,
         server.p99Us);
     std::printf(
-        "  baseline: %10.0f datagrams/s   median %7.1f us   p99 %7.1f us\n", bare.perSecond, bare.medianUs, bare.p99Us);
-    std::printf("  ratio server/baseline: rate %.2f, median time %.2f\n", server.perSecond / bare.perSecond,
+        "  bare recv: %9.0f datagrams/s   median %7.1f us   p99 %7.1f us\n", bare.perSecond, bare.medianUs, bare.p99Us);
+    std::printf("  ratio server/bare recv: rate %.2f, median time %.2f\n", server.perSecond / bare.perSecond,
         server.medianUs / bare.medianUs);
 }
 
@@ -198,31 +335,28 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QUdpSocket bare;
-    bare.bind(QHostAddress::LocalHost, 0);
-    QObject::connect(&bare, &QUdpSocket::readyRead, [&] {
-        char buffer[65536];
-        while (bare.hasPendingDatagrams()) {
-            if (bare.readDatagram(buffer, sizeof buffer) < 0)
-                return;
-            run.record(indexIn(QString::fromLatin1(buffer)));
-        }
-    });
+    const int bare = udpSocketTo(0, true);
+    const int receiveBuffer = 4 << 20;
+    ::setsockopt(bare, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
 
     const auto throughput = makeDatagrams(throughputCount, 't');
     const auto single = makeDatagrams(latencyCount, 's');
+    const double ceiling = senderCeiling(throughput);
     // A short warm-up of both paths.
-    measure(serverPort, makeDatagrams(5000, 'w'), run, window);
-    measure(bare.localPort(), makeDatagrams(5000, 'w'), run, window);
+    measureServer(serverPort, makeDatagrams(5000, 'w'), run, window);
+    measureBare(bare, makeDatagrams(5000, 'w'), run, window);
 
-    const Figures serverFlow = measure(serverPort, throughput, run, window);
-    const Figures bareFlow = measure(bare.localPort(), throughput, run, window);
+    const Figures serverFlow = measureServer(serverPort, throughput, run, window);
+    const Figures bareFlow = measureBare(bare, throughput, run, window);
     // One datagram at a time: the arrival-to-dispatch time without queueing.
-    const Figures serverSingle = measure(serverPort, single, run, 1);
-    const Figures bareSingle = measure(bare.localPort(), single, run, 1);
+    const Figures serverSingle = measureServer(serverPort, single, run, 1);
+    const Figures bareSingle = measureBare(bare, single, run, 1);
+    ::close(bare);
 
     measureInProcess(server, run, throughputCount);
-    std::printf("OSC server on loopback, %d datagrams, at most %d in flight\n", throughputCount, window);
+    std::printf("OSC server on loopback, %d datagrams, at most %d in flight; the senders alone: %.0f datagrams/s "
+                "(%.1fx the bare loop's rate)\n",
+        throughputCount, window, ceiling, ceiling / bareFlow.perSecond);
     print("Throughput (decoded and dispatched):", serverFlow, bareFlow);
     std::printf("\nOne datagram at a time, %d datagrams\n", latencyCount);
     print("Send to dispatch:", serverSingle, bareSingle);

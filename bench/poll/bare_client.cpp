@@ -1,7 +1,6 @@
 #include "bench/poll/bare_client.h"
 
-#include <QCryptographicHash>
-#include <QRegularExpression>
+#include <openssl/evp.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,92 +8,138 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace bench {
 namespace {
 
-class Socket {
-public:
-    Socket()
-        : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-    }
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Socket(const Socket &) = delete;
-    Socket &operator=(const Socket &) = delete;
+constexpr std::size_t lineCapacity = 512;
 
-    bool connectTo(const QString &ip, int port)
+struct Connection {
+    int fd = -1;
+    char buffer[lineCapacity];
+    std::size_t used = 0;
+
+    ~Connection()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool open(const char *ip, int port)
     {
         sockaddr_in address {};
         address.sin_family = AF_INET;
-        address.sin_port = htons(quint16(port));
-        if (::inet_pton(AF_INET, ip.toLatin1().constData(), &address.sin_addr) != 1)
+        address.sin_port = htons(static_cast<unsigned short>(port));
+        if (::inet_pton(AF_INET, ip, &address.sin_addr) != 1)
             return false;
-        if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
             return false;
         const int one = 1;
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         return true;
     }
 
-    // One line up to a carriage return.
-    bool readLine(QByteArray &line)
+    // One line up to a carriage return, copied into `line` with a terminating zero; its length or -1.
+    int readLine(char *line, std::size_t capacity)
     {
-        while (true) {
-            const qsizetype end = m_buffer.indexOf('\r');
-            if (end >= 0) {
-                line = m_buffer.left(end);
-                m_buffer.remove(0, end + 1);
-                return true;
+        for (;;) {
+            if (void *end = std::memchr(buffer, '\r', used)) {
+                const std::size_t length = std::size_t(static_cast<char *>(end) - buffer);
+                if (length >= capacity)
+                    return -1;
+                std::memcpy(line, buffer, length);
+                line[length] = '\0';
+                used -= length + 1;
+                std::memmove(buffer, buffer + length + 1, used);
+                return int(length);
             }
-            char chunk[512];
-            const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (used == sizeof buffer)
+                return -1;
+            const ssize_t got = ::recv(fd, buffer + used, sizeof buffer - used, 0);
             if (got <= 0)
-                return false;
-            m_buffer.append(chunk, got);
+                return -1;
+            used += std::size_t(got);
         }
     }
-
-    bool send(const QByteArray &bytes)
-    {
-        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
-    }
-
-private:
-    int m_fd;
-    QByteArray m_buffer;
 };
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The eight challenge digits after "NTCONTROL 1 ", or null.
+const char *challengeOf(const char *greeting)
+{
+    const char *at = std::strstr(greeting, "NTCONTROL 1 ");
+    if (!at)
+        return nullptr;
+    at += 12;
+    for (int i = 0; i < 8; ++i) {
+        if (!isHex(at[i]))
+            return nullptr;
+    }
+    return at;
+}
 
 } // namespace
 
-QByteArray bareExchange(
-    const QString &ip, int port, const QString &login, const QString &password, const QByteArray &command)
+int commandLine(const char *greeting, const char *login, const char *password, const char *command, char *line,
+    std::size_t capacity)
 {
-    Socket socket;
-    QByteArray greeting;
-    if (!socket.connectTo(ip, port) || !socket.readLine(greeting))
-        return {};
-    QByteArray prefix = "00";
-    static const QRegularExpression challenge(QStringLiteral("NTCONTROL\\s1\\s([0-9a-fA-F]{8})"));
-    const auto match = challenge.match(QString::fromLatin1(greeting));
-    if (match.hasMatch()) {
-        const QByteArray proof = (login + u':' + password + u':' + match.captured(1)).toUtf8();
-        prefix = QCryptographicHash::hash(proof, QCryptographicHash::Md5).toHex() + prefix;
+    std::size_t length = 0;
+    if (const char *challenge = challengeOf(greeting)) {
+        char proof[256];
+        const int proofLength = std::snprintf(proof, sizeof proof, "%s:%s:%.8s", login, password, challenge);
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int digestLength = 0;
+        if (proofLength < 0 || std::size_t(proofLength) >= sizeof proof || capacity < 2 * EVP_MAX_MD_SIZE
+            || !EVP_Digest(proof, std::size_t(proofLength), digest, &digestLength, EVP_md5(), nullptr))
+            return -1;
+        static const char digits[] = "0123456789abcdef";
+        for (unsigned int i = 0; i < digestLength; ++i) {
+            line[length++] = digits[digest[i] >> 4];
+            line[length++] = digits[digest[i] & 0xf];
+        }
     }
-    QByteArray reply;
-    if (!socket.send(prefix + command + '\r') || !socket.readLine(reply))
-        return {};
-    reply = reply.trimmed();
-    return reply.startsWith("00") && reply.size() > 2 ? reply.mid(2) : reply;
+    const int written = std::snprintf(line + length, capacity - length, "00%s\r", command);
+    if (written < 0 || length + std::size_t(written) >= capacity)
+        return -1;
+    return int(length + std::size_t(written));
 }
 
-bool bareConnect(const QString &ip, int port)
+int bareExchange(const char *ip, int port, const char *login, const char *password, const char *command, char *reply,
+    std::size_t replyCapacity)
 {
-    Socket socket;
-    return socket.connectTo(ip, port);
+    Connection connection;
+    char greeting[lineCapacity];
+    if (!connection.open(ip, port) || connection.readLine(greeting, sizeof greeting) < 0)
+        return -1;
+    char line[lineCapacity];
+    const int length = commandLine(greeting, login, password, command, line, sizeof line);
+    if (length < 0 || ::send(connection.fd, line, std::size_t(length), MSG_NOSIGNAL) != length)
+        return -1;
+    char answer[lineCapacity];
+    const int answerLength = connection.readLine(answer, sizeof answer);
+    if (answerLength < 0)
+        return -1;
+    const char *text = answer;
+    if (answerLength > 2 && text[0] == '0' && text[1] == '0')
+        text += 2;
+    const std::size_t size = std::strlen(text);
+    if (size >= replyCapacity)
+        return -1;
+    std::memcpy(reply, text, size + 1);
+    return int(size);
+}
+
+bool bareConnect(const char *ip, int port)
+{
+    Connection connection;
+    return connection.open(ip, port);
 }
 
 } // namespace bench

@@ -1,10 +1,12 @@
 // The status poll with the real main window attached (offscreen), against 500 simulated
 // projectors whose temperatures, signal and mains voltage read differently on every read, so
-// every pass changes what the window shows. Prints, against floors measured in the same run:
-// the process CPU of a pass beside the bare blocking client's CPU for the same exchanges (the
-// simulator runs in a process of its own, so neither figure holds its time), the longest stretch
-// of the program's own work on the UI loop during a pass and during Power On to all, and the CPU
-// of a first pass at 50, 100 and 500 projectors per projector.
+// every pass changes what the window shows. Prints, against two floors measured in the same run
+// in interleaved rounds: the process CPU of a pass beside the CPU of the same exchanges made by
+// a plain C blocking client and by a minimal non-blocking client on the same Qt event loop (the
+// simulator runs in a process of its own, so no figure holds its time), as min / median / max.
+// Then, in rounds of their own so that its timer does not weigh on the CPU figures, the longest
+// stretch of the program's own work on the UI loop during a pass and during Power On to all, and
+// the CPU of a first pass at 50, 100 and 500 projectors per projector.
 #include "app/startup.h"
 #include "bench/common/lateness_probe.h"
 #include "bench/common/private_home.h"
@@ -32,7 +34,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int rounds = 3;
+constexpr int rounds = 9;
+constexpr int latenessRounds = 3;
+
+struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return { values.front(), values[values.size() / 2], values.back() };
+}
 
 double processCpuSeconds()
 {
@@ -140,48 +155,66 @@ int main(int argc, char *argv[])
     QObject::connect(&store, &core::WorkspaceNotifier::changesPublished,
         [&toldRecords](const core::WorkspaceChange &change) { toldRecords += change.projectorIds.size(); });
 
-    bench::LatenessProbe probe;
-    std::vector<double> ratios;
+    const std::vector<bench::LoopExchange> loopExchanges = bench::passExchanges(fleet);
+    std::vector<double> toBlocking;
+    std::vector<double> toLoop;
+    std::vector<double> loopToBlocking;
     std::vector<double> windowShares;
-    double worstStretch = 0;
     for (int round = 0; round < rounds; ++round) {
         int exchanges = 0;
         CpuSplit bareSplit;
+        CpuSplit loopSplit;
         CpuSplit passSplit;
         const double bare = cpuOf([&] { bench::barePass(fleet, exchanges); }, &bareSplit);
+        int loopAnswered = 0;
+        const double loop = cpuOf([&] { loopAnswered = bench::loopPass(loopExchanges); }, &loopSplit);
         const double withoutWindow = cpuOf([&] {
             QCoro::waitFor(unwatched.refreshAllStatus());
             settle();
         });
-        probe.clear();
         toldRecords = 0;
         const double pass = cpuOf(
             [&] {
-                probe.start();
                 QCoro::waitFor(service.refreshAllStatus());
                 settle();
-                probe.stop();
             },
             &passSplit);
-        const auto lateness = probe.result();
-        worstStretch = std::max(worstStretch, lateness.worstOwnWorkMs);
-        ratios.push_back(pass / bare);
+        toBlocking.push_back(pass / bare);
+        toLoop.push_back(pass / loop);
+        loopToBlocking.push_back(loop / bare);
         windowShares.push_back(pass / withoutWindow);
         std::printf(
-            "  round %d: pass CPU %.3f s, bare client CPU %.3f s (%d exchanges): %.2fx; the pass without a "
-            "window %.3f s (%.2fx bare, window adds %.2fx); longest own work on the UI loop %.2f ms; %lld records "
-            "changed\n",
-            round + 1, pass, bare, exchanges, pass / bare, withoutWindow, withoutWindow / bare, pass / withoutWindow,
-            lateness.worstOwnWorkMs, qlonglong(toldRecords));
-        std::printf("           user / system CPU: the pass %.3f / %.3f s, the bare client %.3f / %.3f s\n",
-            passSplit.user, passSplit.system, bareSplit.user, bareSplit.system);
+            "  round %d: pass CPU %.3f s; C blocking client %.3f s (%d exchanges): %.2fx; Qt-loop client %.3f s "
+            "(%d answered): %.2fx; the pass without a window %.3f s (window adds %.2fx); %lld records changed\n",
+            round + 1, pass, bare, exchanges, pass / bare, loop, loopAnswered, pass / loop, withoutWindow,
+            pass / withoutWindow, qlonglong(toldRecords));
+        std::printf(
+            "           user / system CPU: the pass %.3f / %.3f s, C client %.3f / %.3f s, Qt-loop client %.3f / "
+            "%.3f s\n",
+            passSplit.user, passSplit.system, bareSplit.user, bareSplit.system, loopSplit.user, loopSplit.system);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(windowShares.begin(), windowShares.end());
-    std::printf("pass CPU with the window / without: median %.2fx\n", windowShares[windowShares.size() / 2]);
-    std::printf("pass CPU / bare CPU: median %.2fx   [target <= 1.5x]; longest own work on the UI loop %.2f ms   "
-                "[target < 4 ms]\n",
-        ratios[ratios.size() / 2], worstStretch);
+    const auto printSpread = [](const char *what, const std::vector<double> &values, const char *target) {
+        const Spread spread = spreadOf(values);
+        std::printf(
+            "%-52s min %.2fx  median %.2fx  max %.2fx   %s\n", what, spread.min, spread.median, spread.max, target);
+    };
+    std::printf("over %d interleaved rounds:\n", rounds);
+    printSpread("  pass CPU with the window / C blocking client", toBlocking, "[target <= 1.5x]");
+    printSpread("  pass CPU with the window / minimal Qt-loop client", toLoop, "[target <= 1.2x]");
+    printSpread("  minimal Qt-loop client / C blocking client", loopToBlocking, "");
+    printSpread("  pass CPU with the window / without", windowShares, "");
+
+    // The lateness probe's own timer costs the loop time: it runs in rounds of its own.
+    bench::LatenessProbe probe;
+    for (int round = 0; round < latenessRounds; ++round) {
+        probe.start();
+        QCoro::waitFor(service.refreshAllStatus());
+        settle();
+        probe.stop();
+    }
+    std::printf(
+        "longest own work on the UI loop during a pass (%d rounds with a 1 ms probe): %.2f ms   [target < 4 ms]\n",
+        latenessRounds, probe.result().worstOwnWorkMs);
 
     store.selectAll();
     settle();

@@ -53,6 +53,7 @@ std::vector<Projector> startFleet(QProcess &simulator, int count, bool changing)
         Projector projector;
         projector.port = closedPort;
         projector.ip = address.value(0);
+        projector.ipText = projector.ip.toLatin1();
         projector.reachable = parts.value(2) != "offline"_L1;
         if (projector.reachable) {
             projector.port = address.value(1).toInt();
@@ -81,27 +82,60 @@ QList<core::ProjectorNode> nodesFor(const std::vector<Projector> &fleet)
     return nodes;
 }
 
+// The commands of a settled pass to a projector that lets us in: the identity probe, then the
+// status queries.
+const std::vector<QByteArray> &passCommands()
+{
+    static const std::vector<QByteArray> commands = [] {
+        std::vector<QByteArray> list { QByteArray(core::ntcontrol::identifyQuery.latin1()) };
+        for (const auto &query : core::ntcontrol::statusQueries)
+            list.push_back(QByteArray(query.command.data(), query.command.size()));
+        return list;
+    }();
+    return commands;
+}
+
 // The exchanges a settled pass makes, one after another: a connection test for an offline
 // projector, the identity probe for a refusing one, the probe and the eleven status queries for
 // the others.
+std::vector<LoopExchange> passExchanges(const std::vector<Projector> &fleet)
+{
+    static const QByteArray loginText = login.toLatin1();
+    static const QByteArray passwordText = password.toLatin1();
+    static const QByteArray wrongText = QByteArrayLiteral("wrong");
+    std::vector<LoopExchange> exchanges;
+    for (const Projector &projector : fleet) {
+        LoopExchange exchange;
+        exchange.ip = projector.ipText.constData();
+        exchange.port = projector.port;
+        if (!projector.reachable) {
+            exchanges.push_back(exchange);
+            continue;
+        }
+        exchange.login = loginText.constData();
+        exchange.password = projector.wrongPassword ? wrongText.constData() : passwordText.constData();
+        for (const QByteArray &command : passCommands()) {
+            exchange.command = command.constData();
+            exchanges.push_back(exchange);
+            if (projector.wrongPassword)
+                break;
+        }
+    }
+    return exchanges;
+}
+
 double barePass(const std::vector<Projector> &fleet, int &exchanges)
 {
+    const std::vector<LoopExchange> pass = passExchanges(fleet);
     const auto start = SteadyClock::now();
-    for (const Projector &projector : fleet) {
-        if (!projector.reachable) {
-            bareConnect(projector.ip, projector.port);
-            ++exchanges;
-            continue;
-        }
-        const QString &pass = projector.wrongPassword ? u"wrong"_s : password;
-        bareExchange(projector.ip, projector.port, login, pass, "QID");
+    char reply[512];
+    for (const LoopExchange &exchange : pass) {
+        if (exchange.command)
+            bareExchange(
+                exchange.ip, exchange.port, exchange.login, exchange.password, exchange.command, reply, sizeof reply);
+        else
+            bareConnect(exchange.ip, exchange.port);
         ++exchanges;
-        if (projector.wrongPassword)
-            continue;
-        for (const auto &query : core::ntcontrol::statusQueries) {
-            bareExchange(projector.ip, projector.port, login, pass, QByteArray(query.command.latin1()));
-            ++exchanges;
-        }
     }
     return secondsSince(start);
 }

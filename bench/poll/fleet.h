@@ -2,6 +2,7 @@
 
 // The simulated fleet both poll benchmarks run against, and the bare client's pass over it.
 
+#include "bench/poll/loop_client.h"
 #include "core/projector_node.h"
 
 #include <QList>
@@ -18,6 +19,7 @@ inline const QString fleetPassword = QStringLiteral("secret");
 
 struct Projector {
     QString ip;
+    QByteArray ipText; // the same, for the plain C clients
     int port = 0;
     bool reachable = false;
     bool wrongPassword = false;
@@ -29,5 +31,7 @@ std::vector<Projector> startFleet(QProcess &simulator, int count, bool changing)
 QList<core::ProjectorNode> nodesFor(const std::vector<Projector> &fleet);
 // The exchanges a settled pass makes, one after another, by the bare blocking client.
 double barePass(const std::vector<Projector> &fleet, int &exchanges);
+// The same exchanges for the minimal client on the event loop; they point into `fleet`.
+std::vector<LoopExchange> passExchanges(const std::vector<Projector> &fleet);
 
 } // namespace bench

@@ -1,18 +1,44 @@
-// Runs itself as a child showing the application's main window, and alternately the same code
-// built without the application showing an empty QMainWindow; each child prints the monotonic time of its window's
-// first paint and its resident memory then, and the parent reads the time from just before it started the child.
-// A third program, for information, shows a window with a menu bar and a line of text in the theme's font and
-// loads the Qt libraries the application loads: what any window of text on those libraries costs.
+// Runs itself as a child showing the application's main window, and alternately two programs built
+// from the same code without the application: one shows an empty QMainWindow, the other a window of
+// the same shape as the application's (menu bar, tool row, chips, grid, side panel, a few SVG icons,
+// the application's style sheet and its three Inter faces). Each child prints the monotonic time of
+// its window's first paint, its resident memory then and whether QtNetwork was loaded by then; the
+// parent reads the time from just before it started the child. Rounds of the three are interleaved,
+// offscreen and, when there is an X display, on it. Under callgrind, when valgrind is installed,
+// each child's instructions to the first paint are counted as well: counts do not drift with the
+// machine's load. Last, the memory of the application with 500 projectors in the window, polled
+// once against simulated projectors, against its goal.
 #ifdef BENCH_WITH_APP
 #include "app/app_main.h"
 #endif
 
-#ifdef BENCH_TEXT_WINDOW
-#include <QHostAddress>
+#ifdef BENCH_VENUE
+#include "app/startup.h"
+#include "bench/poll/fleet.h"
+#include "core/projector_service.h"
+#include "core/providers.h"
+#include "core/workspace_notifier.h"
+
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#endif
+
+#ifdef BENCH_REFERENCE_WINDOW
+#include "shell/theme.h"
+
+#include <QDockWidget>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QSvgRenderer>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #endif
+
+#include "bench/common/callgrind_count.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +60,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int runs = 7;
+constexpr double memoryGoalMb = 80;
+constexpr int venueProjectors = 500; // as many as the venue child polls
 
 qint64 monotonicNs()
 {
@@ -54,6 +82,19 @@ long residentKilobytes()
     return -1;
 }
 
+bool networkLoaded()
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Network");
+}
+
+void report()
+{
+    std::printf("%lld %ld %d\n", monotonicNs(), residentKilobytes(), networkLoaded() ? 1 : 0);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // Reports the first paint of the window, then ends the process.
 class FirstPaint : public QObject {
 public:
@@ -62,11 +103,7 @@ public:
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             // After this paint has finished.
-            QTimer::singleShot(0, [] {
-                std::printf("%lld %ld\n", monotonicNs(), residentKilobytes());
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
+            QTimer::singleShot(0, [] { report(); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -75,12 +112,125 @@ private:
     bool m_seen = false;
 };
 
+#ifdef BENCH_REFERENCE_WINDOW
+// The empty canvas a project starts on: grid lines every 20 pixels.
+class GridArea : public QWidget {
+public:
+    explicit GridArea(QColor line)
+        : m_line(line)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().window());
+        painter.setPen(m_line);
+        for (int x = 0; x < width(); x += 20)
+            painter.drawLine(x, 0, x, height());
+        for (int y = 0; y < height(); y += 20)
+            painter.drawLine(0, y, width(), y);
+    }
+
+private:
+    QColor m_line;
+};
+
+// A window of the application's shape on the same libraries: what such a window costs anyway.
+void buildReferenceWindow(QMainWindow &window)
+{
+    const shell::AppTheme theme = shell::buildAppTheme(0, {});
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    qApp->setStyleSheet(theme.styleSheet);
+    const QString icons = QStringLiteral(KESTRAVA_ICONS_DIR);
+    const auto icon = [&](const QString &name) { return QIcon(icons + u'/' + name + u".svg"_s); };
+    const auto weighted = [&](QWidget *widget, QFont::Weight weight) {
+        QFont font = theme.font;
+        font.setWeight(weight);
+        widget->setFont(font);
+        return widget;
+    };
+
+    for (const QString &title : { u"File"_s, u"Edit"_s, u"View"_s, u"Projectors"_s, u"Tools"_s, u"Help"_s }) {
+        QMenu *menu = window.menuBar()->addMenu(title);
+        menu->addAction(icon(u"add"_s), title + u" item"_s);
+    }
+
+    auto *tools = window.addToolBar(u"Tools"_s);
+    for (const QString &name : { u"add"_s, u"search"_s, u"refresh"_s, u"power"_s, u"grid"_s, u"table"_s, u"lock"_s })
+        tools->addAction(icon(name), name);
+
+    auto *central = new QWidget;
+    auto *column = new QVBoxLayout(central);
+    auto *chips = new QHBoxLayout;
+    for (const QString &text : { u"All 500"_s, u"Online 320"_s, u"Offline 166"_s, u"Warnings 14"_s, u"Group A"_s }) {
+        auto *chip = new QPushButton(text);
+        chip->setCheckable(true);
+        chips->addWidget(weighted(chip, QFont::DemiBold));
+    }
+    chips->addStretch();
+    column->addLayout(chips);
+
+    auto *grid = new GridArea(theme.scheme.lineColor);
+    column->addWidget(grid, 1);
+    window.setCentralWidget(central);
+
+    auto *side = new QDockWidget(u"Control"_s);
+    auto *panel = new QWidget;
+    auto *rows = new QVBoxLayout(panel);
+    rows->addWidget(weighted(new QLabel(u"Control panel"_s), QFont::Bold));
+    for (const QString &name : { u"power"_s, u"power_off"_s, u"play_arrow"_s, u"brightness"_s, u"tune"_s }) {
+        auto *button = new QToolButton;
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIcon(icon(name));
+        button->setText(name);
+        rows->addWidget(weighted(button, QFont::DemiBold));
+    }
+    rows->addWidget(new QLabel(u"Lens shift, test pattern and input for the selected projectors."_s));
+    rows->addStretch();
+    side->setWidget(panel);
+    window.addDockWidget(Qt::RightDockWidgetArea, side);
+}
+#endif
+
+#ifdef BENCH_VENUE
+// The application with 500 projectors in the window, polled once: its resident memory then.
+int venue(QMainWindow &window)
+{
+    QProcess simulator;
+    const std::vector<bench::Projector> fleet = bench::startFleet(simulator, bench::fleetSize, true);
+    if (fleet.size() != std::size_t(bench::fleetSize) || app::startApplication(window, {}))
+        return 1;
+    auto *providers = window.findChild<core::Providers *>();
+    if (!providers)
+        return 1;
+    providers->projectorService().restartPolling(3600);
+    providers->workspaceProvider().setProjectors(bench::nodesFor(fleet));
+    QCoro::waitFor(providers->projectorService().refreshAllStatus());
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    simulator.kill();
+    simulator.waitForFinished();
+    report();
+    return 0;
+}
+#endif
+
 int child(int argc, char *argv[], bool application)
 {
     QApplication app(argc, argv);
     QMainWindow window;
     window.setGeometry(10, 10, 1280, 720);
     FirstPaint firstPaint;
+#ifdef BENCH_VENUE
+    Q_UNUSED(application);
+    Q_UNUSED(firstPaint);
+    return venue(window);
+#else
     window.installEventFilter(&firstPaint);
 #ifdef BENCH_WITH_APP
     if (application) {
@@ -89,53 +239,81 @@ int child(int argc, char *argv[], bool application)
     } else {
         window.show();
     }
-#elif defined(BENCH_TEXT_WINDOW)
+#elif defined(BENCH_REFERENCE_WINDOW)
     Q_UNUSED(application);
-    QFont font(u"Inter"_s);
-    font.setPixelSize(13);
-    QApplication::setFont(font);
-    for (const QString &title : { u"File"_s, u"Edit"_s, u"View"_s, u"Help"_s, u"About"_s })
-        window.menuBar()->addMenu(title);
-    window.setCentralWidget(new QLabel(u"Projectors: 0   Online: 0   Offline: 0   Warnings: 0"_s));
-    // Used, so that the linker keeps both libraries among those loaded at start.
-    if (QHostAddress(QHostAddress::LocalHost).isNull() || !QSvgRenderer().viewBox().isNull())
-        return 1;
+    buildReferenceWindow(window);
     window.show();
 #else
     Q_UNUSED(application);
     window.show();
 #endif
-    QTimer::singleShot(20000, [] { std::_Exit(2); });
+    // Under callgrind a start takes a good minute.
+    const int limitMs = qEnvironmentVariableIntValue("BENCH_START_LIMIT_MS");
+    QTimer::singleShot(limitMs > 0 ? limitMs : 20000, [] { std::_Exit(2); });
     return app.exec();
+#endif
 }
 
 struct Figure {
     double ms = 0;
     double rssMb = 0;
+    bool network = false;
 };
 
-bool runChild(const QString &program, const QString &mode, const QString &home, Figure &figure)
+QProcessEnvironment childEnvironment(const QString &home, const QString &platform)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         environment.insert(QString::fromLatin1(name), home);
     environment.insert(u"KESTRAVA_SINGLE_INSTANCE_LOCK"_s, home + u"/lock"_s);
-    process.setProcessEnvironment(environment);
+    environment.insert(u"QT_QPA_PLATFORM"_s, platform);
+    return environment;
+}
+
+bool runChild(const QString &program, const QString &mode, const QString &platform, Figure &figure)
+{
+    // A fresh profile each time: a first start, as after installation, is the slower one.
+    QTemporaryDir home;
+    QProcess process;
+    process.setProcessEnvironment(childEnvironment(home.path(), platform));
     const qint64 start = monotonicNs();
     process.start(program, { u"--child"_s, mode });
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
         return false;
     const QList<QByteArray> parts = process.readAllStandardOutput().trimmed().split(' ');
     figure.ms = double(parts.value(0).toLongLong() - start) / 1e6;
     figure.rssMb = double(parts.value(1).toLong()) / 1024;
+    figure.network = parts.value(2) == "1";
     return true;
+}
+
+// The instructions the child runs up to its first paint, counted by callgrind; -1 when that failed.
+double instructionsToFirstPaint(const QString &program, const QString &mode, const QString &platform)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = childEnvironment(home.path(), platform);
+    environment.insert(u"BENCH_START_LIMIT_MS"_s, u"600000"_s);
+    return bench::callgrindInstructions(program, { u"--child"_s, mode }, environment);
 }
 
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The offscreen platform with a full-HD screen: otherwise its one screen measures 800 x 600, and the
+// application, which keeps its window within the screen, would start smaller than the windows it is
+// compared with. Empty when the configuration could not be written.
+QString offscreenPlatform(const QTemporaryDir &dir)
+{
+    const QString config = dir.filePath(u"offscreen.json"_s);
+    QFile file(config);
+    const QByteArray screens = R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(screens) != screens.size() || !file.flush())
+        return {};
+    return u"offscreen:configfile="_s + config;
 }
 
 } // namespace
@@ -146,57 +324,79 @@ int main(int argc, char *argv[])
         return child(argc, argv, qstrcmp(argv[2], "app") == 0);
 
     const QString program = QString::fromLocal8Bit(argv[0]);
-    // The empty window comes from a program that does not load the application's library.
+    // The other windows come from programs that do not load the application's library.
     const QString emptyProgram = QStringLiteral(BENCH_EMPTY_PROGRAM);
-    const QString textProgram = QStringLiteral(BENCH_TEXT_PROGRAM);
-    // Offscreen, the one screen measures 800 x 600 unless told otherwise, and the application, which
-    // keeps its window within the screen, would start smaller than the windows it is compared with:
-    // every child gets a full-HD screen.
+    const QString referenceProgram = QStringLiteral(BENCH_REFERENCE_PROGRAM);
+    const QString venueProgram = QStringLiteral(BENCH_VENUE_PROGRAM);
+
     QTemporaryDir platformDir;
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == u"offscreen"_s) {
-        const QString config = platformDir.filePath(u"offscreen.json"_s);
-        QFile file(config);
-        const QByteArray screens = R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
-                                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-        if (!platformDir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(screens) != screens.size()
-            || !file.flush()) {
-            std::fprintf(stderr, "could not write the offscreen screen's configuration to %s\n", qPrintable(config));
+    const QString offscreen = offscreenPlatform(platformDir);
+    if (offscreen.isEmpty()) {
+        std::fprintf(stderr, "could not write the offscreen screen's configuration\n");
+        return 1;
+    }
+    QList<std::pair<QString, QString>> platforms { { u"offscreen"_s, offscreen } };
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        platforms.append({ u"X display "_s + qEnvironmentVariable("DISPLAY"), u"xcb"_s });
+    else
+        std::printf("(no X display: offscreen only)\n");
+
+    const struct {
+        const char *name;
+        QString program;
+        QString mode;
+    } windows[] = { { "application", program, u"app"_s }, { "empty QMainWindow", emptyProgram, u"empty"_s },
+        { "same-shaped reference", referenceProgram, u"reference"_s } };
+
+    for (const auto &[platformName, platform] : platforms) {
+        std::vector<double> ms[3], mb[3];
+        bool network[3] = {};
+        for (int run = 0; run < runs; ++run) {
+            std::printf("  %s, run %d:", qPrintable(platformName), run + 1);
+            for (int w = 0; w < 3; ++w) {
+                Figure figure;
+                if (!runChild(windows[w].program, windows[w].mode, platform, figure)) {
+                    std::fprintf(stderr, "\nthe %s did not show its window\n", windows[w].name);
+                    return 1;
+                }
+                ms[w].push_back(figure.ms);
+                mb[w].push_back(figure.rssMb);
+                network[w] = network[w] || figure.network;
+                std::printf("  %s %.0f ms, %.1f MB;", windows[w].name, figure.ms, figure.rssMb);
+            }
+            std::printf("\n");
+        }
+        std::printf("%s, start to the first painted window (median of %d):\n", qPrintable(platformName), runs);
+        for (int w = 0; w < 3; ++w)
+            std::printf("  %-22s %5.0f ms  %5.1f MB  QtNetwork loaded by then: %s\n", windows[w].name, median(ms[w]),
+                median(mb[w]), network[w] ? "yes" : "no");
+        std::printf("  application / empty window:     time %.2fx, memory %.2fx\n", median(ms[0]) / median(ms[1]),
+            median(mb[0]) / median(mb[1]));
+        std::printf("  application / reference window: time %.2fx, memory %.2fx   [target <= 1.15x]\n",
+            median(ms[0]) / median(ms[2]), median(mb[0]) / median(mb[2]));
+    }
+
+    if (!bench::haveValgrind()) {
+        std::printf("instructions to the first paint: valgrind is not installed (apt-get install valgrind)\n");
+    } else {
+        double instructions[3] = {};
+        for (int w = 0; w < 3; ++w)
+            instructions[w] = instructionsToFirstPaint(windows[w].program, windows[w].mode, offscreen);
+        std::printf("instructions to the first paint, offscreen (callgrind):\n");
+        for (int w = 0; w < 3; ++w)
+            std::printf("  %-22s %8.1f M\n", windows[w].name, instructions[w] / 1e6);
+        std::printf("  application / empty window %.2fx; application / reference window %.2fx   [target <= 1.15x]\n",
+            instructions[0] / instructions[1], instructions[0] / instructions[2]);
+    }
+
+    for (const auto &[platformName, platform] : platforms) {
+        Figure figure;
+        if (!runChild(venueProgram, u"venue"_s, platform, figure)) {
+            std::fprintf(stderr, "the application with 500 projectors did not run\n");
             return 1;
         }
-        file.close();
-        qputenv("QT_QPA_PLATFORM", (u"offscreen:configfile="_s + config).toLocal8Bit());
+        std::printf("%s: resident memory with %d projectors in the window, polled once: %.1f MB   [target < %.0f MB]\n",
+            qPrintable(platformName), venueProjectors, figure.rssMb, memoryGoalMb);
     }
-    std::vector<double> appMs, emptyMs, appMb, emptyMb, textMs, textMb;
-    for (int run = 0; run < runs; ++run) {
-        // A fresh profile each time: a first start, as after installation, is the slower one.
-        QTemporaryDir appHome;
-        QTemporaryDir emptyHome;
-        QTemporaryDir textHome;
-        Figure app;
-        Figure empty;
-        Figure text;
-        if (!runChild(program, u"app"_s, appHome.path(), app)
-            || !runChild(emptyProgram, u"empty"_s, emptyHome.path(), empty)
-            || !runChild(textProgram, u"text"_s, textHome.path(), text)) {
-            std::fprintf(stderr, "a child did not show its window\n");
-            return 1;
-        }
-        textMs.push_back(text.ms);
-        textMb.push_back(text.rssMb);
-        appMs.push_back(app.ms);
-        emptyMs.push_back(empty.ms);
-        appMb.push_back(app.rssMb);
-        emptyMb.push_back(empty.rssMb);
-        std::printf("  run %d: application %.0f ms, %.1f MB; empty window %.0f ms, %.1f MB\n", run + 1, app.ms,
-            app.rssMb, empty.ms, empty.rssMb);
-    }
-    std::printf("start to first painted window (median of %d): application %.0f ms, empty QMainWindow %.0f ms: "
-                "%.2fx   [target <= 1.5x]\n",
-        runs, median(appMs), median(emptyMs), median(appMs) / median(emptyMs));
-    std::printf("resident memory then: application %.1f MB, empty QMainWindow %.1f MB: %.2fx   [target <= 1.5x]\n",
-        median(appMb), median(emptyMb), median(appMb) / median(emptyMb));
-    std::printf("for information, a window with a menu bar and a line of text in the theme's font on the same Qt "
-                "libraries: %.0f ms, %.1f MB; the application is %.2fx its time and %.2fx its memory\n",
-        median(textMs), median(textMb), median(appMs) / median(textMs), median(appMb) / median(textMb));
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -209,17 +210,29 @@ void ProjectorCanvas::rebuild()
     viewport()->update();
 }
 
-// Only the changed cards are brought up to date, and only where they were and are is painted.
+// Only the changed cards are brought up to date, and only where they were and are is painted:
+// a few boxes each, more than that as the one rectangle around them all, since every box added
+// to the widget's dirty region costs a region union and a drag of hundreds of cards would
+// spend its whole step on those.
 void ProjectorCanvas::apply(const core::WorkspaceChange &change)
 {
     if (change.listChanged || change.groupsChanged) {
         rebuild();
         return;
     }
+    constexpr qsizetype separateBoxes = 4;
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRect visible = viewport()->rect();
+    QVarLengthArray<QRect, separateBoxes> boxes;
+    QRect around;
     const auto repaint = [&](const QRectF &box) {
         const QRectF onScreen(box.topLeft() * m_zoom - scroll, box.size() * m_zoom);
-        viewport()->update(onScreen.toAlignedRect().adjusted(-1, -1, 1, 1));
+        const QRect dirty = onScreen.toAlignedRect().adjusted(-1, -1, 1, 1) & visible;
+        if (dirty.isEmpty())
+            return;
+        around |= dirty;
+        if (boxes.size() <= separateBoxes)
+            boxes.append(dirty);
     };
     bool unknown = false;
     m_store.forEachChanged(change, [&](const core::ProjectorNode &node) {
@@ -241,8 +254,16 @@ void ProjectorCanvas::apply(const core::WorkspaceChange &change)
             repaint(card->paintedBox());
         }
     });
-    if (unknown)
+    if (unknown) {
         rebuild();
+        return;
+    }
+    if (boxes.size() > separateBoxes) {
+        viewport()->update(around);
+        return;
+    }
+    for (const QRect &box : boxes)
+        viewport()->update(box);
 }
 
 const QPixmap &ProjectorCanvas::gridTile()
