@@ -5,6 +5,8 @@
 #include <QActionEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace widgets {
@@ -28,9 +30,12 @@ void CheckMarkMenu::makeRoomForMarks()
 {
     if (m_roomMade)
         return;
+    m_roomMade = true;
+    const auto list = actions();
+    if (std::none_of(list.cbegin(), list.cend(), [](const QAction *action) { return action->isCheckable(); }))
+        return;
     ensurePolished();
     setMinimumWidth(sizeHint().width() + markRoom);
-    m_roomMade = true;
 }
 
 void CheckMarkMenu::actionEvent(QActionEvent *event)
