@@ -8,6 +8,7 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
 #include <QButtonGroup>
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -58,17 +58,7 @@ QPushButton *chip(QWidget *parent)
     return button;
 }
 
-QIcon colourDot(quint32 argb)
-{
-    QPixmap dot(10, 10);
-    dot.fill(Qt::transparent);
-    QPainter painter(&dot);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(argb));
-    painter.drawEllipse(QRectF(0, 0, 10, 10));
-    return QIcon(dot);
-}
+constexpr int groupDotSide = 10;
 
 // Grows or shrinks an optional part of the form over a moment, so the rows below do not jump;
 // before the dialog is on screen the part simply shows or hides.
@@ -414,7 +404,7 @@ void ScheduleEditorDialog::fillGroupPicker()
     const auto &groups = m_pickerGroups;
     m_groupPicker->clear();
     for (const core::ProjectorGroup &g : groups)
-        m_groupPicker->addItem(colourDot(g.color), g.name, g.id);
+        m_groupPicker->addItem(widgets::colourDotIcon(g.color, groupDotSide), g.name, g.id);
 }
 
 void ScheduleEditorDialog::chooseAction(const QString &value)

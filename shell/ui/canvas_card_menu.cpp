@@ -4,9 +4,9 @@
 #include "l10n/app_localizations.h"
 #include "platform/url_opener.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/icons.h"
 
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -19,17 +19,7 @@ namespace shell {
 
 namespace {
 
-QIcon groupDot(QRgb argb)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(argb));
-    painter.drawEllipse(QRectF(0, 0, 12, 12));
-    return QIcon(pixmap);
-}
+constexpr int groupDotSide = 12;
 
 qsizetype selectedCount(const core::WorkspaceNotifier &store)
 {
@@ -84,7 +74,7 @@ void CanvasCardMenu::fillGroupMenu(QMenu &menu, const QString &projectorId)
     const QStringList targets = groupTargets(projectorId);
     const auto &groups = m_store.groups();
     for (const auto &group : groups) {
-        QAction *entry = menu.addAction(groupDot(group.color), group.name);
+        QAction *entry = menu.addAction(widgets::colourDotIcon(group.color, groupDotSide), group.name);
         entry->setCheckable(true);
         entry->setChecked(node->groupId == group.id);
         connect(

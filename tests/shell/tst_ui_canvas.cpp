@@ -1,5 +1,6 @@
 #include "shell/ui/projector_canvas.h"
 #include "tests/support/canvas_fixture.h"
+#include "tests/support/image_checks.h"
 #include "tests/support/message_capture.h"
 #include "widgets/menu_marks.h"
 #include "widgets/theme_roles.h"
@@ -58,20 +59,10 @@ struct Pointer {
     }
 };
 
-// Whether a pixel near `wanted` lies in `area` (logical pixels) of a grabbed widget.
+// Menus are drawn with antialiased text: a looser match than for flat fills.
 bool nearColour(const QImage &image, const QRect &area, const QColor &wanted)
 {
-    const qreal ratio = image.devicePixelRatio();
-    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect() & image.rect();
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - wanted.red()) < 40 && qAbs(c.green() - wanted.green()) < 40
-                && qAbs(c.blue() - wanted.blue()) < 40)
-                return true;
-        }
-    }
-    return false;
+    return testing::hasColourNear(image, area, wanted, 40);
 }
 
 } // namespace
