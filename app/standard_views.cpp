@@ -127,7 +127,8 @@ shell::WorkspaceViews standardWorkspaceViews(core::Providers &providers, compute
         // The custom commands live with the automation; the panel only gives them their tab,
         // which builds them the first time it is shown.
         panel->setCustomTabContent([&providers, panel](QWidget *tab) {
-            auto *custom = new automation::CustomCommandsPanel(providers, tab);
+            auto *custom = new automation::CustomCommandsPanel(
+                automation::customCommandScreens(providers), providers.projectorService(), tab);
             tab->layout()->addWidget(custom);
             custom->setCommandsEnabled(panel->commandsEnabled());
             QObject::connect(panel, &panels::ProjectorControlPanel::commandsEnabledChanged, custom,

@@ -230,8 +230,9 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     // the stores go (last).
     QObject::connect(providers, &QObject::destroyed, [urlOpener] { delete urlOpener; });
     shell::ShellScreens screens = standardScreens(*providers, *computerStores, *urlOpener);
-    screens.scheduledTasks
-        = [providers](QWidget *parent) { automation::ScheduledTasksPanel::open(parent, *providers); };
+    screens.scheduledTasks = [providers](QWidget *parent) {
+        automation::ScheduledTasksPanel::open(parent, automation::scheduleScreens(*providers));
+    };
     screens.preferences = [providers, automation, admin](QWidget *parent) {
         admin::SettingsDialog::openPreferences(parent, providers->appSettingsProvider(), providers->projectorService(),
             automation->oscProvider(), admin->appLockProvider());

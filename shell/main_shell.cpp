@@ -11,6 +11,7 @@
 #include "shell/ui/workspace_header.h"
 #include "shell/window_title.h"
 #include "widgets/message_bar.h"
+#include "widgets/unsaved_changes_prompt.h"
 
 #include <QCloseEvent>
 #include <QApplication>
@@ -21,6 +22,15 @@
 using namespace Qt::StringLiterals;
 
 namespace shell {
+
+widgets::UnsavedPromptWording leaveProjectWording()
+{
+    return { [](const QWidget *prompt) {
+        const auto &messages = l10n::AppLocalizations::of(prompt);
+        return widgets::UnsavedPromptTexts { messages.unsavedChanges(), messages.unsavedChangesConfirm(),
+            messages.cancel(), messages.discard(), messages.save() };
+    } };
+}
 
 MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::WindowActiveNotifier &windowActive,
     ShellScreens screens, const WorkspaceViews &views, ShellActions::AskUnsavedChanges askUnsavedChanges,
@@ -33,7 +43,7 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
     setObjectName(u"MainShell"_s);
     setAttribute(Qt::WA_StyledBackground);
     if (!askUnsavedChanges)
-        askUnsavedChanges = [this] { return UnsavedChangesDialog::ask(this); };
+        askUnsavedChanges = [this] { return widgets::UnsavedChangesPrompt::ask(this, leaveProjectWording()); };
     m_actions = new ShellActions(project, providers.projectorService(), providers.appSettingsProvider(),
         providers.appClosing(), std::move(askUnsavedChanges), this);
 

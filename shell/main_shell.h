@@ -13,7 +13,14 @@ class Providers;
 class WindowActiveNotifier;
 } // namespace core
 
+namespace widgets {
+struct UnsavedPromptWording;
+}
+
 namespace shell {
+
+// The question before the current project is dropped or replaced.
+widgets::UnsavedPromptWording leaveProjectWording();
 
 class MainMenuBar;
 class WorkspaceHeader;

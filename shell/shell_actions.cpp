@@ -37,16 +37,16 @@ QCoro::Task<bool> ShellActions::confirmUnsavedChanges()
     if (m_asking)
         co_return false;
     QPointer self = this;
-    std::optional<UnsavedChoice> choice;
+    std::optional<widgets::UnsavedChoice> choice;
     {
         const QScopedValueRollback asking(m_asking, true);
         choice = co_await m_ask();
         if (!self)
             co_return false;
     }
-    if (choice == UnsavedChoice::discard)
+    if (choice == widgets::UnsavedChoice::discard)
         co_return true;
-    if (choice != UnsavedChoice::save)
+    if (choice != widgets::UnsavedChoice::save)
         co_return false;
     // Only a written file lets the caller go on: a failed or cancelled save keeps the changes.
     const SaveOutcome saved = co_await reportedSave(m_project.saveProject());

@@ -2,7 +2,7 @@
 
 #include "core/enums.h"
 #include "shell/project_store.h"
-#include "shell/ui/unsaved_changes_dialog.h"
+#include "widgets/unsaved_choice.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -24,7 +24,8 @@ namespace shell {
 class ShellActions : public QObject {
     Q_OBJECT
 public:
-    using AskUnsavedChanges = std::function<QCoro::Task<std::optional<UnsavedChoice>>()>;
+    // None when the operator cancelled.
+    using AskUnsavedChanges = std::function<QCoro::Task<std::optional<widgets::UnsavedChoice>>()>;
 
     ShellActions(ProjectStore &project, core::ProjectorService &projectors, core::AppSettingsNotifier &settings,
         core::AppClosing &closing, AskUnsavedChanges ask, QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "widgets/confirm_dialog.h"
 
 #include "widgets/dialog_kit.h"
+#include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@ namespace widgets {
 
 namespace {
 constexpr int narrowestWidth = 360;
+constexpr int titleIconSize = 22;
 
 QString buttonText(QString text)
 {
@@ -25,6 +27,7 @@ QString buttonText(QString text)
 ConfirmDialog::ConfirmDialog(
     const QString &title, const QString &text, const QString &cancelText, const QString &confirmText, QWidget *parent)
     : QDialog(parent)
+    , m_titleIcon(new QLabel(this))
     , m_cancel(new QPushButton(buttonText(cancelText), this))
     , m_confirm(new QPushButton(buttonText(confirmText), this))
 {
@@ -42,7 +45,12 @@ ConfirmDialog::ConfirmDialog(
     auto *message = new QLabel(text, this);
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
-    column->addWidget(heading);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    m_titleIcon->hide();
+    titleRow->addWidget(m_titleIcon);
+    titleRow->addWidget(heading, 1);
+    column->addLayout(titleRow);
     column->addWidget(message);
 
     const ThemeRoles roles = ThemeRoles::of(this);
@@ -60,6 +68,12 @@ ConfirmDialog::ConfirmDialog(
     // Wide enough that a one-line question stays on one line.
     setMinimumWidth(narrowestWidth);
     makeFixedSize(this);
+}
+
+void ConfirmDialog::setTitleIcon(const QString &iconName)
+{
+    m_titleIcon->setPixmap(iconPixmap(iconName, ThemeRoles::of(this).error, titleIconSize, devicePixelRatioF()));
+    m_titleIcon->show();
 }
 
 bool confirmDestructive(

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 namespace widgets {
@@ -16,8 +17,12 @@ public:
 
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
+    // A sign before the title, in the error colour (a warning before what cannot be undone).
+    void setTitleIcon(const QString &iconName);
+    QLabel *titleIcon() const { return m_titleIcon; }
 
 private:
+    QLabel *m_titleIcon;
     QPushButton *m_cancel;
     QPushButton *m_confirm;
 };

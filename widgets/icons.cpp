@@ -161,4 +161,16 @@ QIcon tintedIcon(const QString &name, std::function<QColor()> color, int logical
     return QIcon(new TintedIconEngine(name, std::move(color), logicalSize));
 }
 
+QIcon colourDotIcon(QRgb argb, int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(argb));
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    return QIcon(pixmap);
+}
+
 } // namespace widgets

@@ -27,4 +27,7 @@ QIcon tintedIcon(const QString &name, const QColor &color, int logicalSize = 16)
 // The same, in the colour `color` gives when it is painted (a palette's, that may change meanwhile).
 QIcon tintedIcon(const QString &name, std::function<QColor()> color, int logicalSize = 16);
 
+// A filled circle `side` pixels across in the ARGB colour `argb` (a group's colour in a list).
+QIcon colourDotIcon(QRgb argb, int side);
+
 } // namespace widgets

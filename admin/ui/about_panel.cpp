@@ -45,7 +45,7 @@ QPixmap appIcon(int side, qreal devicePixelRatio)
 } // namespace
 
 AboutPanel::AboutPanel(UpdateScreens screens, QWidget *parent)
-    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint)
+    : widgets::FramelessPopup(parent)
     , m_screens(std::move(screens))
 {
     setObjectName(u"aboutPanel"_s);
@@ -53,8 +53,8 @@ AboutPanel::AboutPanel(UpdateScreens screens, QWidget *parent)
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
 
     auto *column = new QVBoxLayout(this);
-    // Inside the one-pixel border that paintEvent draws.
-    column->setContentsMargins(1, 1, 1, 1);
+    const int frame = widgets::FramelessPopup::frameWidth;
+    column->setContentsMargins(frame, frame, frame, frame);
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
@@ -239,24 +239,7 @@ void AboutPanel::showEvent(QShowEvent *event)
 
 void AboutPanel::openAbout(QWidget *parent, const UpdateScreens &screens)
 {
-    auto *panel = new AboutPanel(screens, parent);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    if (parent) {
-        const QRect area = parent->window()->geometry();
-        panel->move(area.center() - panel->rect().center());
-    }
-    panel->show();
-}
-
-void AboutPanel::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    // A frameless popup has no window border of its own.
-    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), roles.surface);
-    painter.setPen(roles.outline);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    showCentredOver(new AboutPanel(screens, parent), parent);
 }
 
 void AboutPanel::changeEvent(QEvent *event)

@@ -2,7 +2,7 @@
 
 #include "admin/ui/update_screens.h"
 
-#include <QDialog>
+#include "widgets/frameless_popup.h"
 
 class QLabel;
 class QPushButton;
@@ -19,7 +19,7 @@ class UpdateStatusChip;
 // The About entry of the menu bar: the product, its running version and what it is for, the
 // state of the update check with its buttons, and the switch of the automatic check. Opening it
 // checks for an update. Clicking outside the panel closes it.
-class AboutPanel : public QDialog {
+class AboutPanel : public widgets::FramelessPopup {
     Q_OBJECT
 public:
     static constexpr int panelWidth = 460;
@@ -38,7 +38,6 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

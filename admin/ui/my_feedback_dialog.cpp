@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -439,7 +440,10 @@ MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
     setModal(true);
     // Every card's height holds for one width: the width stays.
     setFixedWidth(dialogWidth);
-    resize(dialogWidth, dialogHeight);
+    int height = dialogHeight;
+    if (const QScreen *screen = this->screen())
+        height = qMin(height, int(screen->availableGeometry().height() * maxScreenShare));
+    resize(dialogWidth, height);
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
 
     auto *column = new QVBoxLayout(this);

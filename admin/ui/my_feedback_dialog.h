@@ -157,6 +157,9 @@ class MyFeedbackDialog : public QDialog {
 public:
     static constexpr int dialogWidth = 660;
     static constexpr int dialogHeight = 700;
+    // On a shorter screen the dialog takes this share of its height, leaving room for the title
+    // bar; the list scrolls.
+    static constexpr qreal maxScreenShare = 0.9;
     static constexpr int ticketsPerPage = 100;
 
     MyFeedbackDialog(FeedbackScreens screens, QWidget *parent = nullptr);

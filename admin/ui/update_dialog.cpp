@@ -2,7 +2,6 @@
 
 #include "admin/display_text.h"
 #include "admin/ui/update_progress_row.h"
-#include "admin/ui/update_unsaved_prompt.h"
 #include "admin/update/start_update_install.h"
 #include "admin/update/update_notifier.h"
 #include "l10n/app_localizations.h"
@@ -10,6 +9,7 @@
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
 #include "widgets/theme_roles.h"
+#include "widgets/unsaved_changes_prompt.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -23,6 +23,17 @@
 using namespace Qt::StringLiterals;
 
 namespace admin {
+
+widgets::UnsavedPromptWording updateUnsavedWording()
+{
+    return { [](const QWidget *prompt) {
+                const auto &messages = l10n::AppLocalizations::of(prompt);
+                return widgets::UnsavedPromptTexts { messages.unsavedProject(),
+                    messages.updatingRestartAppUnsavedChanges(), messages.cancel(), messages.updateWithoutSaving(),
+                    messages.saveAndUpdate() };
+            },
+        true };
+}
 
 UpdateDialog::UpdateDialog(UpdateScreens screens, QWidget *parent)
     : QDialog(parent)
@@ -179,10 +190,10 @@ void UpdateDialog::start()
     auto save = m_screens.saveProject;
     InstallStartContext context {
         m_screens.hasUnsavedChanges,
-        [self]() -> QCoro::Task<std::optional<UnsavedChoice>> {
+        [self]() -> QCoro::Task<std::optional<widgets::UnsavedChoice>> {
             if (!self)
                 co_return std::nullopt;
-            co_return co_await UpdateUnsavedPrompt::ask(self);
+            co_return co_await widgets::UnsavedChangesPrompt::ask(self, updateUnsavedWording());
         },
         [self, save]() -> QCoro::Task<bool> {
             const core::SaveOutcome outcome = co_await save();

@@ -9,9 +9,16 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
+namespace widgets {
+struct UnsavedPromptWording;
+}
+
 namespace admin {
 
 class UpdateProgressRow;
+
+// The question before an update restarts the program over unsaved project changes.
+widgets::UnsavedPromptWording updateUnsavedWording();
 
 // The offered release with its notes, and its installation: download, check and start, with the
 // progress or the failure. A download may be cancelled at any time (Escape, closing, Cancel);

@@ -15,10 +15,10 @@ QCoro::Task<void> startUpdateInstall(UpdateNotifier &updates, InstallStartContex
         co_await updates.installUpdate();
         co_return;
     }
-    const std::optional<UnsavedChoice> choice = co_await context.askUnsaved();
+    const std::optional<widgets::UnsavedChoice> choice = co_await context.askUnsaved();
     if (!choice || !store)
         co_return;
-    if (*choice == UnsavedChoice::save) {
+    if (*choice == widgets::UnsavedChoice::save) {
         const bool saved = co_await context.saveProject();
         if (!saved || !store)
             co_return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/unsaved_choice.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -9,13 +11,11 @@ namespace admin {
 
 class UpdateNotifier;
 
-enum class UnsavedChoice { save, discard };
-
 // What the install's start needs from the screens and the project.
 struct InstallStartContext {
     std::function<bool()> hasUnsavedChanges;
     // The question about unsaved changes; none when it was closed without a choice.
-    std::function<QCoro::Task<std::optional<UnsavedChoice>>()> askUnsaved;
+    std::function<QCoro::Task<std::optional<widgets::UnsavedChoice>>()> askUnsaved;
     // True when the project was written.
     std::function<QCoro::Task<bool>()> saveProject;
     // Whether the update dialog that started this is still open.

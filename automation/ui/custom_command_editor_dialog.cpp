@@ -4,7 +4,6 @@
 #include "automation/ui/dialog_parts.h"
 #include "core/custom_command_slug.h"
 #include "core/custom_commands_notifier.h"
-#include "core/providers.h"
 #include "l10n/app_localizations.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
@@ -25,9 +24,9 @@ using namespace Qt::StringLiterals;
 namespace automation {
 
 CustomCommandEditorDialog::CustomCommandEditorDialog(
-    core::Providers &providers, std::optional<core::CustomCommand> command, QWidget *parent)
+    const CustomCommandScreens &screens, std::optional<core::CustomCommand> command, QWidget *parent)
     : QDialog(parent)
-    , m_providers(providers)
+    , m_screens(screens)
     , m_edited(std::move(command))
     , m_title(widgets::makeHeading({}, this))
     , m_nameLabel(new QLabel(this))
@@ -105,7 +104,7 @@ bool CustomCommandEditorDialog::hasSlugClash() const
     const QString trimmed = m_name->text().trimmed();
     if (trimmed.isEmpty())
         return false;
-    return customSlugTaken(m_providers.customCommandsProvider().state(), core::customCommandSlug(trimmed),
+    return customSlugTaken(m_screens.commands.state(), core::customCommandSlug(trimmed),
         m_edited ? std::optional<QString>(m_edited->id) : std::nullopt);
 }
 
@@ -118,10 +117,9 @@ void CustomCommandEditorDialog::submitCustomCommand()
 {
     if (!canSave())
         return;
-    core::CustomCommandsNotifier &store = m_providers.customCommandsProvider();
-    const bool done = m_edited
-        ? updateCustomCommand(store, m_edited->id, m_name->text(), m_command->text())
-        : addCustomCommand(store, *m_providers.environment().clock, m_name->text(), m_command->text());
+    core::CustomCommandsNotifier &store = m_screens.commands;
+    const bool done = m_edited ? updateCustomCommand(store, m_edited->id, m_name->text(), m_command->text())
+                               : addCustomCommand(store, m_screens.clock, m_name->text(), m_command->text());
     if (done) {
         accept();
         return;
@@ -157,10 +155,10 @@ void CustomCommandEditorDialog::refresh()
         ->setStyleSheet(
             u"QFrame#oscPreviewBox { background: %1; border-radius: 6px; }"_s.arg(roles.surfaceContainerHigh.name()));
 
-    m_saveError->setText(m_saveFailure.isEmpty() ? QString()
-                                                 : m.logFileNotSaved(QDir::toNativeSeparators(core::customCommandsFilePath(
-                                                                         m_providers.environment().folders)),
-                                                     m_saveFailure));
+    m_saveError->setText(m_saveFailure.isEmpty()
+            ? QString()
+            : m.logFileNotSaved(
+                QDir::toNativeSeparators(core::customCommandsFilePath(m_screens.folders)), m_saveFailure));
     m_saveError->setStyleSheet(errorTextStyle(roles));
     m_saveError->setVisible(!m_saveFailure.isEmpty());
 

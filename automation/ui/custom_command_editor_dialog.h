@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/ui/automation_screens.h"
 #include "core/custom_command.h"
 
 #include <QDialog>
@@ -9,10 +10,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace core {
-class Providers;
-}
 
 namespace automation {
 
@@ -25,7 +22,7 @@ public:
     static inline const QString oscPrefix = QStringLiteral("/brixo/all/custom/");
 
     CustomCommandEditorDialog(
-        core::Providers &providers, std::optional<core::CustomCommand> command, QWidget *parent = nullptr);
+        const CustomCommandScreens &screens, std::optional<core::CustomCommand> command, QWidget *parent = nullptr);
 
     bool hasSlugClash() const;
     bool canSave() const;
@@ -47,7 +44,7 @@ protected:
 private:
     void refresh();
 
-    core::Providers &m_providers;
+    CustomCommandScreens m_screens;
     std::optional<core::CustomCommand> m_edited;
     QLabel *m_title;
     QLabel *m_nameLabel;

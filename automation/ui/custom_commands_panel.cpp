@@ -4,7 +4,7 @@
 #include "automation/ui/custom_command_editor_dialog.h"
 #include "core/custom_commands_notifier.h"
 #include "core/detached_task.h"
-#include "core/providers.h"
+#include "core/projector_service.h"
 #include "l10n/app_localizations.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
@@ -77,9 +77,11 @@ CustomCommandRow::CustomCommandRow(int index, core::CustomCommand command, bool 
     connect(m_run, &QPushButton::clicked, this, [this] { Q_EMIT runRequested(m_command); });
 }
 
-CustomCommandsPanel::CustomCommandsPanel(core::Providers &providers, QWidget *parent)
+CustomCommandsPanel::CustomCommandsPanel(
+    const CustomCommandScreens &screens, core::ProjectorService &projectors, QWidget *parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_screens(screens)
+    , m_projectors(projectors)
     , m_empty(new QLabel(this))
     , m_list(new QListWidget(this))
     , m_add(new QPushButton(this))
@@ -106,8 +108,8 @@ CustomCommandsPanel::CustomCommandsPanel(core::Providers &providers, QWidget *pa
             moveCommand(start, row > start ? row - 1 : row);
         });
     // Queued: the list is rebuilt after a drop has finished with its items.
-    connect(&providers.customCommandsProvider(), &core::CustomCommandsNotifier::changed, this,
-        &CustomCommandsPanel::rebuild, Qt::QueuedConnection);
+    connect(&screens.commands, &core::CustomCommandsNotifier::changed, this, &CustomCommandsPanel::rebuild,
+        Qt::QueuedConnection);
     retranslate();
     rebuild();
 }
@@ -132,7 +134,7 @@ QList<CustomCommandRow *> CustomCommandsPanel::rows() const
 
 void CustomCommandsPanel::rebuild()
 {
-    const QList<core::CustomCommand> &commands = m_providers.customCommandsProvider().state();
+    const QList<core::CustomCommand> &commands = m_screens.commands.state();
     m_empty->setVisible(commands.isEmpty());
     m_list->setVisible(!commands.isEmpty());
     m_list->clear();
@@ -144,8 +146,8 @@ void CustomCommandsPanel::rebuild()
         m_list->setItemWidget(item, row);
         connect(row, &CustomCommandRow::runRequested, this, [this](const core::CustomCommand &c) {
             // Nothing waits for the run: each projector's outcome goes to the event log.
-            core::startDetached([&projectors = m_providers.projectorService(),
-                                    command = c.command] { return projectors.sendToSelected(command); },
+            core::startDetached(
+                [&projectors = m_projectors, command = c.command] { return projectors.sendToSelected(command); },
                 u"Custom command"_s);
         });
         connect(row, &CustomCommandRow::editRequested, this, [this](const core::CustomCommand &c) { openEditor(c); });
@@ -159,13 +161,13 @@ void CustomCommandsPanel::moveCommand(int from, int to)
         return;
     // The store counts the drop position before the command is taken out. When the file does not
     // take the new order, the list goes back to the stored one (the failure is reported).
-    if (!m_providers.customCommandsProvider().reorderCustomCommands(from, to > from ? to + 1 : to))
+    if (!m_screens.commands.reorderCustomCommands(from, to > from ? to + 1 : to))
         QMetaObject::invokeMethod(this, &CustomCommandsPanel::rebuild, Qt::QueuedConnection);
 }
 
 void CustomCommandsPanel::openEditor(const std::optional<core::CustomCommand> &command)
 {
-    auto *editor = new CustomCommandEditorDialog(m_providers, command, this);
+    auto *editor = new CustomCommandEditorDialog(m_screens, command, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->open();
 }
@@ -176,7 +178,7 @@ void CustomCommandsPanel::confirmDelete(const core::CustomCommand &command)
     auto *question = new widgets::ConfirmDialog(
         m.deleteCommand(), m.deleteNamedConfirm(command.name), m.cancel(), m.delete_(), this);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    core::CustomCommandsNotifier &store = m_providers.customCommandsProvider();
+    core::CustomCommandsNotifier &store = m_screens.commands;
     connect(question, &QDialog::accepted, this, [&store, id = command.id] { deleteCustomCommand(store, id); });
     question->open();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/ui/automation_screens.h"
 #include "core/custom_command.h"
 
 #include <QWidget>
@@ -9,7 +10,7 @@ class QListWidget;
 class QPushButton;
 
 namespace core {
-class Providers;
+class ProjectorService;
 }
 namespace widgets {
 class CompactIconButton;
@@ -48,7 +49,9 @@ private:
 class CustomCommandsPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit CustomCommandsPanel(core::Providers &providers, QWidget *parent = nullptr);
+    // `projectors` run a command on the selected projectors.
+    CustomCommandsPanel(
+        const CustomCommandScreens &screens, core::ProjectorService &projectors, QWidget *parent = nullptr);
 
     // True while at least one projector is selected.
     void setCommandsEnabled(bool enabled);
@@ -72,7 +75,8 @@ private:
     void rebuild();
     void retranslate();
 
-    core::Providers &m_providers;
+    CustomCommandScreens m_screens;
+    core::ProjectorService &m_projectors;
     bool m_commandsEnabled = false;
     QLabel *m_empty;
     QListWidget *m_list;

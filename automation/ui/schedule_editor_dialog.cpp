@@ -4,11 +4,11 @@
 #include "automation/ui/dialog_parts.h"
 #include "automation/ui/schedule_fields.h"
 #include "core/custom_commands_notifier.h"
-#include "core/providers.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
 #include <QButtonGroup>
@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -59,17 +58,7 @@ QPushButton *chip(QWidget *parent)
     return button;
 }
 
-QIcon colourDot(quint32 argb)
-{
-    QPixmap dot(10, 10);
-    dot.fill(Qt::transparent);
-    QPainter painter(&dot);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(argb));
-    painter.drawEllipse(QRectF(0, 0, 10, 10));
-    return QIcon(dot);
-}
+constexpr int groupDotSide = 10;
 
 // Grows or shrinks an optional part of the form over a moment, so the rows below do not jump;
 // before the dialog is on screen the part simply shows or hides.
@@ -111,13 +100,13 @@ void revealOrHide(QWidget *part, bool shown)
 } // namespace
 
 ScheduleEditorDialog::ScheduleEditorDialog(
-    core::Providers &providers, std::optional<core::ScheduledTask> task, QWidget *parent)
+    const ScheduleScreens &screens, std::optional<core::ScheduledTask> task, QWidget *parent)
     : QDialog(parent)
-    , m_providers(providers)
+    , m_screens(screens)
     , m_task(std::move(task))
 {
     const auto &messages = l10n::AppLocalizations::of(this);
-    m_groupsOfActions = scheduleActionGroups(messages, providers.customCommandsProvider().state());
+    m_groupsOfActions = scheduleActionGroups(messages, screens.customCommands.state());
     if (m_task)
         m_entries = ScheduleEntries::fromTask(*m_task, m_groupsOfActions);
     build();
@@ -126,16 +115,34 @@ ScheduleEditorDialog::ScheduleEditorDialog(
         m_command->setText(m_entries.freeTextCommand);
     }
     // Only the groups show here.
-    connect(&providers.workspaceProvider(), &core::WorkspaceNotifier::changesPublished, this,
+    connect(&screens.workspace, &core::WorkspaceNotifier::changesPublished, this,
         [this](const core::WorkspaceChange &change) {
             // A change told after the picker was filled may already be in it.
-            if (!change.groupsChanged || m_providers.workspaceProvider().groups() == m_pickerGroups)
+            if (!change.groupsChanged || m_screens.workspace.groups() == m_pickerGroups)
                 return;
             fillGroupPicker();
             refresh();
         });
     refresh();
 }
+
+namespace {
+
+// `parts` one above the other, without margins, in a box of their own.
+QWidget *stacked(QWidget *parent, std::initializer_list<QWidget *> parts)
+{
+    auto *box = new QWidget(parent);
+    auto *boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(0, 0, 0, 0);
+    boxColumn->setSpacing(4);
+    for (QWidget *w : parts) {
+        w->setParent(box);
+        boxColumn->addWidget(w);
+    }
+    return box;
+}
+
+} // namespace
 
 void ScheduleEditorDialog::build()
 {
@@ -151,69 +158,80 @@ void ScheduleEditorDialog::build()
     m_title->setContentsMargins(20, 0, 20, 0);
     column->addWidget(m_title);
     column->addWidget(widgets::makeDivider(this));
+    column->addWidget(buildSections(), 1);
+    column->addWidget(widgets::makeDivider(this));
+    column->addLayout(buildButtons());
 
+    fillActionPicker();
+    fillGroupPicker();
+    resize(maximumWidth, 520);
+}
+
+QWidget *ScheduleEditorDialog::buildSections()
+{
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *sections = new QVBoxLayout(body);
-    sections->setContentsMargins(20, 4, 20, 4);
-    sections->setSpacing(14);
-    scroll->setWidget(body);
+    m_body = new QWidget(scroll);
+    m_sections = new QVBoxLayout(m_body);
+    m_sections->setContentsMargins(20, 4, 20, 4);
+    m_sections->setSpacing(14);
+    scroll->setWidget(m_body);
     // The sections lie on the dialog's own surface.
-    body->setAutoFillBackground(false);
+    m_body->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
 
-    const auto section = [&](QWidget *control) {
-        auto *row = new QHBoxLayout;
-        auto *label = new QLabel(body);
-        label->setFixedWidth(labelWidth);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setContentsMargins(0, 6, 0, 0);
-        m_sectionLabels.append(label);
-        row->addWidget(label);
-        row->addWidget(control, 1);
-        sections->addLayout(row);
-        return label;
-    };
-    const auto stacked = [&](std::initializer_list<QWidget *> parts) {
-        auto *box = new QWidget(body);
-        auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(0, 0, 0, 0);
-        boxColumn->setSpacing(4);
-        for (QWidget *w : parts) {
-            w->setParent(box);
-            boxColumn->addWidget(w);
-        }
-        return box;
-    };
+    buildCommandSection();
+    buildFreeTextSection();
+    buildTargetSection();
+    buildTypeSection();
+    buildTimeSection();
+    buildDateSection();
+    m_sections->addStretch();
+    return scroll;
+}
 
-    // Command
-    m_actionPicker = new QComboBox(body);
-    m_actionErrorLabel = errorLabel(body);
-    section(stacked({ m_actionPicker, m_actionErrorLabel }));
+QHBoxLayout *ScheduleEditorDialog::sectionRow(QWidget *control)
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(m_body);
+    label->setFixedWidth(labelWidth);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setContentsMargins(0, 6, 0, 0);
+    m_sectionLabels.append(label);
+    row->addWidget(label);
+    row->addWidget(control, 1);
+    return row;
+}
+
+void ScheduleEditorDialog::addSection(QWidget *control)
+{
+    m_sections->addLayout(sectionRow(control));
+}
+
+void ScheduleEditorDialog::buildCommandSection()
+{
+    m_actionPicker = new QComboBox(m_body);
+    m_actionErrorLabel = errorLabel(m_body);
+    addSection(stacked(m_body, { m_actionPicker, m_actionErrorLabel }));
     connect(m_actionPicker, &QComboBox::activated, this,
         [this](int index) { chooseAction(m_actionPicker->itemData(index, valueRole).toString()); });
+}
 
-    // Free-text name and command
-    m_name = new QLineEdit(body);
-    m_nameErrorLabel = errorLabel(body);
-    m_command = new QLineEdit(body);
-    m_commandErrorLabel = errorLabel(body);
-    m_freeText = new QWidget(body);
-    {
-        auto *free = new QVBoxLayout(m_freeText);
-        free->setContentsMargins(0, 0, 0, 0);
-        section(stacked({ m_name, m_nameErrorLabel }));
-        section(stacked({ m_command, m_commandErrorLabel }));
-        // Both rows go into the free-text area so they hide together.
-        QLayout *commandRow = sections->takeAt(sections->count() - 1)->layout();
-        QLayout *nameRow = sections->takeAt(sections->count() - 1)->layout();
-        free->addLayout(nameRow);
-        free->addLayout(commandRow);
-        sections->addWidget(m_freeText);
-    }
+void ScheduleEditorDialog::buildFreeTextSection()
+{
+    m_name = new QLineEdit(m_body);
+    m_nameErrorLabel = errorLabel(m_body);
+    m_command = new QLineEdit(m_body);
+    m_commandErrorLabel = errorLabel(m_body);
+    // Both rows lie in the free-text area so they hide together.
+    m_freeText = new QWidget(m_body);
+    auto *free = new QVBoxLayout(m_freeText);
+    free->setContentsMargins(0, 0, 0, 0);
+    free->addLayout(sectionRow(stacked(m_body, { m_name, m_nameErrorLabel })));
+    free->addLayout(sectionRow(stacked(m_body, { m_command, m_commandErrorLabel })));
+    m_sections->addWidget(m_freeText);
+
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { m_entries.freeTextName = text; });
     connect(
         m_command, &QLineEdit::textChanged, this, [this](const QString &text) { m_entries.freeTextCommand = text; });
@@ -229,26 +247,27 @@ void ScheduleEditorDialog::build()
             refresh();
         }
     });
+}
 
-    // Target
-    m_allChip = chip(body);
-    m_groupChip = chip(body);
-    m_groupPicker = new QComboBox(body);
-    m_groupErrorLabel = errorLabel(body);
-    m_groupArea = stacked({ m_groupPicker, m_groupErrorLabel });
-    auto *targetBox = new QWidget(body);
-    {
-        auto *targetColumn = new QVBoxLayout(targetBox);
-        targetColumn->setContentsMargins(0, 0, 0, 0);
-        auto *chips = new QHBoxLayout;
-        chips->addWidget(m_allChip);
-        chips->addWidget(m_groupChip);
-        chips->addStretch();
-        targetColumn->addLayout(chips);
-        m_groupArea->setParent(targetBox);
-        targetColumn->addWidget(m_groupArea);
-    }
-    section(targetBox);
+void ScheduleEditorDialog::buildTargetSection()
+{
+    m_allChip = chip(m_body);
+    m_groupChip = chip(m_body);
+    m_groupPicker = new QComboBox(m_body);
+    m_groupErrorLabel = errorLabel(m_body);
+    m_groupArea = stacked(m_body, { m_groupPicker, m_groupErrorLabel });
+    auto *targetBox = new QWidget(m_body);
+    auto *targetColumn = new QVBoxLayout(targetBox);
+    targetColumn->setContentsMargins(0, 0, 0, 0);
+    auto *chips = new QHBoxLayout;
+    chips->addWidget(m_allChip);
+    chips->addWidget(m_groupChip);
+    chips->addStretch();
+    targetColumn->addLayout(chips);
+    m_groupArea->setParent(targetBox);
+    targetColumn->addWidget(m_groupArea);
+    addSection(targetBox);
+
     connect(m_allChip, &QPushButton::clicked, this, [this] { chooseTarget(core::ScheduleTarget::all); });
     connect(m_groupChip, &QPushButton::clicked, this, [this] { chooseTarget(core::ScheduleTarget::group); });
     connect(m_groupPicker, &QComboBox::activated, this, [this](int index) {
@@ -256,82 +275,84 @@ void ScheduleEditorDialog::build()
         m_errors.group = false;
         refresh();
     });
+}
 
-    // Schedule
-    auto *typeBox = new QWidget(body);
-    {
-        auto *typeRow = new QHBoxLayout(typeBox);
-        typeRow->setContentsMargins(0, 0, 0, 0);
-        typeRow->setSpacing(0);
-        for (core::ScheduleType type :
-            { core::ScheduleType::once, core::ScheduleType::daily, core::ScheduleType::weekly }) {
-            QPushButton *button = chip(typeBox);
-            m_typeButtons.append(button);
-            typeRow->addWidget(button);
-            connect(button, &QPushButton::clicked, this, [this, type] { chooseType(type); });
-        }
-        typeRow->addStretch();
+void ScheduleEditorDialog::buildTypeSection()
+{
+    auto *typeBox = new QWidget(m_body);
+    auto *typeRow = new QHBoxLayout(typeBox);
+    typeRow->setContentsMargins(0, 0, 0, 0);
+    typeRow->setSpacing(0);
+    for (core::ScheduleType type :
+        { core::ScheduleType::once, core::ScheduleType::daily, core::ScheduleType::weekly }) {
+        QPushButton *button = chip(typeBox);
+        m_typeButtons.append(button);
+        typeRow->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, type] { chooseType(type); });
     }
-    section(typeBox);
+    typeRow->addStretch();
+    addSection(typeBox);
+}
 
-    // Time
-    auto *timeBox = new QWidget(body);
-    {
-        auto *timeRow = new QHBoxLayout(timeBox);
-        timeRow->setContentsMargins(0, 0, 0, 0);
-        m_hour = new TwoDigitField(m_entries.hour, 23, u"HH"_s, timeBox);
-        m_minute = new TwoDigitField(m_entries.minute, 59, u"MM"_s, timeBox);
-        timeRow->addWidget(m_hour);
-        timeRow->addWidget(new QLabel(u":"_s, timeBox));
-        timeRow->addWidget(m_minute);
-        timeRow->addStretch();
-    }
-    section(timeBox);
+void ScheduleEditorDialog::buildTimeSection()
+{
+    auto *timeBox = new QWidget(m_body);
+    auto *timeRow = new QHBoxLayout(timeBox);
+    timeRow->setContentsMargins(0, 0, 0, 0);
+    m_hour = new TwoDigitField(m_entries.hour, 23, u"HH"_s, timeBox);
+    m_minute = new TwoDigitField(m_entries.minute, 59, u"MM"_s, timeBox);
+    timeRow->addWidget(m_hour);
+    timeRow->addWidget(new QLabel(u":"_s, timeBox));
+    timeRow->addWidget(m_minute);
+    timeRow->addStretch();
+    addSection(timeBox);
     connect(m_hour, &TwoDigitField::valueChanged, this, [this](int h) { m_entries.hour = h; });
     connect(m_minute, &TwoDigitField::valueChanged, this, [this](int m) { m_entries.minute = m; });
+}
 
-    // Date: a date for once, weekday chips for weekly, nothing for daily.
-    m_dateArea = new QStackedWidget(body);
+// A date for once, weekday chips for weekly, nothing for daily.
+void ScheduleEditorDialog::buildDateSection()
+{
+    m_dateArea = new QStackedWidget(m_body);
     m_dateArea->setMinimumHeight(80);
     m_dateArea->addWidget(new QWidget(m_dateArea));
-    m_dateField = new ScheduleDateField(*m_providers.environment().clock, m_entries.date, m_dateArea);
+
+    m_dateField = new ScheduleDateField(m_screens.clock, m_entries.date, m_dateArea);
     auto *dateHolder = new QWidget(m_dateArea);
-    {
-        auto *holder = new QVBoxLayout(dateHolder);
-        holder->setContentsMargins(0, 0, 0, 0);
-        holder->addWidget(m_dateField);
-        holder->addStretch();
-    }
+    auto *holder = new QVBoxLayout(dateHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(m_dateField);
+    holder->addStretch();
     m_dateArea->addWidget(dateHolder);
     connect(m_dateField, &ScheduleDateField::dateChanged, this, [this](const QDateTime &date) {
         m_entries.date = date;
         m_errors.date = false;
         refresh();
     });
-    m_weekdayArea = new QWidget(m_dateArea);
-    {
-        auto *weekColumn = new QVBoxLayout(m_weekdayArea);
-        weekColumn->setContentsMargins(0, 0, 0, 0);
-        auto *days = new QHBoxLayout;
-        days->setSpacing(4);
-        for (int day = 1; day <= 7; ++day) {
-            QPushButton *dayChip = chip(m_weekdayArea);
-            dayChip->setFixedSize(dayChipSide, dayChipSide);
-            m_dayChips.append(dayChip);
-            days->addWidget(dayChip);
-            connect(dayChip, &QPushButton::clicked, this, [this, day] { toggleWeekday(day); });
-        }
-        days->addStretch();
-        weekColumn->addLayout(days);
-        m_weekdayErrorLabel = errorLabel(m_weekdayArea);
-        weekColumn->addWidget(m_weekdayErrorLabel);
-        weekColumn->addStretch();
-    }
-    m_dateArea->addWidget(m_weekdayArea);
-    section(m_dateArea);
-    sections->addStretch();
 
-    column->addWidget(widgets::makeDivider(this));
+    m_weekdayArea = new QWidget(m_dateArea);
+    auto *weekColumn = new QVBoxLayout(m_weekdayArea);
+    weekColumn->setContentsMargins(0, 0, 0, 0);
+    auto *days = new QHBoxLayout;
+    days->setSpacing(4);
+    for (int day = 1; day <= 7; ++day) {
+        QPushButton *dayChip = chip(m_weekdayArea);
+        dayChip->setFixedSize(dayChipSide, dayChipSide);
+        m_dayChips.append(dayChip);
+        days->addWidget(dayChip);
+        connect(dayChip, &QPushButton::clicked, this, [this, day] { toggleWeekday(day); });
+    }
+    days->addStretch();
+    weekColumn->addLayout(days);
+    m_weekdayErrorLabel = errorLabel(m_weekdayArea);
+    weekColumn->addWidget(m_weekdayErrorLabel);
+    weekColumn->addStretch();
+    m_dateArea->addWidget(m_weekdayArea);
+    addSection(m_dateArea);
+}
+
+QLayout *ScheduleEditorDialog::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 0, 20, 0);
     buttons->addStretch();
@@ -344,13 +365,9 @@ void ScheduleEditorDialog::build()
     widgets::setConfirmingButton(m_save);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
-    column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { saveScheduledTask(); });
-
-    fillActionPicker();
-    fillGroupPicker();
-    resize(maximumWidth, 520);
+    return buttons;
 }
 
 void ScheduleEditorDialog::fillActionPicker()
@@ -383,11 +400,11 @@ void ScheduleEditorDialog::fillActionPicker()
 
 void ScheduleEditorDialog::fillGroupPicker()
 {
-    m_pickerGroups = m_providers.workspaceProvider().groups();
+    m_pickerGroups = m_screens.workspace.groups();
     const auto &groups = m_pickerGroups;
     m_groupPicker->clear();
     for (const core::ProjectorGroup &g : groups)
-        m_groupPicker->addItem(colourDot(g.color), g.name, g.id);
+        m_groupPicker->addItem(widgets::colourDotIcon(g.color, groupDotSide), g.name, g.id);
 }
 
 void ScheduleEditorDialog::chooseAction(const QString &value)
@@ -444,8 +461,7 @@ QPushButton *ScheduleEditorDialog::typeButton(core::ScheduleType type) const
 
 QString ScheduleEditorDialog::scheduleTaskName() const
 {
-    return automation::scheduleTaskName(
-        m_entries, m_providers.workspaceProvider().groups(), l10n::AppLocalizations::of(this));
+    return automation::scheduleTaskName(m_entries, m_screens.workspace.groups(), l10n::AppLocalizations::of(this));
 }
 
 bool ScheduleEditorDialog::saveScheduledTask()
@@ -455,8 +471,8 @@ bool ScheduleEditorDialog::saveScheduledTask()
     if (m_errors.any())
         return false;
 
-    core::ScheduledTasksNotifier &store = m_providers.scheduledTasksProvider();
-    const QString id = m_task ? m_task->id : newScheduledTaskId(*m_providers.environment().clock, store.state());
+    core::ScheduledTasksNotifier &store = m_screens.tasks;
+    const QString id = m_task ? m_task->id : newScheduledTaskId(m_screens.clock, store.state());
     core::ScheduledTask task = buildScheduledTask(m_entries, id, scheduleTaskName(), m_task);
     if (m_task)
         updateScheduledTask(store, task);
@@ -517,7 +533,7 @@ void ScheduleEditorDialog::refresh()
     showError(m_commandErrorLabel, m_errors.command, m.commandCannotBeEmpty());
 
     // Target
-    const bool hasGroups = !m_providers.workspaceProvider().groups().isEmpty();
+    const bool hasGroups = !m_screens.workspace.groups().isEmpty();
     m_allChip->setText(m.allProjectors());
     m_groupChip->setText(m.specificGroup());
     m_allChip->setChecked(m_entries.target == core::ScheduleTarget::all);
@@ -575,8 +591,7 @@ void ScheduleEditorDialog::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
         // Preset labels follow the language; a chosen one keeps the label it was chosen with.
-        m_groupsOfActions
-            = scheduleActionGroups(l10n::AppLocalizations::of(this), m_providers.customCommandsProvider().state());
+        m_groupsOfActions = scheduleActionGroups(l10n::AppLocalizations::of(this), m_screens.customCommands.state());
         fillActionPicker();
         refresh();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/schedule_form.h"
+#include "automation/ui/automation_screens.h"
 #include "core/enums.h"
 #include "core/projector_group.h"
 #include "core/scheduled_task.h"
@@ -12,14 +13,13 @@
 
 class QAbstractButton;
 class QComboBox;
+class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-
-namespace core {
-class Providers;
-}
+class QVBoxLayout;
 
 namespace automation {
 
@@ -37,7 +37,7 @@ public:
     static constexpr int valueRole = Qt::UserRole + 1;
 
     ScheduleEditorDialog(
-        core::Providers &providers, std::optional<core::ScheduledTask> task, QWidget *parent = nullptr);
+        const ScheduleScreens &screens, std::optional<core::ScheduledTask> task, QWidget *parent = nullptr);
 
     // Checks the entries; when they are complete, stores the task and closes. False when a
     // message is shown instead.
@@ -68,6 +68,17 @@ protected:
 
 private:
     void build();
+    QWidget *buildSections();
+    // A section's row: its label, then `control`.
+    QHBoxLayout *sectionRow(QWidget *control);
+    void addSection(QWidget *control);
+    void buildCommandSection();
+    void buildFreeTextSection();
+    void buildTargetSection();
+    void buildTypeSection();
+    void buildTimeSection();
+    void buildDateSection();
+    QLayout *buildButtons();
     void fillActionPicker();
     void fillGroupPicker();
     void chooseAction(const QString &value);
@@ -76,7 +87,7 @@ private:
     void toggleWeekday(int weekday);
     void refresh();
 
-    core::Providers &m_providers;
+    ScheduleScreens m_screens;
     std::optional<core::ScheduledTask> m_task;
     QList<ScheduleActionGroup> m_groupsOfActions;
 
@@ -84,6 +95,8 @@ private:
     ScheduleEntryErrors m_errors;
 
     QLabel *m_title = nullptr;
+    QWidget *m_body = nullptr;
+    QVBoxLayout *m_sections = nullptr;
     QComboBox *m_actionPicker = nullptr;
     QLabel *m_actionErrorLabel = nullptr;
     QWidget *m_freeText = nullptr;

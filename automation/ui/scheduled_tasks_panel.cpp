@@ -2,7 +2,6 @@
 
 #include "automation/scheduler.h"
 #include "automation/ui/schedule_editor_dialog.h"
-#include "core/providers.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/compact_icon_button.h"
@@ -71,9 +70,9 @@ void ScheduledTaskTile::changeEvent(QEvent *event)
         restyle();
 }
 
-ScheduledTasksPanel::ScheduledTasksPanel(core::Providers &providers, QWidget *parent)
+ScheduledTasksPanel::ScheduledTasksPanel(const ScheduleScreens &screens, QWidget *parent)
     : QDialog(parent)
-    , m_providers(providers)
+    , m_screens(screens)
     , m_title(widgets::makeHeading({}, this))
     , m_add(new QPushButton(this))
     , m_empty(new QWidget(this))
@@ -128,15 +127,14 @@ ScheduledTasksPanel::ScheduledTasksPanel(core::Providers &providers, QWidget *pa
 
     connect(m_add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(&providers.scheduledTasksProvider(), &core::ScheduledTasksNotifier::changed, this,
-        &ScheduledTasksPanel::rebuild);
+    connect(&screens.tasks, &core::ScheduledTasksNotifier::changed, this, &ScheduledTasksPanel::rebuild);
     retranslate();
     rebuild();
 }
 
-void ScheduledTasksPanel::open(QWidget *parent, core::Providers &providers)
+void ScheduledTasksPanel::open(QWidget *parent, const ScheduleScreens &screens)
 {
-    QPointer panel = new ScheduledTasksPanel(providers, parent);
+    QPointer panel = new ScheduledTasksPanel(screens, parent);
     panel->exec();
     delete panel.data();
 }
@@ -148,7 +146,7 @@ QList<ScheduledTaskTile *> ScheduledTasksPanel::tiles() const
 
 void ScheduledTasksPanel::rebuild()
 {
-    const QList<core::ScheduledTask> &tasks = m_providers.scheduledTasksProvider().state();
+    const QList<core::ScheduledTask> &tasks = m_screens.tasks.state();
     m_empty->setVisible(tasks.isEmpty());
     m_scroll->setVisible(!tasks.isEmpty());
 
@@ -160,7 +158,7 @@ void ScheduledTasksPanel::rebuild()
         if (i > 0)
             list->addWidget(widgets::makeDivider(body));
         auto *tile = new ScheduledTaskTile(tasks[i], body);
-        core::ScheduledTasksNotifier &store = m_providers.scheduledTasksProvider();
+        core::ScheduledTasksNotifier &store = m_screens.tasks;
         connect(tile, &ScheduledTaskTile::toggleRequested, this,
             [&store](const QString &id) { toggleScheduledTask(store, id); });
         connect(tile, &ScheduledTaskTile::editRequested, this,
@@ -180,7 +178,7 @@ void ScheduledTasksPanel::rebuild()
 
 void ScheduledTasksPanel::openEditor(const std::optional<core::ScheduledTask> &task)
 {
-    auto *editor = new ScheduleEditorDialog(m_providers, task, this);
+    auto *editor = new ScheduleEditorDialog(m_screens, task, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->open();
 }
@@ -191,7 +189,7 @@ void ScheduledTasksPanel::confirmDelete(const core::ScheduledTask &task)
     auto *question
         = new widgets::ConfirmDialog(m.deleteTask(), m.deleteNamedConfirmAlt(task.name), m.cancel(), m.delete_(), this);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    core::ScheduledTasksNotifier &store = m_providers.scheduledTasksProvider();
+    core::ScheduledTasksNotifier &store = m_screens.tasks;
     connect(question, &QDialog::accepted, this, [&store, id = task.id] { removeScheduledTask(store, id); });
     question->open();
 }

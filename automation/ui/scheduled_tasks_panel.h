@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/ui/automation_screens.h"
 #include "core/scheduled_task.h"
 
 #include <QDialog>
@@ -11,9 +12,6 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace core {
-class Providers;
-}
 namespace widgets {
 class CompactIconButton;
 }
@@ -56,10 +54,10 @@ class ScheduledTasksPanel : public QDialog {
 public:
     static constexpr QSize panelSize { 540, 560 };
 
-    ScheduledTasksPanel(core::Providers &providers, QWidget *parent = nullptr);
+    ScheduledTasksPanel(const ScheduleScreens &screens, QWidget *parent = nullptr);
 
     // Opens the panel as a modal window over `parent` and returns once it is closed.
-    static void open(QWidget *parent, core::Providers &providers);
+    static void open(QWidget *parent, const ScheduleScreens &screens);
 
     QList<ScheduledTaskTile *> tiles() const;
     QPushButton *addButton() const { return m_add; }
@@ -78,7 +76,7 @@ private:
     void rebuild();
     void retranslate();
 
-    core::Providers &m_providers;
+    ScheduleScreens m_screens;
     QLabel *m_title;
     QPushButton *m_add;
     QWidget *m_empty;

@@ -364,14 +364,13 @@ void LinkNoticeLine::retranslate()
 // ---- AdjustmentDialog ----
 
 AdjustmentDialog::AdjustmentDialog(bool closeIcon, QWidget *parent)
-    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint)
+    : widgets::FramelessPopup(parent)
     , m_title(labelWith(this, 16, QFont::DemiBold))
     , m_notice(new LinkNoticeLine(this))
     , m_body(new QVBoxLayout)
 {
     auto *column = new QVBoxLayout(this);
-    // Inside the one-pixel border that paintEvent draws.
-    column->setContentsMargins(1, 1, 1, 1);
+    column->setContentsMargins(frameWidth, frameWidth, frameWidth, frameWidth);
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
@@ -402,14 +401,7 @@ AdjustmentDialog::AdjustmentDialog(bool closeIcon, QWidget *parent)
 
 void AdjustmentDialog::present(AdjustmentDialog *dialog, QWidget *parent)
 {
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!dialog->testAttribute(Qt::WA_Resized))
-        dialog->adjustSize();
-    if (parent) {
-        const QRect area = parent->window()->geometry();
-        dialog->move(area.center() - dialog->rect().center());
-    }
-    dialog->show();
+    showCentredOver(dialog, parent);
 }
 
 void AdjustmentDialog::closeLater()
@@ -436,17 +428,6 @@ void AdjustmentDialog::hideEvent(QHideEvent *event)
     for (widgets::SettingWheel *wheel : findChildren<widgets::SettingWheel *>())
         wheel->finish();
     QDialog::hideEvent(event);
-}
-
-void AdjustmentDialog::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    // A frameless popup has no window border of its own.
-    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), roles.surface);
-    painter.setPen(roles.outline);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 QLabel *boldLabel(const QString &text, QWidget *parent, int pixelSize)

@@ -2,6 +2,8 @@
 
 #include "panels/adjustment_link.h"
 
+#include "widgets/frameless_popup.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
@@ -117,7 +119,7 @@ private:
 
 // The frame of the per-projector dialogs: a title row, a divider, the notice line and the body.
 // It opens as a popup, so a click beside it closes it; the opener waits for nothing.
-class AdjustmentDialog : public QDialog {
+class AdjustmentDialog : public widgets::FramelessPopup {
     Q_OBJECT
 public:
     LinkNoticeLine *notice() const { return m_notice; }
@@ -137,7 +139,6 @@ protected:
 
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_title;

@@ -1,11 +1,9 @@
 #include "shell/ui/projector_canvas.h"
 
-#include "core/detached_task.h"
 #include "core/ntcontrol_commands.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
-#include "platform/url_opener.h"
-#include "widgets/confirm_dialog.h"
+#include "shell/ui/canvas_sender.h"
 #include "widgets/icons.h"
 #include "widgets/zoom_control.h"
 #include "widgets/zoom_math.h"
@@ -15,10 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QScrollBar>
-#include <QUrl>
 #include <QVarLengthArray>
 
 #include <cmath>
@@ -40,18 +35,6 @@ bool isCtrlOrMetaKey(int key)
     return key == Qt::Key_Control || key == Qt::Key_Meta;
 }
 
-QIcon groupDot(QRgb argb)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(argb));
-    painter.drawEllipse(QRectF(0, 0, 12, 12));
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 QString lensShiftCommand(Qt::Key arrow, int speed)
@@ -65,25 +48,12 @@ QString lensShiftCommand(Qt::Key arrow, int speed)
     return lensCommand(vertical ? LensItem::shiftVertical : LensItem::shiftHorizontal, LensSpeed(speed), direction);
 }
 
-QUrl projectorWebPage(const QString &ipAddress)
-{
-    static const QRegularExpression dottedQuad(
-        uR"(^(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}$)"_s);
-    if (!dottedQuad.match(ipAddress).hasMatch())
-        return {};
-    QUrl url;
-    url.setScheme(u"http"_s);
-    url.setHost(ipAddress);
-    url.setPath(u"/"_s);
-    return url;
-}
-
 ProjectorCanvas::ProjectorCanvas(
     core::WorkspaceNotifier &store, platform::UrlOpener &urlOpener, CanvasDialogs dialogs, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_store(store)
-    , m_urlOpener(urlOpener)
-    , m_dialogs(std::move(dialogs))
+    , m_sender(new CanvasSender(dialogs.sendToSelected, this))
+    , m_cardMenu(new CanvasCardMenu(store, urlOpener, std::move(dialogs), this))
     , m_zoomControl(new widgets::ZoomControl(this))
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -381,7 +351,7 @@ void ProjectorCanvas::mousePressEvent(QMouseEvent *event)
     const ProjectorCard *card = cardAt(viewportToCanvas(event->position()));
     if (event->button() == Qt::RightButton) {
         if (card)
-            openCardMenu(card->node().id, event->globalPosition().toPoint());
+            m_cardMenu->open(card->node().id, event->globalPosition().toPoint(), m_colors);
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -588,11 +558,13 @@ std::function<void()> ProjectorCanvas::bindingFor(const QKeyEvent &event)
     case Qt::Key_Y:
         return ctrlOrMeta ? std::function<void()>([this] { m_store.redo(); }) : nullptr;
     case Qt::Key_Delete:
-        return plain ? std::function<void()>([this] { deleteSelected(); }) : nullptr;
+        return plain ? std::function<void()>([this] { m_cardMenu->deleteSelected(); }) : nullptr;
     case Qt::Key_I:
-        return plain ? std::function<void()>([this] { send(QString(core::ntcontrol::shutterClose)); }) : nullptr;
+        return plain ? std::function<void()>([this] { m_sender->send(QString(core::ntcontrol::shutterClose)); })
+                     : nullptr;
     case Qt::Key_O:
-        return plain ? std::function<void()>([this] { send(QString(core::ntcontrol::shutterOpen)); }) : nullptr;
+        return plain ? std::function<void()>([this] { m_sender->send(QString(core::ntcontrol::shutterOpen)); })
+                     : nullptr;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
@@ -606,200 +578,23 @@ std::function<void()> ProjectorCanvas::bindingFor(const QKeyEvent &event)
             speed = 0;
         if (speed < 0)
             return nullptr;
-        return [this, command = lensShiftCommand(key, speed)] { sendLens(command); };
+        return [this, command = lensShiftCommand(key, speed)] { m_sender->sendLens(command); };
     }
     default:
         return nullptr;
     }
 }
 
-void ProjectorCanvas::send(const QString &command)
-{
-    // Not awaited: the store updates the cards when the answers come in.
-    core::startDetached([this, command] { return sendToSelected(command); }, u"Canvas command"_s);
-}
-
-QCoro::Task<void> ProjectorCanvas::sendToSelected(const QString &command)
-{
-    if (m_dialogs.sendToSelected)
-        return m_dialogs.sendToSelected(command);
-    return []() -> QCoro::Task<void> { co_return; }(); // no sender: nothing to reach
-}
-
-void ProjectorCanvas::sendLens(const QString &command)
-{
-    // A held arrow repeats faster than projectors answer; queueing every repeat would keep
-    // the lens moving long after the key is released, so a repeat is dropped while the
-    // previous lens command is still on its way.
-    if (m_lensInFlight)
-        return;
-    m_lensInFlight = true;
-    core::startDetached([this, command] { return runLens(command); }, u"Lens command"_s);
-}
-
-QCoro::Task<void> ProjectorCanvas::runLens(QString command)
-{
-    // Released however the send ends, or the arrow keys would stay dead.
-    const auto release = qScopeGuard([self = QPointer(this)] {
-        if (self)
-            self->m_lensInFlight = false;
-    });
-    co_await sendToSelected(command);
-}
-
 // ---- card menu ----
-
-QStringList ProjectorCanvas::groupTargets(const QString &projectorId) const
-{
-    const auto node = m_store.projector(projectorId);
-    if (!node || !node->isSelected)
-        return { projectorId };
-    QStringList ids;
-    for (const auto &other : m_store.state()) {
-        if (other.isSelected)
-            ids.append(other.id);
-    }
-    return ids;
-}
-
-void ProjectorCanvas::fillGroupMenu(QMenu &menu, const QString &projectorId)
-{
-    const auto node = m_store.projector(projectorId);
-    if (!node)
-        return;
-    const auto &texts = l10n::AppLocalizations::of(this);
-    const QStringList targets = groupTargets(projectorId);
-    const auto &groups = m_store.groups();
-    for (const auto &group : groups) {
-        QAction *entry = menu.addAction(groupDot(group.color), group.name);
-        entry->setCheckable(true);
-        entry->setChecked(node->groupId == group.id);
-        connect(
-            entry, &QAction::triggered, this, [this, targets, id = group.id] { m_store.assignToGroup(targets, id); });
-    }
-    if (!groups.isEmpty())
-        menu.addSeparator();
-    connect(menu.addAction(texts.newGroupMenu()), &QAction::triggered, this, [this, targets] {
-        if (!m_dialogs.newGroup)
-            return;
-        QPointer self = this;
-        const auto group = m_dialogs.newGroup();
-        if (self && group)
-            m_store.assignToGroup(targets, group->id);
-    });
-    if (node->groupId) {
-        connect(menu.addAction(texts.removeFromGroup()), &QAction::triggered, this,
-            [this, targets] { m_store.assignToGroup(targets, std::nullopt); });
-    }
-}
-
-CardActions ProjectorCanvas::cardActions(const QString &projectorId)
-{
-    CardActions actions;
-    actions.onEditConnection = [this, projectorId] { editConnection(projectorId); };
-    actions.onOpenInBrowser = [this, projectorId] { openInBrowser(projectorId); };
-    const auto opener = [this, projectorId](const std::function<void(const core::ProjectorNode &)> &open) {
-        std::function<void()> action;
-        if (open) {
-            action = [this, projectorId, open] {
-                if (const auto node = m_store.projector(projectorId))
-                    open(*node);
-            };
-        }
-        return action;
-    };
-    actions.onLightOutput = opener(m_dialogs.lightOutput);
-    actions.onColorAdjust = opener(m_dialogs.colorAdjust);
-    actions.onGeometry = opener(m_dialogs.geometry);
-    const auto node = m_store.projector(projectorId);
-    if (node && node->groupId)
-        actions.onSelectGroup = [this, groupId = *node->groupId] { m_store.selectGroupOfNode(groupId); };
-    actions.groupMenuItems = [this, projectorId](QMenu &menu) { fillGroupMenu(menu, projectorId); };
-    actions.onDelete = [this, projectorId] { deleteFromMenu(projectorId); };
-    return actions;
-}
 
 QMenu *ProjectorCanvas::createCardMenu(const QString &projectorId)
 {
-    auto *menu = new QMenu(this);
-    ProjectorCard::fillMenu(*menu, cardActions(projectorId), m_colors, this);
-    return menu;
+    return m_cardMenu->create(projectorId, m_colors);
 }
 
-void ProjectorCanvas::openCardMenu(const QString &projectorId, const QPoint &globalPos)
+bool ProjectorCanvas::lensCommandInFlight() const
 {
-    QMenu *menu = createCardMenu(projectorId);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPos);
-}
-
-void ProjectorCanvas::editConnection(const QString &projectorId)
-{
-    const auto node = m_store.projector(projectorId);
-    if (!node || !m_dialogs.editConnection)
-        return;
-    QSet<QString> addresses;
-    for (const auto &other : m_store.state()) {
-        if (other.ipAddress != node->ipAddress)
-            addresses.insert(other.ipAddress);
-    }
-    QPointer self = this;
-    const auto result = m_dialogs.editConnection(*node, addresses);
-    if (self && result)
-        m_store.updateProjectorConnection(projectorId, result->ipAddress, result->login, result->password);
-}
-
-void ProjectorCanvas::openInBrowser(const QString &projectorId)
-{
-    const auto node = m_store.projector(projectorId);
-    if (!node)
-        return;
-    const QUrl page = projectorWebPage(node->ipAddress);
-    if (page.isValid())
-        m_urlOpener.open(page);
-}
-
-// ---- deleting ----
-
-bool ProjectorCanvas::confirm(const QString &text)
-{
-    const auto &texts = l10n::AppLocalizations::of(this);
-    if (m_dialogs.confirmDelete)
-        return m_dialogs.confirmDelete(texts.deleteProjector(), text);
-    return widgets::confirmDestructive(this, texts.deleteProjector(), text, texts.cancel(), texts.deleteLabel());
-}
-
-void ProjectorCanvas::deleteSelected()
-{
-    const auto selected = std::count_if(
-        m_store.state().cbegin(), m_store.state().cend(), [](const auto &node) { return node.isSelected; });
-    if (selected == 0)
-        return;
-    QPointer self = this;
-    const bool yes = confirm(l10n::AppLocalizations::of(this).deleteSelectedProjectorsConfirm(int(selected)));
-    if (self && yes)
-        m_store.deleteSelectedProjectors();
-}
-
-void ProjectorCanvas::deleteFromMenu(const QString &projectorId)
-{
-    const auto node = m_store.projector(projectorId);
-    if (!node)
-        return;
-    const auto selected = std::count_if(
-        m_store.state().cbegin(), m_store.state().cend(), [](const auto &other) { return other.isSelected; });
-    const bool several = node->isSelected && selected > 1;
-    const auto &texts = l10n::AppLocalizations::of(this);
-    const QString text
-        = several ? texts.deleteSelectedProjectorsConfirm(int(selected)) : texts.deleteConfirmAlt(node->name);
-    QPointer self = this;
-    const bool yes = confirm(text);
-    if (!self || !yes)
-        return;
-    if (several)
-        m_store.deleteSelectedProjectors();
-    else
-        m_store.removeProjector(projectorId);
+    return m_sender->lensCommandInFlight();
 }
 
 } // namespace shell

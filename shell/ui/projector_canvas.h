@@ -2,6 +2,7 @@
 
 #include "core/projector_group.h"
 #include "core/projector_node.h"
+#include "shell/ui/canvas_card_menu.h"
 #include "shell/ui/projector_card.h"
 
 #include <QAbstractScrollArea>
@@ -28,35 +29,10 @@ class ZoomControl;
 
 namespace shell {
 
+class CanvasSender;
+
 // The lens-shift command of an arrow key at a speed (0 slow, 1 normal, 2 fast).
 QString lensShiftCommand(Qt::Key arrow, int speed);
-
-// The projector's web page, or an empty URL when the address is not a plain dotted IPv4
-// address (so nothing else can reach the browser).
-QUrl projectorWebPage(const QString &ipAddress);
-
-// What the canvas opens and asks; the shell supplies the real dialogs, tests supply fakes.
-struct CanvasDialogs {
-    struct Connection {
-        QString ipAddress;
-        QString login;
-        QString password;
-    };
-    // Edit projector: the node and the addresses of the other projectors; none = cancelled.
-    std::function<std::optional<Connection>(const core::ProjectorNode &, const QSet<QString> &)> editConnection;
-    // The group dialog for a new group; none = cancelled.
-    std::function<std::optional<core::ProjectorGroup>()> newGroup;
-    // A destructive question (title, text); true only for an explicit yes. When unset,
-    // the themed confirm dialog asks.
-    std::function<bool(const QString &, const QString &)> confirmDelete;
-    // The per-projector dialogs, opened with the projector as it is now; the canvas waits for
-    // nothing from them. Unset ones have no menu entry.
-    std::function<void(const core::ProjectorNode &)> lightOutput;
-    std::function<void(const core::ProjectorNode &)> colorAdjust;
-    std::function<void(const core::ProjectorNode &)> geometry;
-    // Sends a command to the selected projectors (the projector service's sendToSelected).
-    std::function<QCoro::Task<void>(const QString &)> sendToSelected;
-};
 
 // The grid on which every projector of the workspace is a card: zoom around the pointer,
 // middle-button panning, click and marquee selection, dragging, card menus and the canvas
@@ -79,7 +55,7 @@ public:
     bool ctrlHeld() const { return m_ctrlHeld; }
     bool middlePanning() const { return m_middlePanning; }
     std::optional<QRectF> marquee() const; // canvas units, while one is drawn
-    bool lensCommandInFlight() const { return m_lensInFlight; }
+    bool lensCommandInFlight() const;
 
     // Canvas units <-> viewport pixels.
     QPointF viewportToCanvas(const QPointF &viewportPos) const;
@@ -119,27 +95,14 @@ private:
     void setCtrlHeld(bool held);
     // The action of a canvas key, or none.
     std::function<void()> bindingFor(const QKeyEvent &event);
-    void sendLens(const QString &command);
-    QCoro::Task<void> runLens(QString command);
-    void send(const QString &command);
-    QCoro::Task<void> sendToSelected(const QString &command);
-    void openCardMenu(const QString &projectorId, const QPoint &globalPos);
-    CardActions cardActions(const QString &projectorId);
-    void fillGroupMenu(QMenu &menu, const QString &projectorId);
-    QStringList groupTargets(const QString &projectorId) const;
-    void deleteSelected();
-    void deleteFromMenu(const QString &projectorId);
-    bool confirm(const QString &text);
-    void editConnection(const QString &projectorId);
-    void openInBrowser(const QString &projectorId);
     void beginCardDrag(const QString &projectorId);
     void updateCardDrag(const QString &projectorId, QPointF step);
     void endCardDrag(const QString &projectorId);
     const QPixmap &gridTile();
 
     core::WorkspaceNotifier &m_store;
-    platform::UrlOpener &m_urlOpener;
-    CanvasDialogs m_dialogs;
+    CanvasSender *m_sender;
+    CanvasCardMenu *m_cardMenu;
     widgets::ZoomControl *m_zoomControl;
 
     QHash<QString, ProjectorCard> m_cards;
@@ -148,7 +111,6 @@ private:
     double m_zoom = 1.0;
     bool m_ctrlHeld = false;
     bool m_middlePanning = false;
-    bool m_lensInFlight = false;
     std::optional<QPointF> m_marqueeStart;
     std::optional<QPointF> m_marqueeEnd;
     QPointF m_dragDelta;

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/elided_text.h"
 #include "widgets/icons.h"
+#include "widgets/menu_marks.h"
 
 #include <QFontMetricsF>
 #include <QMenu>
@@ -323,12 +324,17 @@ void ProjectorCard::fillMenu(QMenu &menu, const CardActions &actions, const Card
     QAction *selectGroup = menu.addAction(widgets::tintedIcon(u"select_all"_s, colors.text), texts.selectAllInGroup());
     selectGroup->setEnabled(bool(actions.onSelectGroup));
     QObject::connect(selectGroup, &QAction::triggered, &menu, run(actions.onSelectGroup));
-    QMenu *groups = menu.addMenu(widgets::tintedIcon(u"workspaces"_s, colors.text), texts.assignToGroupLabel());
+    // The projector's own group carries a check mark beside its colour dot.
+    auto *groups = new widgets::CheckMarkMenu(texts.assignToGroupLabel(), colors.primary, &menu);
+    groups->setObjectName(u"groupMenu"_s);
+    groups->setIcon(widgets::tintedIcon(u"workspaces"_s, colors.text));
+    menu.addMenu(groups);
     if (actions.groupMenuItems)
         actions.groupMenuItems(*groups);
     menu.addSeparator();
     QAction *remove = menu.addAction(widgets::tintedIcon(u"bin"_s, colors.error), texts.deleteLabel());
     remove->setObjectName(u"deleteAction"_s);
+    widgets::markDestructive(menu, remove, colors.error);
     QObject::connect(remove, &QAction::triggered, &menu, run(actions.onDelete));
 }
 

@@ -1,32 +1,15 @@
 #pragma once
 
-#include <QDialog>
+class QWidget;
 
-class QLabel;
-class QPushButton;
+namespace widgets {
+class ConfirmDialog;
+}
 
 namespace shell {
 
-// "Are you sure?" before this computer is shut down; only the confirming button goes on.
-class ShutdownConfirmation : public QDialog {
-    Q_OBJECT
-public:
-    explicit ShutdownConfirmation(QWidget *parent = nullptr);
-
-    QPushButton *confirmButton() const { return m_confirm; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void retranslate();
-
-    QLabel *m_icon = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_text = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_confirm = nullptr;
-};
+// "Are you sure?" before this computer is shut down: the kit's destructive question with a
+// warning sign before its title; only the confirming button goes on.
+widgets::ConfirmDialog *newShutdownConfirmation(QWidget *parent);
 
 } // namespace shell

@@ -5,6 +5,7 @@
 #include "shell/shell_actions.h"
 #include "shell/ui/shutdown_confirmation.h"
 #include "shell/ui/toolbar_refresh_button.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
@@ -110,7 +111,7 @@ ComputerToolbar::ComputerToolbar(ShellActions &actions, const ShellScreens &scre
 
 void ComputerToolbar::confirmShutdown()
 {
-    auto *dialog = new ShutdownConfirmation(window());
+    widgets::ConfirmDialog *dialog = newShutdownConfirmation(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     ShellActions *actions = &m_actions;
     connect(dialog, &QDialog::accepted, actions, [actions] {

@@ -1,14 +1,14 @@
 #include "admin/ui/about_panel.h"
-#include "widgets/toggle_switch.h"
 #include "admin/ui/update_banner.h"
 #include "admin/ui/update_dialog.h"
 #include "admin/ui/update_progress_row.h"
 #include "admin/ui/update_status_chip.h"
-#include "admin/ui/update_unsaved_prompt.h"
 #include "admin/update/update_manifest.h"
 #include "core/app_settings_notifier.h"
 #include "l10n/app_localizations.h"
 #include "tests/admin/update_rig.h"
+#include "widgets/toggle_switch.h"
+#include "widgets/unsaved_changes_prompt.h"
 
 #include <QFile>
 #include <QLabel>
@@ -169,18 +169,19 @@ void TestUpdateScreens::dialogAsksAboutUnsavedChanges()
     admin::UpdateDialog dialog(s.screens, &window);
     dialog.show();
     dialog.mainButton()->click();
-    admin::UpdateUnsavedPrompt *prompt = nullptr;
-    QTRY_VERIFY((prompt = topLevel<admin::UpdateUnsavedPrompt>()) != nullptr);
-    QCOMPARE(prompt->button(admin::UnsavedChoice::save)->text(), u"Save and update"_s);
-    QCOMPARE(prompt->button(admin::UnsavedChoice::discard)->text(), u"Update without saving"_s);
+    widgets::UnsavedChangesPrompt *prompt = nullptr;
+    QTRY_VERIFY((prompt = topLevel<widgets::UnsavedChangesPrompt>()) != nullptr);
+    QCOMPARE(prompt->titleLabel()->text(), u"Unsaved project"_s);
+    QCOMPARE(prompt->button(widgets::UnsavedChoice::save)->text(), u"Save and update"_s);
+    QCOMPARE(prompt->button(widgets::UnsavedChoice::discard)->text(), u"Update without saving"_s);
     prompt->button(std::nullopt)->click(); // Cancel: nothing happens
-    QTRY_VERIFY(!topLevel<admin::UpdateUnsavedPrompt>());
+    QTRY_VERIFY(!topLevel<widgets::UnsavedChangesPrompt>());
     QTest::qWait(20);
     QCOMPARE(s.rig.updates->state().installPhase, UpdateInstallPhase::idle);
 
     dialog.mainButton()->click();
-    QTRY_VERIFY((prompt = topLevel<admin::UpdateUnsavedPrompt>()) != nullptr);
-    prompt->button(admin::UnsavedChoice::save)->click();
+    QTRY_VERIFY((prompt = topLevel<widgets::UnsavedChangesPrompt>()) != nullptr);
+    prompt->button(widgets::UnsavedChoice::save)->click();
     QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::installing, downloadWait);
     QCOMPARE(s.saves, 1);
 }

@@ -360,7 +360,7 @@ void TestUpdateFlow::purgeEmptiesTheFolderOncePerRun()
 
 struct StartCase {
     bool unsaved = false;
-    std::optional<admin::UnsavedChoice> choice;
+    std::optional<widgets::UnsavedChoice> choice;
     bool saveSucceeds = true;
     bool dialogOpen = true;
 };
@@ -368,7 +368,7 @@ Q_DECLARE_METATYPE(StartCase)
 
 void TestUpdateFlow::startAsksAboutUnsavedChanges_data()
 {
-    using admin::UnsavedChoice;
+    using widgets::UnsavedChoice;
     QTest::addColumn<StartCase>("input");
     QTest::addColumn<int>("questions");
     QTest::addColumn<int>("saves");
@@ -393,7 +393,7 @@ void TestUpdateFlow::startAsksAboutUnsavedChanges()
     int saved = 0;
     admin::InstallStartContext context {
         [&] { return input.unsaved; },
-        [&]() -> QCoro::Task<std::optional<admin::UnsavedChoice>> {
+        [&]() -> QCoro::Task<std::optional<widgets::UnsavedChoice>> {
             ++asked;
             co_return input.choice;
         },
@@ -419,7 +419,7 @@ void TestUpdateFlow::retryResetsBeforeTheQuestion()
     QCOMPARE(rig.updates->state().installPhase, UpdateInstallPhase::failed);
     admin::InstallStartContext cancelled {
         [] { return true; },
-        []() -> QCoro::Task<std::optional<admin::UnsavedChoice>> { co_return std::nullopt; },
+        []() -> QCoro::Task<std::optional<widgets::UnsavedChoice>> { co_return std::nullopt; },
         []() -> QCoro::Task<bool> { co_return true; },
         [] { return true; },
     };

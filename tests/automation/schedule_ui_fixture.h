@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/ui/automation_screens.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
 #include "tests/support/fake_clock.h"
@@ -27,6 +28,9 @@ struct ScheduleUiFixture {
         , localization(l10n::AppLocale { QStringLiteral("en"), {}, {} })
     {
     }
+
+    automation::ScheduleScreens schedule() { return automation::scheduleScreens(providers); }
+    automation::CustomCommandScreens customCommands() { return automation::customCommandScreens(providers); }
 };
 
 // Chooses the entry whose value (or, failing that, text) is `value`, as a click in the list does.

@@ -60,7 +60,7 @@ private Q_SLOTS:
         for (const CustomCommand &c : existing)
             if (c.id == editedId)
                 edited = c;
-        CustomCommandEditorDialog dialog(f.providers, edited);
+        CustomCommandEditorDialog dialog(f.customCommands(), edited);
         // Set rather than typed: key simulation knows only ASCII.
         dialog.nameField()->setText(name);
         dialog.commandField()->setText(command);
@@ -82,7 +82,7 @@ private Q_SLOTS:
     {
         testing::ScheduleUiFixture f;
         f.providers.customCommandsProvider().setCommands(existing);
-        CustomCommandEditorDialog dialog(f.providers, std::nullopt);
+        CustomCommandEditorDialog dialog(f.customCommands(), std::nullopt);
         QCOMPARE(dialog.windowTitle(), u"Add command"_s);
         QCOMPARE(dialog.saveButton()->text(), u"Add"_s);
         QTest::keyClicks(dialog.nameField(), u"  HDMI 2 "_s);
@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         testing::ScheduleUiFixture f;
         f.providers.customCommandsProvider().setCommands(existing);
-        CustomCommandEditorDialog dialog(f.providers, existing[0]);
+        CustomCommandEditorDialog dialog(f.customCommands(), existing[0]);
         QCOMPARE(dialog.windowTitle(), u"Edit command"_s);
         QCOMPARE(dialog.saveButton()->text(), u"Save"_s);
         QCOMPARE(dialog.nameField()->text(), u"Warm-Up"_s);
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
 
-        CustomCommandEditorDialog dialog(f.providers, std::nullopt);
+        CustomCommandEditorDialog dialog(f.customCommands(), std::nullopt);
         dialog.show();
         QTest::keyClicks(dialog.nameField(), u"Blank"_s);
         QTest::keyClicks(dialog.commandField(), u"OSH:1"_s);

@@ -42,7 +42,7 @@ private Q_SLOTS:
     {
         testing::ScheduleUiFixture f;
         f.providers.customCommandsProvider().setCommands(three);
-        CustomCommandsPanel panel(f.providers);
+        CustomCommandsPanel panel(f.customCommands(), f.providers.projectorService());
         panel.show();
         QCOMPARE(shownIds(panel), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
         for (const auto *row : panel.rows()) {
@@ -61,7 +61,7 @@ private Q_SLOTS:
         l10n::LocalizationScope english(l10n::AppLocale { u"en"_s, {}, {} });
         rig.workspace().selectOnTap(u"p2"_s, false);
         rig.core->customCommandsProvider().setCommands({ { u"1"_s, u"Lamp"_s, u"LPM:1"_s } });
-        CustomCommandsPanel panel(*rig.core);
+        CustomCommandsPanel panel(automation::customCommandScreens(*rig.core), rig.core->projectorService());
         panel.setCommandsEnabled(true);
         panel.rows()[0]->runButton()->click();
         QTRY_VERIFY(rig.fleet.at(1).commands().contains(u"LPM:1"_s));
@@ -86,7 +86,7 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         auto &store = f.providers.customCommandsProvider();
         store.setCommands(three);
-        CustomCommandsPanel panel(f.providers);
+        CustomCommandsPanel panel(f.customCommands(), f.providers.projectorService());
         panel.moveCommand(from, to);
         QStringList ids;
         for (const auto &c : store.state())
@@ -100,7 +100,7 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         auto &store = f.providers.customCommandsProvider();
         QVERIFY(store.setCommands(three));
-        CustomCommandsPanel panel(f.providers);
+        CustomCommandsPanel panel(f.customCommands(), f.providers.projectorService());
         panel.show();
         // Every write in the per-user folder fails, as on a full disk.
         const QString user = f.folders.folders().user;
@@ -122,7 +122,7 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         auto &store = f.providers.customCommandsProvider();
         store.setCommands({ three[0] });
-        CustomCommandsPanel panel(f.providers);
+        CustomCommandsPanel panel(f.customCommands(), f.providers.projectorService());
         panel.show();
         QVERIFY(panel.emptyText()->isHidden());
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void addOpensTheEditor()
     {
         testing::ScheduleUiFixture f;
-        CustomCommandsPanel panel(f.providers);
+        CustomCommandsPanel panel(f.customCommands(), f.providers.projectorService());
         panel.show();
         panel.addButton()->click();
         auto *editor = panel.findChild<automation::CustomCommandEditorDialog *>();

@@ -60,7 +60,7 @@ private Q_SLOTS:
     void opensWithDefaultsAndAsksOnlyForTheCommand()
     {
         testing::ScheduleUiFixture f;
-        ScheduleEditorDialog dialog(f.providers, std::nullopt);
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
         QCOMPARE(dialog.windowTitle(), u"New scheduled task"_s);
         QVERIFY(dialog.typeButton(ScheduleType::daily)->isChecked());
         QVERIFY(dialog.allChip()->isChecked());
@@ -84,7 +84,7 @@ private Q_SLOTS:
     {
         testing::ScheduleUiFixture f;
         f.providers.workspaceProvider().setGroups({ stage });
-        ScheduleEditorDialog dialog(f.providers, std::nullopt);
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
         QVERIFY(dialog.groupChip()->isEnabled());
         dialog.groupChip()->click();
         dialog.typeButton(ScheduleType::once)->click();
@@ -105,7 +105,7 @@ private Q_SLOTS:
     void freeTextNeedsNameAndCommand()
     {
         testing::ScheduleUiFixture f;
-        ScheduleEditorDialog dialog(f.providers, std::nullopt);
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
         QVERIFY(dialog.freeTextArea()->isHidden());
         QVERIFY(choose(dialog, ScheduleEditorDialog::customInlineValue));
         QVERIFY(!dialog.freeTextArea()->isHidden());
@@ -122,7 +122,7 @@ private Q_SLOTS:
     void optionalPartsFoldOnScreen()
     {
         testing::ScheduleUiFixture f;
-        ScheduleEditorDialog dialog(f.providers, std::nullopt);
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(choose(dialog, ScheduleEditorDialog::customInlineValue));
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         testing::ScheduleUiFixture f;
         f.providers.workspaceProvider().setGroups({ stage });
-        ScheduleEditorDialog dialog(f.providers, std::nullopt);
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
         QVERIFY(choose(dialog, action));
         if (toGroup) {
             dialog.groupChip()->click();
@@ -223,7 +223,7 @@ private Q_SLOTS:
     {
         testing::ScheduleUiFixture f;
         for (int i = 0; i < 2; ++i) {
-            ScheduleEditorDialog dialog(f.providers, std::nullopt);
+            ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
             QVERIFY(choose(dialog, u"PON"_s));
             QVERIFY(dialog.saveScheduledTask());
         }
@@ -266,7 +266,7 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         ScheduledTask other = weeklyTask().withId(u"other"_s);
         f.providers.scheduledTasksProvider().setTasks({ other, edited });
-        ScheduleEditorDialog dialog(f.providers, edited);
+        ScheduleEditorDialog dialog(f.schedule(), edited);
         QCOMPARE(dialog.windowTitle(), u"Edit task"_s);
         QCOMPARE(dialog.saveButton()->text(), u"Save changes"_s);
         if (newType >= 0)
@@ -280,12 +280,12 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         ScheduledTask preset = weeklyTask().withCommand(u"IIS:HD2"_s).withCommandLabel(u"HDMI 2"_s);
         {
-            ScheduleEditorDialog dialog(f.providers, preset);
+            ScheduleEditorDialog dialog(f.schedule(), preset);
             QCOMPARE(dialog.actionPicker()->currentText(), u"HDMI 2"_s);
             QVERIFY(dialog.freeTextArea()->isHidden());
         }
         ScheduledTask raw = weeklyTask().withCommand(u"VXX:LNSI3=+00100"_s).withCommandLabel(u"Lens"_s);
-        ScheduleEditorDialog dialog(f.providers, raw);
+        ScheduleEditorDialog dialog(f.schedule(), raw);
         QCOMPARE(dialog.actionPicker()->currentText(), u"Custom command…"_s);
         QVERIFY(!dialog.freeTextArea()->isHidden());
         QCOMPARE(dialog.nameField()->text(), u"Lens"_s);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         f.providers.customCommandsProvider().setCommands(
             { { u"1"_s, u"Warm up"_s, u"LPM:1"_s }, { u"2"_s, u"Also on"_s, u"PON"_s } });
-        ScheduleEditorDialog dialog(f.providers, std::nullopt);
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
         QComboBox *picker = dialog.actionPicker();
         QCOMPARE(picker->findText(u"CUSTOM"_s) >= 0, true);
         QVERIFY(picker->findText(u"Warm up"_s) > picker->findText(u"DisplayPort"_s));
@@ -319,7 +319,7 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         for (const l10n::AppLocale &locale : l10n::appSupportedLocales()) {
             f.localization.setLocale(locale);
-            ScheduleEditorDialog dialog(f.providers, std::nullopt);
+            ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
             dialog.typeButton(ScheduleType::weekly)->click();
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -338,7 +338,7 @@ private Q_SLOTS:
     void choosingAGroupFollowsTheWorkspace()
     {
         testing::ScheduleUiFixture f;
-        ScheduleEditorDialog dialog(f.providers, std::nullopt);
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
         QVERIFY(!dialog.groupChip()->isEnabled());
         core::WorkspaceNotifier &workspace = f.providers.workspaceProvider();
         workspace.setGroups({ stage });

@@ -47,7 +47,7 @@ private Q_SLOTS:
     void emptyListStillOffersAdd()
     {
         testing::ScheduleUiFixture f;
-        ScheduledTasksPanel panel(f.providers);
+        ScheduledTasksPanel panel(f.schedule());
         panel.show();
         QCOMPARE(panel.size(), QSize(540, 560));
         QVERIFY(panel.emptyView()->isVisible());
@@ -76,7 +76,7 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         auto &store = f.providers.scheduledTasksProvider();
         store.setTasks({ task(u"a"_s, u"First"_s), task(u"b"_s, u"Second"_s) });
-        ScheduledTasksPanel panel(f.providers);
+        ScheduledTasksPanel panel(f.schedule());
         panel.show();
         QCOMPARE(shownNames(panel), (QStringList { u"First"_s, u"Second"_s }));
         const QString brightStyle = panel.tiles()[1]->nameLabel()->styleSheet();
@@ -97,7 +97,7 @@ private Q_SLOTS:
         testing::ScheduleUiFixture f;
         auto &store = f.providers.scheduledTasksProvider();
         store.setTasks({ task(u"a"_s, u"Once"_s) });
-        ScheduledTasksPanel panel(f.providers);
+        ScheduledTasksPanel panel(f.schedule());
         panel.show();
         QVERIFY(panel.tiles()[0]->enabledSwitch()->isChecked());
         store.setTasks({ task(u"a"_s, u"Once"_s, false).withLastRunAt(f.clock->now()) });
@@ -111,7 +111,7 @@ private Q_SLOTS:
         auto &store = f.providers.scheduledTasksProvider();
         // Same name on purpose: deleting goes by id.
         store.setTasks({ task(u"a"_s, u"Same"_s), task(u"b"_s, u"Same"_s) });
-        ScheduledTasksPanel panel(f.providers);
+        ScheduledTasksPanel panel(f.schedule());
         panel.show();
 
         panel.tiles()[1]->deleteButton()->button()->click();
@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         testing::ScheduleUiFixture f;
         f.providers.scheduledTasksProvider().setTasks({ task(u"a"_s, u"First"_s) });
-        ScheduledTasksPanel panel(f.providers);
+        ScheduledTasksPanel panel(f.schedule());
         panel.show();
         panel.tiles()[0]->editButton()->button()->click();
         auto *editor = panel.findChild<automation::ScheduleEditorDialog *>();

@@ -28,13 +28,12 @@
 #include "panels/ui/light_output_dialog.h"
 #include "shell/ui/edit_projector_dialog.h"
 #include "shell/ui/group_dialog.h"
-#include "shell/ui/unsaved_changes_dialog.h"
 #include "sim/projector/fake_projector.h"
+#include "sim/projector/simulated_projector.h"
+#include "sim/service/service_simulator.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/program_environment.h"
-#include "sim/projector/simulated_projector.h"
 #include "tests/support/temporary_folders.h"
-#include "sim/service/service_simulator.h"
 
 #include <QAbstractButton>
 #include <QApplication>

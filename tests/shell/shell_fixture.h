@@ -95,8 +95,8 @@ private:
 // The unsaved-changes question, answered when the test says so.
 class ScriptedQuestion {
 public:
-    // Answer at once with this choice (nothing = the dialog was closed another way).
-    void answerWith(std::optional<shell::UnsavedChoice> choice, bool holdOpen = false)
+    // Answer at once with this choice (nothing = cancelled, or the dialog was closed another way).
+    void answerWith(std::optional<widgets::UnsavedChoice> choice, bool holdOpen = false)
     {
         m_choice = choice;
         m_holdOpen = holdOpen;
@@ -107,9 +107,9 @@ public:
     int asked = 0;
     bool isOpen() const { return m_open; }
 
-    std::function<QCoro::Task<std::optional<shell::UnsavedChoice>>()> asker()
+    std::function<QCoro::Task<std::optional<widgets::UnsavedChoice>>()> asker()
     {
-        return [this]() -> QCoro::Task<std::optional<shell::UnsavedChoice>> {
+        return [this]() -> QCoro::Task<std::optional<widgets::UnsavedChoice>> {
             ++asked;
             m_open = true;
             if (m_holdOpen)
@@ -121,7 +121,7 @@ public:
 
 private:
     testing::Gate m_answer;
-    std::optional<shell::UnsavedChoice> m_choice = shell::UnsavedChoice::cancel;
+    std::optional<widgets::UnsavedChoice> m_choice; // cancelled
     bool m_holdOpen = false;
     bool m_open = false;
 };

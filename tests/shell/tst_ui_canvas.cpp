@@ -1,11 +1,15 @@
 #include "shell/ui/projector_canvas.h"
 #include "tests/support/canvas_fixture.h"
+#include "tests/support/image_checks.h"
 #include "tests/support/message_capture.h"
+#include "widgets/menu_marks.h"
+#include "widgets/theme_roles.h"
 #include "widgets/zoom_control.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -55,6 +59,12 @@ struct Pointer {
     }
 };
 
+// Menus are drawn with antialiased text: a looser match than for flat fills.
+bool nearColour(const QImage &image, const QRect &area, const QColor &wanted)
+{
+    return testing::hasColourNear(image, area, wanted, 40);
+}
+
 } // namespace
 
 class TestCanvas : public QObject {
@@ -86,6 +96,8 @@ private Q_SLOTS:
     void dialogEntriesOpenWithTheProjectorAsItIs();
     void openInBrowserOnlyForIpv4_data();
     void openInBrowserOnlyForIpv4();
+    void menuShowsDeleteAndOwnGroupPlainly_data();
+    void menuShowsDeleteAndOwnGroupPlainly();
 
 private:
     void show();
@@ -556,6 +568,70 @@ void TestCanvas::openInBrowserOnlyForIpv4()
     QCOMPARE(open->text(), u"Open in Browser"_s);
     open->trigger();
     QCOMPARE(m_opener.opened, url.isEmpty() ? QList<QUrl> {} : QList<QUrl> { QUrl(url) });
+}
+
+void TestCanvas::menuShowsDeleteAndOwnGroupPlainly_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+// "Delete" reads in the error colour, text and all; under Assign to Group the projector's own
+// group carries a check mark in the primary colour at the trailing end, beside its colour dot.
+void TestCanvas::menuShowsDeleteAndOwnGroupPlainly()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QApplication::setLayoutDirection(direction);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    // The projector's own group has the longest name: its mark needs room of its own.
+    m_fixture->store.addGroup({ u"g1"_s, u"Stage left, upper balcony"_s, 0xFF4CAF50, u"/group/stage"_s });
+    m_fixture->store.addGroup({ u"g2"_s, u"Balcony"_s, 0xFFFF9800, u"/group/balcony"_s });
+    m_fixture->store.assignToGroup({ u"a"_s }, u"g1"_s);
+    const widgets::ThemeRoles roles = widgets::ThemeRoles::of(m_canvas.get());
+
+    std::unique_ptr<QMenu> menu(m_canvas->createCardMenu(u"a"_s));
+    menu->popup(QPoint(200, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    const QImage shown = menu->grab().toImage();
+    QAction *remove = menu->findChild<QAction *>(u"deleteAction"_s);
+    QVERIFY(remove);
+    // An entry beyond its leading icon.
+    const auto textHalf = [&](QAction *action) {
+        constexpr int iconColumn = 36;
+        const QRect entry = menu->actionGeometry(action);
+        return direction == Qt::LeftToRight ? entry.adjusted(iconColumn, 0, 0, 0)
+                                            : entry.adjusted(0, 0, -iconColumn, 0);
+    };
+    QVERIFY(nearColour(shown, textHalf(remove), roles.error));
+    QVERIFY(!nearColour(shown, textHalf(menu->actions().first()), roles.error));
+
+    auto *groups = menu->findChild<widgets::CheckMarkMenu *>(u"groupMenu"_s);
+    QVERIFY(groups);
+    groups->popup(QPoint(300, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(groups));
+    const QImage entries = groups->grab().toImage();
+    QAction *own = groups->actions().at(0);
+    QAction *other = groups->actions().at(1);
+    QCOMPARE(own->text(), u"Stage left, upper balcony"_s);
+    const QRect mark = groups->markRect(own);
+    QVERIFY(!mark.isEmpty());
+    QVERIFY(groups->markRect(other).isEmpty());
+    const QRect ownEntry = groups->actionGeometry(own);
+    // At the trailing end, clear of the name.
+    if (direction == Qt::LeftToRight)
+        QVERIFY(mark.center().x() > ownEntry.center().x());
+    else
+        QVERIFY(mark.center().x() < ownEntry.center().x());
+    // Beside the name: its dot and the name, then the mark with its inset.
+    constexpr int iconColumn = 36;
+    const QFontMetrics metrics(groups->font());
+    QVERIFY(ownEntry.width() >= iconColumn + metrics.horizontalAdvance(own->text()) + mark.width() + 12);
+    QVERIFY(nearColour(entries, mark, roles.primary));
+    const QRect otherMark = mark.translated(0, groups->actionGeometry(other).center().y() - ownEntry.center().y());
+    QVERIFY(!nearColour(entries, otherMark, roles.primary));
+    groups->hide();
+    menu->hide();
 }
 
 QTEST_MAIN(TestCanvas)

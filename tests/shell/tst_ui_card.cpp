@@ -3,6 +3,7 @@
 #include "shell/theme.h"
 #include "shell/ui/projector_card.h"
 #include "tests/support/canvas_fixture.h"
+#include "tests/support/image_checks.h"
 
 #include <QApplication>
 #include <QImage>
@@ -43,17 +44,9 @@ private:
         return { QColor(0x0B1220), QColor(0x18233A), QColor(0x2A3A57), QColor(0x22D3EE), QColor(0xE6F1FF),
             QColor(0xEF4444) };
     }
-    static bool hasColourNear(const QImage &image, const QRect &area, QColor wanted)
+    static bool hasColourNear(const QImage &image, const QRect &area, const QColor &wanted)
     {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (qAbs(c.red() - wanted.red()) < 24 && qAbs(c.green() - wanted.green()) < 24
-                    && qAbs(c.blue() - wanted.blue()) < 24)
-                    return true;
-            }
-        }
-        return false;
+        return testing::hasColourNear(image, area, wanted);
     }
 };
 

@@ -2,13 +2,15 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
+#include "shell/main_shell.h"
 #include "shell/ui/dialog_parts.h"
 #include "shell/ui/edit_projector_dialog.h"
 #include "shell/ui/group_dialog.h"
 #include "shell/ui/shutdown_confirmation.h"
-#include "shell/ui/unsaved_changes_dialog.h"
 #include "tests/support/dialog_checks.h"
 #include "tests/support/fake_clock.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/unsaved_changes_prompt.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,9 +48,9 @@ void TestShellFixedSizeDialogs::fixedAndWhole()
     const testing::FakeClock clock { QDateTime::fromMSecsSinceEpoch(1'700'000'000'000) };
     std::unique_ptr<QDialog> shown;
     if (dialog == u"unsaved changes"_s)
-        shown = std::make_unique<shell::UnsavedChangesDialog>();
+        shown = std::make_unique<widgets::UnsavedChangesPrompt>(shell::leaveProjectWording());
     else if (dialog == u"shut down"_s)
-        shown = std::make_unique<shell::ShutdownConfirmation>();
+        shown.reset(shell::newShutdownConfirmation(nullptr));
     else if (dialog == u"edit projector"_s)
         shown = std::make_unique<shell::EditProjectorDialog>(
             core::ProjectorNode {}.withIpAddress(u"10.0.0.5"_s), QSet<QString> {}, [](auto &) {});
@@ -60,6 +62,11 @@ void TestShellFixedSizeDialogs::fixedAndWhole()
     QVERIFY(testing::fixedInSize(shown.get()));
     QVERIFY2(testing::titleFits(shown.get()), qPrintable(shown->windowTitle()));
     QCOMPARE(testing::cutLabels(shown.get()), QString());
+    // Like every other confirmation, the question carries its title inside it too.
+    if (auto *prompt = qobject_cast<widgets::UnsavedChangesPrompt *>(shown.get())) {
+        QVERIFY(prompt->titleLabel()->isVisible());
+        QCOMPARE(prompt->titleLabel()->text(), l10n::AppLocalizations::of(&scope).unsavedChanges());
+    }
 
     // A form's check messages appear under its fields and are shown whole.
     if (auto *save = shown->findChild<QPushButton *>(u"save"_s)) {

@@ -25,7 +25,7 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using shell::SaveOutcome;
-using shell::UnsavedChoice;
+using widgets::UnsavedChoice;
 
 Q_DECLARE_METATYPE(std::optional<UnsavedChoice>)
 
@@ -159,9 +159,7 @@ void TestMainShell::confirmUnsavedChanges_data()
     QTest::newRow("clean") << false << none << SaveOutcome::saved << true << 0 << 0 << false;
     QTest::newRow("discard") << true << std::optional(UnsavedChoice::discard) << SaveOutcome::saved << true << 1 << 0
                              << false;
-    QTest::newRow("cancel") << true << std::optional(UnsavedChoice::cancel) << SaveOutcome::saved << false << 1 << 0
-                            << false;
-    QTest::newRow("closed otherwise") << true << none << SaveOutcome::saved << false << 1 << 0 << false;
+    QTest::newRow("cancelled or closed otherwise") << true << none << SaveOutcome::saved << false << 1 << 0 << false;
     QTest::newRow("save written") << true << std::optional(UnsavedChoice::save) << SaveOutcome::saved << true << 1 << 1
                                   << false;
     QTest::newRow("save, file choice cancelled")
@@ -279,8 +277,7 @@ void TestMainShell::closeRequest_data()
     QTest::addColumn<bool>("closes");
     QTest::newRow("clean closes without a question")
         << false << std::optional<UnsavedChoice>() << SaveOutcome::saved << true;
-    QTest::newRow("cancel keeps the window")
-        << true << std::optional(UnsavedChoice::cancel) << SaveOutcome::saved << false;
+    QTest::newRow("cancel keeps the window") << true << std::optional<UnsavedChoice>() << SaveOutcome::saved << false;
     QTest::newRow("discard closes") << true << std::optional(UnsavedChoice::discard) << SaveOutcome::saved << true;
     QTest::newRow("save closes after writing")
         << true << std::optional(UnsavedChoice::save) << SaveOutcome::saved << true;
@@ -314,7 +311,7 @@ void TestMainShell::secondCloseWhileAskingAsksNothing()
 {
     ShellUnderTest t;
     t.project.setState(std::nullopt, true);
-    t.question.answerWith(UnsavedChoice::cancel, true);
+    t.question.answerWith(std::nullopt, true);
     t.shell.close();
     QVERIFY(t.question.isOpen());
     t.shell.close();
@@ -340,7 +337,7 @@ void TestMainShell::cancelledCloseResumesPolling()
     QTRY_VERIFY_WITH_TIMEOUT(passes > 0, 5000);
 
     project.setState(std::nullopt, true);
-    question.answerWith(UnsavedChoice::cancel, true);
+    question.answerWith(std::nullopt, true);
     shell.close();
     // While the question is open the poll is quiet, and a tick that comes ends the chain.
     passes = 0;
@@ -435,7 +432,7 @@ void TestMainShell::menuItemsReachTheirOperations()
     QFETCH(QString, effect);
     ShellUnderTest t;
     t.project.setState(std::nullopt, true);
-    t.question.answerWith(UnsavedChoice::cancel);
+    t.question.answerWith(std::nullopt);
     QMenu *target = menu == u"File"_s ? t.shell.menuBar()->fileMenu() : t.shell.menuBar()->viewMenu();
     QCOMPARE(target->title(), menu);
     QAction *action = t.item(target, item);
@@ -627,7 +624,7 @@ void TestMainShell::shutDownAsksAboutUnsavedChangesFirst_data()
     QTest::addColumn<bool>("shutsDown");
     QTest::newRow("clean") << false << std::optional<UnsavedChoice>() << true;
     QTest::newRow("discard") << true << std::optional(UnsavedChoice::discard) << true;
-    QTest::newRow("cancel") << true << std::optional(UnsavedChoice::cancel) << false;
+    QTest::newRow("cancel") << true << std::optional<UnsavedChoice>() << false;
 }
 
 void TestMainShell::shutDownAsksAboutUnsavedChangesFirst()
