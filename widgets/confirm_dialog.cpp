@@ -1,6 +1,7 @@
 #include "widgets/confirm_dialog.h"
 
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 #include "widgets/theme_roles.h"
 
 #include <QHBoxLayout>
@@ -60,6 +61,8 @@ ConfirmDialog::ConfirmDialog(
     // Wide enough that a one-line question stays on one line.
     setMinimumWidth(narrowestWidth);
     makeFixedSize(this);
+    // Closing it otherwise answers no.
+    closeOnOutsideClick(this);
 }
 
 bool confirmDestructive(

@@ -8,6 +8,7 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 #include "widgets/toggle_switch.h"
@@ -137,6 +138,7 @@ ScheduledTasksPanel::ScheduledTasksPanel(core::Providers &providers, QWidget *pa
 void ScheduledTasksPanel::open(QWidget *parent, core::Providers &providers)
 {
     QPointer panel = new ScheduledTasksPanel(providers, parent);
+    widgets::closeOnOutsideClick(panel);
     panel->exec();
     delete panel.data();
 }
@@ -182,6 +184,7 @@ void ScheduledTasksPanel::openEditor(const std::optional<core::ScheduledTask> &t
 {
     auto *editor = new ScheduleEditorDialog(m_providers, task, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
+    widgets::closeOnOutsideClick(editor, widgets::OutsideClick::keepsEdits);
     editor->open();
 }
 

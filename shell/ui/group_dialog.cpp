@@ -9,6 +9,7 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 #include "widgets/elided_label.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
@@ -243,6 +244,7 @@ std::optional<ProjectorGroup> showGroupDialog(
     QWidget *parent, core::Providers &providers, std::optional<ProjectorGroup> group)
 {
     GroupDialog dialog(providers.workspaceProvider(), *providers.environment().clock, std::move(group), parent);
+    widgets::closeOnOutsideClick(&dialog, widgets::OutsideClick::keepsEdits);
     dialog.exec();
     return dialog.savedGroup();
 }
@@ -440,6 +442,7 @@ void GroupsManagerDialog::open(QWidget *parent, core::Providers &providers)
         [&providers, &over](std::optional<ProjectorGroup> group) { showGroupDialog(over, providers, group); }, {},
         parent);
     over = &dialog;
+    widgets::closeOnOutsideClick(&dialog);
     dialog.exec();
 }
 
