@@ -6,6 +6,7 @@
 #include "tests/automation/schedule_ui_fixture.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/elided_label.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +140,41 @@ private Q_SLOTS:
         QVERIFY(store.state().isEmpty());
         QTRY_VERIFY(!panel.emptyText()->isHidden());
         QCOMPARE(panel.emptyText()->text(), u"No custom commands yet"_s);
+    }
+
+    // A long name gives way to the buttons beside it: it ends in "…" and shows whole as a
+    // tooltip, in every language's width of "Run".
+    void longNameGivesWayToTheButtons_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << u"en"_s;
+        QTest::newRow("German") << u"de"_s;
+        QTest::newRow("Arabic") << u"ar"_s;
+    }
+
+    void longNameGivesWayToTheButtons()
+    {
+        QFETCH(QString, language);
+        testing::ScheduleUiFixture f;
+        l10n::LocalizationScope scope(l10n::AppLocale { language, {}, {} });
+        const QString name = u"Lamp warm-up for the whole east balcony, then shutter"_s;
+        f.providers.customCommandsProvider().setCommands({ { u"1"_s, name, u"OSH:0"_s } });
+        CustomCommandsPanel panel(f.providers);
+        panel.resize(300, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *row = panel.rows().at(0);
+        auto *label = row->findChild<widgets::ElidedLabel *>(u"commandName"_s);
+        QVERIFY(label);
+        QTRY_VERIFY(label->isElided());
+        QCOMPARE(label->toolTip(), name);
+        QVERIFY(row->geometry().right() <= row->parentWidget()->width());
+        QPushButton *run = row->runButton();
+        QVERIFY2(run->width() >= run->sizeHint().width(), qPrintable(run->text()));
+        const QRect labelBox(label->mapTo(row, QPoint(0, 0)), label->size());
+        const QRect runBox(run->mapTo(row, QPoint(0, 0)), run->size());
+        QVERIFY2(!labelBox.intersects(runBox), qPrintable(run->text()));
+        QVERIFY(runBox.right() < row->width());
     }
 
     void addOpensTheEditor()
