@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -164,6 +165,9 @@ void TestSmallViews::noticeShowsAboveTheDialogThatRaisedIt()
 {
     QFETCH(QRect, dialogGeometry);
     QFETCH(bool, atTheBottom);
+    // The application's style sheet pads the bar, as the theme does.
+    qApp->setStyleSheet(u"#MessageBar { padding: 10px 16px; }"_s);
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
     QWidget window;
     window.setGeometry(100, 100, 600, 400);
     window.show();
@@ -176,7 +180,7 @@ void TestSmallViews::noticeShowsAboveTheDialogThatRaisedIt()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    const QString notice = u"Range Scan finished: 3 devices found"_s;
+    const QString notice = u"Range Scan finished: 3 devices found on 192.168.1.0/24"_s;
     widgets::showMessageBar(&dialog, notice, std::chrono::seconds(30), widgets::MessageTone::error);
     QCOMPARE(widgets::currentMessageBarText(&window), notice);
     auto *bar = window.findChild<QLabel *>(u"MessageBar"_s);
@@ -192,7 +196,8 @@ void TestSmallViews::noticeShowsAboveTheDialogThatRaisedIt()
         QVERIFY2(window.geometry().contains(shown), qPrintable(where));
         QVERIFY(shown.bottom() > dialog.geometry().bottom());
     }
-    QVERIFY2(bar->contentsRect().height() < 2 * bar->fontMetrics().lineSpacing(), qPrintable(where));
+    QVERIFY2(bar->fontMetrics().horizontalAdvance(notice) <= bar->contentsRect().width(), qPrintable(where));
+    QVERIFY2(bar->contentsRect().height() >= bar->fontMetrics().height(), qPrintable(where));
 
     dialog.move(dialog.pos() + QPoint(40, 30));
     window.move(window.pos() + QPoint(40, 30));
