@@ -7,6 +7,7 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/elided_label.h"
+#include "widgets/elided_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,10 +165,21 @@ private Q_SLOTS:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         auto *row = panel.rows().at(0);
-        auto *label = row->findChild<widgets::ElidedLabel *>(u"commandName"_s);
-        QVERIFY(label);
-        QTRY_VERIFY(label->isElided());
-        QCOMPARE(label->toolTip(), name);
+        // The label that stands for the name: its whole text is its tooltip.
+        QLabel *label = nullptr;
+        QTRY_VERIFY((label = [row, &name]() -> QLabel * {
+            for (QLabel *candidate : row->findChildren<QLabel *>())
+                if (candidate->toolTip() == name)
+                    return candidate;
+            return nullptr;
+        }()));
+        // What it shows fits it and says that it was cut.
+        const auto *elided = qobject_cast<widgets::ElidedLabel *>(label);
+        const QString shown = elided
+            ? widgets::elidedLine(label->fontMetrics(), label->text(), label->contentsRect().width())
+            : label->text();
+        QVERIFY2(shown.endsWith(u'…'), qPrintable(shown));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
         QVERIFY(row->geometry().right() <= row->parentWidget()->width());
         QPushButton *run = row->runButton();
         QVERIFY2(run->width() >= run->sizeHint().width(), qPrintable(run->text()));

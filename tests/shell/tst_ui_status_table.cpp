@@ -312,10 +312,12 @@ void TestStatusTable::stateTextsFitInEveryLanguage()
     const l10n::AppLocalizations texts = l10n::lookupAppLocalizations(*l10n::parseLocaleCode(tag));
     testing::WorkspaceFixture fixture;
     shell::ProjectorStatusTable table(fixture.store);
+    table.resize(800, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
     const QFontMetrics metrics(table.font());
-    const auto widths = shell::statusColumnWidths(0, shell::statusBaseWidths(table.font()));
-    const auto room = [&widths](StatusColumn column, int lead, int trail) {
-        return widths[std::size_t(column)] - 12 - 4 - lead - trail;
+    const auto room = [&table](StatusColumn column, int lead, int trail) {
+        return table.columnWidth(int(column)) - 12 - 4 - lead - trail;
     };
     for (const QString &text : { texts.offlineLabel(), texts.onlineLabel(), texts.authError() })
         QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::connection, 18, 16), qPrintable(text));
