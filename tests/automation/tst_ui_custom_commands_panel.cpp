@@ -157,7 +157,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         testing::ScheduleUiFixture f;
-        l10n::LocalizationScope scope(l10n::AppLocale { language, {}, {} });
+        f.localization.setLocale(l10n::AppLocale { language, {}, {} });
         const QString name = u"Lamp warm-up for the whole east balcony, then shutter"_s;
         f.providers.customCommandsProvider().setCommands({ { u"1"_s, name, u"OSH:0"_s } });
         CustomCommandsPanel panel(f.providers);

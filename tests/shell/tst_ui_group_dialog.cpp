@@ -7,6 +7,7 @@
 #include "widgets/elided_label.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -366,7 +367,8 @@ void TestGroupDialog::wrappedErrorGetsItsRoom()
     QFETCH(QString, tag);
     QFETCH(bool, taken);
     QFETCH(QString, longer);
-    l10n::LocalizationScope scope(*l10n::parseLocaleCode(tag));
+    m_scope.setLocale(*l10n::parseLocaleCode(tag));
+    const auto english = qScopeGuard([this] { m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} }); });
     const testing::AppliedTheme theme(0);
     m_store->setGroups({ group(u"g1"_s, u"Stage Left"_s, u"/group/stage-left"_s) });
     GroupDialog dialog(*m_store, m_clock, std::nullopt);
