@@ -142,11 +142,11 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
         // anything renders a widget of the window (a drop shadow does).
         menu->setAttribute(Qt::WA_PendingResizeEvent, false);
     }
-    // The menus, the lock right after them, then the theme picker at the far end.
-    row->addWidget(m_bar, 0, Qt::AlignVCenter);
-    if (m_screens.lockButton)
+    row->addWidget(m_bar, 1, Qt::AlignVCenter);
+    if (m_screens.lockButton) {
         row->addWidget(m_screens.lockButton(this), 0, Qt::AlignVCenter);
-    row->addStretch(1);
+        row->addSpacing(8);
+    }
     m_themePicker = new ThemePicker(this);
     row->addWidget(m_themePicker, 0, Qt::AlignVCenter);
 

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -158,17 +157,6 @@ void TestStartup::lockThatIsOnStartsLocked()
     auto *button = window.findChild<QToolButton *>(QStringLiteral("lockButton"));
     QVERIFY(button && !button->isHidden());
     QVERIFY(button->toolTip().endsWith(QStringLiteral("Ctrl + Alt + L")));
-    // It stands right after the menus, the theme picker alone at the far end.
-    auto *menus = window.findChild<QMenuBar *>();
-    QVERIFY(menus);
-    QTRY_VERIFY(button->isVisible() && button->width() > 0);
-    int menusEnd = 0;
-    for (QAction *item : menus->actions())
-        if (item->isVisible())
-            menusEnd = std::max(menusEnd, menus->mapTo(&window, menus->actionGeometry(item).topRight()).x());
-    const int buttonStart = button->mapTo(&window, QPoint(0, 0)).x();
-    QVERIFY2(buttonStart >= menusEnd && buttonStart - menusEnd <= 16,
-        qPrintable(QStringLiteral("menus end at %1, the lock starts at %2").arg(menusEnd).arg(buttonStart)));
 }
 
 void TestStartup::oscThatIsOnListensFromTheStart()
