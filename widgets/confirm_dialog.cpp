@@ -2,6 +2,7 @@
 
 #include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
+#include "widgets/outside_click.h"
 #include "widgets/theme_roles.h"
 
 #include <QHBoxLayout>
@@ -68,6 +69,8 @@ ConfirmDialog::ConfirmDialog(
     // Wide enough that a one-line question stays on one line.
     setMinimumWidth(narrowestWidth);
     makeFixedSize(this);
+    // Closing it otherwise answers no.
+    closeOnOutsideClick(this);
 }
 
 void ConfirmDialog::setTitleIcon(const QString &iconName)

@@ -9,6 +9,7 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -61,9 +62,10 @@ QPixmap iconPixmap(const QString &name, const QColor &color, int logicalSize, qr
 void paintIcon(QPainter &painter, const QRectF &target, const QString &name, const QColor &color)
 {
     const qreal scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const qreal zoom = painter.worldTransform().m11();
+    // The transform's scale whatever its rotation: m11() alone is 0 at a quarter turn.
+    const qreal zoom = std::sqrt(std::abs(painter.worldTransform().determinant()));
     const int size = qMax(1, qRound(qMax(target.width(), target.height())));
-    const QPixmap pixmap = iconPixmap(name, color, size, scale * zoom);
+    const QPixmap pixmap = iconPixmap(name, color, size, scale * (zoom > 0 ? zoom : 1.0));
     painter.drawPixmap(target, pixmap, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
 }
 

@@ -2,10 +2,15 @@
 
 #include "widgets/theme_roles.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -67,10 +72,64 @@ public:
     void place()
     {
         const QWidget *window = parentWidget();
-        const int width = std::min(std::max(sizeHint().width(), 240), std::max(window->width() - 48, 120));
+        const int width = std::min(std::max(oneLineWidth(), minimumWidth), std::max(window->width() - 48, 120));
         const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-        setGeometry(QRect(window->mapToGlobal(QPoint((window->width() - width) / 2, window->height() - height - 24)),
-            QSize(width, height)));
+        const QRect frame = window->geometry();
+        const int left = window->mapToGlobal(QPoint((window->width() - width) / 2, 0)).x();
+        const QRect screen = window->screen() ? window->screen()->availableGeometry() : frame;
+        // Where the notice may stand, best first: the bottom of the main window; below, then above
+        // the dialogs open over it; the top of the window. A notice from a dialog says how its
+        // work ended, so the dialog's buttons stay in sight.
+        const QList<QRect> dialogs = openDialogs(window);
+        int bottom = frame.top(), top = frame.bottom();
+        for (const QRect &d : dialogs) {
+            bottom = std::max(bottom, d.bottom());
+            top = std::min(top, d.top());
+        }
+        const std::array<int, 4> tops { window->mapToGlobal(QPoint(0, window->height() - height - gap)).y(),
+            bottom + gap, top - gap - height, window->mapToGlobal(QPoint(0, gap)).y() };
+        // With no free place, the top: a dialog's title is covered then, not its buttons.
+        QRect chosen(QPoint(left, tops.back()), QSize(width, height));
+        for (int y : tops) {
+            const QRect candidate(QPoint(left, y), QSize(width, height));
+            const bool free = std::none_of(
+                dialogs.cbegin(), dialogs.cend(), [&](const QRect &d) { return d.intersects(candidate); });
+            if (free && screen.contains(candidate)) {
+                chosen = candidate;
+                break;
+            }
+        }
+        setGeometry(chosen);
+    }
+
+private:
+    static constexpr int minimumWidth = 240;
+    static constexpr int gap = 24;
+
+    // The width the text takes on one line, with the bar's padding: a short notice stays on one.
+    int oneLineWidth()
+    {
+        setWordWrap(false);
+        const int width = sizeHint().width();
+        setWordWrap(true);
+        return width;
+    }
+
+    // The dialogs shown over the main window, with their frames.
+    QList<QRect> openDialogs(const QWidget *window) const
+    {
+        QList<QRect> rects;
+        for (const QWidget *top : QApplication::topLevelWidgets()) {
+            if (top == this || top == window || !top->isVisible() || top->windowType() == Qt::ToolTip)
+                continue;
+            // isAncestorOf() stops at a window's edge; a dialog is a window of its own.
+            const QWidget *owner = top->parentWidget();
+            while (owner && owner != window)
+                owner = owner->parentWidget();
+            if (owner)
+                rects << top->frameGeometry();
+        }
+        return rects;
     }
 };
 

@@ -82,10 +82,10 @@ void setUpSortableTable(QTableView &table, int headerHeight, int rowHeight, int 
 void applySortableTableTheme(QTableView &table)
 {
     const auto roles = ThemeRoles::of(&table);
-    // Only the viewport's own palette changes, so the theme's roles stay readable on the table.
-    QPalette palette = table.viewport()->palette();
-    palette.setColor(QPalette::Base, roles.surface);
-    table.viewport()->setPalette(palette);
+    // Only the viewport takes the surface, so the theme's roles stay readable on the table. A
+    // palette set on the viewport would not last: polishing under the application's style sheet
+    // gives it the table's palette again, and the surface then shows the rows' low colour.
+    table.viewport()->setStyleSheet(QStringLiteral("background: %1;").arg(roles.surface.name()));
     table.horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView { border: none; border-bottom: 1px solid %1; }").arg(roles.line.name()));
 }

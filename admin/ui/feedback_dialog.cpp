@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
 #include "widgets/online_dot.h"
@@ -227,6 +228,7 @@ void FeedbackDialog::openFeedback(QWidget *parent, const FeedbackScreens &screen
 {
     auto *dialog = new FeedbackDialog(screens, parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    widgets::closeOnOutsideClick(dialog, widgets::OutsideClick::keepsEdits);
     dialog->open();
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 #include "widgets/dialog_wait.h"
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
@@ -521,6 +522,7 @@ void MyFeedbackDialog::openMyFeedback(QWidget *parent, const FeedbackScreens &sc
 {
     auto *dialog = new MyFeedbackDialog(screens, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    widgets::closeOnOutsideClick(dialog);
     dialog->open();
 }
 

@@ -9,6 +9,8 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/elided_label.h"
+#include "widgets/outside_click.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -49,21 +51,19 @@ CustomCommandRow::CustomCommandRow(int index, core::CustomCommand command, bool 
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *name = new QLabel(this);
+    // Both texts take the width the buttons leave, and end in "…" with the whole as a tooltip
+    // when that is too little.
+    auto *name = new widgets::ElidedLabel(m_command.name, this);
+    name->setObjectName(u"commandName"_s);
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
-    auto *raw = new QLabel(this);
+    auto *raw = new widgets::ElidedLabel(m_command.command, this);
+    raw->setObjectName(u"commandText"_s);
     raw->setFont(widgets::withRelativeSize(QFontDatabase::systemFont(QFontDatabase::FixedFont), nameFont, 0.85));
     raw->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
-    for (auto [label, text] : { std::pair { name, m_command.name }, std::pair { raw, m_command.command } }) {
-        label->setTextFormat(Qt::PlainText);
-        label->setMinimumWidth(1);
-        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 150));
-        label->setToolTip(text);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(label);
-    }
+    texts->addWidget(name);
+    texts->addWidget(raw);
     row->addLayout(texts, 1);
 
     m_run->setText(m.run());
@@ -96,6 +96,7 @@ CustomCommandsPanel::CustomCommandsPanel(
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setDragEnabled(false);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->installEventFilter(this);
     column->addWidget(m_list, 1);
     m_add->setAutoDefault(false);
@@ -142,7 +143,8 @@ void CustomCommandsPanel::rebuild()
         auto *item = new QListWidgetItem(m_list);
         item->setData(Qt::UserRole, commands[i].id);
         auto *row = new CustomCommandRow(i, commands[i], m_commandsEnabled);
-        item->setSizeHint(row->sizeHint());
+        // As wide as the list, whatever the name: the name gives way, not the buttons.
+        item->setSizeHint(QSize(row->minimumSizeHint().width(), row->sizeHint().height()));
         m_list->setItemWidget(item, row);
         connect(row, &CustomCommandRow::runRequested, this, [this](const core::CustomCommand &c) {
             // Nothing waits for the run: each projector's outcome goes to the event log.
@@ -169,6 +171,7 @@ void CustomCommandsPanel::openEditor(const std::optional<core::CustomCommand> &c
 {
     auto *editor = new CustomCommandEditorDialog(m_screens, command, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
+    widgets::closeOnOutsideClick(editor, widgets::OutsideClick::keepsEdits);
     editor->open();
 }
 

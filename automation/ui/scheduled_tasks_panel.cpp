@@ -7,6 +7,7 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 #include "widgets/toggle_switch.h"
@@ -135,6 +136,7 @@ ScheduledTasksPanel::ScheduledTasksPanel(const ScheduleScreens &screens, QWidget
 void ScheduledTasksPanel::open(QWidget *parent, const ScheduleScreens &screens)
 {
     QPointer panel = new ScheduledTasksPanel(screens, parent);
+    widgets::closeOnOutsideClick(panel);
     panel->exec();
     delete panel.data();
 }
@@ -180,6 +182,7 @@ void ScheduledTasksPanel::openEditor(const std::optional<core::ScheduledTask> &t
 {
     auto *editor = new ScheduleEditorDialog(m_screens, task, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
+    widgets::closeOnOutsideClick(editor, widgets::OutsideClick::keepsEdits);
     editor->open();
 }
 

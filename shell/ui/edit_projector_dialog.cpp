@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,6 +90,7 @@ std::optional<ProjectorConnection> EditProjectorDialog::ask(
     std::optional<ProjectorConnection> result;
     EditProjectorDialog dialog(
         node, otherIps, [&result](const ProjectorConnection &c) { result = c; }, parent);
+    widgets::closeOnOutsideClick(&dialog, widgets::OutsideClick::keepsEdits);
     dialog.exec();
     return result;
 }

@@ -8,6 +8,7 @@
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 #include "widgets/elided_label.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
@@ -242,6 +243,7 @@ std::optional<ProjectorGroup> showGroupDialog(
     QWidget *parent, core::WorkspaceNotifier &store, const core::Clock &clock, std::optional<ProjectorGroup> group)
 {
     GroupDialog dialog(store, clock, std::move(group), parent);
+    widgets::closeOnOutsideClick(&dialog, widgets::OutsideClick::keepsEdits);
     dialog.exec();
     return dialog.savedGroup();
 }
@@ -438,6 +440,7 @@ void GroupsManagerDialog::open(QWidget *parent, core::WorkspaceNotifier &store, 
         = [&store, &clock, &over](std::optional<ProjectorGroup> group) { showGroupDialog(over, store, clock, group); };
     GroupsManagerDialog dialog(store, editGroup, {}, parent);
     over = &dialog;
+    widgets::closeOnOutsideClick(&dialog);
     dialog.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "shell/ui/dialog_parts.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 #include "widgets/theme_roles.h"
 
 #include <QFontDatabase>
@@ -197,6 +198,7 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget *parent)
 void KeyboardShortcutsDialog::open(QWidget *parent)
 {
     KeyboardShortcutsDialog dialog(parent);
+    widgets::closeOnOutsideClick(&dialog);
     dialog.exec();
 }
 

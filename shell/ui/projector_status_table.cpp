@@ -13,27 +13,70 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace shell {
 
 using core::ConnectionStatus;
 
-std::array<int, statusColumnCount> statusColumnWidths(int available)
+std::array<int, statusColumnCount> statusColumnWidths(int available, const std::array<int, statusColumnCount> &base)
 {
-    auto widths = StatusTableMetrics::baseWidths;
-    if (available <= StatusTableMetrics::baseTotal)
+    auto widths = base;
+    const qint64 total = std::accumulate(base.begin(), base.end(), qint64(0));
+    if (available <= total || total <= 0)
         return widths;
     // Scale, then hand the rounding remainder out so the columns fill the view exactly.
     qint64 before = 0;
     int used = 0;
     for (auto &width : widths) {
         const qint64 after = before + width;
-        const int end = int(after * available / StatusTableMetrics::baseTotal);
+        const int end = int(after * available / total);
         width = end - used;
         used = end;
         before = after;
     }
+    return widths;
+}
+
+namespace {
+// Around a state text in its cell: the cell's padding, and the dot or icon before it (and the
+// connection's lock after it).
+constexpr int cellPaddingX = 12;
+constexpr int cellPaddingEnd = 4;
+constexpr int dotRoom = 12 + 6;
+constexpr int iconRoom = 16 + 4;
+constexpr int lockRoom = 4 + 12;
+} // namespace
+
+std::array<int, statusColumnCount> statusBaseWidths(const QFont &font)
+{
+    // Measured once per font over every catalogue.
+    static QHash<QString, std::array<int, statusColumnCount>> measured;
+    const QString key = font.key();
+    if (const auto found = measured.constFind(key); found != measured.cend())
+        return *found;
+    const QFontMetrics metrics(font);
+    int connection = 0, power = 0, shutter = 0;
+    for (const l10n::AppLocale &locale : l10n::appSupportedLocales()) {
+        const l10n::AppLocalizations texts = l10n::lookupAppLocalizations(locale);
+        for (const QString &text : { texts.onlineLabel(), texts.offlineLabel(), texts.authError() })
+            connection = std::max(connection, metrics.horizontalAdvance(text));
+        for (const QString &text : { texts.onState(), texts.standbyState() })
+            power = std::max(power, metrics.horizontalAdvance(text));
+        for (const QString &text : { texts.openState(), texts.closed() })
+            shutter = std::max(shutter, metrics.horizontalAdvance(text));
+    }
+    auto widths = StatusTableMetrics::baseWidths;
+    const auto atLeast = [&widths](StatusColumn column, int needed) {
+        auto &width = widths[std::size_t(column)];
+        width = std::max(width, cellPaddingX + cellPaddingEnd + needed);
+    };
+    atLeast(StatusColumn::connection, dotRoom + connection + lockRoom);
+    atLeast(StatusColumn::power, iconRoom + power);
+    atLeast(StatusColumn::shutter, iconRoom + shutter);
+    measured.insert(key, widths);
     return widths;
 }
 
@@ -128,8 +171,6 @@ QString cellText(const core::ProjectorNode &node, StatusColumn column)
     }
 }
 
-constexpr int cellPaddingX = 12;
-
 class StatusCellDelegate : public QStyledItemDelegate {
 public:
     StatusCellDelegate(const ProjectorStatusModel &model, QObject *parent)
@@ -144,7 +185,7 @@ public:
         const auto &node = m_model.nodeAt(index.row());
         const QWidget *widget = option.widget;
         const auto roles = widgets::ThemeRoles::of(widget);
-        const QRect area = option.rect.adjusted(cellPaddingX, 0, -4, 0);
+        const QRect area = option.rect.adjusted(cellPaddingX, 0, -cellPaddingEnd, 0);
         painter->save();
         if (index.row() % 2 == 1)
             painter->fillRect(option.rect, roles.surfaceContainerLow);
@@ -393,7 +434,7 @@ void ProjectorStatusTable::hideEvent(QHideEvent *event)
 
 void ProjectorStatusTable::applyWidths()
 {
-    const auto widths = statusColumnWidths(viewport()->width());
+    const auto widths = statusColumnWidths(viewport()->width(), statusBaseWidths(font()));
     for (int i = 0; i < statusColumnCount; ++i)
         horizontalHeader()->resizeSection(i, widths[std::size_t(i)]);
 }

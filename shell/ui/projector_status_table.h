@@ -3,6 +3,7 @@
 #include "shell/ui/projector_sort.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QHash>
 #include <QTableView>
 
@@ -25,7 +26,11 @@ struct StatusTableMetrics {
 
 // Column widths for a view `available` pixels wide: the base widths stretched to fill a
 // wider view (summing to exactly `available`), else the base widths (the rows scroll).
-std::array<int, statusColumnCount> statusColumnWidths(int available);
+std::array<int, statusColumnCount> statusColumnWidths(
+    int available, const std::array<int, statusColumnCount> &base = StatusTableMetrics::baseWidths);
+// The base widths, the state columns (connection, power, shutter) widened where their longest
+// text in any language would not fit in `font`: a language switch never cuts a state.
+std::array<int, statusColumnCount> statusBaseWidths(const QFont &font);
 
 // The rows of the monitoring table: the workspace's projectors in the chosen order.
 class ProjectorStatusModel : public QAbstractTableModel {

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "shell/ui/tutorial_views.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/outside_click.h"
 #include "widgets/theme_roles.h"
 #include "widgets/widget_lifetime.h"
 
@@ -201,6 +202,7 @@ void TutorialDialog::rebuild()
 void TutorialDialog::open(QWidget *parent)
 {
     TutorialDialog dialog(parent);
+    widgets::closeOnOutsideClick(&dialog);
     dialog.exec();
 }
 

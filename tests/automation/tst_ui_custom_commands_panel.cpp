@@ -6,6 +6,8 @@
 #include "tests/automation/schedule_ui_fixture.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/elided_label.h"
+#include "widgets/elided_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +141,52 @@ private Q_SLOTS:
         QVERIFY(store.state().isEmpty());
         QTRY_VERIFY(!panel.emptyText()->isHidden());
         QCOMPARE(panel.emptyText()->text(), u"No custom commands yet"_s);
+    }
+
+    // A long name gives way to the buttons beside it: it ends in "…" and shows whole as a
+    // tooltip, in every language's width of "Run".
+    void longNameGivesWayToTheButtons_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << u"en"_s;
+        QTest::newRow("German") << u"de"_s;
+        QTest::newRow("Arabic") << u"ar"_s;
+    }
+
+    void longNameGivesWayToTheButtons()
+    {
+        QFETCH(QString, language);
+        testing::ScheduleUiFixture f;
+        f.localization.setLocale(l10n::AppLocale { language, {}, {} });
+        const QString name = u"Lamp warm-up for the whole east balcony, then shutter"_s;
+        f.providers.customCommandsProvider().setCommands({ { u"1"_s, name, u"OSH:0"_s } });
+        CustomCommandsPanel panel(f.customCommands(), f.providers.projectorService());
+        panel.resize(300, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *row = panel.rows().at(0);
+        // The label that stands for the name: its whole text is its tooltip.
+        QLabel *label = nullptr;
+        QTRY_VERIFY((label = [row, &name]() -> QLabel * {
+            for (QLabel *candidate : row->findChildren<QLabel *>())
+                if (candidate->toolTip() == name)
+                    return candidate;
+            return nullptr;
+        }()));
+        // What it shows fits it and says that it was cut.
+        const auto *elided = qobject_cast<widgets::ElidedLabel *>(label);
+        const QString shown = elided
+            ? widgets::elidedLine(label->fontMetrics(), label->text(), label->contentsRect().width())
+            : label->text();
+        QVERIFY2(shown.endsWith(u'…'), qPrintable(shown));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+        QVERIFY(row->geometry().right() <= row->parentWidget()->width());
+        QPushButton *run = row->runButton();
+        QVERIFY2(run->width() >= run->sizeHint().width(), qPrintable(run->text()));
+        const QRect labelBox(label->mapTo(row, QPoint(0, 0)), label->size());
+        const QRect runBox(run->mapTo(row, QPoint(0, 0)), run->size());
+        QVERIFY2(!labelBox.intersects(runBox), qPrintable(run->text()));
+        QVERIFY(runBox.right() < row->width());
     }
 
     void addOpensTheEditor()

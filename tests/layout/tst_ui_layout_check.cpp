@@ -91,16 +91,6 @@ const QList<Known> knownByDesign {
         u"white on the status green (#4caf50, 2.8:1): the colours the product is known by"_s },
 };
 
-// Faults of the screens that are being mended in other branches: empty this table once they
-// are merged.
-const QList<Known> fixedInAnotherBranch {
-    { u"my feedback"_s, Kind::outside, u"#MyFeedbackDialog"_s, u"larger than the screen"_s, {}, {},
-        u"My feedback runs off a 1280x720 screen: fixed in another branch"_s },
-    { u"controls panel tab 3"_s, Kind::cut, u"^QLabel \"Picture mode dynamic\""_s, {},
-        { u"de"_s, u"fr"_s, u"pt"_s, u"ru"_s }, {},
-        u"custom-command names in a fixed width beside a wider Run button: fixed in another branch"_s },
-};
-
 struct Seen {
     QString screen;
     QString language;
@@ -287,7 +277,7 @@ void TestLayoutCheck::initTestCase()
 void TestLayoutCheck::cleanupTestCase()
 {
     // Known findings that no run saw any more: the row can go.
-    const QList<Known> all = knownByDesign + fixedInAnotherBranch;
+    const QList<Known> all = knownByDesign;
     for (int i = 0; i < all.size(); ++i) {
         if (!m_usedKnown.contains(i))
             qInfo("not seen in this run: %s %s %s", qPrintable(all[i].screen), qPrintable(testing::kindName(all[i].kind)),
@@ -367,7 +357,7 @@ void TestLayoutCheck::look(const QString &screen, QWidget *window)
         window->grab().save(u"%1/%2-%3-%4.png"_s.arg(shots, screen, m_language, m_theme).replace(u' ', u'_'));
     testing::LayoutCheckOptions options;
     options.screen = QGuiApplication::primaryScreen()->geometry();
-    const QList<Known> all = knownByDesign + fixedInAnotherBranch;
+    const QList<Known> all = knownByDesign;
     for (const Finding &finding : testing::checkLayout(window, options)) {
         const Seen seen { screen, m_language, m_theme, finding };
         bool known = false;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void operatorActionsSend();
     void closesWithItsButtonAfterUse();
     void rightToLeftKeepsColoursInPlace();
+    void handleLeavesTheChannelLetterFree_data();
+    void handleLeavesTheChannelLetterFree();
 
 private:
     void open(AdjustmentProjector &projector) { QVERIFY(m_dialog.open(projector)); }
@@ -305,6 +308,54 @@ void TestColorAdjustDialog::rightToLeftKeepsColoursInPlace()
     const QImage leftToRight = slider->grab().toImage();
     QCOMPARE(kelvinTint(leftToRight, inset), u"warm"_s);
     QCOMPARE(kelvinTint(leftToRight, leftToRight.width() - 1 - inset), u"cold"_s);
+}
+
+void TestColorAdjustDialog::handleLeavesTheChannelLetterFree_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<double>("value");
+    QTest::newRow("left to right, minimum") << Qt::LeftToRight << 0.0;
+    QTest::newRow("left to right, maximum") << Qt::LeftToRight << 2048.0;
+    QTest::newRow("right to left, minimum") << Qt::RightToLeft << 0.0;
+    QTest::newRow("right to left, maximum") << Qt::RightToLeft << 2048.0;
+}
+
+// The handle's disc, and its focus ring, stay clear of the channel letter at either end.
+void TestColorAdjustDialog::handleLeavesTheChannelLetterFree()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(double, value);
+    QWidget page;
+    page.setLayoutDirection(direction);
+    auto *column = new QVBoxLayout(&page);
+    SliderFieldRow *row = panels::makeChannelSliderRow(
+        u"R"_s, Qt::red, { 0, 2048, 2048, 1, {} }, [](double) {}, [](double) {}, &page);
+    column->addWidget(row);
+    page.resize(360, 60);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    row->setValue(value, QString::number(value));
+    auto *letter = row->findChild<QLabel *>();
+    QVERIFY(letter && letter->text() == u"R"_s);
+    // The letter drawn in no colour, the disc is what is red half-way up from the track.
+    QPalette hidden = letter->palette();
+    hidden.setColor(QPalette::WindowText, Qt::transparent);
+    letter->setPalette(hidden);
+    const QImage image = row->grab().toImage();
+    const int y = row->slider()->mapTo(row, QPoint(0, row->slider()->height() / 2)).y() - 5;
+    int discLeft = image.width(), discRight = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+            discLeft = std::min(discLeft, x);
+            discRight = std::max(discRight, x);
+        }
+    }
+    QVERIFY(discRight >= 0);
+    const QRect letterBox(letter->mapTo(row, QPoint(0, 0)), letter->size());
+    const int gap = 2;
+    QVERIFY2(discRight + gap < letterBox.left() || discLeft - gap > letterBox.right(),
+        qPrintable(u"disc %1..%2, letter %3..%4"_s.arg(discLeft).arg(discRight).arg(letterBox.left()).arg(letterBox.right())));
 }
 
 QTEST_MAIN(TestColorAdjustDialog)

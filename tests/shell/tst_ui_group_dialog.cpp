@@ -2,10 +2,12 @@
 #include "l10n/app_localizations.h"
 #include "shell/ui/dialog_parts.h"
 #include "shell/ui/group_dialog.h"
+#include "tests/shell/applied_theme.h"
 #include "tests/support/fake_clock.h"
 #include "widgets/elided_label.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void editedGroupAddress();
     void colourOutsideThePalette();
     void previewFollowsTyping();
+    void wrappedErrorGetsItsRoom_data();
+    void wrappedErrorGetsItsRoom();
     void cancelAddsNothing();
 
     void managerRows();
@@ -337,6 +341,64 @@ void TestGroupDialog::germanTextsStayInside()
             : label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text());
         QVERIFY2(whole, qPrintable(label->text()));
     }
+}
+
+void TestGroupDialog::wrappedErrorGetsItsRoom_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("longer");
+    for (const l10n::AppLocale &locale : l10n::appSupportedLocales()) {
+        const QString tag = locale.toLanguageTag();
+        QTest::newRow(qPrintable(tag + u" empty"_s)) << tag << false << QString();
+        QTest::newRow(qPrintable(tag + u" taken"_s)) << tag << true << QString();
+    }
+    // A message of two and of three lines.
+    QTest::newRow("two lines") << u"de"_s << false << u"Bitte einen Gruppennamen eingeben, der noch frei ist"_s;
+    QTest::newRow("three lines") << u"de"_s << true
+                                 << u"Dieser Gruppenname ist bereits vergeben; bitte einen anderen Namen wählen, "
+                                    "der noch von keiner Gruppe verwendet wird"_s;
+}
+
+// The message under the name, on one line or two, lies below the field and above what follows,
+// and the dialog grows by what it takes.
+void TestGroupDialog::wrappedErrorGetsItsRoom()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, taken);
+    QFETCH(QString, longer);
+    m_scope.setLocale(*l10n::parseLocaleCode(tag));
+    const auto english = qScopeGuard([this] { m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} }); });
+    const testing::AppliedTheme theme(0);
+    m_store->setGroups({ group(u"g1"_s, u"Stage Left"_s, u"/group/stage-left"_s) });
+    GroupDialog dialog(*m_store, m_clock, std::nullopt);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int before = dialog.height();
+    type(dialog, taken ? u"stage left"_s : QString());
+    save(dialog);
+    auto *field = dialog.findChild<FormField *>(u"groupName"_s);
+    auto *error = field->findChild<QLabel *>(u"fieldError"_s);
+    QVERIFY(error && !error->text().isEmpty());
+    if (!longer.isEmpty())
+        field->setError(longer);
+    QTRY_VERIFY(error->isVisible());
+    QCoreApplication::processEvents();
+    const QRect edit(field->edit()->mapTo(&dialog, QPoint(0, 0)), field->edit()->size());
+    const QRect message(error->mapTo(&dialog, QPoint(0, 0)), error->size());
+    const QString where = u"%1: field %2..%3, message %4..%5 (needs %6), dialog %7 -> %8"_s.arg(error->text())
+                              .arg(edit.top())
+                              .arg(edit.bottom())
+                              .arg(message.top())
+                              .arg(message.bottom())
+                              .arg(error->heightForWidth(error->width()))
+                              .arg(before)
+                              .arg(dialog.height());
+    QVERIFY2(message.top() > edit.bottom(), qPrintable(where));
+    QVERIFY2(message.height() >= error->heightForWidth(error->width()), qPrintable(where));
+    QVERIFY2(field->geometry().bottom() < dialog.findChild<QLabel *>(u"oscPreview"_s)->geometry().top(),
+        qPrintable(where));
+    QVERIFY2(dialog.height() >= before + message.height(), qPrintable(where));
 }
 
 QTEST_MAIN(TestGroupDialog)

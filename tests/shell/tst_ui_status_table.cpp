@@ -1,5 +1,7 @@
 #include "shell/ui/projector_sort.h"
 #include "shell/ui/projector_status_table.h"
+#include "l10n/app_localizations.h"
+#include "tests/shell/applied_theme.h"
 #include "tests/support/canvas_fixture.h"
 
 #include <QHeaderView>
@@ -26,6 +28,10 @@ private Q_SLOTS:
     void tableSortsAndFollowsHeaderClicks();
     void narrowTableScrollsWithHeader();
     void changedRowsUpdateInPlace();
+    void rowsAlternateOnTheSurface_data();
+    void rowsAlternateOnTheSurface();
+    void stateTextsFitInEveryLanguage_data();
+    void stateTextsFitInEveryLanguage();
 
 private:
     static core::ProjectorNode node(
@@ -255,6 +261,70 @@ void TestStatusTable::changedRowsUpdateInPlace()
     table.show();
     QCOMPARE(order(), u"c b a"_s);
     QCOMPARE(resets.count(), 0);
+}
+
+void TestStatusTable::rowsAlternateOnTheSurface_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::newRow("blue") << 0;
+    QTest::newRow("champagne") << 3;
+    QTest::newRow("black") << 4;
+}
+
+// Every second row stands out on the theme's surface, and the empty space below the rows is
+// the surface too.
+void TestStatusTable::rowsAlternateOnTheSurface()
+{
+    QFETCH(int, variant);
+    const testing::AppliedTheme theme(variant);
+    testing::WorkspaceFixture fixture;
+    fixture.store.setProjectors({ node(u"a"_s, u"10.0.0.1"_s), node(u"b"_s, u"10.0.0.2"_s) });
+    shell::ProjectorStatusTable table(fixture.store);
+    table.resize(900, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const QImage shot = table.viewport()->grab().toImage();
+    const auto sample = [&shot, &table](int row) {
+        // Beyond the last row when `row` is past it; at a cell's right end, away from its text.
+        const int y = shell::StatusTableMetrics::rowHeight * row + shell::StatusTableMetrics::rowHeight / 2;
+        return QColor(shot.pixel(table.columnViewportPosition(0) + table.columnWidth(0) - 2, y)).rgb();
+    };
+    const QRgb surface = theme.scheme().surface.rgb();
+    const QRgb low = theme.scheme().surfaceContainerLow.rgb();
+    QVERIFY(surface != low);
+    QCOMPARE(sample(0), surface);
+    QCOMPARE(sample(1), low);
+    QCOMPARE(sample(4), surface);
+}
+
+void TestStatusTable::stateTextsFitInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("tag");
+    for (const l10n::AppLocale &locale : l10n::appSupportedLocales())
+        QTest::newRow(qPrintable(locale.toLanguageTag())) << locale.toLanguageTag();
+}
+
+// The state columns (connection, power, shutter) are wide enough for their longest text in every
+// language at the narrowest table: "Geschlossen" is not cut to "Geschlos…".
+void TestStatusTable::stateTextsFitInEveryLanguage()
+{
+    QFETCH(QString, tag);
+    const l10n::AppLocalizations texts = l10n::lookupAppLocalizations(*l10n::parseLocaleCode(tag));
+    testing::WorkspaceFixture fixture;
+    shell::ProjectorStatusTable table(fixture.store);
+    table.resize(800, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const QFontMetrics metrics(table.font());
+    const auto room = [&table](StatusColumn column, int lead, int trail) {
+        return table.columnWidth(int(column)) - 12 - 4 - lead - trail;
+    };
+    for (const QString &text : { texts.offlineLabel(), texts.onlineLabel(), texts.authError() })
+        QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::connection, 18, 16), qPrintable(text));
+    for (const QString &text : { texts.onState(), texts.standbyState() })
+        QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::power, 20, 0), qPrintable(text));
+    for (const QString &text : { texts.openState(), texts.closed() })
+        QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::shutter, 20, 0), qPrintable(text));
 }
 
 QTEST_MAIN(TestStatusTable)

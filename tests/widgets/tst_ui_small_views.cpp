@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void windowHidesWhileItsBubbleShows();
     void compactButtonWithoutAction();
     void windowClosedByItsOwnButtonWhileTheTooltipShows();
+    void noticeShowsAboveTheDialogThatRaisedIt_data();
     void noticeShowsAboveTheDialogThatRaisedIt();
     void toggleKnobSitsAtTheTrailingEndWhenOn_data();
     void toggleKnobSitsAtTheTrailingEndWhenOn();
@@ -147,30 +149,57 @@ void TestSmallViews::windowClosedByItsOwnButtonWhileTheTooltipShows()
     QTRY_VERIFY(!bubble);
 }
 
+void TestSmallViews::noticeShowsAboveTheDialogThatRaisedIt_data()
+{
+    QTest::addColumn<QRect>("dialogGeometry");
+    QTest::addColumn<bool>("atTheBottom");
+    QTest::newRow("dialog in the middle") << QRect(250, 180, 300, 200) << true;
+    QTest::newRow("dialog down to the window's bottom") << QRect(200, 180, 400, 316) << false;
+    QTest::newRow("dialog over the whole window") << QRect(100, 100, 600, 400) << false;
+}
+
 // A dialog that stays open over the main window says how its work ended: the notice is seen
-// above the dialog, at the bottom of the main window, and goes with the window when it moves.
+// above every window, near the bottom of the main window but never over the dialog's buttons,
+// and goes with the window when it moves. A short notice stays on one line.
 void TestSmallViews::noticeShowsAboveTheDialogThatRaisedIt()
 {
+    QFETCH(QRect, dialogGeometry);
+    QFETCH(bool, atTheBottom);
+    // The application's style sheet pads the bar, as the theme does.
+    qApp->setStyleSheet(u"#MessageBar { padding: 10px 16px; }"_s);
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
     QWidget window;
     window.setGeometry(100, 100, 600, 400);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QDialog dialog(&window);
     dialog.setModal(true);
-    dialog.setGeometry(window.geometry());
+    dialog.setGeometry(dialogGeometry);
+    auto *buttons = new QPushButton(u"Cancel"_s, &dialog);
+    buttons->setGeometry(dialog.width() - 100, dialog.height() - 40, 90, 30);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    widgets::showMessageBar(&dialog, u"Scan failed"_s, std::chrono::seconds(30), widgets::MessageTone::error);
-    QCOMPARE(widgets::currentMessageBarText(&window), u"Scan failed"_s);
+    const QString notice = u"Range Scan finished: 3 devices found on 192.168.1.0/24"_s;
+    widgets::showMessageBar(&dialog, notice, std::chrono::seconds(30), widgets::MessageTone::error);
+    QCOMPARE(widgets::currentMessageBarText(&window), notice);
     auto *bar = window.findChild<QLabel *>(u"MessageBar"_s);
     QVERIFY(bar);
     QTRY_VERIFY(bar->isVisible());
     const QRect shown = bar->geometry();
-    QVERIFY2(window.geometry().contains(shown), qPrintable(u"bar at %1,%2"_s.arg(shown.x()).arg(shown.y())));
-    QVERIFY(shown.bottom() > window.geometry().center().y());
+    const QString where = u"bar at %1,%2 %3x%4"_s.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+    QVERIFY2(bar->screen()->availableGeometry().contains(shown), qPrintable(where));
     QCOMPARE(QGuiApplication::topLevelAt(shown.center()), bar->windowHandle());
+    const QRect button(buttons->mapToGlobal(QPoint(0, 0)), buttons->size());
+    QVERIFY2(!shown.intersects(button), qPrintable(where));
+    if (atTheBottom) {
+        QVERIFY2(window.geometry().contains(shown), qPrintable(where));
+        QVERIFY(shown.bottom() > dialog.geometry().bottom());
+    }
+    QVERIFY2(bar->fontMetrics().horizontalAdvance(notice) <= bar->contentsRect().width(), qPrintable(where));
+    QVERIFY2(bar->contentsRect().height() >= bar->fontMetrics().height(), qPrintable(where));
 
+    dialog.move(dialog.pos() + QPoint(40, 30));
     window.move(window.pos() + QPoint(40, 30));
     QTRY_COMPARE(bar->geometry().topLeft(), shown.topLeft() + QPoint(40, 30));
     // Minimised or hidden with its window: nothing is left floating over the desktop, and a

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void largerAreaKeepsTheIconsSize();
     void disabledLookComesFromTheStyle();
     void colourIsTakenWhenPainted();
+    void turnedIconKeepsItsShape_data();
+    void turnedIconKeepsItsShape();
 };
 
 using namespace Qt::StringLiterals;
@@ -80,6 +82,47 @@ void TestTintedIcon::colourIsTakenWhenPainted()
     QCOMPARE(icon.pixmap(QSize(16, 16), 1.0).toImage(), widgets::iconPixmap(u"power"_s, ink, 16, 1.0).toImage());
     ink = Qt::green;
     QCOMPARE(icon.pixmap(QSize(16, 16), 1.0).toImage(), widgets::iconPixmap(u"power"_s, ink, 16, 1.0).toImage());
+}
+
+void TestTintedIcon::turnedIconKeepsItsShape_data()
+{
+    QTest::addColumn<qreal>("angle");
+    QTest::addColumn<qreal>("zoom");
+    QTest::newRow("quarter turn") << 90.0 << 1.0;
+    QTest::newRow("quarter turn back") << -90.0 << 1.0;
+    QTest::newRow("half turn") << 180.0 << 1.0;
+    QTest::newRow("quarter turn, zoomed") << 90.0 << 2.0;
+}
+
+// A collapsed section turns its chevron a quarter: it stays a chevron, drawn as sharp as the
+// upright one, not a pale square.
+void TestTintedIcon::turnedIconKeepsItsShape()
+{
+    QFETCH(qreal, angle);
+    QFETCH(qreal, zoom);
+    const auto draw = [zoom](qreal turn) {
+        QImage image(QSize(32, 32) * zoom, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(zoom, zoom);
+        painter.translate(16, 16);
+        painter.rotate(turn);
+        widgets::paintIcon(painter, QRectF(-7, -7, 14, 14), u"chevron_down"_s, Qt::black);
+        return image;
+    };
+    const QImage upright = draw(0).transformed(QTransform().rotate(angle));
+    const QImage turned = draw(angle);
+    const auto inked = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        return count;
+    };
+    const int expected = inked(upright);
+    QVERIFY(expected > 0);
+    QVERIFY2(qAbs(inked(turned) - expected) <= expected / 10,
+        qPrintable(u"%1 dark pixels, upright %2"_s.arg(inked(turned)).arg(expected)));
 }
 
 QTEST_MAIN(TestTintedIcon)
