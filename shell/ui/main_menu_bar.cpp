@@ -143,10 +143,13 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
         menu->setAttribute(Qt::WA_PendingResizeEvent, false);
     }
     row->addWidget(m_bar, 1, Qt::AlignVCenter);
+    // The lock stands right after the menus. It is placed by hand over the bar's free width: a
+    // menu bar sized to its hint in a layout loses its items in a right-to-left window.
     if (m_screens.lockButton) {
-        row->addWidget(m_screens.lockButton(this), 0, Qt::AlignVCenter);
-        row->addSpacing(8);
+        m_lockButton = m_screens.lockButton(this);
+        placeLockButton();
     }
+    row->addSpacing(8);
     m_themePicker = new ThemePicker(this);
     row->addWidget(m_themePicker, 0, Qt::AlignVCenter);
 
@@ -361,6 +364,31 @@ void MainMenuBar::placeTitleBadge()
     m_titleBadge->raise();
 }
 
+void MainMenuBar::placeLockButton()
+{
+    if (!m_lockButton)
+        return;
+    // After the last item the bar shows, with the gap the items keep, whichever way the row runs.
+    QRect items;
+    for (QAction *item : m_bar->actions()) {
+        const QRect place = m_bar->actionGeometry(item);
+        if (item->isVisible() && !place.isEmpty())
+            items |= place;
+    }
+    const QSize size = m_lockButton->sizeHint().expandedTo(m_lockButton->minimumSize());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int gap = 8;
+    const QPoint barOrigin = m_bar->mapTo(this, QPoint(0, 0));
+    int x = 0;
+    if (items.isEmpty())
+        x = rtl ? barOrigin.x() + m_bar->width() - size.width() : barOrigin.x();
+    else
+        x = barOrigin.x() + (rtl ? items.left() - gap - size.width() : items.right() + 1 + gap);
+    const int y = (height() - bottomLine - size.height()) / 2;
+    m_lockButton->setGeometry(QRect(QPoint(x, y), size));
+    m_lockButton->raise();
+}
+
 void MainMenuBar::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -377,8 +405,12 @@ bool MainMenuBar::eventFilter(QObject *watched, QEvent *event)
         && (event->type() == QEvent::Polish || event->type() == QEvent::FontChange
             || event->type() == QEvent::StyleChange))
         fitItemsLater();
-    if (watched == m_bar && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    if (watched == m_bar
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::LayoutRequest
+            || event->type() == QEvent::ActionChanged || event->type() == QEvent::LayoutDirectionChange)) {
         QTimer::singleShot(0, this, &MainMenuBar::placeTitleBadge);
+        QTimer::singleShot(0, this, &MainMenuBar::placeLockButton);
+    }
     if (watched == m_help && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
         placeItemBadge();
     return QWidget::eventFilter(watched, event);

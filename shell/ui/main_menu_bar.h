@@ -58,6 +58,7 @@ private:
     void fillHelp();
     void placeTitleBadge();
     void placeItemBadge();
+    void placeLockButton();
 
     ShellActions &m_actions;
     ShellScreens m_screens;
@@ -76,6 +77,7 @@ private:
     int m_unreadBadge = 0;
     QWidget *m_titleBadge = nullptr;
     QWidget *m_itemBadge = nullptr;
+    QWidget *m_lockButton = nullptr;
     QAction *m_myFeedbackItem = nullptr;
 };
 

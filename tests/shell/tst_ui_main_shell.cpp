@@ -131,6 +131,8 @@ private Q_SLOTS:
     void menuItemsReachTheirOperations();
     void recentProjectsMenu();
     void helpMenuFollowsTheFeedbackService();
+    void lockStandsRightAfterTheMenus_data();
+    void lockStandsRightAfterTheMenus();
     void undoFollowsTheHistory();
     void title_data();
     void title();
@@ -498,6 +500,49 @@ void TestMainShell::helpMenuFollowsTheFeedbackService()
     QCOMPARE(labels().size(), 3);
     QCOMPARE(help->title().trimmed(), u"Help"_s);
     QTRY_VERIFY(t.shell.menuBar()->titleBadge()->isVisible());
+}
+
+void TestMainShell::lockStandsRightAfterTheMenus_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+void TestMainShell::lockStandsRightAfterTheMenus()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    shell::ShellScreens screens;
+    screens.about = [](QWidget *) {};
+    screens.lockButton = [](QWidget *parent) {
+        auto *button = new QToolButton(parent);
+        button->setObjectName(u"lockButton"_s);
+        button->setFixedSize(30, 30);
+        return button;
+    };
+    ShellUnderTest t(screens);
+    t.shell.setLayoutDirection(direction);
+    QMenuBar *menus = t.shell.menuBar()->menuBar();
+    auto *lock = t.shell.findChild<QToolButton *>(u"lockButton"_s);
+    QVERIFY(lock);
+    const auto placed = [&] {
+        QRect items;
+        for (QAction *item : menus->actions()) {
+            if (!item->isVisible())
+                continue;
+            const QRect place = menus->actionGeometry(item);
+            if (place.isEmpty())
+                return QString(u"an item is folded away: "_s + item->text());
+            items |= place.translated(menus->mapTo(&t.shell, QPoint(0, 0)));
+        }
+        const QRect button(lock->mapTo(&t.shell, QPoint(0, 0)), lock->size());
+        const int gap = direction == Qt::LeftToRight ? button.left() - items.right() : items.left() - button.right();
+        if (!lock->isVisible() || gap < 1 || gap > 16)
+            return u"menus at %1-%2, the lock at %3-%4"_s.arg(items.left()).arg(items.right()).arg(button.left()).arg(
+                button.right());
+        return QString();
+    };
+    QTRY_COMPARE(placed(), QString());
 }
 
 void TestMainShell::recentProjectsMenu()
