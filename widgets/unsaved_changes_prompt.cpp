@@ -2,6 +2,7 @@
 
 #include "widgets/dialog_kit.h"
 #include "widgets/dialog_wait.h"
+#include "widgets/outside_click.h"
 #include "widgets/theme_roles.h"
 
 #include <QEvent>
@@ -25,6 +26,8 @@ UnsavedChangesPrompt::UnsavedChangesPrompt(const UnsavedPromptWording &wording, 
 {
     setObjectName(u"UnsavedChangesPrompt"_s);
     setModal(true);
+    // A press outside it answers as Cancel does: the project stays open, unsaved.
+    closeOnOutsideClick(this);
     setMinimumWidth(narrowestWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);

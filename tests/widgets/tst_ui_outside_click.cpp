@@ -1,5 +1,8 @@
 #include "widgets/outside_click.h"
 
+#include "widgets/confirm_dialog.h"
+#include "widgets/unsaved_changes_prompt.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +16,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +103,40 @@ private Q_SLOTS:
             QVERIFY(dialog.isVisible());
             QCOMPARE(rejected.size(), 0);
         }
+    }
+
+    // The kit's questions take part by themselves: a press outside answers as Cancel does.
+    void questionsAnswerCancel_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::newRow("confirmation") << u"confirm"_s;
+        QTest::newRow("unsaved changes") << u"unsaved"_s;
+    }
+
+    void questionsAnswerCancel()
+    {
+        QFETCH(QString, question);
+        widgets::UnsavedPromptWording wording;
+        wording.texts = [](const QWidget *) {
+            return widgets::UnsavedPromptTexts { u"Unsaved changes"_s, u"Save first?"_s, u"Cancel"_s, u"Discard"_s,
+                u"Save"_s };
+        };
+        std::unique_ptr<QDialog> dialog;
+        if (question == u"confirm"_s)
+            dialog = std::make_unique<widgets::ConfirmDialog>(
+                u"Delete"_s, u"Delete it?"_s, u"Cancel"_s, u"Delete"_s, m_window);
+        else
+            dialog = std::make_unique<widgets::UnsavedChangesPrompt>(wording, m_window);
+        QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->move(300, 250);
+        pressAt(QPoint(140, 140));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(accepted.size(), 0);
+        if (auto *prompt = qobject_cast<widgets::UnsavedChangesPrompt *>(dialog.get()))
+            QVERIFY(!prompt->choice());
     }
 
     // The press that closes the dialog's open list closes only the list, as anywhere else.
