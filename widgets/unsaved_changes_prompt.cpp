@@ -2,7 +2,6 @@
 
 #include "widgets/dialog_kit.h"
 #include "widgets/dialog_wait.h"
-#include "widgets/outside_click.h"
 #include "widgets/theme_roles.h"
 
 #include <QEvent>
@@ -26,8 +25,6 @@ UnsavedChangesPrompt::UnsavedChangesPrompt(const UnsavedPromptWording &wording, 
 {
     setObjectName(u"UnsavedChangesPrompt"_s);
     setModal(true);
-    // A press outside it answers as Cancel does: the project stays open, unsaved.
-    closeOnOutsideClick(this);
     setMinimumWidth(narrowestWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);

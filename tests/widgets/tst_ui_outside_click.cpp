@@ -105,17 +105,20 @@ private Q_SLOTS:
         }
     }
 
-    // The kit's questions take part by themselves: a press outside answers as Cancel does.
-    void questionsAnswerCancel_data()
+    // The kit's confirmation answers Cancel to a press outside it; the unsaved-changes question
+    // does not take part: a stray click must not decide what happens to the operator's changes.
+    void questionsAnswerOutsidePresses_data()
     {
         QTest::addColumn<QString>("question");
-        QTest::newRow("confirmation") << u"confirm"_s;
-        QTest::newRow("unsaved changes") << u"unsaved"_s;
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("confirmation") << u"confirm"_s << true;
+        QTest::newRow("unsaved changes") << u"unsaved"_s << false;
     }
 
-    void questionsAnswerCancel()
+    void questionsAnswerOutsidePresses()
     {
         QFETCH(QString, question);
+        QFETCH(bool, closes);
         widgets::UnsavedPromptWording wording;
         wording.texts = [](const QWidget *) {
             return widgets::UnsavedPromptTexts { u"Unsaved changes"_s, u"Save first?"_s, u"Cancel"_s, u"Discard"_s,
@@ -132,11 +135,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         dialog->move(300, 250);
         pressAt(QPoint(140, 140));
-        QTRY_VERIFY(!dialog->isVisible());
-        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        if (closes) {
+            QTRY_VERIFY(!dialog->isVisible());
+            QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(dialog->isVisible());
+        }
         QCOMPARE(accepted.size(), 0);
-        if (auto *prompt = qobject_cast<widgets::UnsavedChangesPrompt *>(dialog.get()))
-            QVERIFY(!prompt->choice());
     }
 
     // The press that closes the dialog's open list closes only the list, as anywhere else.
