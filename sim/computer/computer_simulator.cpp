@@ -21,6 +21,7 @@ namespace {
 
 constexpr int bindAttempts = 20;
 constexpr qsizetype magicPacketSize = 102;
+constexpr qint64 maxControlLineBytes = 4096;
 
 std::unique_ptr<QTcpServer> listener(const QString &address, quint16 port)
 {
@@ -258,9 +259,13 @@ void ComputerSimulator::serveControl()
     while (QTcpSocket *socket = m_control->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+            if (!socket->canReadLine()) {
+                // A request is a few words: a peer that sends more without a line end is dropped.
+                if (socket->bytesAvailable() > maxControlLineBytes)
+                    socket->abort();
                 return;
-            socket->write(answer(socket->readLine()) + '\n');
+            }
+            socket->write(answer(socket->readLine(maxControlLineBytes)) + '\n');
             socket->disconnectFromHost();
         });
     }

@@ -25,6 +25,8 @@ namespace {
 
 constexpr qsizetype answerDigits = 32;
 constexpr qint64 floodChunkBytes = 16 * 1024;
+// Far beyond any command line: a peer that sends more without a line end is dropped.
+constexpr qsizetype maxLineBytes = 64 * 1024;
 // A client that reads without end stops getting more here, so a broken one cannot run away.
 constexpr qint64 floodLimitBytes = 64 * 1024 * 1024;
 
@@ -111,21 +113,37 @@ private:
 
     void receive()
     {
-        m_buffer += m_socket->readAll();
+        // Read as much as a line may hold at a time, so that a peer without line ends costs no more.
+        while (m_socket->bytesAvailable() > 0) {
+            m_buffer += m_socket->read(maxLineBytes + 1 - m_buffer.size());
+            if (m_buffer.size() > maxLineBytes && !m_buffer.contains('\r')) {
+                m_buffer.clear();
+                resetConnection(m_socket);
+                return;
+            }
+            if (!takeLines())
+                return;
+        }
+    }
+
+    // Answers every whole line in the buffer; false when the session stops reading.
+    bool takeLines()
+    {
         for (qsizetype end = m_buffer.indexOf('\r'); end >= 0; end = m_buffer.indexOf('\r')) {
             const QByteArray line = m_buffer.left(end);
             m_buffer.remove(0, end + 1);
             const QByteArray reply = m_owner->replyTo(line, m_challenge);
             if (m_owner->m_script.reset == FakeProjector::Reset::afterCommand) {
                 resetConnection(m_socket);
-                return;
+                return false;
             }
             if (m_owner->m_script.endlessReply) {
                 startFlood();
-                return;
+                return false;
             }
             QTimer::singleShot(m_owner->m_script.replyDelay, this, [this, reply] { answer(reply); });
         }
+        return true;
     }
 
     void answer(const QByteArray &reply)

@@ -47,11 +47,13 @@ QByteArray ask(const QString &control, const QString &request)
     if (!socket.waitForConnected(controlWaitMs))
         return {};
     socket.write(request.toLatin1() + '\n');
+    // The answer is one short line: more without a line end is no answer.
+    constexpr qint64 maxAnswerBytes = 64 * 1024;
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(controlWaitMs))
+        if (socket.bytesAvailable() > maxAnswerBytes || !socket.waitForReadyRead(controlWaitMs))
             return {};
     }
-    return socket.readLine().trimmed();
+    return socket.readLine(maxAnswerBytes).trimmed();
 }
 
 void sleepMs(int ms)
