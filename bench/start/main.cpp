@@ -1,7 +1,9 @@
-// Runs itself as a child showing the application's main window, and alternately two programs built
-// from the same code without the application: one shows an empty QMainWindow, the other a window of
-// the same shape as the application's (menu bar, tool row, chips, grid, side panel, a few SVG icons,
-// the application's style sheet and its three Inter faces). Each child prints the monotonic time of
+// Runs itself as a child showing the application's main window, and alternately programs built
+// from the same code without the application: one shows an empty QMainWindow, another a window of
+// the same shape as the application's (menu bar, tool row, chips, status counters, group chips,
+// grid, side panel, a few SVG icons, the application's style sheet, its Inter faces in the sizes
+// the first frame shows and the fonts that back them for the user's language), and the same
+// window again with QtNetwork loaded at start. Each child prints the monotonic time of
 // its window's first paint, its resident memory then and whether QtNetwork was loaded by then; the
 // parent reads the time from just before it started the child. Rounds of the three are interleaved,
 // offscreen and, when there is an X display, on it. Under callgrind, when valgrind is installed,
@@ -24,6 +26,7 @@
 #endif
 
 #ifdef BENCH_REFERENCE_WINDOW
+#include "l10n/app_locale.h"
 #include "shell/theme.h"
 
 #include <QDockWidget>
@@ -53,6 +56,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +117,80 @@ private:
 };
 
 #ifdef BENCH_REFERENCE_WINDOW
+QFont sized(const QFont &base, int pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+// The counters above the canvas: a coloured dot and a count each, in the 12-pixel type.
+class StatusLine : public QWidget {
+public:
+    StatusLine() { setFixedHeight(28); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().button());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(sized(font(), 12));
+        const QColor dots[] = { QColor(0x607d8b), QColor(0x4caf50), QColor(0x9e9e9e), QColor(0xff9800) };
+        const QString texts[] = { u"Projectors: 0"_s, u"Online: 0"_s, u"Offline: 0"_s, u"Warnings: 0"_s };
+        int x = 16;
+        for (int i = 0; i < 4; ++i) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(dots[i]);
+            painter.drawEllipse(QRectF(x, height() / 2 - 4, 8, 8));
+            x += 14;
+            painter.setPen(palette().color(QPalette::WindowText));
+            const int w = painter.fontMetrics().horizontalAdvance(texts[i]);
+            painter.drawText(QRect(x, 0, w, height()), Qt::AlignVCenter, texts[i]);
+            x += w + 16;
+        }
+    }
+};
+
+// The group filter row: chips with an 11-pixel label and a 10-pixel count badge, and the
+// selection count in the 11-pixel semibold type.
+class GroupRow : public QWidget {
+public:
+    GroupRow() { setFixedHeight(34); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont label = sized(font(), 11);
+        const QFont count = sized(font(), 10);
+        const QColor text = palette().color(QPalette::WindowText);
+        int x = 12;
+        for (const auto &[name, n] : { std::pair { u"All"_s, 500 }, { u"Stage"_s, 320 }, { u"Foyer"_s, 180 } }) {
+            const int labelWidth = QFontMetrics(label).horizontalAdvance(name);
+            const QString number = QString::number(n);
+            const int countWidth = QFontMetrics(count).horizontalAdvance(number) + 10;
+            const QRectF chip(x, 3, 12 + 8 + 6 + labelWidth + 6 + countWidth + 12, 28);
+            painter.setPen(palette().color(QPalette::Mid));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(chip, 14, 14);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0x9e9e9e));
+            painter.drawEllipse(QRectF(x + 12, 13, 8, 8));
+            painter.setPen(text);
+            painter.setFont(label);
+            painter.drawText(QRectF(x + 26, 3, labelWidth, 28), Qt::AlignVCenter, name);
+            painter.setFont(count);
+            painter.drawText(QRectF(x + 32 + labelWidth, 3, countWidth, 28), Qt::AlignCenter, number);
+            x += int(chip.width()) + 8;
+        }
+        painter.setFont(sized(font(), 11, QFont::DemiBold));
+        painter.drawText(rect().adjusted(0, 0, -12, 0), Qt::AlignVCenter | Qt::AlignRight, u"0 selected"_s);
+    }
+};
+
 // The empty canvas a project starts on: grid lines every 20 pixels.
 class GridArea : public QWidget {
 public:
@@ -141,7 +219,10 @@ private:
 // A window of the application's shape on the same libraries: what such a window costs anyway.
 void buildReferenceWindow(QMainWindow &window)
 {
-    const shell::AppTheme theme = shell::buildAppTheme(0, {});
+    // The fonts that back Inter for the user's language, as the application asks for them.
+    const QList<l10n::AppLocale> preferred = l10n::systemPreferredLocales();
+    const shell::AppTheme theme = shell::buildAppTheme(
+        0, l10n::localeFontFallbacks(preferred.isEmpty() ? l10n::AppLocale { u"en"_s, {}, {} } : preferred.first()));
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     qApp->setStyleSheet(theme.styleSheet);
@@ -173,6 +254,8 @@ void buildReferenceWindow(QMainWindow &window)
     }
     chips->addStretch();
     column->addLayout(chips);
+    column->addWidget(new StatusLine);
+    column->addWidget(new GroupRow);
 
     auto *grid = new GridArea(theme.scheme.lineColor);
     column->addWidget(grid, 1);
@@ -327,6 +410,7 @@ int main(int argc, char *argv[])
     // The other windows come from programs that do not load the application's library.
     const QString emptyProgram = QStringLiteral(BENCH_EMPTY_PROGRAM);
     const QString referenceProgram = QStringLiteral(BENCH_REFERENCE_PROGRAM);
+    const QString referenceNetworkProgram = QStringLiteral(BENCH_REFERENCE_NETWORK_PROGRAM);
     const QString venueProgram = QStringLiteral(BENCH_VENUE_PROGRAM);
 
     QTemporaryDir platformDir;
@@ -346,14 +430,16 @@ int main(int argc, char *argv[])
         QString program;
         QString mode;
     } windows[] = { { "application", program, u"app"_s }, { "empty QMainWindow", emptyProgram, u"empty"_s },
-        { "same-shaped reference", referenceProgram, u"reference"_s } };
+        { "same-shaped reference", referenceProgram, u"reference"_s },
+        { "reference + QtNetwork", referenceNetworkProgram, u"reference"_s } };
+    constexpr int windowCount = int(std::size(windows));
 
     for (const auto &[platformName, platform] : platforms) {
-        std::vector<double> ms[3], mb[3];
-        bool network[3] = {};
+        std::vector<double> ms[windowCount], mb[windowCount];
+        bool network[windowCount] = {};
         for (int run = 0; run < runs; ++run) {
             std::printf("  %s, run %d:", qPrintable(platformName), run + 1);
-            for (int w = 0; w < 3; ++w) {
+            for (int w = 0; w < windowCount; ++w) {
                 Figure figure;
                 if (!runChild(windows[w].program, windows[w].mode, platform, figure)) {
                     std::fprintf(stderr, "\nthe %s did not show its window\n", windows[w].name);
@@ -367,26 +453,30 @@ int main(int argc, char *argv[])
             std::printf("\n");
         }
         std::printf("%s, start to the first painted window (median of %d):\n", qPrintable(platformName), runs);
-        for (int w = 0; w < 3; ++w)
+        for (int w = 0; w < windowCount; ++w)
             std::printf("  %-22s %5.0f ms  %5.1f MB  QtNetwork loaded by then: %s\n", windows[w].name, median(ms[w]),
                 median(mb[w]), network[w] ? "yes" : "no");
         std::printf("  application / empty window:     time %.2fx, memory %.2fx\n", median(ms[0]) / median(ms[1]),
             median(mb[0]) / median(mb[1]));
         std::printf("  application / reference window: time %.2fx, memory %.2fx   [target <= 1.15x]\n",
             median(ms[0]) / median(ms[2]), median(mb[0]) / median(mb[2]));
+        std::printf("  QtNetwork loaded before the first paint: time %.2fx, memory %+.1f MB\n",
+            median(ms[3]) / median(ms[2]), median(mb[3]) - median(mb[2]));
     }
 
     if (!bench::haveValgrind()) {
         std::printf("instructions to the first paint: valgrind is not installed (apt-get install valgrind)\n");
     } else {
-        double instructions[3] = {};
-        for (int w = 0; w < 3; ++w)
+        double instructions[windowCount] = {};
+        for (int w = 0; w < windowCount; ++w)
             instructions[w] = instructionsToFirstPaint(windows[w].program, windows[w].mode, offscreen);
         std::printf("instructions to the first paint, offscreen (callgrind):\n");
-        for (int w = 0; w < 3; ++w)
+        for (int w = 0; w < windowCount; ++w)
             std::printf("  %-22s %8.1f M\n", windows[w].name, instructions[w] / 1e6);
         std::printf("  application / empty window %.2fx; application / reference window %.2fx   [target <= 1.15x]\n",
             instructions[0] / instructions[1], instructions[0] / instructions[2]);
+        std::printf("  QtNetwork loaded before the first paint: %+.1f M (%.1f %% of the reference's start)\n",
+            (instructions[3] - instructions[2]) / 1e6, 100 * (instructions[3] - instructions[2]) / instructions[2]);
     }
 
     for (const auto &[platformName, platform] : platforms) {
