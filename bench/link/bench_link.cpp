@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -29,7 +28,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int rounds = 20;
-const int serverThreads = qEnvironmentVariableIntValue("SRV") ? qEnvironmentVariableIntValue("SRV") : 2;
+// Two, so that the server keeps up with either client at 50 in flight (its busy share is printed).
+constexpr int serverThreads = 2;
 constexpr int sequentialPerRound = 300;
 constexpr int inFlight = 50;
 constexpr int inFlightPerRound = 2000;
@@ -44,14 +44,6 @@ constexpr double inFlightP99Target = 2.0;
 const QString host = u"127.0.0.1"_s;
 const QString command = u"QPW"_s;
 
-// CPU time of the calling thread: unlike the wall time, hardly moved by other load on the machine.
-double threadCpuSeconds()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -65,7 +57,9 @@ struct Round {
     std::vector<double> micros; // per exchange
     double seconds = 0; // wall time of the round
     double cpuSeconds = 0; // CPU time of the client's thread
+    double waitedSeconds = 0; // the client's thread ready to run, waiting for a CPU
     double serverBusy = 0; // the busiest server thread's share of the round
+    double serverWaitedSeconds = 0; // the server's threads waiting for a CPU, together
     int failures = 0;
 
     double median() const { return percentile(micros, 0.5); }
@@ -76,15 +70,20 @@ struct Round {
 Round measure(const bench::MinimalServer &server, const std::function<int(std::vector<double> &)> &work)
 {
     Round round;
-    const std::vector<double> serverCpu = server.cpuSeconds();
-    const double cpu = threadCpuSeconds();
+    const auto serverBefore = server.threadTimes();
+    const auto before = bench::threadTimes();
     const auto begin = Clock::now();
     round.failures = work(round.micros);
     round.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    round.cpuSeconds = threadCpuSeconds() - cpu;
-    const std::vector<double> serverCpuAfter = server.cpuSeconds();
-    for (std::size_t i = 0; i < serverCpu.size(); ++i)
-        round.serverBusy = std::max(round.serverBusy, (serverCpuAfter[i] - serverCpu[i]) / round.seconds);
+    const auto after = bench::threadTimes();
+    const auto serverAfter = server.threadTimes();
+    round.cpuSeconds = after.cpuSeconds - before.cpuSeconds;
+    round.waitedSeconds = after.waitedSeconds - before.waitedSeconds;
+    for (std::size_t i = 0; i < serverBefore.size(); ++i) {
+        round.serverBusy
+            = std::max(round.serverBusy, (serverAfter[i].cpuSeconds - serverBefore[i].cpuSeconds) / round.seconds);
+        round.serverWaitedSeconds += serverAfter[i].waitedSeconds - serverBefore[i].waitedSeconds;
+    }
     return round;
 }
 
@@ -164,6 +163,20 @@ struct Series {
             cpu += round.cpuSeconds;
         return cpu * 1e6 / exchanges();
     }
+    double waitedMs() const
+    {
+        double waited = 0;
+        for (const auto &round : rounds)
+            waited += round.waitedSeconds;
+        return waited * 1e3;
+    }
+    double serverWaitedMs() const
+    {
+        double waited = 0;
+        for (const auto &round : rounds)
+            waited += round.serverWaitedSeconds;
+        return waited * 1e3;
+    }
     // The server's busiest round: near 100 % it, not the client, sets the pace.
     double serverBusiest() const
     {
@@ -194,10 +207,10 @@ void printSpread(const char *name, const Spread &s, const char *unit)
 void printClient(const char *name, const Series &series)
 {
     const auto all = series.all();
-    std::printf("  %-30s median %8.1f us   p99 %8.1f us   %7.0f exchanges/s   CPU %5.1f us/exchange   server busy "
-                "<= %3.0f %%   failures %d\n",
+    std::printf("  %-18s median %7.1f us  p99 %7.1f us  %6.0f exchanges/s  CPU %5.1f us/exchange  server busy <= %3.0f "
+                "%%  waited for a CPU: client %5.1f ms, server %5.1f ms  failures %d\n",
         name, percentile(all, 0.5), percentile(all, 0.99), series.rate(), series.cpuMicros(),
-        100 * series.serverBusiest(), series.failures());
+        100 * series.serverBusiest(), series.waitedMs(), series.serverWaitedMs(), series.failures());
 }
 
 const char *verdict(bool met)
@@ -218,16 +231,20 @@ int timeWaitCount(std::uint16_t port, const char *side)
 
 int main(int argc, char *argv[])
 {
-    // The dispatcher the application runs on Linux, unless the caller chose one.
-    const bool dispatcherChosenHere = qEnvironmentVariableIsEmpty("QT_NO_GLIB");
+    // The dispatcher the application runs on Linux, unless the caller chose one (QT_NO_GLIB= with
+    // no value runs the glib one).
+    const bool dispatcherChosenHere = !qEnvironmentVariableIsSet("QT_NO_GLIB");
     if (dispatcherChosenHere)
         qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
     const core::ProjectorLink link;
 
-    std::printf("ProjectorLink::exchange on loopback against bare clients, %d interleaved rounds; event dispatcher %s%s\n",
-        rounds, QAbstractEventDispatcher::instance()->metaObject()->className(),
+    std::printf("ProjectorLink::exchange on loopback against bare clients, %d interleaved rounds, a server of %d "
+                "threads; event dispatcher %s%s\n",
+        rounds, serverThreads, QAbstractEventDispatcher::instance()->metaObject()->className(),
         dispatcherChosenHere ? " (QT_NO_GLIB=1 set by the bench)" : " (as the environment chose)");
+    std::printf("(\"waited for a CPU\": time the threads were ready to run while other load on the machine ran, "
+                "summed over the rounds; it lands on the latencies, the p99 most)\n");
 
     Series bare;
     Series sequential;

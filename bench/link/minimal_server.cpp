@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -10,8 +9,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -46,7 +45,25 @@ bool readLine(int fd)
     }
 }
 
+ThreadTimes schedulerTimes(const std::string &path)
+{
+    ThreadTimes times;
+    if (FILE *file = std::fopen(path.c_str(), "r")) {
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2)
+            times = { double(running) / 1e9, double(waiting) / 1e9 };
+        std::fclose(file);
+    }
+    return times;
+}
+
 } // namespace
+
+ThreadTimes threadTimes()
+{
+    return schedulerTimes("/proc/thread-self/schedstat");
+}
 
 MinimalServer::MinimalServer(Closes closes, int threads)
     : m_closes(closes)
@@ -78,6 +95,11 @@ MinimalServer::MinimalServer(Closes closes, int threads)
     // Started only once every listener is there, so that none misses its share.
     for (auto &worker : m_workers)
         worker.thread = std::thread([this, &worker] { run(worker); });
+    // Their times are asked from the start.
+    for (const auto &worker : m_workers) {
+        while (worker.id == 0)
+            std::this_thread::yield();
+    }
 }
 
 MinimalServer::~MinimalServer()
@@ -93,23 +115,17 @@ MinimalServer::~MinimalServer()
     ::close(m_wake);
 }
 
-std::vector<double> MinimalServer::cpuSeconds() const
+std::vector<ThreadTimes> MinimalServer::threadTimes() const
 {
-    std::vector<double> seconds;
-    for (const auto &worker : m_workers) {
-        clockid_t clock {};
-        timespec used {};
-        if (::pthread_getcpuclockid(const_cast<std::thread &>(worker.thread).native_handle(), &clock) != 0
-            || ::clock_gettime(clock, &used) != 0)
-            seconds.push_back(0);
-        else
-            seconds.push_back(double(used.tv_sec) + double(used.tv_nsec) / 1e9);
-    }
-    return seconds;
+    std::vector<ThreadTimes> times;
+    for (const auto &worker : m_workers)
+        times.push_back(schedulerTimes("/proc/self/task/" + std::to_string(worker.id) + "/schedstat"));
+    return times;
 }
 
-void MinimalServer::run(const Worker &worker)
+void MinimalServer::run(Worker &worker)
 {
+    worker.id = int(::gettid());
     // Per connection: whether its reply has gone out.
     std::unordered_map<int, bool> answered;
     epoll_event events[64];

@@ -7,6 +7,16 @@
 
 namespace bench {
 
+// What the scheduler says of a thread: its time on a CPU, and its time ready to run but waiting
+// for one (what other load on the machine took from it).
+struct ThreadTimes {
+    double cpuSeconds = 0;
+    double waitedSeconds = 0;
+};
+
+// Of the calling thread; zeros where the system does not tell.
+ThreadTimes threadTimes();
+
 // The least a projector does, with epoll: greet, read one command line, answer one line. It either
 // hangs up after answering or waits for the client to hang up first. It runs on threads of its own,
 // each with its own listener on the same port (the kernel spreads the connections over them), so
@@ -22,16 +32,18 @@ public:
     MinimalServer &operator=(const MinimalServer &) = delete;
 
     std::uint16_t port() const { return m_port; }
-    // CPU time each of its threads has used so far: against the wall time of a phase, how busy it was.
-    std::vector<double> cpuSeconds() const;
+    // Each of its threads' times so far: against the wall time of a phase, how busy it was and
+    // how long it was kept from running.
+    std::vector<ThreadTimes> threadTimes() const;
 
 private:
     struct Worker {
         int listener = -1;
         int epoll = -1;
+        std::atomic<int> id { 0 };
         std::thread thread;
     };
-    void run(const Worker &worker);
+    void run(Worker &worker);
 
     Closes m_closes;
     int m_wake = -1;
