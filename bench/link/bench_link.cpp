@@ -13,7 +13,9 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -218,6 +220,15 @@ const char *verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
+// The machine's load averages over 1, 5 and 15 minutes, as the kernel reports them.
+QByteArray loadAverages()
+{
+    QFile file(u"/proc/loadavg"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readLine().split(' ').mid(0, 3).join(' ');
+}
+
 int timeWaitCount(std::uint16_t port, const char *side)
 {
     QProcess ss;
@@ -243,6 +254,7 @@ int main(int argc, char *argv[])
                 "threads; event dispatcher %s%s\n",
         rounds, serverThreads, QAbstractEventDispatcher::instance()->metaObject()->className(),
         dispatcherChosenHere ? " (QT_NO_GLIB=1 set by the bench)" : " (as the environment chose)");
+    std::printf("load averages before the run: %s on %d CPUs\n", loadAverages().constData(), QThread::idealThreadCount());
     std::printf("(\"waited for a CPU\": time the threads were ready to run while other load on the machine ran, "
                 "summed over the rounds; it lands on the latencies, the p99 most)\n");
 
@@ -292,6 +304,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    std::printf("load averages after the measured rounds: %s\n", loadAverages().constData());
     std::printf("One exchange at a time, %d per client and round\n", sequentialPerRound);
     printClient("C blocking client", bare);
     printClient("ProjectorLink", sequential);
@@ -335,7 +348,7 @@ int main(int argc, char *argv[])
     {
         bench::LatenessProbe probe;
         const bench::Lateness idle = bench::idleLateness(probe, idleProbeMs);
-        bench::MinimalServer server(bench::MinimalServer::Closes::server);
+        bench::MinimalServer server(bench::MinimalServer::Closes::server, serverThreads);
         std::vector<double> micros;
         probe.start();
         const int failures = runLink(link, server.port(), inFlight, latenessExchanges, micros);
