@@ -1,8 +1,11 @@
 // ProjectorLink::exchange on loopback against two floors talking to the same minimal server: a
-// bare blocking client for one exchange at a time, and a bare epoll client for 50 in flight. The
-// clients take turns in interleaved rounds (which goes first alternates) and every figure is a
-// ratio within one run. The server runs on its own thread; its busy share is printed, since a
-// saturated server would queue both clients alike and hide the difference.
+// bare blocking client for one exchange at a time, and a bare epoll client for 50 in flight, each
+// exchange timed on its own. Every figure is a ratio within one run, over interleaved rounds (one
+// exchange at a time in short blocks taking turns, the in-flight rounds in alternating order).
+// The server runs on threads of its own and prints how busy it was: a saturated server would
+// queue both clients alike and hide the difference. Beside each client stands the time its
+// threads and the server's waited for a CPU: on a loaded machine that, not the client, makes a
+// round's tail.
 //
 // Apart from the measured rounds: the lateness of a 1 ms UI-loop timer while exchanges run (the
 // timer would otherwise add to the latencies it sits beside), and the TIME_WAIT sockets left behind.
@@ -20,7 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -33,6 +35,7 @@ constexpr int rounds = 20;
 // Two, so that the server keeps up with either client at 50 in flight (its busy share is printed).
 constexpr int serverThreads = 2;
 constexpr int sequentialPerRound = 300;
+constexpr int sequentialBlock = 50;
 constexpr int inFlight = 50;
 constexpr int inFlightPerRound = 2000;
 constexpr int warmUpExchanges = 500;
@@ -68,25 +71,24 @@ struct Round {
     double p99() const { return percentile(micros, 0.99); }
 };
 
-// Times `work` as one round; `work` adds the exchanges' times and returns its failures.
-Round measure(const bench::MinimalServer &server, const std::function<int(std::vector<double> &)> &work)
+// Times `work` as part of `round`; `work` adds the exchanges' times and returns its failures.
+void measure(const bench::MinimalServer &server, Round &round, const std::function<int(std::vector<double> &)> &work)
 {
-    Round round;
     const auto serverBefore = server.threadTimes();
     const auto before = bench::threadTimes();
     const auto begin = Clock::now();
-    round.failures = work(round.micros);
-    round.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    round.failures += work(round.micros);
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     const auto after = bench::threadTimes();
     const auto serverAfter = server.threadTimes();
-    round.cpuSeconds = after.cpuSeconds - before.cpuSeconds;
-    round.waitedSeconds = after.waitedSeconds - before.waitedSeconds;
+    round.seconds += seconds;
+    round.cpuSeconds += after.cpuSeconds - before.cpuSeconds;
+    round.waitedSeconds += after.waitedSeconds - before.waitedSeconds;
     for (std::size_t i = 0; i < serverBefore.size(); ++i) {
         round.serverBusy
-            = std::max(round.serverBusy, (serverAfter[i].cpuSeconds - serverBefore[i].cpuSeconds) / round.seconds);
+            = std::max(round.serverBusy, (serverAfter[i].cpuSeconds - serverBefore[i].cpuSeconds) / seconds);
         round.serverWaitedSeconds += serverAfter[i].waitedSeconds - serverBefore[i].waitedSeconds;
     }
-    return round;
 }
 
 int runBare(std::uint16_t port, int count, std::vector<double> &micros)
@@ -265,21 +267,40 @@ int main(int argc, char *argv[])
     {
         bench::MinimalServer server(bench::MinimalServer::Closes::server, serverThreads);
         const std::uint16_t port = server.port();
-        const auto bareRound = [&] {
-            bare.rounds.push_back(
-                measure(server, [&](auto &micros) { return runBare(port, sequentialPerRound, micros); }));
-        };
-        const auto sequentialRound = [&] {
-            sequential.rounds.push_back(
-                measure(server, [&](auto &micros) { return runLink(link, port, 1, sequentialPerRound, micros); }));
+        // One exchange at a time: the two clients alternate in short blocks, so that a spell of load
+        // on the machine falls on both.
+        const auto sequentialRound = [&](int round) {
+            Round bareRound;
+            Round linkRound;
+            for (int block = 0; block < sequentialPerRound / sequentialBlock; ++block) {
+                const auto bareBlock = [&] {
+                    measure(server, bareRound, [&](auto &micros) { return runBare(port, sequentialBlock, micros); });
+                };
+                const auto linkBlock = [&] {
+                    measure(server, linkRound,
+                        [&](auto &micros) { return runLink(link, port, 1, sequentialBlock, micros); });
+                };
+                if ((round + block) % 2 == 0) {
+                    bareBlock();
+                    linkBlock();
+                } else {
+                    linkBlock();
+                    bareBlock();
+                }
+            }
+            bare.rounds.push_back(std::move(bareRound));
+            sequential.rounds.push_back(std::move(linkRound));
         };
         const auto epollRound = [&] {
-            epoll.rounds.push_back(measure(server,
-                [&](auto &micros) { return bench::bareExchangesInFlight(port, inFlightPerRound, inFlight, micros); }));
+            Round round;
+            measure(server, round,
+                [&](auto &micros) { return bench::bareExchangesInFlight(port, inFlightPerRound, inFlight, micros); });
+            epoll.rounds.push_back(std::move(round));
         };
         const auto parallelRound = [&] {
-            parallel.rounds.push_back(measure(
-                server, [&](auto &micros) { return runLink(link, port, inFlight, inFlightPerRound, micros); }));
+            Round round;
+            measure(server, round, [&](auto &micros) { return runLink(link, port, inFlight, inFlightPerRound, micros); });
+            parallel.rounds.push_back(std::move(round));
         };
 
         // Every path warmed up before anything counts.
@@ -290,22 +311,20 @@ int main(int argc, char *argv[])
         runLink(link, port, inFlight, warmUpExchanges, warmUp);
 
         for (int round = 0; round < rounds; ++round) {
+            sequentialRound(round);
             if (round % 2 == 0) {
-                bareRound();
-                sequentialRound();
                 epollRound();
                 parallelRound();
             } else {
                 parallelRound();
                 epollRound();
-                sequentialRound();
-                bareRound();
             }
         }
     }
 
     std::printf("load averages after the measured rounds: %s\n", loadAverages().constData());
-    std::printf("One exchange at a time, %d per client and round\n", sequentialPerRound);
+    std::printf("One exchange at a time, %d per client and round, in blocks of %d taking turns\n", sequentialPerRound,
+        sequentialBlock);
     printClient("C blocking client", bare);
     printClient("ProjectorLink", sequential);
     std::vector<double> bareMedians;
