@@ -10,6 +10,7 @@
 // Apart from the measured rounds: the lateness of a 1 ms UI-loop timer while exchanges run (the
 // timer would otherwise add to the latencies it sits beside), and the TIME_WAIT sockets left behind.
 #include "bench/common/lateness_probe.h"
+#include "bench/common/spread.h"
 #include "bench/link/minimal_server.h"
 #include "core/projector_link.h"
 
@@ -104,7 +105,8 @@ int runBare(std::uint16_t port, int count, std::vector<double> &micros)
     return failures;
 }
 
-QCoro::Task<void> worker(const core::ProjectorLink &link, int port, int count, std::vector<double> &micros, int &failures)
+QCoro::Task<void> worker(
+    const core::ProjectorLink &link, int port, int count, std::vector<double> &micros, int &failures)
 {
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
@@ -191,21 +193,30 @@ struct Series {
     }
 };
 
-struct Spread {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return { values.front(), values[values.size() / 2], values.back() };
-}
-
-void printSpread(const char *name, const Spread &s, const char *unit)
+void printSpread(const char *name, const bench::Spread &s, const char *unit)
 {
     std::printf("  %-34s min %8.2f   median %8.2f   max %8.2f %s\n", name, s.min, s.median, s.max, unit);
+}
+
+// A figure of each round for the floor and for the link, and the link's over the floor's; returns
+// the spread of those ratios.
+bench::Spread printPerRound(const char *figure, const char *floorName, const Series &floor, const Series &link,
+    double (Round::*of)() const, double scale, const char *unit)
+{
+    std::vector<double> floors;
+    std::vector<double> links;
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < floor.rounds.size(); ++round) {
+        floors.push_back((floor.rounds[round].*of)() * scale);
+        links.push_back((link.rounds[round].*of)() * scale);
+        ratios.push_back(links.back() / floors.back());
+    }
+    const auto name = [figure](const char *client) { return QByteArray(figure) + " per round, " + client; };
+    printSpread(name(floorName).constData(), bench::spreadOf(floors), unit);
+    printSpread(name("ProjectorLink").constData(), bench::spreadOf(links), unit);
+    const bench::Spread spread = bench::spreadOf(ratios);
+    printSpread("ratio per round", spread, "x");
+    return spread;
 }
 
 void printClient(const char *name, const Series &series)
@@ -256,7 +267,8 @@ int main(int argc, char *argv[])
                 "threads; event dispatcher %s%s\n",
         rounds, serverThreads, QAbstractEventDispatcher::instance()->metaObject()->className(),
         dispatcherChosenHere ? " (QT_NO_GLIB=1 set by the bench)" : " (as the environment chose)");
-    std::printf("load averages before the run: %s on %d CPUs\n", loadAverages().constData(), QThread::idealThreadCount());
+    std::printf(
+        "load averages before the run: %s on %d CPUs\n", loadAverages().constData(), QThread::idealThreadCount());
     std::printf("(\"waited for a CPU\": time the threads were ready to run while other load on the machine ran, "
                 "summed over the rounds; it lands on the latencies, the p99 most)\n");
 
@@ -299,7 +311,8 @@ int main(int argc, char *argv[])
         };
         const auto parallelRound = [&] {
             Round round;
-            measure(server, round, [&](auto &micros) { return runLink(link, port, inFlight, inFlightPerRound, micros); });
+            measure(
+                server, round, [&](auto &micros) { return runLink(link, port, inFlight, inFlightPerRound, micros); });
             parallel.rounds.push_back(std::move(round));
         };
 
@@ -327,40 +340,20 @@ int main(int argc, char *argv[])
         sequentialBlock);
     printClient("C blocking client", bare);
     printClient("ProjectorLink", sequential);
-    std::vector<double> bareMedians;
-    std::vector<double> linkMedians;
-    std::vector<double> medianRatios;
-    for (int round = 0; round < rounds; ++round) {
-        bareMedians.push_back(bare.rounds[std::size_t(round)].median());
-        linkMedians.push_back(sequential.rounds[std::size_t(round)].median());
-        medianRatios.push_back(linkMedians.back() / bareMedians.back());
-    }
-    printSpread("median per round, C blocking", spread(bareMedians), "us");
-    printSpread("median per round, ProjectorLink", spread(linkMedians), "us");
-    printSpread("ratio per round", spread(medianRatios), "x");
+    const bench::Spread medianRatios = printPerRound("median", "C blocking", bare, sequential, &Round::median, 1, "us");
     const double oneExchange = percentile(sequential.all(), 0.5) / percentile(bare.all(), 0.5);
     std::printf("  one exchange / C blocking (medians of the run): %.2fx  (target <= %.1fx: %s; worst round %.2fx)\n",
-        oneExchange, oneExchangeTarget, verdict(oneExchange <= oneExchangeTarget), spread(medianRatios).max);
+        oneExchange, oneExchangeTarget, verdict(oneExchange <= oneExchangeTarget), medianRatios.max);
     std::printf("  CPU per exchange / C blocking's:                %.2fx\n", sequential.cpuMicros() / bare.cpuMicros());
 
     std::printf("%d exchanges in flight, %d per client and round (each finished exchange starts the next)\n", inFlight,
         inFlightPerRound);
     printClient("epoll client", epoll);
     printClient("ProjectorLink", parallel);
-    std::vector<double> epollP99s;
-    std::vector<double> linkP99s;
-    std::vector<double> p99Ratios;
-    for (int round = 0; round < rounds; ++round) {
-        epollP99s.push_back(epoll.rounds[std::size_t(round)].p99() / 1000);
-        linkP99s.push_back(parallel.rounds[std::size_t(round)].p99() / 1000);
-        p99Ratios.push_back(linkP99s.back() / epollP99s.back());
-    }
-    printSpread("p99 per round, epoll", spread(epollP99s), "ms");
-    printSpread("p99 per round, ProjectorLink", spread(linkP99s), "ms");
-    printSpread("ratio per round", spread(p99Ratios), "x");
+    const bench::Spread p99Ratios = printPerRound("p99", "epoll", epoll, parallel, &Round::p99, 1e-3, "ms");
     const double inFlightP99 = percentile(parallel.all(), 0.99) / percentile(epoll.all(), 0.99);
     std::printf("  p99 / epoll's p99 (all rounds):                 %.2fx  (target <= %.1fx: %s; worst round %.2fx)\n",
-        inFlightP99, inFlightP99Target, verdict(inFlightP99 <= inFlightP99Target), spread(p99Ratios).max);
+        inFlightP99, inFlightP99Target, verdict(inFlightP99 <= inFlightP99Target), p99Ratios.max);
     std::printf("  rate / epoll's: %.2fx   CPU per exchange / epoll's: %.2fx\n", parallel.rate() / epoll.rate(),
         parallel.cpuMicros() / epoll.cpuMicros());
 
