@@ -35,6 +35,8 @@ namespace {
 constexpr int rounds = 20;
 // Two, so that the server keeps up with either client at 50 in flight (its busy share is printed).
 constexpr int serverThreads = 2;
+// A server thread busy this much of a round was the bottleneck.
+constexpr double serverBoundShare = 0.9;
 constexpr int sequentialPerRound = 300;
 constexpr int sequentialBlock = 50;
 constexpr int inFlight = 50;
@@ -226,6 +228,8 @@ void printClient(const char *name, const Series &series)
                 "%%  waited for a CPU: client %5.1f ms, server %5.1f ms  failures %d\n",
         name, percentile(all, 0.5), percentile(all, 0.99), series.rate(), series.cpuMicros(),
         100 * series.serverBusiest(), series.waitedMs(), series.serverWaitedMs(), series.failures());
+    if (series.serverBusiest() >= serverBoundShare)
+        std::printf("  %-18s (in its busiest round the server, not the client, set the pace)\n", "");
 }
 
 const char *verdict(bool met)
