@@ -8,7 +8,8 @@
 // round's tail.
 //
 // Apart from the measured rounds: the lateness of a 1 ms UI-loop timer while exchanges run (the
-// timer would otherwise add to the latencies it sits beside), and the TIME_WAIT sockets left behind.
+// timer would otherwise add to the latencies it sits beside), and the TIME_WAIT sockets left behind
+// (counted first, before the rounds fill the machine's table of them).
 #include "bench/common/lateness_probe.h"
 #include "bench/common/spread.h"
 #include "bench/link/minimal_server.h"
@@ -255,6 +256,42 @@ int timeWaitCount(std::uint16_t port, const char *side)
     return int(ss.readAllStandardOutput().count('\n'));
 }
 
+// The number after `key` in a file of /proc, or its first number when no key is given; -1 when missing.
+int procNumber(const QString &path, QByteArrayView key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> words = file.readAll().simplified().split(' ');
+    if (key.isEmpty())
+        return words.value(0).toInt();
+    const qsizetype at = words.indexOf(key.toByteArray());
+    return at < 0 ? -1 : words.value(at + 1).toInt();
+}
+
+struct TimeWait {
+    int machineBefore = 0;
+    int machineLimit = 0;
+    QList<QByteArray> lines;
+};
+
+TimeWait countTimeWait(const core::ProjectorLink &link)
+{
+    TimeWait result;
+    result.machineBefore = procNumber(u"/proc/net/sockstat"_s, "tw");
+    result.machineLimit = procNumber(u"/proc/sys/net/ipv4/tcp_max_tw_buckets"_s, {});
+    for (const auto closes : { bench::MinimalServer::Closes::server, bench::MinimalServer::Closes::client }) {
+        bench::MinimalServer server(closes);
+        std::vector<double> micros;
+        const int failures = runLink(link, server.port(), inFlight, timeWaitExchanges, micros);
+        result.lines.append(QString::asprintf("  %-28s client side %5d   server side %5d   failures %d",
+            closes == bench::MinimalServer::Closes::server ? "server hangs up first:" : "client hangs up first:",
+            timeWaitCount(server.port(), "dport"), timeWaitCount(server.port(), "sport"), failures)
+                                .toLatin1());
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -275,6 +312,10 @@ int main(int argc, char *argv[])
         "load averages before the run: %s on %d CPUs\n", loadAverages().constData(), QThread::idealThreadCount());
     std::printf("(\"waited for a CPU\": time the threads were ready to run while other load on the machine ran, "
                 "summed over the rounds; it lands on the latencies, the p99 most)\n");
+
+    // Counted before the measured rounds, whose hundred thousand exchanges nearly fill the machine's
+    // table of TIME_WAIT sockets (past its limit the kernel keeps none and the counts would be short).
+    const TimeWait timeWait = countTimeWait(link);
 
     Series bare;
     Series sequential;
@@ -378,14 +419,12 @@ int main(int argc, char *argv[])
             "  idle loop:         median %.2f ms, p99 %.2f ms, max %.2f ms\n", idle.p50Ms, idle.p99Ms, idle.worstMs);
     }
 
-    std::printf("TIME_WAIT sockets after %d exchanges of ProjectorLink, %d in flight\n", timeWaitExchanges, inFlight);
-    for (const auto closes : { bench::MinimalServer::Closes::server, bench::MinimalServer::Closes::client }) {
-        bench::MinimalServer server(closes);
-        std::vector<double> micros;
-        const int failures = runLink(link, server.port(), inFlight, timeWaitExchanges, micros);
-        std::printf("  %-28s client side %5d   server side %5d   failures %d\n",
-            closes == bench::MinimalServer::Closes::server ? "server hangs up first:" : "client hangs up first:",
-            timeWaitCount(server.port(), "dport"), timeWaitCount(server.port(), "sport"), failures);
-    }
+    std::printf("TIME_WAIT sockets after %d exchanges of ProjectorLink, %d in flight (counted before the rounds above; "
+                "the machine held %d of at most %d then)\n",
+        timeWaitExchanges, inFlight, timeWait.machineBefore, timeWait.machineLimit);
+    for (const auto &line : timeWait.lines)
+        std::printf("%s\n", line.constData());
+    if (timeWait.machineBefore + 2 * timeWaitExchanges > timeWait.machineLimit)
+        std::printf("  (the machine's table of them was nearly full: the counts may be short)\n");
     return 0;
 }
