@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -43,31 +45,61 @@ bool readLine(int fd)
     }
 }
 
+ThreadTimes schedulerTimes(const std::string &path)
+{
+    ThreadTimes times;
+    if (FILE *file = std::fopen(path.c_str(), "r")) {
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2)
+            times = { double(running) / 1e9, double(waiting) / 1e9 };
+        std::fclose(file);
+    }
+    return times;
+}
+
 } // namespace
 
-MinimalServer::MinimalServer(Closes closes)
-    : m_closes(closes)
+ThreadTimes threadTimes()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address = loopback(0);
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(m_listener, 1024) != 0)
-        throw std::runtime_error("cannot listen on loopback");
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    return schedulerTimes("/proc/thread-self/schedstat");
+}
 
-    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+MinimalServer::MinimalServer(Closes closes, int threads)
+    : m_closes(closes)
+    , m_workers(std::size_t(threads))
+{
+    // Never read: once written it leaves every epoll of the server awake.
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event event {};
-    event.events = EPOLLIN;
-    event.data.fd = m_listener;
-    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listener, &event);
-    event.data.fd = m_wake;
-    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &event);
-    m_thread = std::thread([this] { run(); });
+    for (auto &worker : m_workers) {
+        worker.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(worker.listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(worker.listener, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+        sockaddr_in address = loopback(m_port);
+        if (::bind(worker.listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(worker.listener, 1024) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        socklen_t length = sizeof address;
+        ::getsockname(worker.listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+
+        worker.epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        epoll_event event {};
+        event.events = EPOLLIN;
+        event.data.fd = worker.listener;
+        ::epoll_ctl(worker.epoll, EPOLL_CTL_ADD, worker.listener, &event);
+        event.data.fd = m_wake;
+        ::epoll_ctl(worker.epoll, EPOLL_CTL_ADD, m_wake, &event);
+    }
+    // Started only once every listener is there, so that none misses its share.
+    for (auto &worker : m_workers)
+        worker.thread = std::thread([this, &worker] { run(worker); });
+    // Their times are asked from the start.
+    for (const auto &worker : m_workers) {
+        while (worker.id == 0)
+            std::this_thread::yield();
+    }
 }
 
 MinimalServer::~MinimalServer()
@@ -75,31 +107,42 @@ MinimalServer::~MinimalServer()
     m_stop = true;
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
-    m_thread.join();
+    for (auto &worker : m_workers) {
+        worker.thread.join();
+        ::close(worker.epoll);
+        ::close(worker.listener);
+    }
     ::close(m_wake);
-    ::close(m_epoll);
-    ::close(m_listener);
 }
 
-void MinimalServer::run()
+std::vector<ThreadTimes> MinimalServer::threadTimes() const
 {
+    std::vector<ThreadTimes> times;
+    for (const auto &worker : m_workers)
+        times.push_back(schedulerTimes("/proc/self/task/" + std::to_string(worker.id) + "/schedstat"));
+    return times;
+}
+
+void MinimalServer::run(Worker &worker)
+{
+    worker.id = int(::gettid());
     // Per connection: whether its reply has gone out.
     std::unordered_map<int, bool> answered;
     epoll_event events[64];
     while (!m_stop) {
-        const int count = ::epoll_wait(m_epoll, events, 64, -1);
+        const int count = ::epoll_wait(worker.epoll, events, 64, -1);
         for (int i = 0; i < count; ++i) {
             const int fd = events[i].data.fd;
             if (fd == m_wake)
                 continue;
-            if (fd == m_listener) {
+            if (fd == worker.listener) {
                 for (int client;
-                     (client = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+                     (client = ::accept4(worker.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
                     [[maybe_unused]] const auto sent = ::write(client, greeting, sizeof greeting - 1);
                     epoll_event event {};
                     event.events = EPOLLIN;
                     event.data.fd = client;
-                    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, client, &event);
+                    ::epoll_ctl(worker.epoll, EPOLL_CTL_ADD, client, &event);
                     answered[client] = false;
                 }
                 continue;
@@ -112,7 +155,7 @@ void MinimalServer::run()
                 answered[fd] = true;
             }
             if (gone || (answered[fd] && m_closes == Closes::server)) {
-                ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+                ::epoll_ctl(worker.epoll, EPOLL_CTL_DEL, fd, nullptr);
                 ::close(fd);
                 answered.erase(fd);
             }
@@ -134,8 +177,10 @@ bool bareExchange(std::uint16_t port)
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Exchange {
-    int fd = -1;
+    Clock::time_point started;
     bool greeted = false;
 };
 
@@ -156,7 +201,7 @@ bool readAvailable(int fd, bool &failed)
 
 } // namespace
 
-int bareExchangesInFlight(std::uint16_t port, int count, int inFlight)
+int bareExchangesInFlight(std::uint16_t port, int count, int inFlight, std::vector<double> &micros)
 {
     const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
     const sockaddr_in address = loopback(port);
@@ -165,6 +210,8 @@ int bareExchangesInFlight(std::uint16_t port, int count, int inFlight)
     int finished = 0;
     int failures = 0;
     const auto start = [&] {
+        ++started;
+        const auto now = Clock::now();
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
         if (result != 0 && errno != EINPROGRESS) {
@@ -177,20 +224,23 @@ int bareExchangesInFlight(std::uint16_t port, int count, int inFlight)
         event.events = EPOLLIN;
         event.data.fd = fd;
         ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
-        open.emplace(fd, Exchange { fd, false });
+        open.emplace(fd, Exchange { now, false });
     };
     const auto finish = [&](int fd, bool ok) {
+        const auto it = open.find(fd);
+        if (ok)
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - it->second.started).count());
         ::epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr);
         ::close(fd);
-        open.erase(fd);
+        open.erase(it);
         failures += ok ? 0 : 1;
         ++finished;
-    };
-    while (finished < count) {
-        while (started < count && int(open.size()) < inFlight) {
-            ++started;
+        if (started < count)
             start();
-        }
+    };
+    while (started < count && int(open.size()) < inFlight)
+        start();
+    while (finished < count) {
         epoll_event events[64];
         const int ready = ::epoll_wait(epoll, events, 64, 5000);
         if (ready <= 0)
