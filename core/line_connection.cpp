@@ -6,6 +6,7 @@
 
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QObject>
 #include <QSocketNotifier>
 #include <QTimerEvent>
 
@@ -16,6 +17,9 @@
 namespace core {
 
 namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 // At most this much is taken from the socket per look at the line buffer, so an endless sender
 // cannot grow memory or hold the loop.
@@ -56,33 +60,77 @@ std::optional<socketio::Endpoint> endpointOf(const QHostAddress &address, quint1
 
 } // namespace
 
-// Calls its handler straight from the event, without the signal and the guard pointer that the
-// plain notifier sets up for every activation.
-class LineConnection::Notifier final : public QSocketNotifier {
+// Calls its connection's handler straight from the event, without the signal and the guard
+// pointer that the plain notifier sets up for every activation. Between connections it waits
+// disabled in its group.
+class ConnectionGroup::Notifier final : public QSocketNotifier {
 public:
-    using Handler = void (LineConnection::*)();
-
-    Notifier(socketio::Handle handle, Type type, LineConnection &owner, Handler handler)
-        : QSocketNotifier(qintptr(handle), type)
-        , m_owner(owner)
-        , m_handler(handler)
+    explicit Notifier(Type type)
+        : QSocketNotifier(type)
     {
     }
+
+    void serve(socketio::Handle handle, LineConnection &owner, Handler handler)
+    {
+        setSocket(qintptr(handle)); // and disabled
+        m_owner = &owner;
+        m_handler = handler;
+        setEnabled(true);
+    }
+
+    // Taken off the event dispatcher before its socket closes, so that nothing the socket had
+    // ready reaches the next connection this notifier serves.
+    void release()
+    {
+        setEnabled(false);
+        m_owner = nullptr;
+    }
+
+    Notifier *nextSpare = nullptr;
 
 protected:
     bool event(QEvent *event) override
     {
         if (event->type() != QEvent::SockAct && event->type() != QEvent::SockClose)
             return QSocketNotifier::event(event);
-        // The handler may end the exchange and delete this notifier: nothing of it is touched after.
-        (m_owner.*m_handler)();
+        // The handler may end the exchange, give this notifier back, hand it to another
+        // connection or destroy it with its group: nothing of it is touched after.
+        if (m_owner)
+            (m_owner->*m_handler)();
         return true;
     }
 
 private:
-    LineConnection &m_owner;
-    Handler m_handler;
+    LineConnection *m_owner = nullptr;
+    Handler m_handler = nullptr;
 };
+
+class ConnectionGroup::WaitTimer final : public QObject {
+public:
+    explicit WaitTimer(ConnectionGroup &group)
+        : m_group(group)
+    {
+    }
+
+protected:
+    // May destroy this timer with its group.
+    void timerEvent(QTimerEvent *) override { m_group.expireWaits(); }
+
+private:
+    ConnectionGroup &m_group;
+};
+
+ConnectionGroup::ConnectionGroup() = default;
+
+ConnectionGroup::~ConnectionGroup()
+{
+    for (Notifier *spares : { m_spareReaders, m_spareWriters }) {
+        while (Notifier *notifier = spares) {
+            spares = notifier->nextSpare;
+            delete notifier;
+        }
+    }
+}
 
 void ConnectionGroup::cancelAll()
 {
@@ -94,16 +142,102 @@ void ConnectionGroup::cancelAll()
     }
 }
 
-LineConnection::LineConnection(std::shared_ptr<ConnectionGroup> group)
-    : m_group(std::move(group))
+void ConnectionGroup::addWait(LineConnection &connection, milliseconds length)
 {
-    if (m_group) {
-        m_cancelled = m_group->isCancelled();
-        if (!m_cancelled) {
-            m_inGroup = true;
-            m_previous = std::exchange(m_group->m_last, this);
-            (m_previous ? m_previous->m_next : m_group->m_first) = this;
-        }
+    // A link waits for a few lengths only (connect, greeting, reply, ...).
+    qsizetype index = 0;
+    while (index < m_waits.size() && m_waits[index].length != length)
+        ++index;
+    if (index == m_waits.size())
+        m_waits.append(WaitList { length });
+    WaitList &list = m_waits[index];
+    connection.m_waitList = index;
+    connection.m_previousWait = std::exchange(list.last, &connection);
+    connection.m_nextWait = nullptr;
+    (connection.m_previousWait ? connection.m_previousWait->m_nextWait : list.first) = &connection;
+    if (list.first == &connection)
+        armTimer();
+}
+
+void ConnectionGroup::removeWait(LineConnection &connection)
+{
+    WaitList &list = m_waits[connection.m_waitList];
+    (connection.m_previousWait ? connection.m_previousWait->m_nextWait : list.first) = connection.m_nextWait;
+    (connection.m_nextWait ? connection.m_nextWait->m_previousWait : list.last) = connection.m_previousWait;
+    connection.m_previousWait = nullptr;
+    connection.m_nextWait = nullptr;
+    // A timer still set for it fires, finds nothing due and is set for the next wait or stops:
+    // cheaper than setting it again for every exchange.
+}
+
+ConnectionGroup::WaitList *ConnectionGroup::soonest()
+{
+    WaitList *soonest = nullptr;
+    for (WaitList &list : m_waits) {
+        if (list.first && (!soonest || list.first->m_deadline < soonest->first->m_deadline))
+            soonest = &list;
+    }
+    return soonest;
+}
+
+void ConnectionGroup::armTimer()
+{
+    const WaitList *next = soonest();
+    if (!next)
+        return;
+    const auto deadline = next->first->m_deadline;
+    if (m_timerId != 0 && m_timerDue <= deadline)
+        return;
+    if (!m_timer)
+        m_timer = std::make_unique<WaitTimer>(*this);
+    if (m_timerId != 0)
+        m_timer->killTimer(m_timerId);
+    // Rounded up and never coarse: a peer is promised the full wait.
+    const auto left = std::max(deadline - steady_clock::now(), steady_clock::duration::zero());
+    m_timerId = m_timer->startTimer(std::chrono::ceil<milliseconds>(left), Qt::PreciseTimer);
+    m_timerDue = deadline;
+}
+
+void ConnectionGroup::expireWaits()
+{
+    // A coroutine woken here may drop the last owner of this group: it stays until the pass ends.
+    const auto keep = shared_from_this();
+    m_timer->killTimer(std::exchange(m_timerId, 0));
+    // Only what was due before the pass: a wait started by a coroutine woken here ends on a later turn.
+    const auto now = steady_clock::now();
+    for (WaitList *next = soonest(); next && next->first->m_deadline < now; next = soonest())
+        next->first->expire();
+    armTimer();
+}
+
+ConnectionGroup::Notifier *ConnectionGroup::takeNotifier(
+    bool write, socketio::Handle handle, LineConnection &owner, Handler handler)
+{
+    Notifier *&spares = write ? m_spareWriters : m_spareReaders;
+    Notifier *notifier = spares;
+    if (notifier)
+        spares = std::exchange(notifier->nextSpare, nullptr);
+    else
+        notifier = new Notifier(write ? QSocketNotifier::Write : QSocketNotifier::Read);
+    notifier->serve(handle, owner, handler);
+    return notifier;
+}
+
+void ConnectionGroup::giveBack(Notifier *notifier)
+{
+    notifier->release();
+    Notifier *&spares = notifier->type() == QSocketNotifier::Write ? m_spareWriters : m_spareReaders;
+    notifier->nextSpare = std::exchange(spares, notifier);
+}
+
+LineConnection::LineConnection(std::shared_ptr<ConnectionGroup> group)
+    : m_group(group ? std::move(group) : std::make_shared<ConnectionGroup>())
+{
+    m_cancelled = m_group->isCancelled();
+    if (!m_cancelled) {
+        m_inGroup = true;
+        m_previous = std::exchange(m_group->m_last, this);
+        (m_previous ? m_previous->m_next : m_group->m_first) = this;
     }
 }
 
@@ -122,55 +256,89 @@ LineConnection::~LineConnection()
     leaveGroup();
     if (m_lookupId != -1)
         QHostInfo::abortHostLookup(m_lookupId);
-    killWaitTimer();
+    stopWait();
     dropSocket();
 }
 
-QCoro::Task<bool> LineConnection::open(QString host, int port, std::chrono::milliseconds timeout)
+bool LineConnection::Opening::await_ready() const
+{
+    if (!m_connection)
+        return true;
+    if (m_connection->m_byName)
+        return m_connection->m_byName->operator co_await().await_ready();
+    return m_connection->waitIsOver();
+}
+
+void LineConnection::Opening::await_suspend(std::coroutine_handle<> handle) const
+{
+    if (m_connection->m_byName)
+        m_connection->m_byName->operator co_await().await_suspend(handle);
+    else
+        m_connection->m_waiter = handle;
+}
+
+bool LineConnection::Opening::await_resume() const
+{
+    if (!m_connection)
+        return m_decided;
+    if (m_connection->m_byName)
+        return std::exchange(m_connection->m_byName, std::nullopt)->operator co_await().await_resume();
+    return m_connection->finishOpening();
+}
+
+LineConnection::Opening LineConnection::open(const QString &host, int port, milliseconds timeout)
 {
     if (m_cancelled || port < 1 || port > 65535)
-        co_return false;
-    // Four decimal octets, what a projector's address nearly always is, are read here at once.
-    // Neither QHostAddress nor the resolver may see any other dotted text they would read
-    // differently ("127.0.0.010" as octal, "127.1" as 127.0.0.1): checkedAddress turns it away.
+        return Opening(false);
+    // Four decimal octets, what a projector's address nearly always is, are read here at once
+    // and dialled without a coroutine of their own.
     const auto ipv4 = parseIpv4ToInt(host);
-    const auto checked = ipv4 ? Expected<QString>(host) : checkedAddress(host);
+    if (!ipv4) {
+        m_byName = openByName(host, port, timeout);
+        return Opening(*this);
+    }
+    startWait(timeout);
+    if (!startAttempt(ipv4Endpoint(*ipv4, quint16(port)))) {
+        stopWait();
+        return Opening(false);
+    }
+    m_awaiting = Awaiting::connection;
+    return Opening(*this);
+}
+
+QCoro::Task<bool> LineConnection::openByName(QString host, int port, milliseconds timeout)
+{
+    // Neither QHostAddress nor the resolver may see dotted text they would read differently from
+    // four decimal octets ("127.0.0.010" as octal, "127.1" as 127.0.0.1): checkedAddress turns it away.
+    const auto checked = checkedAddress(host);
     if (!checked)
         co_return false;
     startWait(timeout);
     // Another literal address is used as it is; anything else is looked up, within the same time limit.
-    if (!ipv4) {
-        QHostAddress literal;
-        if (literal.setAddress(*checked)) {
-            m_addresses = { literal };
-        } else {
-            m_lookupId = QHostInfo::lookupHost(*checked, this, [this](const QHostInfo &info) {
-                m_lookupId = -1;
-                m_addresses = info.addresses();
-                m_resolved = true;
-                wake();
-            });
-            while (!m_resolved) {
-                if (m_expired)
-                    co_return false;
-                co_await nextEvent();
-            }
-        }
+    QHostAddress literal;
+    if (literal.setAddress(*checked)) {
+        m_addresses = { literal };
+    } else {
+        m_lookupContext = std::make_unique<QObject>();
+        m_lookupId = QHostInfo::lookupHost(*checked, m_lookupContext.get(), [this](const QHostInfo &info) {
+            m_lookupId = -1;
+            m_addresses = info.addresses();
+            m_resolved = true;
+            wake();
+        });
+        co_await until(Awaiting::lookup);
+        if (!m_resolved)
+            co_return false;
     }
     // Each address in turn, as long as the time lasts.
-    const qsizetype count = ipv4 ? 1 : m_addresses.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        if (m_expired)
+    for (qsizetype i = 0; i < m_addresses.size(); ++i) {
+        if (m_expired || m_cancelled)
             co_return false;
-        const auto endpoint = ipv4 ? ipv4Endpoint(*ipv4, quint16(port)) : endpointOf(m_addresses.at(i), quint16(port));
+        const auto endpoint = endpointOf(m_addresses.at(i), quint16(port));
         if (!endpoint || !startAttempt(*endpoint))
             continue;
-        while (!m_connected && !m_attemptFailed) {
-            if (m_expired)
-                co_return false;
-            co_await nextEvent();
-        }
-        if (m_connected) {
+        co_await until(Awaiting::connection);
+        if (m_connected && !m_cancelled) {
             stopWait();
             co_return true;
         }
@@ -179,49 +347,70 @@ QCoro::Task<bool> LineConnection::open(QString host, int port, std::chrono::mill
     co_return false;
 }
 
-QCoro::Task<std::optional<QByteArray>> LineConnection::readLine(std::chrono::milliseconds timeout)
+bool LineConnection::finishOpening()
 {
-    startWait(timeout);
-    for (;;) {
-        if (m_cancelled)
-            co_return std::nullopt;
-        const qsizetype end = m_buffer.indexOf('\r');
-        if (end > ntcontrol::maxLineBytes || (end < 0 && m_buffer.size() > ntcontrol::maxLineBytes))
-            co_return std::nullopt;
-        if (end >= 0) {
-            stopWait();
-            // The usual case, one whole line and nothing after it, hands the buffer over as it is.
-            if (end + 1 == m_buffer.size()) {
-                QByteArray line = std::exchange(m_buffer, {});
-                line.truncate(end);
-                co_return line;
-            }
-            QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 1);
-            co_return line;
-        }
-        if (m_failed || m_expired)
-            co_return std::nullopt;
-        co_await nextEvent();
-    }
+    m_awaiting = Awaiting::nothing;
+    stopWait();
+    if (m_connected && !m_cancelled)
+        return true;
+    dropSocket();
+    return false;
 }
 
-void LineConnection::send(QByteArray line)
+LineConnection::LineRead LineConnection::readLine(milliseconds timeout)
+{
+    startWait(timeout);
+    m_awaiting = Awaiting::line;
+    return { { this } };
+}
+
+std::optional<QByteArray> LineConnection::takeLine()
+{
+    m_awaiting = Awaiting::nothing;
+    stopWait();
+    if (m_cancelled)
+        return std::nullopt;
+    const qsizetype end = m_buffer.indexOf('\r');
+    if (end < 0 || end > ntcontrol::maxLineBytes)
+        return std::nullopt; // time ran out, the socket failed, or the line is far too long
+    // The usual case, one whole line and nothing after it, hands the buffer over as it is.
+    if (end + 1 == m_buffer.size()) {
+        QByteArray line = std::exchange(m_buffer, {});
+        line.truncate(end);
+        return line;
+    }
+    QByteArray line = m_buffer.left(end);
+    m_buffer.remove(0, end + 1);
+    return line;
+}
+
+void LineConnection::send(QByteArrayView line)
 {
     // After the peer has gone there is nothing to write to; the reply wait decides.
     if (!m_connected || m_peerClosed || m_failed)
         return;
-    m_outgoing = std::move(line);
-    flush();
+    if (!m_outgoing.isEmpty()) {
+        m_outgoing.append(line); // goes out behind what is waiting
+        return;
+    }
+    // A line nearly always goes out whole at once, and is then never copied.
+    const qsizetype written = writeSome(line);
+    if (m_failed) {
+        wake();
+        return;
+    }
+    if (m_peerClosed || written == line.size())
+        return;
+    m_outgoing = line.sliced(written).toByteArray();
+    watch(m_writeNotifier, true);
 }
 
-QCoro::Task<void> LineConnection::nextTurn()
+LineConnection::Turn LineConnection::nextTurn()
 {
-    if (m_cancelled)
-        co_return;
-    startWait(std::chrono::milliseconds(0));
-    while (!m_expired && !m_cancelled)
-        co_await nextEvent();
+    m_awaiting = Awaiting::turn;
+    if (!m_cancelled)
+        startWait(milliseconds(0));
+    return { { this } };
 }
 
 // Everything the connection holds goes now; the waiting coroutine sees a failure.
@@ -231,7 +420,6 @@ void LineConnection::cancel()
     if (m_lookupId != -1)
         QHostInfo::abortHostLookup(std::exchange(m_lookupId, -1));
     stopWait();
-    killWaitTimer();
     dropSocket();
     m_outgoing.clear();
     m_failed = true;
@@ -240,60 +428,53 @@ void LineConnection::cancel()
     wake();
 }
 
-void LineConnection::timerEvent(QTimerEvent *event)
+bool LineConnection::waitIsOver() const
 {
-    if (event->timerId() != m_timerId)
-        return;
-    if (!m_waiting) {
-        killWaitTimer();
-        return;
+    if (m_cancelled || m_expired)
+        return true;
+    switch (m_awaiting) {
+    case Awaiting::nothing:
+        return true;
+    case Awaiting::lookup:
+        return m_resolved;
+    case Awaiting::connection:
+        return m_connected || m_attemptFailed;
+    case Awaiting::line:
+        return m_failed || m_buffer.contains('\r') || m_buffer.size() > ntcontrol::maxLineBytes;
+    case Awaiting::turn:
+        return false;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now < m_deadline) {
-        // Set for an earlier wait: this one has time left.
-        killWaitTimer();
-        m_timerId = startTimer(std::chrono::ceil<std::chrono::milliseconds>(m_deadline - now), Qt::PreciseTimer);
-        m_timerDue = m_deadline;
-        return;
-    }
-    killWaitTimer();
-    m_waiting = false;
-    m_expired = true;
-    wake();
+    return true;
 }
 
-// Resumes the waiting coroutine, which may end the exchange and destroy this object: nothing of
-// it may be touched after this call.
+// Resumes the waiting coroutine once what it waits for has happened. It may end the exchange
+// and destroy this object: nothing of it may be touched after this call.
 void LineConnection::wake()
 {
-    m_woken = true;
-    if (auto waiter = std::exchange(m_waiter, {}))
-        waiter.resume();
+    if (m_waiter && waitIsOver())
+        std::exchange(m_waiter, {}).resume();
 }
 
-void LineConnection::startWait(std::chrono::milliseconds timeout)
+void LineConnection::startWait(milliseconds length)
 {
+    stopWait();
     m_expired = false;
+    m_deadline = steady_clock::now() + length;
     m_waiting = true;
-    // Taken before the timer is set, so that the timer never comes due before the wait ends.
-    m_deadline = std::chrono::steady_clock::now() + timeout;
-    if (m_timerId != 0 && m_timerDue <= m_deadline)
-        return;
-    killWaitTimer();
-    // A coarse timer may fire early; a peer is promised the full wait.
-    m_timerId = startTimer(timeout, Qt::PreciseTimer);
-    m_timerDue = m_deadline;
+    m_group->addWait(*this, length);
 }
 
 void LineConnection::stopWait()
 {
-    m_waiting = false;
+    if (std::exchange(m_waiting, false))
+        m_group->removeWait(*this);
 }
 
-void LineConnection::killWaitTimer()
+void LineConnection::expire()
 {
-    if (m_timerId != 0)
-        killTimer(std::exchange(m_timerId, 0));
+    stopWait();
+    m_expired = true;
+    wake();
 }
 
 bool LineConnection::startAttempt(const socketio::Endpoint &endpoint)
@@ -305,20 +486,32 @@ bool LineConnection::startAttempt(const socketio::Endpoint &endpoint)
     m_attemptFailed = false;
     // Watched for reading from the start, so that the greeting needs no further registration;
     // a failed attempt shows here too.
-    m_readNotifier = std::make_unique<Notifier>(m_handle, QSocketNotifier::Read, *this, &LineConnection::onReadable);
+    watch(m_readNotifier, false);
     if (opened.state == socketio::ConnectState::connected)
         m_connected = true;
     else
-        m_writeNotifier
-            = std::make_unique<Notifier>(m_handle, QSocketNotifier::Write, *this, &LineConnection::onWritable);
+        watch(m_writeNotifier, true);
     return true;
+}
+
+void LineConnection::watch(ConnectionGroup::Notifier *&notifier, bool write)
+{
+    if (!notifier)
+        notifier = m_group->takeNotifier(
+            write, m_handle, *this, write ? &LineConnection::onWritable : &LineConnection::onReadable);
+}
+
+void LineConnection::unwatch(ConnectionGroup::Notifier *&notifier)
+{
+    if (notifier)
+        m_group->giveBack(std::exchange(notifier, nullptr));
 }
 
 void LineConnection::dropSocket()
 {
     // The notifiers go before the socket they watch.
-    m_readNotifier.reset();
-    m_writeNotifier.reset();
+    unwatch(m_readNotifier);
+    unwatch(m_writeNotifier);
     socketio::closeSocket(std::exchange(m_handle, socketio::noHandle));
     m_connected = false;
 }
@@ -330,12 +523,12 @@ void LineConnection::checkConnected()
         return;
     case socketio::ConnectState::connected:
         m_connected = true;
-        m_writeNotifier.reset();
+        unwatch(m_writeNotifier);
         break;
     case socketio::ConnectState::failed:
         m_attemptFailed = true;
-        m_readNotifier.reset();
-        m_writeNotifier.reset();
+        unwatch(m_readNotifier);
+        unwatch(m_writeNotifier);
         break;
     }
     wake();
@@ -363,11 +556,11 @@ void LineConnection::onReadable()
     case socketio::IoStatus::closed:
         // The end of the stream is not a failure of its own: the pending wait simply runs out.
         m_peerClosed = true;
-        m_readNotifier.reset();
+        unwatch(m_readNotifier);
         return;
     case socketio::IoStatus::failed:
         m_failed = true;
-        m_readNotifier.reset();
+        unwatch(m_readNotifier);
         break;
     }
     wake();
@@ -381,32 +574,39 @@ void LineConnection::onWritable()
         flush();
 }
 
+// How much of the data the socket took before it would take no more; a failure is noted.
+qsizetype LineConnection::writeSome(QByteArrayView data)
+{
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const auto result = socketio::sendSome(m_handle, data.data() + written, std::size_t(data.size() - written));
+        switch (result.status) {
+        case socketio::IoStatus::done:
+            written += qsizetype(result.size);
+            continue;
+        case socketio::IoStatus::wouldBlock:
+            return written;
+        case socketio::IoStatus::closed:
+            // A peer that has gone leaves the reply wait to run out; any other failure ends it now.
+            m_peerClosed = true;
+            return written;
+        case socketio::IoStatus::failed:
+            m_failed = true;
+            return written;
+        }
+    }
+    return written;
+}
+
 void LineConnection::flush()
 {
-    while (!m_outgoing.isEmpty()) {
-        const auto result = socketio::sendSome(m_handle, m_outgoing.constData(), std::size_t(m_outgoing.size()));
-        if (result.status == socketio::IoStatus::done) {
-            m_outgoing.remove(0, qsizetype(result.size));
-            continue;
-        }
-        if (result.status == socketio::IoStatus::wouldBlock) {
-            if (!m_writeNotifier)
-                m_writeNotifier
-                    = std::make_unique<Notifier>(m_handle, QSocketNotifier::Write, *this, &LineConnection::onWritable);
-            return;
-        }
-        m_outgoing.clear();
-        m_writeNotifier.reset();
-        // A peer that has gone leaves the reply wait to run out; any other failure ends it now.
-        if (result.status == socketio::IoStatus::closed) {
-            m_peerClosed = true;
-            return;
-        }
-        m_failed = true;
+    m_outgoing.remove(0, writeSome(m_outgoing));
+    if (!m_outgoing.isEmpty() && !m_peerClosed && !m_failed)
+        return; // the rest once the socket takes more
+    m_outgoing.clear();
+    unwatch(m_writeNotifier);
+    if (m_failed)
         wake();
-        return;
-    }
-    m_writeNotifier.reset();
 }
 
 } // namespace core

@@ -3,26 +3,33 @@
 #include "core/socket_io.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QHostAddress>
 #include <QList>
-#include <QObject>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <chrono>
 #include <coroutine>
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace core {
 
 class LineConnection;
 
-// Connections that end together: the owner of a projector link ends every exchange it has in
-// flight when it goes away, instead of leaving them to their time limits.
-class ConnectionGroup {
+// Connections that share a thread and an owner. The owner of a projector link ends every
+// exchange it has in flight when it goes away, instead of leaving them to their time limits.
+// The members also share what each would otherwise set up and tear down for every connection:
+// one timer for all their waits, and the socket notifiers of connections that have ended.
+// A group lives on the thread of its first wait and is always held by a shared_ptr.
+class ConnectionGroup : public std::enable_shared_from_this<ConnectionGroup> {
 public:
-    ConnectionGroup() = default;
+    ConnectionGroup();
+    ~ConnectionGroup();
     ConnectionGroup(const ConnectionGroup &) = delete;
     ConnectionGroup &operator=(const ConnectionGroup &) = delete;
 
@@ -33,9 +40,37 @@ public:
 
 private:
     friend class LineConnection;
+    class WaitTimer;
+    class Notifier;
+    using Handler = void (LineConnection::*)();
+
+    void addWait(LineConnection &connection, std::chrono::milliseconds length);
+    void removeWait(LineConnection &connection);
+    void expireWaits();
+    void armTimer();
+    Notifier *takeNotifier(bool write, socketio::Handle handle, LineConnection &owner, Handler handler);
+    void giveBack(Notifier *notifier);
+
     // The members in the order they joined, linked through themselves.
     LineConnection *m_first = nullptr;
     LineConnection *m_last = nullptr;
+    // The members that wait, one list per length of wait: each in the order the waits started,
+    // which is the order they end in, so that a wait joins and leaves its list in constant time.
+    struct WaitList {
+        std::chrono::milliseconds length;
+        LineConnection *first = nullptr;
+        LineConnection *last = nullptr;
+    };
+    WaitList *soonest();
+    QVarLengthArray<WaitList, 6> m_waits;
+    // Set for the soonest deadline, or earlier: a wait that ends sooner than the timer is due
+    // sets it again, one that ends later is found waiting when it fires.
+    std::unique_ptr<WaitTimer> m_timer;
+    int m_timerId = 0;
+    std::chrono::steady_clock::time_point m_timerDue;
+    // Notifiers of ended connections, disabled, as many as were ever in use at once.
+    Notifier *m_spareReaders = nullptr;
+    Notifier *m_spareWriters = nullptr;
     bool m_cancelled = false;
 };
 
@@ -47,51 +82,87 @@ private:
 //
 // Whatever wakes the coroutine (data, a failure, a time limit) may end the exchange and destroy
 // this object from inside that notification; the handlers touch nothing after waking it.
-class LineConnection final : public QObject {
+class LineConnection final {
+    enum class Awaiting { nothing, lookup, connection, line, turn };
+
+    // Suspends the coroutine until the awaited thing has happened; one at a time.
+    struct Wait {
+        LineConnection *connection;
+        bool await_ready() const noexcept { return connection->waitIsOver(); }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { connection->m_waiter = handle; }
+        void await_resume() const noexcept { }
+    };
+
 public:
-    // A member of the group, when one is given, for as long as it lives.
+    // A member of the group when one is given, else of a group of its own, for as long as it lives.
     explicit LineConnection(std::shared_ptr<ConnectionGroup> group = {});
-    ~LineConnection() override;
+    ~LineConnection();
 
     LineConnection(const LineConnection &) = delete;
     LineConnection &operator=(const LineConnection &) = delete;
 
+    class [[nodiscard]] Opening {
+    public:
+        bool await_ready() const;
+        void await_suspend(std::coroutine_handle<> handle) const;
+        bool await_resume() const;
+
+    private:
+        friend class LineConnection;
+        // Decided at once, without a connection to wait for.
+        explicit Opening(bool decided) : m_decided(decided) {}
+        explicit Opening(LineConnection &connection) : m_connection(&connection) {}
+
+        LineConnection *m_connection = nullptr;
+        bool m_decided = false;
+    };
+
+    struct [[nodiscard]] LineRead : Wait {
+        std::optional<QByteArray> await_resume() { return connection->takeLine(); }
+    };
+
+    struct [[nodiscard]] Turn : Wait {
+        void await_resume() noexcept { connection->m_awaiting = Awaiting::nothing; }
+    };
+
     // False when the host cannot be resolved, every address refuses or fails, or time runs out.
-    QCoro::Task<bool> open(QString host, int port, std::chrono::milliseconds timeout);
+    // Four decimal octets are dialled straight away; any other name or address is looked up first.
+    Opening open(const QString &host, int port, std::chrono::milliseconds timeout);
     // The next line without its carriage return, or none when the wait ran out, the socket
     // failed or the peer sent a line far longer than any reply.
-    QCoro::Task<std::optional<QByteArray>> readLine(std::chrono::milliseconds timeout);
-    // Sends the whole line in the background; after the peer has gone it is dropped.
-    void send(QByteArray line);
+    LineRead readLine(std::chrono::milliseconds timeout);
+    // Sends the whole line, what the socket does not take at once in the background; after the
+    // peer has gone it is dropped.
+    void send(QByteArrayView line);
     // Completes on a later turn of the event loop (at once when cancelled).
-    QCoro::Task<void> nextTurn();
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
+    Turn nextTurn();
 
 private:
     friend class ConnectionGroup;
-    class Notifier;
 
-    struct EventAwaiter {
-        LineConnection &connection;
-        bool await_ready() const noexcept { return connection.m_woken; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { connection.m_waiter = handle; }
-        void await_resume() noexcept { connection.m_woken = false; }
-    };
-
-    EventAwaiter nextEvent() { return { *this }; }
+    QCoro::Task<bool> openByName(QString host, int port, std::chrono::milliseconds timeout);
+    Wait until(Awaiting awaiting)
+    {
+        m_awaiting = awaiting;
+        return { this };
+    }
+    bool waitIsOver() const;
+    bool finishOpening();
+    std::optional<QByteArray> takeLine();
     void wake();
-    void startWait(std::chrono::milliseconds timeout);
+    void startWait(std::chrono::milliseconds length);
     void stopWait();
-    void killWaitTimer();
+    void expire();
 
     void leaveGroup();
     bool startAttempt(const socketio::Endpoint &endpoint);
+    void watch(ConnectionGroup::Notifier *&notifier, bool write);
+    void unwatch(ConnectionGroup::Notifier *&notifier);
     void dropSocket();
     void checkConnected();
     void onReadable();
     void onWritable();
+    qsizetype writeSome(QByteArrayView data);
     void flush();
     void cancel();
 
@@ -99,21 +170,23 @@ private:
     bool m_inGroup = false;
     LineConnection *m_previous = nullptr;
     LineConnection *m_next = nullptr;
-    socketio::Handle m_handle = socketio::noHandle;
-    std::unique_ptr<Notifier> m_readNotifier;
-    std::unique_ptr<Notifier> m_writeNotifier;
-    // One timer serves the waits in turn. It is set again only for a wait that must end before
-    // it is due; one that ends later finds time left when it fires and sets it for the rest.
-    int m_timerId = 0;
-    std::chrono::steady_clock::time_point m_timerDue;
-    std::chrono::steady_clock::time_point m_deadline;
     bool m_waiting = false;
+    qsizetype m_waitList = 0;
+    LineConnection *m_previousWait = nullptr;
+    LineConnection *m_nextWait = nullptr;
+    std::chrono::steady_clock::time_point m_deadline;
+    socketio::Handle m_handle = socketio::noHandle;
+    ConnectionGroup::Notifier *m_readNotifier = nullptr;
+    ConnectionGroup::Notifier *m_writeNotifier = nullptr;
+    // The opening of a name that is not four decimal octets, and the object its lookup answers to.
+    std::optional<QCoro::Task<bool>> m_byName;
+    std::unique_ptr<QObject> m_lookupContext;
     int m_lookupId = -1;
     QList<QHostAddress> m_addresses;
     QByteArray m_buffer;
     QByteArray m_outgoing;
     std::coroutine_handle<> m_waiter;
-    bool m_woken = false;
+    Awaiting m_awaiting = Awaiting::nothing;
     bool m_resolved = false;
     bool m_connected = false;
     bool m_attemptFailed = false;

@@ -93,16 +93,16 @@ bool isFailure(QStringView reply)
     return isFailureText(reply) || ntcontrol::isErrorReply(reply);
 }
 
-// The command as it goes on the wire, or none when it cannot: a byte above 127 cannot be
-// encoded, and a control character would end the line early or smuggle in a second command.
-std::optional<QByteArray> encodeCommand(const QString &command)
+// A byte above 127 cannot be sent, and a control character would end the line early or smuggle
+// in a second command.
+bool isSendable(const QString &command)
 {
-    const bool sendable = std::all_of(
+    return std::all_of(
         command.cbegin(), command.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
-    if (!sendable)
-        return std::nullopt;
-    return command.toLatin1();
 }
+
+// The line an exchange sends, built on the stack: the answer to a challenge, the command, the line end.
+using OutgoingLine = QVarLengthArray<char, 128>;
 
 // The challenge a protected-mode greeting carries: eight hexadecimal digits after
 // "NTCONTROL 1", each word set off by white space.
@@ -124,7 +124,7 @@ std::optional<QByteArrayView> challengeOf(QByteArrayView greeting)
 }
 
 // Appends the protected-mode answer for the challenge the greeting carries; false when it carries none.
-bool appendChallengeAnswer(QByteArray &line, QByteArrayView greeting, const QString &login, const QString &password,
+bool appendChallengeAnswer(OutgoingLine &line, QByteArrayView greeting, const QString &login, const QString &password,
     ntcontrol::DigestCase digestCase)
 {
     const auto challenge = challengeOf(greeting);
@@ -146,7 +146,9 @@ bool appendChallengeAnswer(QByteArray &line, QByteArrayView greeting, const QStr
     appendUtf8(password);
     proof.append(':');
     proof.append(challenge->data(), challenge->size());
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    // One hash object per thread, set up once rather than for every exchange.
+    static thread_local QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.reset();
     md5.addData(QByteArrayView(proof.constData(), proof.size()));
     const char *digits = digestCase == ntcontrol::DigestCase::upper ? "0123456789ABCDEF" : "0123456789abcdef";
     const QByteArrayView digest = md5.resultView();
@@ -177,7 +179,7 @@ struct Attempt {
 };
 
 QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, std::shared_ptr<ConnectionGroup> group, QString ip,
-    int port, QString login, QString password, QByteArray command, ntcontrol::DigestCase digestCase)
+    int port, QString login, QString password, QString command, ntcontrol::DigestCase digestCase)
 {
     try {
         LineConnection connection(std::move(group));
@@ -193,12 +195,13 @@ QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, std::shared_ptr<Co
             co_return Attempt { NtcontrolReply::invalidHandshake() };
 
         const bool protectedMode = greeting.contains(" 1 ");
-        // The answer to a challenge is 32 hexadecimal digits.
-        QByteArray line;
-        line.reserve(32 + commandPrefix.size() + command.size() + 1);
+        OutgoingLine line;
         const bool answered = protectedMode && appendChallengeAnswer(line, greeting, login, password, digestCase);
-        line.append(commandPrefix.data(), commandPrefix.size()).append(command).append('\r');
-        connection.send(std::move(line));
+        line.append(commandPrefix.data(), commandPrefix.size());
+        for (const QChar c : command) // checked as 7-bit text before
+            line.append(char(c.unicode()));
+        line.append('\r');
+        connection.send(QByteArrayView(line.constData(), line.size()));
 
         // A reply that came in the same segment as the greeting is already in the buffer.
         const auto replyLine = co_await connection.readLine(timeouts.reply);
@@ -216,13 +219,12 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
 {
     using ntcontrol::DigestCase;
     try {
-        const auto encoded = encodeCommand(command);
-        if (!encoded)
+        if (!isSendable(command))
             co_return NtcontrolReply::timeout();
 
         // No temporaries inside the awaited expressions: GCC 12 mis-destroys them.
         const DigestCase first = digestCases ? digestCases->preferred(ip, port) : DigestCase::lower;
-        auto firstAttempt = runAttempt(timeouts, group, ip, port, login, password, *encoded, first);
+        auto firstAttempt = runAttempt(timeouts, group, ip, port, login, password, command, first);
         const Attempt attempt = co_await std::move(firstAttempt);
         if (!attempt.answeredChallenge || isFailureText(attempt.result.reply))
             co_return attempt.result;
@@ -237,7 +239,7 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
         if (digestCases && !digestCases->mayTryOtherCase(ip, port, login, password))
             co_return attempt.result;
         const DigestCase other = first == DigestCase::lower ? DigestCase::upper : DigestCase::lower;
-        auto secondAttempt = runAttempt(timeouts, group, ip, port, login, password, *encoded, other);
+        auto secondAttempt = runAttempt(timeouts, group, ip, port, login, password, command, other);
         const Attempt retry = co_await std::move(secondAttempt);
         if (!retry.answeredChallenge || isFailureText(retry.result.reply))
             co_return attempt.result; // the refusal is what the projector said

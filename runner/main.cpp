@@ -1,5 +1,6 @@
 #include "app/app_main.h"
 #include "runner/command_line.h"
+#include "runner/event_dispatcher.h"
 #include "runner/process_setup.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ constexpr QRect initialGeometry{10, 10, 1280, 720};  // logical pixels; Qt scale
 int main(int argc, char *argv[])
 {
     runner::os::prepareProcess();
+    runner::chooseEventDispatcher();
     QApplication application(argc, argv);
     const QStringList arguments = runner::commandLineArgumentsUtf8(argc, argv);
 

@@ -10,6 +10,7 @@
 #include "bench/poll/bare_client.h"
 #include "bench/poll/loop_client.h"
 #include "core/projector_link.h"
+#include "runner/event_dispatcher.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -176,6 +177,8 @@ Counts countsOf(const QString &self, const QString &client, const QString &ip, i
 int main(int argc, char *argv[])
 {
     if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
+        // The loop the program runs.
+        runner::chooseEventDispatcher();
         QCoreApplication application(argc, argv);
         return child(
             QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -29,6 +30,9 @@ private Q_SLOTS:
     void lineLimitHoldsAtItsBoundary();
     void eachWaitHasItsOwnTimeLimit_data();
     void eachWaitHasItsOwnTimeLimit();
+    void waitsOfAGroupEndAtTheirOwnDeadlines_data();
+    void waitsOfAGroupEndAtTheirOwnDeadlines();
+    void notifiersOfEndedConnectionsServeOnlyTheirNewOne();
 
 private:
     QTcpSocket *acceptPeer();
@@ -46,6 +50,26 @@ void TestLineConnection::cleanup()
 {
     m_server.reset();
 }
+
+namespace {
+
+struct Reading {
+    std::optional<QByteArray> line;
+    qint64 elapsed = -1;
+};
+
+// Reads one line and notes when, and in which order among the others, the read ended.
+QCoro::Task<void> readInto(core::LineConnection &connection, std::chrono::milliseconds limit, Reading &reading,
+    std::vector<int> &endedInOrder, int index)
+{
+    QElapsedTimer clock;
+    clock.start();
+    reading.line = co_await connection.readLine(limit);
+    reading.elapsed = clock.elapsed();
+    endedInOrder.push_back(index);
+}
+
+} // namespace
 
 QTcpSocket *TestLineConnection::acceptPeer()
 {
@@ -232,6 +256,107 @@ void TestLineConnection::eachWaitHasItsOwnTimeLimit()
         // Not held until a limit set for the opening.
         QVERIFY2(elapsed < readLimit + 20000, qPrintable(QString::number(elapsed)));
     }
+}
+
+void TestLineConnection::waitsOfAGroupEndAtTheirOwnDeadlines_data()
+{
+    // The connections of a group share one timer. Each row starts its reads in the order given,
+    // all on silent peers except the one answered at once; a wait far longer than the test
+    // stays pending throughout, so that a read held back to a later deadline never ends.
+    QTest::addColumn<QList<int>>("limits");
+    QTest::addColumn<int>("answered"); // -1: none
+    QTest::newRow("shorter after longer") << QList<int> { 60000, 300 } << -1;
+    QTest::newRow("shortest last") << QList<int> { 60000, 500, 200 } << -1;
+    QTest::newRow("same length after longer") << QList<int> { 60000, 300, 300 } << -1;
+    QTest::newRow("soonest answered, the next still ends") << QList<int> { 60000, 150, 400 } << 1;
+}
+
+void TestLineConnection::waitsOfAGroupEndAtTheirOwnDeadlines()
+{
+    QFETCH(QList<int>, limits);
+    QFETCH(int, answered);
+    const auto group = std::make_shared<core::ConnectionGroup>();
+    std::vector<std::unique_ptr<core::LineConnection>> connections;
+    std::vector<QTcpSocket *> peers;
+    for (qsizetype i = 0; i < limits.size(); ++i) {
+        connections.push_back(std::make_unique<core::LineConnection>(group));
+        // A long opening limit: the timer it set must not hold back the shorter reads.
+        QVERIFY(QCoro::waitFor(connections.back()->open(u"127.0.0.1"_s, m_server->serverPort(), 60000ms)));
+        peers.push_back(acceptPeer());
+        QVERIFY(peers.back());
+    }
+    const int longest = int(std::max_element(limits.cbegin(), limits.cend()) - limits.cbegin());
+
+    std::vector<Reading> readings(std::size_t(limits.size()));
+    std::vector<int> endedInOrder;
+    std::vector<QCoro::Task<void>> reads;
+    for (int i = 0; i < int(limits.size()); ++i) {
+        reads.push_back(readInto(*connections[std::size_t(i)], std::chrono::milliseconds(limits[i]),
+            readings[std::size_t(i)], endedInOrder, i));
+    }
+    if (answered >= 0)
+        peers[std::size_t(answered)]->write("00001\r");
+
+    QTRY_COMPARE_WITH_TIMEOUT(endedInOrder.size(), std::size_t(limits.size() - 1), 10000);
+    // By deadline: the shorter first, of equal ones the earlier started.
+    std::vector<int> expectedOrder;
+    for (int i = 0; i < int(limits.size()); ++i) {
+        if (i != longest)
+            expectedOrder.push_back(i);
+    }
+    std::stable_sort(expectedOrder.begin(), expectedOrder.end(), [&](int a, int b) {
+        return (a == answered ? 0 : limits[a]) < (b == answered ? 0 : limits[b]);
+    });
+    QCOMPARE(endedInOrder, expectedOrder);
+    for (int i : expectedOrder) {
+        const Reading &reading = readings[std::size_t(i)];
+        if (i == answered) {
+            QCOMPARE(reading.line, std::optional<QByteArray>("00001"));
+            continue;
+        }
+        QCOMPARE(reading.line, std::nullopt);
+        QVERIFY2(reading.elapsed >= limits[i], qPrintable(QString::number(reading.elapsed)));
+    }
+
+    group->cancelAll();
+    QCOMPARE(endedInOrder.size(), std::size_t(limits.size()));
+    QCOMPARE(readings[std::size_t(longest)].line, std::nullopt);
+}
+
+void TestLineConnection::notifiersOfEndedConnectionsServeOnlyTheirNewOne()
+{
+    // Connections of a group that have ended leave their socket notifiers to the next ones.
+    const auto group = std::make_shared<core::ConnectionGroup>();
+    constexpr int count = 3;
+    for (int i = 0; i < count; ++i) {
+        core::LineConnection ended(group);
+        QVERIFY(QCoro::waitFor(ended.open(u"127.0.0.1"_s, m_server->serverPort(), 3000ms)));
+        QTcpSocket *peer = acceptPeer();
+        QVERIFY(peer);
+        peer->write("NTCONTROL 0\r");
+        QCOMPARE(QCoro::waitFor(ended.readLine(3000ms)), std::optional<QByteArray>("NTCONTROL 0"));
+    }
+
+    // Each new connection hears its own peer and no other, whichever speaks first.
+    std::vector<std::unique_ptr<core::LineConnection>> connections;
+    std::vector<QTcpSocket *> peers;
+    for (int i = 0; i < count; ++i) {
+        connections.push_back(std::make_unique<core::LineConnection>(group));
+        QVERIFY(QCoro::waitFor(connections.back()->open(u"127.0.0.1"_s, m_server->serverPort(), 3000ms)));
+        peers.push_back(acceptPeer());
+        QVERIFY(peers.back());
+    }
+    std::vector<Reading> readings(count);
+    std::vector<int> endedInOrder;
+    std::vector<QCoro::Task<void>> reads;
+    for (int i = 0; i < count; ++i)
+        reads.push_back(readInto(*connections[std::size_t(i)], 5000ms, readings[std::size_t(i)], endedInOrder, i));
+    for (int i = count - 1; i >= 0; --i)
+        peers[std::size_t(i)]->write(QByteArray::number(i) + '\r');
+
+    QTRY_COMPARE_WITH_TIMEOUT(endedInOrder.size(), std::size_t(count), 10000);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(readings[std::size_t(i)].line, std::optional<QByteArray>(QByteArray::number(i)));
 }
 
 QTEST_GUILESS_MAIN(TestLineConnection)
