@@ -17,7 +17,7 @@ constexpr auto typeLikeA = QEvent::Type(QEvent::User + 1 + 1024);
 // What a listener does when asked.
 enum class Act { pass, take, leaveSelf, leaveOther, destroyItself, subscribeNew };
 
-struct ListenerSpec {
+struct ListenerCase {
     QString name;
     QList<QEvent::Type> types;
     Act act = Act::pass;
@@ -50,33 +50,33 @@ public:
     platform::AppEventHub hub { &receiver };
     QStringList asked;
 
-    void add(const ListenerSpec &spec)
+    void add(const ListenerCase &row)
     {
         auto holder = std::make_unique<Holder>();
-        holder->subscription = subscribeTypes(spec.types, [this, spec](QObject *, QEvent *) {
-            asked.append(spec.name);
-            switch (spec.act) {
+        holder->subscription = subscribeTypes(row.types, [this, row](QObject *, QEvent *) {
+            asked.append(row.name);
+            switch (row.act) {
             case Act::pass:
                 return false;
             case Act::take:
                 return true;
             case Act::leaveSelf:
-                holders.at(spec.name)->subscription.reset();
+                holders.at(row.name)->subscription.reset();
                 return false;
             case Act::leaveOther:
-                holders.at(spec.other)->subscription.reset();
+                holders.at(row.other)->subscription.reset();
                 return false;
             case Act::destroyItself:
-                holders.erase(spec.name); // and its subscription with it
+                holders.erase(row.name); // and its subscription with it
                 return false;
             case Act::subscribeNew:
-                if (!holders.count(spec.other))
-                    add({ spec.other, spec.types, Act::pass, {} });
+                if (!holders.count(row.other))
+                    add({ row.other, row.types, Act::pass, {} });
                 return false;
             }
             return false;
         });
-        holders[spec.name] = std::move(holder);
+        holders[row.name] = std::move(holder);
     }
 
     // Who was asked and whether the receiver saw it.
@@ -105,7 +105,7 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<ListenerSpec>)
+Q_DECLARE_METATYPE(QList<ListenerCase>)
 
 class TestAppEventHub : public QObject {
     Q_OBJECT
@@ -119,7 +119,7 @@ private Q_SLOTS:
 // whether the receiver got it.
 void TestAppEventHub::asksAsQtAsksFilters_data()
 {
-    QTest::addColumn<QList<ListenerSpec>>("listeners");
+    QTest::addColumn<QList<ListenerCase>>("listeners");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("firstAsked");
     QTest::addColumn<bool>("firstReceived");
@@ -127,47 +127,47 @@ void TestAppEventHub::asksAsQtAsksFilters_data()
 
     const QList<QEvent::Type> a { typeA };
     QTest::newRow("last subscribed asked first")
-        << QList<ListenerSpec> { { u"a"_s, a }, { u"b"_s, a }, { u"c"_s, a } } << int(typeA) << u"c b a"_s << true
+        << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a }, { u"c"_s, a } } << int(typeA) << u"c b a"_s << true
         << u"c b a"_s;
     QTest::newRow("one that takes it stops it")
-        << QList<ListenerSpec> { { u"a"_s, a }, { u"b"_s, a, Act::take }, { u"c"_s, a } } << int(typeA) << u"c b"_s
+        << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a, Act::take }, { u"c"_s, a } } << int(typeA) << u"c b"_s
         << false << u"c b"_s;
     QTest::newRow("only those that want the type")
-        << QList<ListenerSpec> { { u"a"_s, a }, { u"b"_s, { typeB } }, { u"c"_s, { typeB, typeA } } } << int(typeA)
+        << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, { typeB } }, { u"c"_s, { typeB, typeA } } } << int(typeA)
         << u"c a"_s << true << u"c a"_s;
     QTest::newRow("a type nobody asked for reaches no one")
-        << QList<ListenerSpec> { { u"a"_s, a }, { u"b"_s, a, Act::take } } << int(typeB) << QString() << true
+        << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a, Act::take } } << int(typeB) << QString() << true
         << QString();
     QTest::newRow("a type sharing the quick check with a wanted one")
-        << QList<ListenerSpec> { { u"a"_s, a, Act::take } } << int(typeLikeA) << QString() << true << QString();
+        << QList<ListenerCase> { { u"a"_s, a, Act::take } } << int(typeLikeA) << QString() << true << QString();
     QTest::newRow("leaves itself while asked")
-        << QList<ListenerSpec> { { u"a"_s, a }, { u"b"_s, a, Act::leaveSelf }, { u"c"_s, a } } << int(typeA)
+        << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a, Act::leaveSelf }, { u"c"_s, a } } << int(typeA)
         << u"c b a"_s << true << u"c a"_s;
     QTest::newRow("removes one not asked yet")
-        << QList<ListenerSpec> { { u"a"_s, a }, { u"b"_s, a, Act::leaveOther, u"a"_s }, { u"c"_s, a } }
+        << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a, Act::leaveOther, u"a"_s }, { u"c"_s, a } }
         << int(typeA) << u"c b"_s << true << u"c b"_s;
     QTest::newRow("removes one asked already")
-        << QList<ListenerSpec> { { u"a"_s, a }, { u"b"_s, a, Act::leaveOther, u"c"_s }, { u"c"_s, a } }
+        << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a, Act::leaveOther, u"c"_s }, { u"c"_s, a } }
         << int(typeA) << u"c b a"_s << true << u"b a"_s;
     QTest::newRow("destroyed while asked")
-        << QList<ListenerSpec> { { u"a"_s, a }, { u"b"_s, a, Act::destroyItself }, { u"c"_s, a } } << int(typeA)
+        << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a, Act::destroyItself }, { u"c"_s, a } } << int(typeA)
         << u"c b a"_s << true << u"c a"_s;
     QTest::newRow("subscribed while asked: from the next event")
-        << QList<ListenerSpec> { { u"a"_s, a }, { u"b"_s, a, Act::subscribeNew, u"d"_s } } << int(typeA)
+        << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a, Act::subscribeNew, u"d"_s } } << int(typeA)
         << u"b a"_s << true << u"d b a"_s;
 }
 
 void TestAppEventHub::asksAsQtAsksFilters()
 {
-    QFETCH(QList<ListenerSpec>, listeners);
+    QFETCH(QList<ListenerCase>, listeners);
     QFETCH(int, type);
     QFETCH(QString, firstAsked);
     QFETCH(bool, firstReceived);
     QFETCH(QString, secondAsked);
 
     Rig rig;
-    for (const ListenerSpec &spec : listeners)
-        rig.add(spec);
+    for (const ListenerCase &row : listeners)
+        rig.add(row);
     const auto [asked, received] = rig.send(QEvent::Type(type));
     QCOMPARE(asked, firstAsked);
     QCOMPARE(received, firstReceived);
