@@ -3,7 +3,6 @@
 #include "admin/app_lock_notifier.h"
 #include "core/clock.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 
 namespace admin {
@@ -12,15 +11,14 @@ LockActivityFilter::LockActivityFilter(AppLockNotifier &lock, const core::Clock 
     : QObject(parent)
     , m_lock(lock)
     , m_clock(clock)
+    , m_input(platform::subscribeAppEvents(
+          { QEvent::KeyPress, QEvent::KeyRelease, QEvent::MouseButtonPress, QEvent::MouseButtonDblClick,
+              QEvent::MouseMove, QEvent::Wheel, QEvent::TouchBegin, QEvent::TouchUpdate, QEvent::TabletPress },
+          [this](QObject *, QEvent *event) {
+              heard(event);
+              return false; // every event goes on to its receiver
+          }))
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(this);
-}
-
-LockActivityFilter::~LockActivityFilter()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 bool LockActivityFilter::isUserActivity(const QEvent *event)
@@ -47,16 +45,15 @@ bool LockActivityFilter::isUserActivity(const QEvent *event)
     }
 }
 
-bool LockActivityFilter::eventFilter(QObject *watched, QEvent *event)
+void LockActivityFilter::heard(const QEvent *event)
 {
-    if (isUserActivity(event)) {
-        const qint64 now = m_clock.monotonicMs();
-        if (!m_lastPassedOn || now - *m_lastPassedOn >= throttleMs) {
-            m_lastPassedOn = now;
-            m_lock.recordActivity();
-        }
+    if (!isUserActivity(event))
+        return;
+    const qint64 now = m_clock.monotonicMs();
+    if (!m_lastPassedOn || now - *m_lastPassedOn >= throttleMs) {
+        m_lastPassedOn = now;
+        m_lock.recordActivity();
     }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace admin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/app_event_hub.h"
+
 #include <QObject>
 
 #include <optional>
@@ -22,20 +24,19 @@ class LockActivityFilter : public QObject {
 public:
     static constexpr qint64 throttleMs = 1000;
 
-    // Installs itself on the application; leaves with the object.
+    // Listens to the application's input; leaves with the object.
     LockActivityFilter(AppLockNotifier &lock, const core::Clock &clock, QObject *parent = nullptr);
-    ~LockActivityFilter() override;
 
     // Input that the operator made (not a synthesised event) and that counts as activity.
     static bool isUserActivity(const QEvent *event);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    void heard(const QEvent *event);
+
     AppLockNotifier &m_lock;
     const core::Clock &m_clock;
     std::optional<qint64> m_lastPassedOn;
+    platform::AppEventSubscription m_input;
 };
 
 } // namespace admin

@@ -85,12 +85,18 @@ AppRoot::AppRoot(core::Providers &providers, ProjectStore &project, ShellScreens
         applyTheme();
     });
     // The system's own language list counts while the setting follows the system.
-    qApp->installEventFilter(this);
+    m_systemLocale = platform::subscribeAppEvents({ QEvent::LocaleChange }, [this](QObject *watched, QEvent *) {
+        if (watched == qApp) {
+            applyLocale();
+            applyTheme();
+        }
+        return false;
+    });
 }
 
 AppRoot::~AppRoot()
 {
-    qApp->removeEventFilter(this);
+    m_systemLocale.reset();
     // The shell watches the window, which may be this widget: closing it in QWidget's destructor
     // would reach the shell after the activity notifier it writes to is gone.
     delete std::exchange(m_shell, nullptr);
@@ -160,15 +166,6 @@ void AppRoot::fadeFromCurrentLook()
     fade->setEndValue(0.0);
     connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
     fade->start();
-}
-
-bool AppRoot::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == qApp && event->type() == QEvent::LocaleChange) {
-        applyLocale();
-        applyTheme();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace shell

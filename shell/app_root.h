@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app_event_hub.h"
 #include "shell/shell_screens.h"
 #include "shell/theme.h"
 #include "shell/ui/workspace_content.h"
@@ -36,9 +37,6 @@ public:
     l10n::LocalizationScope &localization() const { return *m_localization; }
     const AppTheme &theme() const { return m_theme; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void applyTheme();
     void applyLocale();
@@ -49,6 +47,7 @@ private:
     AppTheme m_theme;
     QTranslator m_qtTranslator;
     MainShell *m_shell = nullptr;
+    platform::AppEventSubscription m_systemLocale;
 };
 
 } // namespace shell

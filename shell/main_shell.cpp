@@ -79,7 +79,12 @@ MainShell::MainShell(core::Providers &providers, ProjectStore &project, core::Wi
         [this](const core::LogMessage &message, core::LogSeverity severity) { showFileReport(message, severity); });
     // Any window of the program counts: an open dialog keeps the window active, and only the
     // whole program's losing the focus ends it.
-    qApp->installEventFilter(this);
+    m_applicationActivation = platform::subscribeAppEvents(
+        { QEvent::ApplicationActivate, QEvent::ApplicationDeactivate }, [this](QObject *watched, QEvent *) {
+            if (watched == qApp)
+                scheduleActiveCheck();
+            return false;
+        });
     bindShortcuts();
     attachToWindow();
 }
@@ -99,7 +104,7 @@ void MainShell::scheduleActiveCheck()
 
 MainShell::~MainShell()
 {
-    qApp->removeEventFilter(this);
+    m_applicationActivation.reset();
     if (m_window && m_window != this)
         m_window->removeEventFilter(this);
 }
@@ -175,11 +180,6 @@ void MainShell::destroyWindow()
 
 bool MainShell::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == qApp
-        && (event->type() == QEvent::ApplicationActivate || event->type() == QEvent::ApplicationDeactivate)) {
-        scheduleActiveCheck();
-        return false;
-    }
     if (watched != m_window)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/log_entry.h"
+#include "platform/app_event_hub.h"
 #include "shell/shell_actions.h"
 #include "shell/shell_screens.h"
 #include "shell/ui/workspace_content.h"
@@ -65,6 +66,7 @@ private:
     bool m_closeConfirmed = false;
     bool m_shown = false;
     bool m_activeCheckPending = false;
+    platform::AppEventSubscription m_applicationActivation;
 };
 
 } // namespace shell

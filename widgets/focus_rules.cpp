@@ -2,11 +2,12 @@
 
 #include "widgets/setting_wheel.h"
 
+#include "platform/app_event_hub.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QPointer>
 #include <QScrollArea>
 
 namespace widgets {
@@ -36,33 +37,26 @@ bool insidePanel(const QWidget *widget)
 
 // Rows and buttons that a panel builds later (a list rebuilt after an edit) follow the same rules:
 // every widget is polished once before it is first shown.
-class LaterParts : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(watched);
-            if ((qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
-                    || qobject_cast<QScrollArea *>(widget))
-                && insidePanel(widget))
-                applyTo(widget);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+bool laterPartPolished(QObject *watched, QEvent *)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if ((qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
+            || qobject_cast<QScrollArea *>(widget))
+        && insidePanel(widget))
+        applyTo(widget);
+    return false;
+}
 
 } // namespace
 
 void applyPanelFocusRules(QWidget *panel)
 {
-    static QPointer<LaterParts> laterParts;
-    if (!laterParts && qApp) {
-        laterParts = new LaterParts(qApp);
-        qApp->installEventFilter(laterParts);
-    }
+    // Stays for the rest of the program; the hub, and with it the listener, goes with the application.
+    static platform::AppEventSubscription laterParts;
+    if (!laterParts)
+        laterParts = platform::subscribeAppEvents({ QEvent::Polish }, laterPartPolished);
     panel->setProperty(panelMark, true);
     QList<QWidget *> parts = panel->findChildren<QWidget *>();
     parts.prepend(panel);

@@ -207,7 +207,10 @@ LockScreen::LockScreen(AppLockNotifier &lock, QWidget *cover)
         QApplication::activePopupWidget()->close();
     // Any window that opens while locked (a message from a background task) must not end up
     // above the lock.
-    qApp->installEventFilter(this);
+    m_shows = platform::subscribeAppEvents({ QEvent::Show }, [this](QObject *watched, QEvent *) {
+        windowShown(watched);
+        return false;
+    });
     if (m_cover) {
         m_cover->installEventFilter(this);
         m_backdrop = m_cover->grab();
@@ -220,7 +223,6 @@ LockScreen::LockScreen(AppLockNotifier &lock, QWidget *cover)
 
 LockScreen::~LockScreen()
 {
-    qApp->removeEventFilter(this);
     if (m_cover)
         m_cover->removeEventFilter(this);
 }
@@ -587,19 +589,22 @@ bool LockScreen::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
-        return false;
-    }
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        const Qt::WindowType type = widget->windowType();
-        const bool ownWindow = widget == this || isAncestorOf(widget);
-        if (widget->isWindow() && !ownWindow && type != Qt::Popup && type != Qt::ToolTip && !m_reassertQueued
-            && isVisible()) {
-            m_reassertQueued = true;
-            QMetaObject::invokeMethod(this, &LockScreen::comeBackOnTop, Qt::QueuedConnection);
-        }
     }
     return false;
+}
+
+void LockScreen::windowShown(QObject *watched)
+{
+    if (watched == m_cover || !watched->isWidgetType())
+        return;
+    auto *widget = static_cast<QWidget *>(watched);
+    const Qt::WindowType type = widget->windowType();
+    const bool ownWindow = widget == this || isAncestorOf(widget);
+    if (widget->isWindow() && !ownWindow && type != Qt::Popup && type != Qt::ToolTip && !m_reassertQueued
+        && isVisible()) {
+        m_reassertQueued = true;
+        QMetaObject::invokeMethod(this, &LockScreen::comeBackOnTop, Qt::QueuedConnection);
+    }
 }
 
 void LockScreen::paintEvent(QPaintEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/app_event_hub.h"
+
 #include <QCoro/QCoroTask>
 #include <QPixmap>
 #include <QPointer>
@@ -65,6 +67,7 @@ private:
     void pinEdited(const QString &text);
     void takeFocus();
     void comeBackOnTop();
+    void windowShown(QObject *watched);
 
     AppLockNotifier &m_lock;
     QPointer<QWidget> m_cover;
@@ -97,6 +100,7 @@ private:
     QString m_precheckText;
     std::optional<QCoro::Task<bool>> m_precheck;
     bool m_reassertQueued = false;
+    platform::AppEventSubscription m_shows;
 };
 
 } // namespace admin

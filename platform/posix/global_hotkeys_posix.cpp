@@ -1,8 +1,8 @@
 #include "platform/global_hotkeys.h"
 
-#include <QCoreApplication>
+#include "platform/app_event_hub.h"
+
 #include <QKeyEvent>
-#include <QObject>
 
 #include <map>
 
@@ -11,18 +11,13 @@ namespace {
 
 // No system-wide hotkey here: the combination is caught on its way to any of the program's
 // windows (dialogs included) and goes no further.
-class ApplicationKeyHotkeys final : public QObject, public GlobalHotkeys {
+class ApplicationKeyHotkeys final : public GlobalHotkeys {
 public:
     ApplicationKeyHotkeys()
+        : m_keys(subscribeAppEvents({ QEvent::KeyPress }, [this](QObject *, QEvent *event) {
+            return keyPressed(*static_cast<const QKeyEvent *>(event));
+        }))
     {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->installEventFilter(this);
-    }
-
-    ~ApplicationKeyHotkeys() override
-    {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeEventFilter(this);
     }
 
     int registerHotkey(const HotkeyCombination &combination, std::function<void()> onKeyDown) override
@@ -40,16 +35,13 @@ public:
 
     bool unregisterHotkey(int id) override { return m_hotkeys.erase(id) == 1; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+private:
+    bool keyPressed(const QKeyEvent &key)
     {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->isAutoRepeat() || key->key() < Qt::Key_A || key->key() > Qt::Key_Z)
-            return QObject::eventFilter(watched, event);
-        const QChar letter(char16_t(key->key()));
+        const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+        if (key.isAutoRepeat() || key.key() < Qt::Key_A || key.key() > Qt::Key_Z)
+            return false;
+        const QChar letter(char16_t(key.key()));
         for (const auto &entry : m_hotkeys) {
             if (entry.second.combination == HotkeyCombination { letter, held }) {
                 // A copy: the handler may unregister itself.
@@ -58,16 +50,16 @@ protected:
                 return true;
             }
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
 
-private:
     struct Registration {
         HotkeyCombination combination;
         std::function<void()> onKeyDown;
     };
     std::map<int, Registration> m_hotkeys;
     int m_lastId = 0;
+    AppEventSubscription m_keys;
 };
 
 } // namespace

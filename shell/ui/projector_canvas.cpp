@@ -71,7 +71,10 @@ ProjectorCanvas::ProjectorCanvas(
     // Ctrl or Meta held anywhere in the application makes selection additive and turns the
     // wheel into zoom; a key released while the window was in the background must not stick.
     m_ctrlHeld = QGuiApplication::queryKeyboardModifiers() & additiveModifiers;
-    qApp->installEventFilter(this);
+    m_keysAnywhere = platform::subscribeAppEvents({ QEvent::KeyPress, QEvent::KeyRelease }, [this](QObject *, QEvent *event) {
+        keySeen(*static_cast<const QKeyEvent *>(event));
+        return false;
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && m_ctrlHeld)
             setCtrlHeld(false);
@@ -81,10 +84,7 @@ ProjectorCanvas::ProjectorCanvas(
     updateScrollRanges();
 }
 
-ProjectorCanvas::~ProjectorCanvas()
-{
-    qApp->removeEventFilter(this);
-}
+ProjectorCanvas::~ProjectorCanvas() = default;
 
 std::optional<QRectF> ProjectorCanvas::marquee() const
 {
@@ -503,19 +503,15 @@ void ProjectorCanvas::setCtrlHeld(bool held)
     viewport()->update();
 }
 
-bool ProjectorCanvas::eventFilter(QObject *watched, QEvent *event)
+void ProjectorCanvas::keySeen(const QKeyEvent &key)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        bool held = key->modifiers() & additiveModifiers;
-        if (isCtrlOrMetaKey(key->key())) {
-            // The modifier state of the event may or may not include the key itself.
-            const Qt::KeyboardModifier own = key->key() == Qt::Key_Control ? Qt::ControlModifier : Qt::MetaModifier;
-            held = event->type() == QEvent::KeyPress || (key->modifiers() & additiveModifiers & ~own);
-        }
-        setCtrlHeld(held);
+    bool held = key.modifiers() & additiveModifiers;
+    if (isCtrlOrMetaKey(key.key())) {
+        // The modifier state of the event may or may not include the key itself.
+        const Qt::KeyboardModifier own = key.key() == Qt::Key_Control ? Qt::ControlModifier : Qt::MetaModifier;
+        held = key.type() == QEvent::KeyPress || (key.modifiers() & additiveModifiers & ~own);
     }
-    return QAbstractScrollArea::eventFilter(watched, event);
+    setCtrlHeld(held);
 }
 
 bool ProjectorCanvas::event(QEvent *event)

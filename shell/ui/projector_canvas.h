@@ -2,6 +2,7 @@
 
 #include "core/projector_group.h"
 #include "core/projector_node.h"
+#include "platform/app_event_hub.h"
 #include "shell/ui/canvas_card_menu.h"
 #include "shell/ui/projector_card.h"
 
@@ -79,7 +80,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -93,6 +93,7 @@ private:
     QPointF contentPos(const QPointF &viewportPos) const;
     const ProjectorCard *cardAt(const QPointF &canvasPos) const;
     void setCtrlHeld(bool held);
+    void keySeen(const QKeyEvent &key);
     // The action of a canvas key, or none.
     std::function<void()> bindingFor(const QKeyEvent &event);
     void beginCardDrag(const QString &projectorId);
@@ -125,6 +126,7 @@ private:
     QPixmap m_gridTile;
     QColor m_gridTileColor;
     qreal m_gridTileSpacing = 0;
+    platform::AppEventSubscription m_keysAnywhere;
 };
 
 } // namespace shell

@@ -1,7 +1,20 @@
 #include "platform/global_hotkeys.h"
 
+#include <QKeyEvent>
 #include <QWindow>
 #include <QtTest>
+
+namespace {
+
+class KeyWindow : public QWindow {
+public:
+    QList<int> pressed;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { pressed.append(event->key()); }
+};
+
+} // namespace
 
 // Where the system offers no global hotkey, the program's own key input stands in.
 class TestGlobalHotkeys : public QObject {
@@ -12,7 +25,7 @@ private Q_SLOTS:
 
 void TestGlobalHotkeys::combinationReachesItsHandlerOnly()
 {
-    QWindow window;
+    KeyWindow window;
     window.show();
     window.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -29,7 +42,9 @@ void TestGlobalHotkeys::combinationReachesItsHandlerOnly()
 
     QTest::keyClick(&window, Qt::Key_L, controlAlt);
     QCOMPARE(locked, 1);
+    QVERIFY(!window.pressed.contains(Qt::Key_L)); // taken on its way: the window never sees it
     QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(window.pressed.contains(Qt::Key_L));
     QTest::keyClick(&window, Qt::Key_L, controlAlt | Qt::ShiftModifier);
     QCOMPARE(locked, 1);
     QTest::keyClick(&window, Qt::Key_J, controlAlt);

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void marquee_data();
     void marquee();
     void additiveMarqueeToggles();
+    void ctrlPressedElsewhereMakesTheClickAdditive();
     void dragMovesSelectionAndSnaps();
     void dragOfUnselectedCardMovesItAlone();
     void dragFollowsZoom();
@@ -221,6 +222,21 @@ void TestCanvas::additiveMarqueeToggles()
     m_fixture->store.selectOnTap(u"a"_s, false);
     pointer(Qt::ControlModifier).drag(m_canvas->canvasToViewport({ 90, 90 }), m_canvas->canvasToViewport({ 310, 150 }));
     QCOMPARE(m_fixture->selectedIds(), QStringList { u"b"_s });
+}
+
+void TestCanvas::ctrlPressedElsewhereMakesTheClickAdditive()
+{
+    show();
+    m_fixture->store.selectOnTap(u"a"_s, false);
+    m_fixture->store.selectOnTap(u"b"_s, true);
+    QWidget elsewhere;
+    auto p = pointer();
+    p.press(cardCentre(u"a"_s));
+    // The click counts on release, so a Ctrl that goes down meanwhile, wherever it is typed, counts.
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(&elsewhere, &ctrl);
+    p.release(cardCentre(u"a"_s));
+    QCOMPARE(m_fixture->selectedIds(), (QStringList { u"a"_s, u"b"_s })); // not narrowed to a
 }
 
 void TestCanvas::dragMovesSelectionAndSnaps()
