@@ -7,6 +7,7 @@
 #include "bench/common/median_time.h"
 #include "shell/ui/projector_canvas.h"
 #include "tests/support/canvas_fixture.h"
+#include "runner/event_dispatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,6 +82,8 @@ bool runUntilPainted(const PaintCounter &counter)
 
 int main(int argc, char **argv)
 {
+    // The event dispatcher the program runs on.
+    runner::chooseEventDispatcher();
     QApplication app(argc, argv);
     testing::WorkspaceFixture fixture;
     testing::RecordingUrlOpener opener;

@@ -14,6 +14,7 @@
 #include "bench/common/spread.h"
 #include "bench/link/minimal_server.h"
 #include "core/projector_link.h"
+#include "runner/event_dispatcher.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -299,8 +300,7 @@ int main(int argc, char *argv[])
     // The dispatcher the application runs on Linux, unless the caller chose one (QT_NO_GLIB= with
     // no value runs the glib one).
     const bool dispatcherChosenHere = !qEnvironmentVariableIsSet("QT_NO_GLIB");
-    if (dispatcherChosenHere)
-        qputenv("QT_NO_GLIB", "1");
+    runner::chooseEventDispatcher();
     QCoreApplication application(argc, argv);
     const core::ProjectorLink link;
 

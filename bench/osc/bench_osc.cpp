@@ -13,6 +13,7 @@
 #include "automation/osc_codec.h"
 #include "automation/osc_server.h"
 #include "core/clock.h"
+#include "runner/event_dispatcher.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -311,6 +312,8 @@ void print(const char *what, const Figures &server, const Figures &bare)
 
 int main(int argc, char *argv[])
 {
+    // The event dispatcher the program runs on.
+    runner::chooseEventDispatcher();
     QCoreApplication app(argc, argv);
     qSetMessagePattern(u"%{message}"_s);
 

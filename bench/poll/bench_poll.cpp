@@ -9,6 +9,7 @@
 #include "core/event_log_notifier.h"
 #include "core/projector_service.h"
 #include "core/workspace_notifier.h"
+#include "runner/event_dispatcher.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -95,6 +96,8 @@ long peakRssKilobytes()
 
 int main(int argc, char *argv[])
 {
+    // The event dispatcher the program runs on.
+    runner::chooseEventDispatcher();
     QCoreApplication application(argc, argv);
     QProcess simulator;
     const std::vector<Projector> fleet = bench::startFleet(simulator, fleetSize, false);

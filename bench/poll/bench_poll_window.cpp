@@ -15,7 +15,9 @@
 #include "core/projector_service.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
+#include "runner/event_dispatcher.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QMainWindow>
@@ -96,6 +98,8 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     bench::usePrivateHome(home);
 
+    // The event dispatcher the program runs on.
+    runner::chooseEventDispatcher();
     QApplication application(argc, argv);
     QProcess simulator;
     const std::vector<bench::Projector> fleet = bench::startFleet(simulator, bench::fleetSize, true);
@@ -118,8 +122,9 @@ int main(int argc, char *argv[])
     core::ProjectorService &service = providers->projectorService();
     service.restartPolling(3600); // the passes measured here are the only ones
     const QList<core::ProjectorNode> nodes = bench::nodesFor(fleet);
-    std::printf("poll with the main window (offscreen), %d simulated projectors, readings changing on every read\n",
-        bench::fleetSize);
+    std::printf("poll with the main window (offscreen), %d simulated projectors, readings changing on every read; "
+                "event dispatcher %s\n",
+        bench::fleetSize, QAbstractEventDispatcher::instance()->metaObject()->className());
 
     // First passes: every projector starts offline and is reconnected and read.
     double perProjectorAt50 = 0;

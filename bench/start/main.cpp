@@ -42,6 +42,7 @@
 #endif
 
 #include "bench/common/callgrind_count.h"
+#include "runner/event_dispatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -305,6 +306,8 @@ int venue(QMainWindow &window)
 
 int child(int argc, char *argv[], bool application)
 {
+    // The event dispatcher the program runs on, for the reference windows as well.
+    runner::chooseEventDispatcher();
     QApplication app(argc, argv);
     QMainWindow window;
     window.setGeometry(10, 10, 1280, 720);
