@@ -326,6 +326,9 @@ void TestLineConnection::waitsOfAGroupEndAtTheirOwnDeadlines()
 void TestLineConnection::notifiersOfEndedConnectionsServeOnlyTheirNewOne()
 {
     // Connections of a group that have ended leave their socket notifiers to the next ones.
+    // A notifier left watching the closed socket of an ended connection is what the event
+    // dispatcher warns about on its next turn.
+    QTest::failOnWarning(QRegularExpression(u"QSocketNotifier"_s));
     const auto group = std::make_shared<core::ConnectionGroup>();
     constexpr int count = 3;
     for (int i = 0; i < count; ++i) {
@@ -336,6 +339,7 @@ void TestLineConnection::notifiersOfEndedConnectionsServeOnlyTheirNewOne()
         peer->write("NTCONTROL 0\r");
         QCOMPARE(QCoro::waitFor(ended.readLine(3000ms)), std::optional<QByteArray>("NTCONTROL 0"));
     }
+    QTest::qWait(50);
 
     // Each new connection hears its own peer and no other, whichever speaks first.
     std::vector<std::unique_ptr<core::LineConnection>> connections;
