@@ -1,7 +1,9 @@
 #include "admin/network_adapters.h"
 
+#include "platform/system_adapters.h"
+#include "platform/tool_commands.h"
+
 #include <QCoro/QCoroFuture>
-#include <QNetworkInterface>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace admin {
@@ -10,10 +12,12 @@ QList<NetworkAdapter> usableIpv4Adapters(const QList<InterfaceAddresses> &interf
 {
     QList<NetworkAdapter> adapters;
     for (const InterfaceAddresses &interface : interfaces) {
-        for (const QHostAddress &address : interface.addresses) {
-            if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback() || address.isLinkLocal())
+        for (const quint32 address : interface.addresses) {
+            const bool loopback = (address >> 24) == 127;
+            const bool linkLocal = (address >> 16) == 0xa9fe; // 169.254.0.0/16
+            if (loopback || linkLocal)
                 continue;
-            adapters.append(NetworkAdapter { interface.name, address.toString() });
+            adapters.append(NetworkAdapter { interface.name, platform::dottedIpv4(address) });
         }
     }
     return adapters;
@@ -24,10 +28,11 @@ namespace {
 QList<NetworkAdapter> readSystemAdapters()
 {
     QList<InterfaceAddresses> interfaces;
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        InterfaceAddresses entry { interface.humanReadableName(), {} };
-        for (const QNetworkAddressEntry &address : interface.addressEntries())
-            entry.addresses.append(address.ip());
+    for (const platform::SystemAdapter &adapter :
+        platform::listSystemAdapters().value_or(QList<platform::SystemAdapter> {})) {
+        InterfaceAddresses entry { adapter.name, {} };
+        for (const platform::AdapterIpv4 &ip : adapter.ipv4)
+            entry.addresses.append(ip.address);
         interfaces.append(std::move(entry));
     }
     return usableIpv4Adapters(interfaces);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QHostAddress>
 #include <QList>
 #include <QString>
 
@@ -20,7 +19,7 @@ struct NetworkAdapter {
 // One local interface as the platform lists it.
 struct InterfaceAddresses {
     QString name;
-    QList<QHostAddress> addresses;
+    QList<quint32> addresses; // IPv4, the first octet highest
 };
 
 // Every IPv4 address in interface order, without loopback and link-local addresses.

@@ -1,6 +1,6 @@
 #include "platform/local_interfaces.h"
+#include "platform/tool_commands.h"
 
-#include <QNetworkInterface>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -13,31 +13,31 @@ bool looksWireless(const QString &alias)
     return wireless.match(alias).hasMatch();
 }
 
-QList<LocalInterface> listLocalInterfaces()
+QList<LocalInterface> localInterfacesOf(const QList<SystemAdapter> &adapters)
 {
     QList<LocalInterface> result;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &adapter : interfaces) {
-        const QString alias = adapter.humanReadableName();
-        const auto entries = adapter.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
-            const QHostAddress ip = entry.ip();
-            if (ip.protocol() != QAbstractSocket::IPv4Protocol)
-                continue;
-            const QString dotted = ip.toString();
-            if (dotted.startsWith(u"127."_s) || dotted.startsWith(u"169.254."_s))
+    for (const SystemAdapter &adapter : adapters) {
+        for (const AdapterIpv4 &ip : adapter.ipv4) {
+            const bool loopback = (ip.address >> 24) == 127;
+            const bool linkLocal = (ip.address >> 16) == 0xa9fe; // 169.254.0.0/16
+            if (loopback || linkLocal)
                 continue;
             LocalInterface local;
-            local.alias = alias;
-            local.ip = dotted;
-            local.prefixLength = entry.prefixLength() >= 0 ? entry.prefixLength() : 24;
-            local.isWireless = adapter.type() == QNetworkInterface::Wifi || looksWireless(alias);
-            local.macAddress = adapter.hardwareAddress().toUpper();
-            local.isUp = adapter.flags().testFlag(QNetworkInterface::IsUp);
+            local.alias = adapter.name;
+            local.ip = dottedIpv4(ip.address);
+            local.prefixLength = ip.prefixLength.value_or(24);
+            local.isWireless = adapter.wireless || looksWireless(adapter.name);
+            local.macAddress = adapter.hardwareAddress.toUpper();
+            local.isUp = adapter.up;
             result.append(local);
         }
     }
     return result;
+}
+
+QList<LocalInterface> listLocalInterfaces()
+{
+    return localInterfacesOf(listSystemAdapters().value_or(QList<SystemAdapter> {}));
 }
 
 } // namespace platform

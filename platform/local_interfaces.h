@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system_adapters.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,6 +22,7 @@ struct LocalInterface {
 // Every adapter's IPv4 addresses in the system's order, loopback and link-local (169.254.x.x)
 // ones left out; empty when nothing could be listed.
 QList<LocalInterface> listLocalInterfaces();
+QList<LocalInterface> localInterfacesOf(const QList<SystemAdapter> &adapters);
 
 // Wireless by the adapter's type or, where the system does not say, by its name.
 bool looksWireless(const QString &alias);

@@ -1,30 +1,29 @@
 #include "platform/network_interfaces.h"
-
-#include <QNetworkInterface>
+#include "platform/tool_commands.h"
 
 namespace platform {
 
-QList<NetworkInterfaceInfo> SystemNetworkInterfaces::list() const
+QList<NetworkInterfaceInfo> lanInterfacesOf(const QList<SystemAdapter> &adapters)
 {
     QList<NetworkInterfaceInfo> result;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &interface : interfaces) {
-        const auto flags = interface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
-            || flags.testFlag(QNetworkInterface::IsLoopBack))
+    for (const SystemAdapter &adapter : adapters) {
+        if (!adapter.up || !adapter.running || adapter.loopback)
             continue;
         NetworkInterfaceInfo info;
-        info.name = interface.humanReadableName();
-        const auto entries = interface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
-            const QHostAddress ip = entry.ip();
-            if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback())
-                info.ipv4Addresses.append(ip.toString());
+        info.name = adapter.name;
+        for (const AdapterIpv4 &ip : adapter.ipv4) {
+            if ((ip.address >> 24) != 127)
+                info.ipv4Addresses.append(dottedIpv4(ip.address));
         }
         if (!info.ipv4Addresses.isEmpty())
             result.append(info);
     }
     return result;
+}
+
+QList<NetworkInterfaceInfo> SystemNetworkInterfaces::list() const
+{
+    return lanInterfacesOf(listSystemAdapters().value_or(QList<SystemAdapter> {}));
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system_adapters.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,9 @@ public:
     // A failure counts as no adapter.
     virtual QList<NetworkInterfaceInfo> list() const = 0;
 };
+
+// The adapters of the list that can reach a LAN, as above.
+QList<NetworkInterfaceInfo> lanInterfacesOf(const QList<SystemAdapter> &adapters);
 
 class SystemNetworkInterfaces final : public NetworkInterfaces {
 public:

@@ -4,6 +4,7 @@
 #include "automation/osc_server_notifier.h"
 #include "core/app_settings_notifier.h"
 #include "core/event_log_notifier.h"
+#include "core/ipv4_number.h"
 #include "core/providers.h"
 #include "l10n/app_localizations.h"
 #include "tests/support/fake_clock.h"
@@ -363,11 +364,11 @@ void TestSettingsDialog::adapterChoicesKeepAStoredAdapterThatIsGone()
 
 void TestSettingsDialog::usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal()
 {
+    const auto ip = [](const QString &text) { return core::parseIpv4ToInt(text).value(); };
     const QList<admin::InterfaceAddresses> interfaces {
-        { u"lo"_s, { QHostAddress(u"127.0.0.1"_s), QHostAddress(u"::1"_s) } },
-        { u"Ethernet"_s,
-            { QHostAddress(u"192.0.2.10"_s), QHostAddress(u"fe80::1"_s), QHostAddress(u"198.51.100.7"_s) } },
-        { u"Wi-Fi"_s, { QHostAddress(u"169.254.3.4"_s), QHostAddress(u"203.0.113.9"_s) } },
+        { u"lo"_s, { ip(u"127.0.0.1"_s), ip(u"127.1.2.3"_s) } },
+        { u"Ethernet"_s, { ip(u"192.0.2.10"_s), ip(u"198.51.100.7"_s) } },
+        { u"Wi-Fi"_s, { ip(u"169.254.3.4"_s), ip(u"203.0.113.9"_s) } },
     };
     const QList<NetworkAdapter> expected { { u"Ethernet"_s, u"192.0.2.10"_s }, { u"Ethernet"_s, u"198.51.100.7"_s },
         { u"Wi-Fi"_s, u"203.0.113.9"_s } };

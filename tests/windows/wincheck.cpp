@@ -2,6 +2,7 @@
 // Plain Win32 and the standard library only, like the code it checks.
 
 #include "core/socket_io.h"
+#include "platform/win/adapter_table.h"
 #include "platform/win/installer_launch.h"
 #include "platform/win/known_folders.h"
 #include "platform/win/named_mutex.h"
@@ -273,6 +274,26 @@ void projectorSocket()
     closeSocket(refused.handle);
 }
 
+// The machine's adapters from GetAdaptersAddresses, loaded on first use: the loopback adapter is
+// among them, named, with 127.0.0.1 in its /8.
+void adapterTable()
+{
+    const auto table = platform::win::readAdapterTable();
+    check(table.has_value(), "the adapter table is read");
+    if (!table)
+        return;
+    bool named = true;
+    bool loopbackAddress = false;
+    for (const platform::win::AdapterEntry &entry : *table) {
+        named = named && !entry.friendlyName.empty();
+        for (const platform::win::AdapterAddress &address : entry.ipv4)
+            loopbackAddress = loopbackAddress || (entry.loopback && entry.up && address.address == 0x7f000001
+                                                     && address.prefixLength == 8);
+    }
+    check(named, "every adapter has a friendly name");
+    check(loopbackAddress, "the loopback adapter is up with 127.0.0.1/8");
+}
+
 // When started as the installer: writes the switches it was given to the file that
 // KESTRAVA_WINCHECK_MARKER names.
 int actAsInstaller(int argc, wchar_t **argv)
@@ -460,6 +481,7 @@ int wmain(int argc, wchar_t **argv)
     knownFolders();
     processSetup();
     projectorSocket();
+    adapterTable();
     installerLaunch();
     lockHotkey();
     std::printf("%d passed, %d failed\n", passed, failed);
