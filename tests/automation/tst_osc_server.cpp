@@ -9,9 +9,11 @@
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -700,6 +702,28 @@ private Q_SLOTS:
                 f->sendAddress("/brixo/all/custom/" + QByteArray::number(sent++));
             QTRY_COMPARE(f->diagnostics().size(), sent);
         }
+    }
+
+    // A flood is read in slices with turns of the event loop between them: a timer that ticks on
+    // every turn sees it half read.
+    void floodLeavesTheLoopItsTurns()
+    {
+        constexpr int count = 3 * OscServer::datagramsPerTurn + 1;
+        for (int i = 0; i < count; ++i)
+            f->sendAddress("/brixo/all/custom/" + QByteArray::number(i));
+        QList<qsizetype> seen;
+        QTimer ticks;
+        ticks.setInterval(0);
+        connect(&ticks, &QTimer::timeout, this, [&] { seen << f->diagnostics().size(); });
+        ticks.start();
+        QTRY_COMPARE(f->diagnostics().size(), count);
+        ticks.stop();
+        qsizetype previous = 0;
+        for (const qsizetype handled : std::as_const(seen)) {
+            QVERIFY2(handled - previous <= OscServer::datagramsPerTurn, qPrintable(QString::number(handled - previous)));
+            previous = handled;
+        }
+        QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](qsizetype handled) { return handled > 0 && handled < count; }));
     }
 
     void floodIsDrainedCompletely()
