@@ -340,15 +340,19 @@ void TestComputerProbe::portOutcomes_data()
     QTest::addColumn<PortState>("state");
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("stopAfterMs"); // -1: never, 0: before the probe starts
+    // When the silent listener takes its queue again (-1: never); the attempt then gets through
+    // when the system tries again, about a second after the first try.
+    QTest::addColumn<int>("acceptAfterMs");
     QTest::addColumn<bool>("connects");
     QTest::addColumn<int>("minMs");
     QTest::addColumn<int>("maxMs");
-    QTest::newRow("open") << PortState::open << 5000 << -1 << true << 0 << 2500;
-    QTest::newRow("refused at once") << PortState::closed << 5000 << -1 << false << 0 << 2500;
-    QTest::newRow("stopped before it starts") << PortState::open << 5000 << 0 << false << 0 << 2500;
+    QTest::newRow("open") << PortState::open << 5000 << -1 << -1 << true << 0 << 2500;
+    QTest::newRow("refused at once") << PortState::closed << 5000 << -1 << -1 << false << 0 << 2500;
+    QTest::newRow("stopped before it starts") << PortState::open << 5000 << 0 << -1 << false << 0 << 2500;
 #ifndef Q_OS_WIN // Windows refuses an attempt that finds the listener's queue full
-    QTest::newRow("silent until the time runs out") << PortState::silent << 300 << -1 << false << 250 << 2500;
-    QTest::newRow("silent until stopped") << PortState::silent << 5000 << 100 << false << 50 << 2500;
+    QTest::newRow("silent until the time runs out") << PortState::silent << 300 << -1 << -1 << false << 250 << 2500;
+    QTest::newRow("silent until stopped") << PortState::silent << 5000 << 100 << -1 << false << 50 << 2500;
+    QTest::newRow("silent, then answering") << PortState::silent << 5000 << -1 << 100 << true << 500 << 4500;
 #endif
 }
 
@@ -357,6 +361,7 @@ void TestComputerProbe::portOutcomes()
     QFETCH(PortState, state);
     QFETCH(int, timeoutMs);
     QFETCH(int, stopAfterMs);
+    QFETCH(int, acceptAfterMs);
     QFETCH(bool, connects);
     QFETCH(int, minMs);
     QFETCH(int, maxMs);
@@ -370,6 +375,8 @@ void TestComputerProbe::portOutcomes()
         stop.set();
     else if (stopAfterMs > 0)
         QTimer::singleShot(stopAfterMs, &stop, &computers::ProbeStop::set);
+    if (acceptAfterMs > 0)
+        QTimer::singleShot(acceptAfterMs, &ports.silent, [&ports] { ports.silent.resumeAccepting(); });
     const quint32 address = QHostAddress(host).toIPv4Address();
 
     QElapsedTimer clock;
@@ -380,8 +387,9 @@ void TestComputerProbe::portOutcomes()
     QCOMPARE(latencyMs >= 0, connects);
     QVERIFY2(latencyMs <= tookMs, qPrintable(QString::number(latencyMs)));
     QVERIFY2(tookMs >= minMs && tookMs <= maxMs, qPrintable(QString::number(tookMs)));
-    // Only a probe that connected reached the listener.
-    QCOMPARE(ports.open.waitForNewConnection(state == PortState::open && !connects ? 100 : 0), connects);
+    // A probe stopped before it started never reaches the listener.
+    if (state == PortState::open)
+        QCOMPARE(ports.open.waitForNewConnection(connects ? 0 : 100), connects);
 }
 
 QTEST_GUILESS_MAIN(TestComputerProbe)
