@@ -581,14 +581,30 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return target.hasPendingDatagrams(); }));
     }
 
+    void portInUseFailsTheBind_data()
+    {
+        QTest::addColumn<bool>("occupantShares");
+        QTest::newRow("held alone") << false;
+        // A second receiver on this machine that shares the port as well.
+        QTest::newRow("shared") << true;
+    }
+
     void portInUseFailsTheBind()
     {
+        QFETCH(bool, occupantShares);
         QUdpSocket occupant;
-        QVERIFY(occupant.bind(QHostAddress::LocalHost, 0));
+        const auto mode = occupantShares ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint
+                                         : QUdpSocket::DefaultForPlatform;
+        QVERIFY(occupant.bind(QHostAddress::LocalHost, 0, mode));
         f->capture.clear();
-        QVERIFY(!f->server.bindOscSocket(u"127.0.0.1"_s, occupant.localPort(), u"127.0.0.1"_s, 9000));
+        QCOMPARE(f->server.bindOscSocket(u"127.0.0.1"_s, occupant.localPort(), u"127.0.0.1"_s, 9000), occupantShares);
+        QCOMPARE(f->server.running(), occupantShares);
+        if (occupantShares)
+            return;
         QCOMPARE(f->diagnostics().size(), 1);
         QVERIFY(f->diagnostics().first().startsWith(u"OSC: Failed to start — "));
+        QVERIFY(!f->server.bindError().isEmpty());
+        QCOMPARE(f->diagnostics().first(), u"OSC: Failed to start — "_s + f->server.bindError());
     }
 
     void listeningLineNamesBothEnds()
