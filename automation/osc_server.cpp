@@ -141,10 +141,11 @@ bool OscServer::bindOscSocket(const QString &listenAddress, int receivePort, con
     connect(m_notifier, &QSocketNotifier::activated, this, &OscServer::readPendingDatagrams);
     m_running = true;
     const core::Ipv4Endpoint local = m_socket.localEndpoint();
-    diagnostic(u"OSC: Listening on %1:%2 → sending to %3:%4"_s.arg(QString::fromStdString(core::dottedIpv4(local.address)))
-                   .arg(local.port)
-                   .arg(printable(m_sendTargetHost))
-                   .arg(m_sendTargetPort));
+    diagnostic(
+        u"OSC: Listening on %1:%2 → sending to %3:%4"_s.arg(QString::fromStdString(core::dottedIpv4(local.address)))
+            .arg(local.port)
+            .arg(printable(m_sendTargetHost))
+            .arg(m_sendTargetPort));
     return true;
 }
 
@@ -164,7 +165,7 @@ void OscServer::closeOscSocket()
 }
 
 // Runs only on the socket's read notifier. A slice that leaves datagrams behind needs no help:
-// the notifier fires again on the next turn of the loop while any wait (on Windows its reads
+// the notifier fires again on the next turn of the loop while datagrams wait (on Windows its reads
 // re-arm it). A handler that closes or rebinds the socket ends the slice: what the new socket
 // has waiting comes with its own notifier.
 void OscServer::readPendingDatagrams()

@@ -36,9 +36,9 @@ SOCKET toSocket(socketio::Handle handle)
 std::string reason(int error)
 {
     wchar_t *text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        DWORD(error), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const DWORD length
+        = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, DWORD(error), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     std::string utf8;
     if (length > 0 && text) {
         const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
@@ -84,8 +84,8 @@ std::string DatagramSocket::bind(const Ipv4Endpoint &local, Sharing sharing)
     if (!winsockReady())
         return reason(::WSAGetLastError());
     // Not inherited: a child process holding it would keep the port taken after it is closed here.
-    const SOCKET socket = ::WSASocketW(
-        AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    const SOCKET socket
+        = ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == INVALID_SOCKET)
         return reason(::WSAGetLastError());
     u_long nonBlocking = 1;
@@ -95,8 +95,8 @@ std::string DatagramSocket::bind(const Ipv4Endpoint &local, Sharing sharing)
     // reset, although the datagrams waiting behind it are fine.
     BOOL reportResets = FALSE;
     DWORD returned = 0;
-    if (::WSAIoctl(socket, SIO_UDP_CONNRESET, &reportResets, sizeof reportResets, nullptr, 0, &returned, nullptr,
-            nullptr)
+    if (::WSAIoctl(
+            socket, SIO_UDP_CONNRESET, &reportResets, sizeof reportResets, nullptr, 0, &returned, nullptr, nullptr)
         != 0)
         return failWith(socket);
     if (!setFlag(socket, SO_BROADCAST) || (sharing == Sharing::shared && !setFlag(socket, SO_REUSEADDR)))

@@ -593,8 +593,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, occupantShares);
         QUdpSocket occupant;
-        const auto mode = occupantShares ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint
-                                         : QUdpSocket::DefaultForPlatform;
+        const auto mode
+            = occupantShares ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint : QUdpSocket::DefaultForPlatform;
         QVERIFY(occupant.bind(QHostAddress::LocalHost, 0, mode));
         f->capture.clear();
         QCOMPARE(f->server.bindOscSocket(u"127.0.0.1"_s, occupant.localPort(), u"127.0.0.1"_s, 9000), occupantShares);
@@ -736,10 +736,12 @@ private Q_SLOTS:
         ticks.stop();
         qsizetype previous = 0;
         for (const qsizetype handled : std::as_const(seen)) {
-            QVERIFY2(handled - previous <= OscServer::datagramsPerTurn, qPrintable(QString::number(handled - previous)));
+            QVERIFY2(
+                handled - previous <= OscServer::datagramsPerTurn, qPrintable(QString::number(handled - previous)));
             previous = handled;
         }
-        QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](qsizetype handled) { return handled > 0 && handled < count; }));
+        QVERIFY(
+            std::any_of(seen.cbegin(), seen.cend(), [](qsizetype handled) { return handled > 0 && handled < count; }));
     }
 
     void floodIsDrainedCompletely()

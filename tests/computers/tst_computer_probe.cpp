@@ -5,13 +5,13 @@
 #include "tests/computers/computer_rig.h"
 
 #include <QCoro/QCoroTask>
-#include <QHostAddress>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
