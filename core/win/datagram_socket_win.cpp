@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <mstcpip.h>
 #include <windows.h>
 
@@ -95,8 +96,8 @@ std::string DatagramSocket::bind(const Ipv4Endpoint &local, Sharing sharing)
     // reset, although the datagrams waiting behind it are fine.
     BOOL reportResets = FALSE;
     DWORD returned = 0;
-    if (::WSAIoctl(
-            socket, SIO_UDP_CONNRESET, &reportResets, sizeof reportResets, nullptr, 0, &returned, nullptr, nullptr)
+    if (::WSAIoctl(socket, SIO_UDP_CONNRESET, &reportResets, DWORD(sizeof reportResets), nullptr, 0, &returned, nullptr,
+            nullptr)
         != 0)
         return failWith(socket);
     if (!setFlag(socket, SO_BROADCAST) || (sharing == Sharing::shared && !setFlag(socket, SO_REUSEADDR)))
