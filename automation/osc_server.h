@@ -3,6 +3,7 @@
 #include "automation/osc_codec.h"
 #include "automation/osc_repeat_guard.h"
 #include "core/clock.h"
+#include "core/datagram_socket.h"
 #include "core/projector_node.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-class QUdpSocket;
+class QSocketNotifier;
 
 namespace automation {
 
@@ -87,7 +88,9 @@ private:
 
     const core::Clock &m_clock;
     Callbacks m_callbacks;
-    QUdpSocket *m_socket = nullptr;
+    core::DatagramSocket m_socket;
+    // Watches m_socket for datagrams while it is open.
+    QSocketNotifier *m_notifier = nullptr;
     bool m_running = false;
     QString m_bindError;
     QString m_sendTargetHost = QStringLiteral("127.0.0.1");

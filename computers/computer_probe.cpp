@@ -1,13 +1,14 @@
 #include "computers/computer_probe.h"
 
 #include "core/ipv4_number.h"
+#include "core/socket_io.h"
 #include "platform/host_tools.h"
 #include "platform/race.h"
 
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimer>
+
 
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace computers {
 namespace {
 
 enum Outcome { connected = 1, failed, stopped, elapsed };
+
+// A socket closed when the probe ends, however it ends.
+struct ClosedAtEnd {
+    core::socketio::Handle handle;
+    ~ClosedAtEnd() { core::socketio::closeSocket(handle); }
+};
 
 QCoro::Task<void> pause(std::chrono::milliseconds duration, const ProbeStop &stop)
 {
@@ -33,21 +40,44 @@ QCoro::Task<int> probeTcpPort(quint32 address, quint16 port, std::chrono::millis
 {
     if (stop.isSet())
         co_return -1;
-    QTcpSocket socket;
-    platform::Race race;
+    core::socketio::Endpoint endpoint;
+    endpoint.address = { quint8(address >> 24), quint8(address >> 16), quint8(address >> 8), quint8(address) };
+    endpoint.port = port;
     QElapsedTimer clock;
+    clock.start();
+    const core::socketio::Opened opened = core::socketio::startConnect(endpoint);
+    if (opened.state == core::socketio::ConnectState::failed)
+        co_return -1;
+    // Declared before the notifiers that watch it, so that it closes after them.
+    const ClosedAtEnd socket { opened.handle };
+    if (opened.state == core::socketio::ConnectState::connected)
+        co_return int(clock.elapsed());
+
+    platform::Race race;
     qint64 connectedAfter = -1;
-    QObject::connect(&socket, &QTcpSocket::connected, &race, [&] {
-        connectedAfter = clock.elapsed();
-        race.finish(connected);
-    });
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &race, [&race] { race.finish(failed); });
+    // The attempt ends writable when it connected; a failed one shows on either side.
+    QSocketNotifier writable(qintptr(opened.handle), QSocketNotifier::Write);
+    QSocketNotifier readable(qintptr(opened.handle), QSocketNotifier::Read);
+    const auto attemptEnded = [&] {
+        switch (core::socketio::connectState(opened.handle)) {
+        case core::socketio::ConnectState::pending:
+            return;
+        case core::socketio::ConnectState::connected:
+            connectedAfter = clock.elapsed();
+            race.finish(connected);
+            break;
+        case core::socketio::ConnectState::failed:
+            race.finish(failed);
+            break;
+        }
+        writable.setEnabled(false);
+        readable.setEnabled(false);
+    };
+    QObject::connect(&writable, &QSocketNotifier::activated, &race, attemptEnded);
+    QObject::connect(&readable, &QSocketNotifier::activated, &race, attemptEnded);
     QObject::connect(&stop, &ProbeStop::stopped, &race, [&race] { race.finish(stopped); });
     QTimer::singleShot(timeout, &race, [&race] { race.finish(elapsed); });
-    clock.start();
-    socket.connectToHost(QHostAddress(address), port);
     const int outcome = co_await race;
-    socket.abort();
     co_return outcome == connected ? int(connectedAfter) : -1;
 }
 

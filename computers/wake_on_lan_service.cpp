@@ -1,12 +1,10 @@
 #include "computers/wake_on_lan_service.h"
 
 #include "core/clock.h"
+#include "core/datagram_socket.h"
 #include "core/ipv4_number.h"
 
 #include "platform/race.h"
-
-#include <QHostAddress>
-#include <QUdpSocket>
 
 #include <algorithm>
 
@@ -29,26 +27,31 @@ quint32 lowBits(int count)
     return count >= 32 ? 0xffffffffu : (quint32(1) << count) - 1;
 }
 
+QString dotted(quint32 address)
+{
+    return QString::fromStdString(core::dottedIpv4(address));
+}
+
 class UdpWakeSocket final : public WakeSocket {
 public:
-    bool bind(const std::optional<QHostAddress> &adapter) override
+    bool bind(std::optional<quint32> adapter) override
     {
-        // Qt's UDP sockets may broadcast from the start.
-        if (adapter && m_socket.bind(*adapter, 0))
+        // The socket may broadcast from the start.
+        constexpr auto sharing = core::DatagramSocket::Sharing::exclusive;
+        if (adapter && m_socket.bind({ *adapter, 0 }, sharing).empty())
             return true;
-        return m_socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+        constexpr quint32 anyIpv4 = 0;
+        return m_socket.bind({ anyIpv4, 0 }, sharing).empty();
     }
 
-    QString send(const QByteArray &datagram, const QHostAddress &target, quint16 port) override
+    QString send(const QByteArray &datagram, quint32 target, quint16 port) override
     {
-        if (m_socket.writeDatagram(datagram, target, port) == datagram.size())
-            return {};
-        const QString reason = m_socket.errorString();
-        return reason.isEmpty() ? u"not sent"_s : reason;
+        const std::string reason = m_socket.send(datagram.constData(), std::size_t(datagram.size()), { target, port });
+        return QString::fromUtf8(reason);
     }
 
 private:
-    QUdpSocket m_socket;
+    core::DatagramSocket m_socket;
 };
 
 } // namespace
@@ -90,7 +93,7 @@ QStringList wakeBroadcastTargets(const QString &ip, const std::optional<platform
     if (const auto value = core::parseIpv4ToInt(ip)) {
         // A /24 when the prefix is unusable; finding the adapter takes such a prefix as /8.
         const int hostBits = hostBitsOr(adapter ? adapter->prefixLength : 24, 8);
-        targets << QHostAddress(*value | lowBits(hostBits)).toString();
+        targets << dotted(*value | lowBits(hostBits));
     }
     const QString limited = u"255.255.255.255"_s;
     if (!targets.contains(limited))
@@ -147,31 +150,31 @@ QCoro::Task<WakeSendResult> WakeOnLanService::sendWakeOnLan(QString macAddress, 
     const WakeSettings settings = m_settings;
     const QByteArray packet = buildMagicPacket(*mac);
     const auto adapter = findInterfaceForIp(ipAddress);
-    QList<QHostAddress> targets;
+    QList<quint32> targets;
     for (const QString &target : wakeBroadcastTargets(ipAddress, adapter)) {
         const auto value = core::parseIpv4ToInt(target);
         if (!value)
             co_return result;
-        targets << QHostAddress(*value);
+        targets << *value;
     }
 
     const std::unique_ptr<WakeSocket> socket = m_makeSocket();
-    if (!socket || !socket->bind(adapter ? std::optional(QHostAddress(adapter->ip)) : std::nullopt))
+    if (!socket || !socket->bind(adapter ? core::parseIpv4ToInt(adapter->ip) : std::nullopt))
         co_return result;
     for (int pass = 0; pass < settings.passes; ++pass) {
         if (pass > 0)
             co_await platform::pauseFor(settings.passPause);
-        for (const QHostAddress &target : std::as_const(targets)) {
+        for (const quint32 target : std::as_const(targets)) {
             const QString error = socket->send(packet, target, settings.port);
             if (error.isEmpty()) {
                 result.sent = true;
                 continue;
             }
-            const QString dotted = target.toString();
+            const QString text = dotted(target);
             const bool known = std::any_of(result.failedTargets.cbegin(), result.failedTargets.cend(),
-                [&dotted](const WakeTargetFailure &failure) { return failure.target == dotted; });
+                [&text](const WakeTargetFailure &failure) { return failure.target == text; });
             if (!known)
-                result.failedTargets.append({ dotted, error });
+                result.failedTargets.append({ text, error });
         }
     }
     co_return result;

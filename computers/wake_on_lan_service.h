@@ -4,7 +4,6 @@
 #include "platform/local_interfaces.h"
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -32,14 +31,15 @@ QByteArray buildMagicPacket(const QString &mac);
 QStringList wakeBroadcastTargets(const QString &ip, const std::optional<platform::LocalInterface> &adapter);
 
 // The socket the magic packets leave by. Tests give one that refuses some destinations.
+// Addresses are IPv4 numbers, the first octet highest.
 class WakeSocket {
 public:
     virtual ~WakeSocket() = default;
     // On a free port of the adapter's address when one is given and it can be bound, else of
     // any IPv4 address; false when neither works.
-    virtual bool bind(const std::optional<QHostAddress> &adapter) = 0;
+    virtual bool bind(std::optional<quint32> adapter) = 0;
     // Empty when the datagram was handed to the network, else the system's reason.
-    virtual QString send(const QByteArray &datagram, const QHostAddress &target, quint16 port) = 0;
+    virtual QString send(const QByteArray &datagram, quint32 target, quint16 port) = 0;
 };
 
 // A UDP socket that may broadcast.

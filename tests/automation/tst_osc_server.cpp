@@ -9,9 +9,11 @@
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -579,14 +581,30 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return target.hasPendingDatagrams(); }));
     }
 
+    void portInUseFailsTheBind_data()
+    {
+        QTest::addColumn<bool>("occupantShares");
+        QTest::newRow("held alone") << false;
+        // A second receiver on this machine that shares the port as well.
+        QTest::newRow("shared") << true;
+    }
+
     void portInUseFailsTheBind()
     {
+        QFETCH(bool, occupantShares);
         QUdpSocket occupant;
-        QVERIFY(occupant.bind(QHostAddress::LocalHost, 0));
+        const auto mode
+            = occupantShares ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint : QUdpSocket::DefaultForPlatform;
+        QVERIFY(occupant.bind(QHostAddress::LocalHost, 0, mode));
         f->capture.clear();
-        QVERIFY(!f->server.bindOscSocket(u"127.0.0.1"_s, occupant.localPort(), u"127.0.0.1"_s, 9000));
+        QCOMPARE(f->server.bindOscSocket(u"127.0.0.1"_s, occupant.localPort(), u"127.0.0.1"_s, 9000), occupantShares);
+        QCOMPARE(f->server.running(), occupantShares);
+        if (occupantShares)
+            return;
         QCOMPARE(f->diagnostics().size(), 1);
         QVERIFY(f->diagnostics().first().startsWith(u"OSC: Failed to start — "));
+        QVERIFY(!f->server.bindError().isEmpty());
+        QCOMPARE(f->diagnostics().first(), u"OSC: Failed to start — "_s + f->server.bindError());
     }
 
     void listeningLineNamesBothEnds()
@@ -700,6 +718,30 @@ private Q_SLOTS:
                 f->sendAddress("/brixo/all/custom/" + QByteArray::number(sent++));
             QTRY_COMPARE(f->diagnostics().size(), sent);
         }
+    }
+
+    // A flood is read in slices with turns of the event loop between them: a timer that ticks on
+    // every turn sees it half read.
+    void floodLeavesTheLoopItsTurns()
+    {
+        constexpr int count = 3 * OscServer::datagramsPerTurn + 1;
+        for (int i = 0; i < count; ++i)
+            f->sendAddress("/brixo/all/custom/" + QByteArray::number(i));
+        QList<qsizetype> seen;
+        QTimer ticks;
+        ticks.setInterval(0);
+        connect(&ticks, &QTimer::timeout, this, [&] { seen << f->diagnostics().size(); });
+        ticks.start();
+        QTRY_COMPARE(f->diagnostics().size(), count);
+        ticks.stop();
+        qsizetype previous = 0;
+        for (const qsizetype handled : std::as_const(seen)) {
+            QVERIFY2(
+                handled - previous <= OscServer::datagramsPerTurn, qPrintable(QString::number(handled - previous)));
+            previous = handled;
+        }
+        QVERIFY(
+            std::any_of(seen.cbegin(), seen.cend(), [](qsizetype handled) { return handled > 0 && handled < count; }));
     }
 
     void floodIsDrainedCompletely()

@@ -1,4 +1,5 @@
 #include "computers/computer_list_notifier.h"
+#include "core/datagram_socket.h"
 #include "platform/host_tools.h"
 #include "tests/computers/computer_rig.h"
 
@@ -88,12 +89,13 @@ struct RefusingWakeSockets {
                 : m_record(std::move(record))
             {
             }
-            bool bind(const std::optional<QHostAddress> &) override { return true; }
-            QString send(const QByteArray &, const QHostAddress &target, quint16) override
+            bool bind(std::optional<quint32>) override { return true; }
+            QString send(const QByteArray &, quint32 target, quint16) override
             {
-                if (m_record->refused.contains(target.toString()))
+                const QString dotted = QString::fromStdString(core::dottedIpv4(target));
+                if (m_record->refused.contains(dotted))
                     return u"Network unreachable"_s;
-                m_record->sentTo << target.toString();
+                m_record->sentTo << dotted;
                 return {};
             }
 

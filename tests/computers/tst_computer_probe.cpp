@@ -5,10 +5,13 @@
 #include "tests/computers/computer_rig.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -53,6 +56,29 @@ struct Services {
         if (!rpcOpen)
             rpc.close();
         return true;
+    }
+};
+
+// A port in each state a probe can find: listening, refusing, or silent (its listener's queue is
+// full and not taken from, so the system drops further attempts unanswered).
+struct PortStates {
+    QTcpServer open;
+    QTcpServer silent;
+    QTcpSocket filler;
+    quint16 closedPort = 0;
+
+    bool start()
+    {
+        QTcpServer closed;
+        if (!open.listen(QHostAddress(host), 0) || !closed.listen(QHostAddress(host), 0))
+            return false;
+        closedPort = closed.serverPort();
+        silent.setListenBacklogSize(0);
+        if (!silent.listen(QHostAddress(host), 0))
+            return false;
+        silent.pauseAccepting();
+        filler.connectToHost(QHostAddress(host), silent.serverPort());
+        return filler.waitForConnected(2000);
     }
 };
 
@@ -114,6 +140,8 @@ private Q_SLOTS:
     void disposingFailsEveryPendingRequest();
     void latencyIsTheHostsOwnBesideOtherProbes_data();
     void latencyIsTheHostsOwnBesideOtherProbes();
+    void portOutcomes_data();
+    void portOutcomes();
 };
 
 void TestComputerProbe::classifies_data()
@@ -302,6 +330,66 @@ void TestComputerProbe::latencyIsTheHostsOwnBesideOtherProbes()
     QVERIFY2(answering->latencyMs < SlowStarts::holdMs, qPrintable(QString::number(answering->latencyMs)));
     for (std::size_t i = 1; i < requests.size(); ++i)
         QCOMPARE(testing::waitForResult(std::move(requests.at(i)))->status, ProbeConnectionStatus::offline);
+}
+
+enum class PortState { open, closed, silent };
+Q_DECLARE_METATYPE(PortState)
+
+void TestComputerProbe::portOutcomes_data()
+{
+    QTest::addColumn<PortState>("state");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("stopAfterMs"); // -1: never, 0: before the probe starts
+    // When the silent listener takes its queue again (-1: never); the attempt then gets through
+    // when the system tries again, about a second after the first try.
+    QTest::addColumn<int>("acceptAfterMs");
+    QTest::addColumn<bool>("connects");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+    QTest::newRow("open") << PortState::open << 5000 << -1 << -1 << true << 0 << 2500;
+    QTest::newRow("refused at once") << PortState::closed << 5000 << -1 << -1 << false << 0 << 2500;
+    QTest::newRow("stopped before it starts") << PortState::open << 5000 << 0 << -1 << false << 0 << 2500;
+#ifndef Q_OS_WIN // Windows refuses an attempt that finds the listener's queue full
+    QTest::newRow("silent until the time runs out") << PortState::silent << 300 << -1 << -1 << false << 250 << 2500;
+    QTest::newRow("silent until stopped") << PortState::silent << 5000 << 100 << -1 << false << 50 << 2500;
+    QTest::newRow("silent, then answering") << PortState::silent << 5000 << -1 << 100 << true << 500 << 4500;
+#endif
+}
+
+void TestComputerProbe::portOutcomes()
+{
+    QFETCH(PortState, state);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, stopAfterMs);
+    QFETCH(int, acceptAfterMs);
+    QFETCH(bool, connects);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    PortStates ports;
+    QVERIFY(ports.start());
+    const quint16 port = state == PortState::open ? ports.open.serverPort()
+        : state == PortState::closed              ? ports.closedPort
+                                                  : ports.silent.serverPort();
+    computers::ProbeStop stop;
+    if (stopAfterMs == 0)
+        stop.set();
+    else if (stopAfterMs > 0)
+        QTimer::singleShot(stopAfterMs, &stop, &computers::ProbeStop::set);
+    if (acceptAfterMs > 0)
+        QTimer::singleShot(acceptAfterMs, &ports.silent, [&ports] { ports.silent.resumeAccepting(); });
+    const quint32 address = QHostAddress(host).toIPv4Address();
+
+    QElapsedTimer clock;
+    clock.start();
+    const int latencyMs
+        = QCoro::waitFor(computers::probeTcpPort(address, port, std::chrono::milliseconds(timeoutMs), stop));
+    const qint64 tookMs = clock.elapsed();
+    QCOMPARE(latencyMs >= 0, connects);
+    QVERIFY2(latencyMs <= tookMs, qPrintable(QString::number(latencyMs)));
+    QVERIFY2(tookMs >= minMs && tookMs <= maxMs, qPrintable(QString::number(tookMs)));
+    // A probe stopped before it started never reaches the listener.
+    if (state == PortState::open)
+        QCOMPARE(ports.open.waitForNewConnection(connects ? 0 : 100), connects);
 }
 
 QTEST_GUILESS_MAIN(TestComputerProbe)

@@ -1,6 +1,7 @@
 // Checks of the Windows-only code, built with mingw-w64 and run under wine.
 // Plain Win32 and the standard library only, like the code it checks.
 
+#include "core/datagram_socket.h"
 #include "core/socket_io.h"
 #include "platform/win/adapter_table.h"
 #include "platform/win/installer_launch.h"
@@ -294,6 +295,38 @@ void adapterTable()
     check(loopbackAddress, "the loopback adapter is up with 127.0.0.1/8");
 }
 
+// The datagram socket on loopback: it binds to a free port, hears itself, and tells a datagram that
+// did not fit its buffer from one that did.
+void datagramSocket()
+{
+    core::DatagramSocket socket;
+    const std::string bound = socket.bind({0x7f000001, 0}, core::DatagramSocket::Sharing::shared);
+    check(bound.empty() && socket.localEndpoint().port != 0, "a datagram socket binds to a free loopback port");
+    char buffer[8];
+    check(socket.receive(buffer, sizeof buffer).status == core::DatagramSocket::ReceiveStatus::nothing,
+          "receiving with nothing there does not block");
+    const core::Ipv4Endpoint self = socket.localEndpoint();
+    check(socket.send("/ping", 5, self).empty() && socket.send("0123456789", 10, self).empty(),
+          "datagrams go out to the socket's own address");
+    check(waitFor(static_cast<SOCKET>(socket.handle()), false), "the socket becomes readable");
+    const auto first = socket.receive(buffer, sizeof buffer);
+    check(first.status == core::DatagramSocket::ReceiveStatus::datagram && first.size == 5 && !first.truncated &&
+              std::string(buffer, first.size) == "/ping" && first.sender == self,
+          "a datagram arrives whole with its sender");
+    const auto second = socket.receive(buffer, sizeof buffer);
+    check(second.status == core::DatagramSocket::ReceiveStatus::datagram && second.size == sizeof buffer &&
+              second.truncated && std::string(buffer, second.size) == "01234567",
+          "a datagram longer than the buffer comes cut to it and says so");
+    check(socket.receive(buffer, sizeof buffer).status == core::DatagramSocket::ReceiveStatus::nothing,
+          "the rest of a cut datagram is gone");
+
+    core::DatagramSocket occupant;
+    check(occupant.bind({0x7f000001, 0}, core::DatagramSocket::Sharing::exclusive).empty(), "a second socket binds");
+    core::DatagramSocket intruder;
+    const std::string refused = intruder.bind(occupant.localEndpoint(), core::DatagramSocket::Sharing::exclusive);
+    check(!refused.empty() && !intruder.isOpen(), "a taken port fails the bind with the system's reason");
+}
+
 // When started as the installer: writes the switches it was given to the file that
 // KESTRAVA_WINCHECK_MARKER names.
 int actAsInstaller(int argc, wchar_t **argv)
@@ -482,6 +515,7 @@ int wmain(int argc, wchar_t **argv)
     processSetup();
     projectorSocket();
     adapterTable();
+    datagramSocket();
     installerLaunch();
     lockHotkey();
     std::printf("%d passed, %d failed\n", passed, failed);
