@@ -4,14 +4,12 @@
 #include "core/ipv4_number.h"
 #include "core/projector_link.h"
 
-#include <QHostInfo>
-#include <QNetworkInterface>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimerEvent>
+#include <QUrl>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace core {
@@ -31,31 +29,6 @@ socketio::Endpoint ipv4Endpoint(quint32 ip, quint16 port)
     endpoint.port = port;
     endpoint.address = { quint8(ip >> 24), quint8(ip >> 16), quint8(ip >> 8), quint8(ip) };
     return endpoint;
-}
-
-std::optional<socketio::Endpoint> endpointOf(const QHostAddress &address, quint16 port)
-{
-    switch (address.protocol()) {
-    case QAbstractSocket::IPv4Protocol:
-        return ipv4Endpoint(address.toIPv4Address(), port);
-    case QAbstractSocket::IPv6Protocol: {
-        socketio::Endpoint endpoint;
-        endpoint.port = port;
-        const Q_IPV6ADDR ip = address.toIPv6Address();
-        endpoint.ipv6 = true;
-        std::memcpy(endpoint.address.data(), ip.c, endpoint.address.size());
-        const QString scope = address.scopeId();
-        if (!scope.isEmpty()) {
-            bool numeric = false;
-            endpoint.scopeId = scope.toUInt(&numeric);
-            if (!numeric)
-                endpoint.scopeId = quint32(QNetworkInterface::interfaceIndexFromName(scope));
-        }
-        return endpoint;
-    }
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -254,8 +227,7 @@ void LineConnection::leaveGroup()
 LineConnection::~LineConnection()
 {
     leaveGroup();
-    if (m_lookupId != -1)
-        QHostInfo::abortHostLookup(m_lookupId);
+    m_lookup.reset(); // its answer never comes
     stopWait();
     dropSocket();
 }
@@ -308,34 +280,37 @@ LineConnection::Opening LineConnection::open(const QString &host, int port, mill
 
 QCoro::Task<bool> LineConnection::openByName(QString host, int port, milliseconds timeout)
 {
-    // Neither QHostAddress nor the resolver may see dotted text they would read differently from
-    // four decimal octets ("127.0.0.010" as octal, "127.1" as 127.0.0.1): checkedAddress turns it away.
+    // Neither the resolver nor another reader may see dotted text they would read differently
+    // from four decimal octets ("127.0.0.010" as octal, "127.1" as 127.0.0.1): checkedAddress
+    // turns it away.
     const auto checked = checkedAddress(host);
     if (!checked)
         co_return false;
     startWait(timeout);
-    // Another literal address is used as it is; anything else is looked up, within the same time limit.
-    QHostAddress literal;
-    if (literal.setAddress(*checked)) {
-        m_addresses = { literal };
+    // An IPv6 literal is used as it is; anything else is looked up, within the same time limit.
+    if (auto literal = hostlookup::parseIpv6(checked->trimmed().toStdString(), quint16(port))) {
+        m_addresses = { *literal };
     } else {
-        m_lookupContext = std::make_unique<QObject>();
-        m_lookupId = QHostInfo::lookupHost(*checked, m_lookupContext.get(), [this](const QHostInfo &info) {
-            m_lookupId = -1;
-            m_addresses = info.addresses();
-            m_resolved = true;
-            wake();
-        });
+        // An international name as the resolver takes it; none for a text no host can be named.
+        const QByteArray name = QUrl::toAce(*checked);
+        if (name.isEmpty())
+            co_return false;
+        m_lookup = std::make_unique<hostlookup::PendingLookup>(
+            name.toStdString(), quint16(port), [this](std::vector<socketio::Endpoint> found) {
+                m_addresses = std::move(found);
+                m_resolved = true;
+                wake();
+            });
         co_await until(Awaiting::lookup);
+        m_lookup.reset(); // an answer after the time limit never comes
         if (!m_resolved)
             co_return false;
     }
     // Each address in turn, as long as the time lasts.
-    for (qsizetype i = 0; i < m_addresses.size(); ++i) {
+    for (std::size_t i = 0; i < m_addresses.size(); ++i) {
         if (m_expired || m_cancelled)
             co_return false;
-        const auto endpoint = endpointOf(m_addresses.at(i), quint16(port));
-        if (!endpoint || !startAttempt(*endpoint))
+        if (!startAttempt(m_addresses[i]))
             continue;
         co_await until(Awaiting::connection);
         if (m_connected && !m_cancelled) {
@@ -417,8 +392,7 @@ LineConnection::Turn LineConnection::nextTurn()
 void LineConnection::cancel()
 {
     m_cancelled = true;
-    if (m_lookupId != -1)
-        QHostInfo::abortHostLookup(std::exchange(m_lookupId, -1));
+    m_lookup.reset();
     stopWait();
     dropSocket();
     m_outgoing.clear();

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/host_lookup.h"
 #include "core/socket_io.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCoro/QCoroTask>
-#include <QHostAddress>
-#include <QList>
 #include <QString>
 #include <QVarLengthArray>
 
@@ -14,8 +13,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
-
-class QObject;
+#include <vector>
 
 namespace core {
 
@@ -178,11 +176,10 @@ private:
     socketio::Handle m_handle = socketio::noHandle;
     ConnectionGroup::Notifier *m_readNotifier = nullptr;
     ConnectionGroup::Notifier *m_writeNotifier = nullptr;
-    // The opening of a name that is not four decimal octets, and the object its lookup answers to.
+    // The opening of a name that is not four decimal octets, and its lookup while it runs.
     std::optional<QCoro::Task<bool>> m_byName;
-    std::unique_ptr<QObject> m_lookupContext;
-    int m_lookupId = -1;
-    QList<QHostAddress> m_addresses;
+    std::unique_ptr<hostlookup::PendingLookup> m_lookup;
+    std::vector<socketio::Endpoint> m_addresses;
     QByteArray m_buffer;
     QByteArray m_outgoing;
     std::coroutine_handle<> m_waiter;

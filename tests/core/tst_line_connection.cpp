@@ -1,13 +1,18 @@
 // The connection under the projector link, against a bare loopback peer.
+#include "core/host_lookup.h"
 #include "core/line_connection.h"
 #include "core/projector_link.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QNetworkInterface>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -23,6 +28,13 @@ private Q_SLOTS:
     void hostNameIsLookedUp();
     void dottedTextsReachOnlyTheirDecimalHost_data();
     void dottedTextsReachOnlyTheirDecimalHost();
+    void namesThatDoNotResolveFailPlainly_data();
+    void namesThatDoNotResolveFailPlainly();
+    void ipv6LiteralsAreDialledAsWritten_data();
+    void ipv6LiteralsAreDialledAsWritten();
+    void hangingLookupEndsWithTheOpeningsLimit();
+    void connectionEndedMidLookupIsNeverTouched_data();
+    void connectionEndedMidLookupIsNeverTouched();
     void connectionThatTakesAWhileIsWaitedFor();
     void lineLongerThanTheSocketBuffersGoesOutWhole();
     void operationsAnswerOnALaterTurnOfTheLoop();
@@ -69,6 +81,41 @@ QCoro::Task<void> readInto(core::LineConnection &connection, std::chrono::millis
     endedInOrder.push_back(index);
 }
 
+// Holds every thread the lookups block in, as a resolver that hangs would, until released.
+class HangingResolver {
+public:
+    HangingResolver()
+    {
+        for (int i = 0; i < core::hostlookup::maxRunning; ++i) {
+            m_lookups.push_back(std::make_unique<core::hostlookup::PendingLookup>(
+                "hanging.example", 1024, [](std::vector<core::socketio::Endpoint>) { },
+                [held = m_held](const std::string &, std::uint16_t) {
+                    ++held->running;
+                    held->gate.acquire();
+                    return std::vector<core::socketio::Endpoint> {};
+                }));
+        }
+    }
+    ~HangingResolver() { release(); }
+
+    bool holdsEveryThread() const { return m_held->running == core::hostlookup::maxRunning; }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_held->gate.release(core::hostlookup::maxRunning);
+    }
+
+private:
+    // Kept by the lookups as long as they run.
+    struct Held {
+        QSemaphore gate;
+        std::atomic<int> running = 0;
+    };
+    std::shared_ptr<Held> m_held = std::make_shared<Held>();
+    std::vector<std::unique_ptr<core::hostlookup::PendingLookup>> m_lookups;
+    bool m_released = false;
+};
+
 } // namespace
 
 QTcpSocket *TestLineConnection::acceptPeer()
@@ -113,6 +160,95 @@ void TestLineConnection::dottedTextsReachOnlyTheirDecimalHost()
     core::LineConnection connection;
     QCOMPARE(QCoro::waitFor(connection.open(text, host.serverPort(), 3000ms)), dialled);
     QCOMPARE(host.waitForNewConnection(dialled ? 3000 : 200), dialled);
+}
+
+void TestLineConnection::namesThatDoNotResolveFailPlainly_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("unknown name") << u"nothing.invalid"_s;
+    QTest::newRow("no host name") << u"no host.invalid"_s;
+    QTest::newRow("zero byte inside") << u"localhost"_s + QChar(0) + u".invalid"_s;
+}
+
+void TestLineConnection::namesThatDoNotResolveFailPlainly()
+{
+    // Nothing is dialled in its place: not the unspecified address, which reaches this machine.
+    QFETCH(QString, host);
+    core::LineConnection connection;
+    QVERIFY(!QCoro::waitFor(connection.open(host, m_server->serverPort(), 3000ms)));
+    QTest::qWait(100);
+    QVERIFY(!m_server->hasPendingConnections());
+}
+
+void TestLineConnection::ipv6LiteralsAreDialledAsWritten_data()
+{
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    const auto loopback = std::find_if(interfaces.cbegin(), interfaces.cend(),
+        [](const QNetworkInterface &interface) { return interface.flags().testFlag(QNetworkInterface::IsLoopBack); });
+    QVERIFY(loopback != interfaces.cend());
+    QTest::addColumn<QString>("host");
+    QTest::newRow("plain") << u"::1"_s;
+    QTest::newRow("zone by name") << u"::1%"_s + loopback->name();
+    QTest::newRow("zone by number") << u"::1%"_s + QString::number(loopback->index());
+    QTest::newRow("spaces around") << u" ::1 "_s;
+}
+
+void TestLineConnection::ipv6LiteralsAreDialledAsWritten()
+{
+    QFETCH(QString, host);
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHostIPv6))
+        QSKIP("This machine has no IPv6 loopback address");
+    core::LineConnection connection;
+    QVERIFY(QCoro::waitFor(connection.open(host, server.serverPort(), 3000ms)));
+    QVERIFY(server.waitForNewConnection(3000));
+}
+
+void TestLineConnection::hangingLookupEndsWithTheOpeningsLimit()
+{
+    HangingResolver hanging;
+    QTRY_VERIFY(hanging.holdsEveryThread());
+    // Should the opening wait for its lookup, the lookup's turn comes after a while.
+    QTimer::singleShot(5000, m_server.get(), [&hanging] { hanging.release(); });
+
+    core::LineConnection connection;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!QCoro::waitFor(connection.open(u"localhost"_s, m_server->serverPort(), 300ms)));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= 300 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+
+    // Its answer, when it comes, dials nothing.
+    hanging.release();
+    QTest::qWait(300);
+    QVERIFY(!m_server->hasPendingConnections());
+}
+
+void TestLineConnection::connectionEndedMidLookupIsNeverTouched_data()
+{
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("destroyed") << true;
+    QTest::newRow("cancelled with its group") << false;
+}
+
+void TestLineConnection::connectionEndedMidLookupIsNeverTouched()
+{
+    QFETCH(bool, destroyed);
+    HangingResolver hanging;
+    QTRY_VERIFY(hanging.holdsEveryThread());
+    const auto group = std::make_shared<core::ConnectionGroup>();
+    auto connection = std::make_unique<core::LineConnection>(group);
+    auto opening = connection->open(u"localhost"_s, m_server->serverPort(), 3000ms);
+    if (destroyed) {
+        connection.reset(); // the opening is never awaited
+    } else {
+        group->cancelAll();
+        QVERIFY(!QCoro::waitFor(std::move(opening)));
+    }
+
+    hanging.release();
+    QTest::qWait(300);
+    QVERIFY(!m_server->hasPendingConnections());
 }
 
 void TestLineConnection::connectionThatTakesAWhileIsWaitedFor()

@@ -2,6 +2,7 @@
 // Plain Win32 and the standard library only, like the code it checks.
 
 #include "core/datagram_socket.h"
+#include "core/host_lookup.h"
 #include "core/socket_io.h"
 #include "platform/win/adapter_table.h"
 #include "platform/win/installer_launch.h"
@@ -20,6 +21,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -327,6 +329,43 @@ void datagramSocket()
     check(!refused.empty() && !intruder.isOpen(), "a taken port fails the bind with the system's reason");
 }
 
+// The projector link's name lookups, IPv6 addresses and interface names, as Windows reads them.
+void hostLookup()
+{
+    using namespace core::hostlookup;
+    const auto local = resolve("localhost", 1024);
+    const std::array<std::uint8_t, 16> ipv6Loopback { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 };
+    bool loopback = !local.empty();
+    for (const core::socketio::Endpoint &endpoint : local) {
+        loopback = loopback && endpoint.port == 1024
+            && (endpoint.ipv6 ? endpoint.address == ipv6Loopback : endpoint.address[0] == 127);
+    }
+    check(loopback, "localhost resolves to loopback addresses only");
+    const auto numeric = resolve("192.0.2.7", 1024);
+    const std::array<std::uint8_t, 16> documentation { 192, 0, 2, 7 };
+    check(numeric.size() == 1 && !numeric.front().ipv6 && numeric.front().address == documentation,
+        "a numeric address resolves to itself, once");
+    check(resolve("nothing.invalid", 1024).empty(), "an unknown name has no address");
+
+    const auto linkLocal = ipv6Address("fe80::1");
+    const std::array<std::uint8_t, 16> expected { 0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 };
+    check(linkLocal && *linkLocal == expected, "an IPv6 address is read");
+    check(!ipv6Address("192.0.2.7") && !ipv6Address("[::1]") && !ipv6Address("1:2:3:4:5:6:7:8:9"),
+        "what is not an IPv6 address is not read as one");
+
+    // The name Windows gives the first interface comes back as its number.
+    using IndexToName = char *(WINAPI *)(ULONG index, char *name);
+    const HMODULE helper = ::LoadLibraryExW(L"iphlpapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const auto indexToName = helper
+        ? reinterpret_cast<IndexToName>(reinterpret_cast<void *>(::GetProcAddress(helper, "if_indextoname")))
+        : nullptr;
+    char name[260] = {};
+    const ULONG firstIndex = 1;
+    check(indexToName && indexToName(firstIndex, name) && interfaceIndex(name) == firstIndex,
+        "an interface's name gives its number");
+    check(interfaceIndex("no-such-interface") == 0 && interfaceIndex("") == 0, "an unknown interface has no number");
+}
+
 // When started as the installer: writes the switches it was given to the file that
 // KESTRAVA_WINCHECK_MARKER names.
 int actAsInstaller(int argc, wchar_t **argv)
@@ -516,6 +555,7 @@ int wmain(int argc, wchar_t **argv)
     projectorSocket();
     adapterTable();
     datagramSocket();
+    hostLookup();
     installerLaunch();
     lockHotkey();
     std::printf("%d passed, %d failed\n", passed, failed);
