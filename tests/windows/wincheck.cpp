@@ -1,6 +1,7 @@
 // Checks of the Windows-only code, built with mingw-w64 and run under wine.
 // Plain Win32 and the standard library only, like the code it checks.
 
+#include "admin/web_transfer_lookup.h"
 #include "core/socket_io.h"
 #include "platform/win/installer_launch.h"
 #include "platform/win/known_folders.h"
@@ -438,6 +439,21 @@ void lockHotkey()
     check(other == 1, "Ctrl+Alt+J still fires after L was released");
 }
 
+// An entry of a module already in the process is found; a module that is not there is not
+// loaded by asking.
+void loadedModule()
+{
+    void *tickCount = admin::loadedModuleEntry("kernel32.dll", "GetTickCount");
+    check(tickCount != nullptr
+              && tickCount == reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTickCount")),
+          "an entry of a loaded module is found");
+    check(admin::loadedModuleEntry("kernel32.dll", "kestrava_web_entry") == nullptr,
+          "a loaded module without the entry gives none");
+    check(admin::loadedModuleEntry("kestrava_web.dll", "kestrava_web_entry") == nullptr
+              && ::GetModuleHandleW(L"kestrava_web.dll") == nullptr,
+          "a module that is not in the process gives none and is not loaded");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -462,6 +478,7 @@ int wmain(int argc, wchar_t **argv)
     projectorSocket();
     installerLaunch();
     lockHotkey();
+    loadedModule();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }
