@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
+#include <QFile>
 #include <QLoggingCategory>
 
-#include <memory>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -71,21 +71,24 @@ WebModule loadWebModule(const QString &path)
         return failed(path, u"not a full path"_s);
     if (!file.exists())
         return failed(path, u"no such file"_s);
-    // Kept for the life of the process once its table is taken: transfers run its code.
-    auto library = std::make_unique<QLibrary>(file.absoluteFilePath());
-    if (!library->load())
-        return failed(path, library->errorString());
-    const auto entry = reinterpret_cast<WebModuleEntry>(library->resolve(webModuleEntryName));
+#ifdef Q_OS_WIN
+    const QByteArray fullPath = file.absoluteFilePath().toUtf8();
+#else
+    const QByteArray fullPath = QFile::encodeName(file.absoluteFilePath());
+#endif
+    std::string why;
+    void *library = openModuleFile(fullPath.constData(), why);
+    if (!library)
+        return failed(path, u"it does not load (%1)"_s.arg(QString::fromLocal8Bit(why)));
+    const auto entry = reinterpret_cast<WebModuleEntry>(moduleFileEntry(library, webModuleEntryName));
     if (!entry) {
-        library->unload();
+        closeModuleFile(library);
         return failed(path, u"it has no entry %1"_s.arg(QLatin1StringView(webModuleEntryName)));
     }
     WebModule module = fromEntry(entry, path);
-    if (!module.table) {
-        library->unload();
-        return module;
-    }
-    library.release();
+    // Kept for the life of the process once its table is taken: transfers run its code.
+    if (!module.table)
+        closeModuleFile(library);
     return module;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The web module: the one place that uses QtNetwork, a shared library of its own
+// The web module: the one place that uses Qt's network library, a shared library of its own
 // (libkestrava_web.so, kestrava_web.dll) loaded when the web is first used, so that the program
-// starts without QtNetwork. It exports a single C entry that returns a table; the plain structs of
+// starts without that library. It exports a single C entry that returns a table; the plain structs of
 // web_transfer.h are all that cross it.
 
 #include "admin/web_transfer.h"

@@ -42,7 +42,7 @@ void TestWebModule::unusableModuleSaysWhy_data()
     const QString notALibrary
         = writeFile(m_folder.filePath(u"libkestrava_web.so"_s), "not a library, only text\n"_ba.repeated(64));
     QTest::newRow("missing") << missing << u"no such file"_s;
-    QTest::newRow("not a library") << notALibrary << u"Cannot load library"_s;
+    QTest::newRow("not a library") << notALibrary << u"it does not load"_s;
     QTest::newRow("without the entry") << QString::fromUtf8(KESTRAVA_MODULE_WITHOUT_ENTRY)
                                        << u"it has no entry kestrava_web_entry"_s;
     QTest::newRow("another version") << QString::fromUtf8(KESTRAVA_MODULE_OTHER_VERSION)

@@ -452,6 +452,22 @@ void loadedModule()
     check(admin::loadedModuleEntry("kestrava_web.dll", "kestrava_web_entry") == nullptr
               && ::GetModuleHandleW(L"kestrava_web.dll") == nullptr,
           "a module that is not in the process gives none and is not loaded");
+
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    std::string folder;
+    for (UINT i = 0; i < length; ++i)
+        folder += char(system[i]);
+    std::string error;
+    void *kernel = admin::openModuleFile((folder + "\\kernel32.dll").c_str(), error);
+    check(kernel != nullptr && admin::moduleFileEntry(kernel, "GetTickCount") == tickCount,
+          "a library opened by its full path gives its entries");
+    if (kernel)
+        admin::closeModuleFile(kernel);
+    error.clear();
+    check(admin::openModuleFile((folder + "\\kestrava_absent_module.dll").c_str(), error) == nullptr
+              && !error.empty(),
+          "a library that is not there fails with the system's reason");
 }
 
 }  // namespace
