@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -16,10 +15,14 @@
 namespace admin {
 
 // Who a web client trusts: the system's certificate authorities, plus any given here (the test
-// service's own certificate). Verification is never switched off.
+// service's own certificate) as PEM text of one or more certificates. Verification is never
+// switched off; text that does not read as certificates fails every transfer it is given to.
 struct HttpsTrust {
-    QList<QSslCertificate> extraAuthorities;
+    QByteArray extraAuthoritiesPem;
 };
+
+// A file of extra authorities is read up to this; anything longer is cut, and so unreadable.
+inline constexpr qint64 maxAuthorityFileBytes = qint64(1) << 20;
 
 // Lets whoever started a transfer end it at any time; the transfer then ends soon after, as
 // cancelled.
@@ -95,7 +98,8 @@ struct WebOutcome {
     int status = 0; // of the answer, once its head came
     bool closedEarly = false; // the peer hung up in the middle of the body
     // Stopped by a rule another attempt would meet again: the address or a redirect's was
-    // refused, or the head check or the sink refused.
+    // refused, or the head check or the sink refused, or the web module or the extra
+    // authorities cannot be used.
     bool refused = false;
     bool cancelled = false;
 };
@@ -103,7 +107,8 @@ struct WebOutcome {
 // One request on a client of its own, closed on every path, following redirects by hand so that
 // each target is checked before anything is sent to it. The final answer's head goes to
 // `checkHead`, its body chunk by chunk into `sink`, whatever its status; the error says what
-// stopped it (no answer, time-out, a refusal, the cancel).
+// stopped it (no answer, time-out, a refusal, the cancel, a web module that cannot be used).
+// The work is done by the web module (see web_transfer_module.h), loaded on the first call.
 QCoro::Task<WebOutcome> webTransfer(WebRequest request, WebHeadCheck checkHead, WebChunkSink sink);
 
 } // namespace admin

@@ -107,7 +107,7 @@ FeedbackService feedbackServiceFromEnvironment()
     if (!caFile.isEmpty()) {
         QFile file(caFile);
         if (file.open(QIODevice::ReadOnly))
-            service.trust.extraAuthorities = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+            service.trust.extraAuthoritiesPem = file.read(maxAuthorityFileBytes);
     }
     return service;
 }

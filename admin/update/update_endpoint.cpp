@@ -19,7 +19,7 @@ UpdateEndpoint updateEndpointFromEnvironment()
     if (!caFile.isEmpty()) {
         QFile file(caFile);
         if (file.open(QIODevice::ReadOnly))
-            endpoint.trust.extraAuthorities = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+            endpoint.trust.extraAuthoritiesPem = file.read(maxAuthorityFileBytes);
     }
     return endpoint;
 }

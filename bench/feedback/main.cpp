@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
     admin::FeedbackTimings timings;
     timings.listReload = std::chrono::hours(1); // reloads are started below
     const auto client = std::make_shared<const admin::SiteApiClient>(service.service().feedback().baseUrl().toString(),
-        installation, admin::HttpsTrust { { service.service().certificate() } }, timings);
+        installation, admin::HttpsTrust { service.service().certificate().toPem() }, timings);
     const admin::FeedbackScreens screens { client, settings, {} };
 
     bench::LatenessProbe probe(tickMs);

@@ -39,7 +39,7 @@ struct FeedbackRig {
 
     servicesim::FeedbackRoutes &routes() { return service.feedback(); }
     QString baseUrl() const { return service.feedback().baseUrl().toString(); }
-    admin::HttpsTrust trust() const { return { { service.certificate() } }; }
+    admin::HttpsTrust trust() const { return { service.certificate().toPem() }; }
 
     std::shared_ptr<const admin::SiteApiClient> client(admin::FeedbackTimings timings = shortTimings())
     {

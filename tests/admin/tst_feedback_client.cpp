@@ -10,6 +10,7 @@
 
 #include <QCborArray>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void endpointLosesOneTrailingSlash();
     void onlyHttpsOrLoopbackHttpIsCalled_data();
     void onlyHttpsOrLoopbackHttpIsCalled();
+    void loopbackIsReadAsAnAddress_data();
+    void loopbackIsReadAsAnAddress();
 
     void ticketCallsSendTheirPathAndBody();
     void answersCountOnlyAsJsonObjects_data();
@@ -120,6 +123,48 @@ void TestFeedbackClient::onlyHttpsOrLoopbackHttpIsCalled()
     QFETCH(QString, url);
     QFETCH(bool, accepted);
     QCOMPARE(admin::refuseUnsafeServiceAddress(QUrl(url)).isEmpty(), accepted);
+}
+
+void TestFeedbackClient::loopbackIsReadAsAnAddress_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("loopback");
+    QTest::newRow("127.0.0.1") << u"127.0.0.1"_s << true;
+    QTest::newRow("top of 127/8") << u"127.255.255.254"_s << true;
+    QTest::newRow("127.1") << u"127.1"_s << true;
+    QTest::newRow("127.0.1") << u"127.0.1"_s << true;
+    QTest::newRow("one number") << u"2130706433"_s << true;
+    QTest::newRow("hexadecimal") << u"0x7f.0.0.1"_s << true;
+    QTest::newRow("octal") << u"0177.0.0.1"_s << true;
+    QTest::newRow("below") << u"126.255.255.255"_s << false;
+    QTest::newRow("above") << u"128.0.0.1"_s << false;
+    QTest::newRow("any") << u"0.0.0.0"_s << false;
+    QTest::newRow("part too large") << u"127.256.0.1"_s << false;
+    QTest::newRow("five parts") << u"127.0.0.0.1"_s << false;
+    QTest::newRow("a name") << u"localhost"_s << false;
+    QTest::newRow("a name like an address") << u"127.0.0.1.example"_s << false;
+    QTest::newRow("::1") << u"[::1]"_s << true;
+    QTest::newRow("::1 in full") << u"[0:0:0:0:0:0:0:1]"_s << true;
+    QTest::newRow("mapped") << u"[::ffff:127.0.0.1]"_s << true;
+    QTest::newRow("mapped in hex") << u"[::ffff:7f00:2]"_s << true;
+    QTest::newRow("mapped other") << u"[::ffff:10.0.0.1]"_s << false;
+    QTest::newRow("compatible") << u"[::127.0.0.1]"_s << false;
+    QTest::newRow("::2") << u"[::2]"_s << false;
+    QTest::newRow("::") << u"[::]"_s << false;
+    QTest::newRow("1::1") << u"[1::1]"_s << false;
+    QTest::newRow("link local") << u"[fe80::1]"_s << false;
+}
+
+// Plain http goes to this machine only: to a literal loopback address, exactly those that the
+// address class of the network library counts as loopback.
+void TestFeedbackClient::loopbackIsReadAsAnAddress()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, loopback);
+    const QUrl url(u"http://%1:9/api"_s.arg(host));
+    QVERIFY(url.isValid());
+    QCOMPARE(QHostAddress(url.host()).isLoopback(), loopback);
+    QCOMPARE(admin::refuseUnsafeServiceAddress(url).isEmpty(), loopback);
 }
 
 void TestFeedbackClient::ticketCallsSendTheirPathAndBody()

@@ -59,7 +59,7 @@ struct UpdateRig {
         services.baseUrl = service.update().baseUrl();
         services.installer.folders = folders.folders();
         if (options.trustService)
-            services.installer.trust.extraAuthorities = { service.certificate() };
+            services.installer.trust.extraAuthoritiesPem = service.certificate().toPem();
         services.installer.timings = options.timings;
         services.installer.installerCap = options.installerCap;
         services.installer.launcher = std::make_shared<const platform::InstallerLauncher>(

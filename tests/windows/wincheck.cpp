@@ -1,6 +1,7 @@
 // Checks of the Windows-only code, built with mingw-w64 and run under wine.
 // Plain Win32 and the standard library only, like the code it checks.
 
+#include "admin/web_transfer_lookup.h"
 #include "core/datagram_socket.h"
 #include "core/host_lookup.h"
 #include "core/socket_io.h"
@@ -531,6 +532,37 @@ void lockHotkey()
     check(other == 1, "Ctrl+Alt+J still fires after L was released");
 }
 
+// An entry of a module already in the process is found; a module that is not there is not
+// loaded by asking.
+void loadedModule()
+{
+    void *tickCount = admin::loadedModuleEntry("kernel32.dll", "GetTickCount");
+    check(tickCount != nullptr
+              && tickCount == reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTickCount")),
+          "an entry of a loaded module is found");
+    check(admin::loadedModuleEntry("kernel32.dll", "kestrava_web_entry") == nullptr,
+          "a loaded module without the entry gives none");
+    check(admin::loadedModuleEntry("kestrava_web.dll", "kestrava_web_entry") == nullptr
+              && ::GetModuleHandleW(L"kestrava_web.dll") == nullptr,
+          "a module that is not in the process gives none and is not loaded");
+
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    std::string folder;
+    for (UINT i = 0; i < length; ++i)
+        folder += char(system[i]);
+    std::string error;
+    void *kernel = admin::openModuleFile((folder + "\\kernel32.dll").c_str(), error);
+    check(kernel != nullptr && admin::moduleFileEntry(kernel, "GetTickCount") == tickCount,
+          "a library opened by its full path gives its entries");
+    if (kernel)
+        admin::closeModuleFile(kernel);
+    error.clear();
+    check(admin::openModuleFile((folder + "\\kestrava_absent_module.dll").c_str(), error) == nullptr
+              && !error.empty(),
+          "a library that is not there fails with the system's reason");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -558,6 +590,7 @@ int wmain(int argc, wchar_t **argv)
     hostLookup();
     installerLaunch();
     lockHotkey();
+    loadedModule();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }
