@@ -1,9 +1,9 @@
 #pragma once
 
 // Host names and IPv6 literals turned into endpoints the projector link can dial. The system
-// calls have one implementation per platform (posix/, win/); the lookup that runs them off the
-// caller's thread is in host_lookup.cpp. Plain C++ with no Qt types, so the Windows calls build
-// with the bare Win32 tool chain as well.
+// calls have one implementation per platform (posix/, win/); the reading of a zone and the
+// lookup that runs them off the caller's thread are in host_lookup.cpp. Plain C++ with no Qt
+// types, so the Windows calls build with the bare Win32 tool chain as well.
 
 #include "core/socket_io.h"
 

@@ -124,7 +124,8 @@ public:
     };
 
     // False when the host cannot be resolved, every address refuses or fails, or time runs out.
-    // Four decimal octets are dialled straight away; any other name or address is looked up first.
+    // Four decimal octets are dialled straight away, an IPv6 address as written; a name is looked
+    // up first, on a worker thread, within the same time limit.
     Opening open(const QString &host, int port, std::chrono::milliseconds timeout);
     // The next line without its carriage return, or none when the wait ran out, the socket
     // failed or the peer sent a line far longer than any reply.

@@ -99,7 +99,8 @@ std::vector<socketio::Endpoint> resolve(const std::string &name, std::uint16_t p
             continue;
         }
         const bool seen = std::any_of(found.begin(), found.end(), [&endpoint](const socketio::Endpoint &other) {
-            return other.ipv6 == endpoint.ipv6 && other.address == endpoint.address && other.scopeId == endpoint.scopeId;
+            return other.ipv6 == endpoint.ipv6 && other.address == endpoint.address
+                && other.scopeId == endpoint.scopeId;
         });
         if (!seen)
             found.push_back(endpoint);

@@ -69,8 +69,7 @@ PendingLookup::Resolver resolverOf(const std::shared_ptr<HeldResolver> &held)
     return [held](const std::string &, std::uint16_t port) {
         ++held->calls;
         const int now = ++held->running;
-        for (int seen = held->peak; now > seen && !held->peak.compare_exchange_weak(seen, now);) {
-        }
+        for (int seen = held->peak; now > seen && !held->peak.compare_exchange_weak(seen, now);) { }
         held->thread = QThread::currentThread();
         held->gate.acquire();
         --held->running;
@@ -153,11 +152,14 @@ void TestHostLookup::answerComesOnTheThreadThatAsked()
     std::vector<Endpoint> answer;
     QThread *answeredOn = nullptr;
     int answers = 0;
-    PendingLookup lookup("projector.example", 4352, [&](std::vector<Endpoint> found) {
-        answer = std::move(found);
-        answeredOn = QThread::currentThread();
-        ++answers;
-    }, resolverOf(held));
+    PendingLookup lookup(
+        "projector.example", 4352,
+        [&](std::vector<Endpoint> found) {
+            answer = std::move(found);
+            answeredOn = QThread::currentThread();
+            ++answers;
+        },
+        resolverOf(held));
 
     held->gate.release();
     QTRY_COMPARE(answers, 1);

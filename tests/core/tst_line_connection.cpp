@@ -88,7 +88,7 @@ public:
     {
         for (int i = 0; i < core::hostlookup::maxRunning; ++i) {
             m_lookups.push_back(std::make_unique<core::hostlookup::PendingLookup>(
-                "hanging.example", 1024, [](std::vector<core::socketio::Endpoint>) { },
+                "hanging.example", 1024, [](std::vector<core::socketio::Endpoint>) {},
                 [held = m_held](const std::string &, std::uint16_t) {
                     ++held->running;
                     held->gate.acquire();
