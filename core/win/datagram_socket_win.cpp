@@ -1,4 +1,5 @@
 #include "core/datagram_socket.h"
+#include "core/win/winsock.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -17,16 +18,6 @@
 namespace core {
 
 namespace {
-
-// Winsock needs starting once per process before the first socket; it stays up until exit.
-bool winsockReady()
-{
-    static const bool ready = [] {
-        WSADATA data;
-        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return ready;
-}
 
 SOCKET toSocket(socketio::Handle handle)
 {
@@ -82,7 +73,7 @@ std::string failWith(SOCKET socket)
 std::string DatagramSocket::bind(const Ipv4Endpoint &local, Sharing sharing)
 {
     close();
-    if (!winsockReady())
+    if (!win::winsockReady())
         return reason(::WSAGetLastError());
     // Not inherited: a child process holding it would keep the port taken after it is closed here.
     const SOCKET socket

@@ -1,4 +1,5 @@
 #include "core/host_lookup.h"
+#include "core/win/winsock.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -11,16 +12,6 @@
 namespace core::hostlookup {
 
 namespace {
-
-// Winsock needs starting once per process before its first call; it stays up until exit.
-bool winsockReady()
-{
-    static const bool ready = [] {
-        WSADATA data;
-        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return ready;
-}
 
 // The text as the C string the system reads, when it fits `size` bytes and holds no zero byte.
 bool copyText(std::string_view text, char *buffer, std::size_t size)
@@ -56,7 +47,7 @@ std::optional<std::array<std::uint8_t, 16>> ipv6Address(std::string_view text)
 {
     char address[INET6_ADDRSTRLEN];
     std::array<std::uint8_t, 16> bytes {};
-    if (!winsockReady() || !copyText(text, address, sizeof address)
+    if (!win::winsockReady() || !copyText(text, address, sizeof address)
         || ::inet_pton(AF_INET6, address, bytes.data()) != 1)
         return std::nullopt;
     return bytes;
@@ -74,7 +65,7 @@ std::uint32_t interfaceIndex(std::string_view name)
 std::vector<socketio::Endpoint> resolve(const std::string &name, std::uint16_t port)
 {
     std::vector<socketio::Endpoint> found;
-    if (name.empty() || name.find('\0') != std::string::npos || !winsockReady())
+    if (name.empty() || name.find('\0') != std::string::npos || !win::winsockReady())
         return found;
     addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
