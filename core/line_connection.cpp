@@ -226,6 +226,12 @@ void LineConnection::leaveGroup()
 
 LineConnection::~LineConnection()
 {
+    // An opening by name that nobody awaits would stay suspended for good, and its frame with it:
+    // it is ended here, while the connection still stands.
+    if (m_byName && !m_openingAwaited && m_waiter) {
+        m_cancelled = true;
+        wake();
+    }
     leaveGroup();
     m_lookup.reset(); // its answer never comes
     stopWait();
@@ -243,9 +249,10 @@ bool LineConnection::Opening::await_ready() const
 
 void LineConnection::Opening::await_suspend(std::coroutine_handle<> handle) const
 {
-    if (m_connection->m_byName)
+    if (m_connection->m_byName) {
+        m_connection->m_openingAwaited = true;
         m_connection->m_byName->operator co_await().await_suspend(handle);
-    else
+    } else
         m_connection->m_waiter = handle;
 }
 
@@ -266,6 +273,7 @@ LineConnection::Opening LineConnection::open(const QString &host, int port, mill
     // and dialled without a coroutine of their own.
     const auto ipv4 = parseIpv4ToInt(host);
     if (!ipv4) {
+        m_openingAwaited = false;
         m_byName = openByName(host, port, timeout);
         return Opening(*this);
     }

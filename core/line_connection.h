@@ -179,6 +179,7 @@ private:
     ConnectionGroup::Notifier *m_writeNotifier = nullptr;
     // The opening of a name that is not four decimal octets, and its lookup while it runs.
     std::optional<QCoro::Task<bool>> m_byName;
+    bool m_openingAwaited = false;
     std::unique_ptr<hostlookup::PendingLookup> m_lookup;
     std::vector<socketio::Endpoint> m_addresses;
     QByteArray m_buffer;
