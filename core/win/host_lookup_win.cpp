@@ -1,4 +1,5 @@
 #include "core/host_lookup.h"
+#include "core/system_addresses.h"
 #include "core/win/winsock.h"
 
 #include <winsock2.h>
@@ -6,22 +7,9 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstring>
-
 namespace core::hostlookup {
 
 namespace {
-
-// The text as the C string the system reads, when it fits `size` bytes and holds no zero byte.
-bool copyText(std::string_view text, char *buffer, std::size_t size)
-{
-    if (text.size() >= size || text.find('\0') != std::string_view::npos)
-        return false;
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    return true;
-}
 
 // The interface names of Windows ("ethernet_32769") are read by the IP helper library, loaded
 // from the system folder on first use rather than linked for this one call.
@@ -75,27 +63,7 @@ std::vector<socketio::Endpoint> resolve(const std::string &name, std::uint16_t p
     addrinfo *list = nullptr;
     if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0)
         return found;
-    for (const addrinfo *entry = list; entry; entry = entry->ai_next) {
-        socketio::Endpoint endpoint;
-        endpoint.port = port;
-        if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in)) {
-            const auto *address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
-            std::memcpy(endpoint.address.data(), &address->sin_addr, 4);
-        } else if (entry->ai_family == AF_INET6 && entry->ai_addrlen >= sizeof(sockaddr_in6)) {
-            const auto *address = reinterpret_cast<const sockaddr_in6 *>(entry->ai_addr);
-            endpoint.ipv6 = true;
-            std::memcpy(endpoint.address.data(), &address->sin6_addr, 16);
-            endpoint.scopeId = address->sin6_scope_id;
-        } else {
-            continue;
-        }
-        const bool seen = std::any_of(found.begin(), found.end(), [&endpoint](const socketio::Endpoint &other) {
-            return other.ipv6 == endpoint.ipv6 && other.address == endpoint.address
-                && other.scopeId == endpoint.scopeId;
-        });
-        if (!seen)
-            found.push_back(endpoint);
-    }
+    found = endpointsOf(list, port);
     ::freeaddrinfo(list);
     return found;
 }

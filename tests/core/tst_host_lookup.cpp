@@ -1,5 +1,6 @@
 // Host names and IPv6 literals read for the projector link, against the readings of QtNetwork.
 #include "core/host_lookup.h"
+#include "core/system_addresses.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void ipv6LiteralsAndTheirZones_data();
     void ipv6LiteralsAndTheirZones();
     void namesResolveAsTheSystemReadsThem();
+    void answerKeepsEachAddressOnceInItsOrder();
     void answerComesOnTheThreadThatAsked();
     void droppedLookupNeverAnswers_data();
     void droppedLookupNeverAnswers();
@@ -144,6 +146,44 @@ void TestHostLookup::namesResolveAsTheSystemReadsThem()
 
     QVERIFY(core::hostlookup::resolve("nothing.invalid", 1024).empty());
     QVERIFY(core::hostlookup::resolve(std::string("localhost\0.invalid", 18), 1024).empty());
+}
+
+void TestHostLookup::answerKeepsEachAddressOnceInItsOrder()
+{
+    // A resolver's answer as the system hands it over: an address repeated (once per kind of
+    // socket, or listed twice in the hosts file), a family we do not dial, an entry too short for
+    // its family.
+    sockaddr_in first {};
+    first.sin_family = AF_INET;
+    first.sin_addr.s_addr = htonl(0xc0000207); // 192.0.2.7
+    sockaddr_in6 second {};
+    second.sin6_family = AF_INET6;
+    second.sin6_addr.s6_addr[15] = 1; // ::1
+    second.sin6_scope_id = 3;
+    sockaddr_in6 sameWithOtherScope = second;
+    sameWithOtherScope.sin6_scope_id = 4;
+    sockaddr_in other {};
+    other.sin_family = AF_INET;
+    const auto node = [](int family, auto &address, socklen_t length) {
+        addrinfo entry {};
+        entry.ai_family = family;
+        entry.ai_addr = reinterpret_cast<sockaddr *>(&address);
+        entry.ai_addrlen = length;
+        return entry;
+    };
+    std::vector<addrinfo> list { node(AF_INET, first, sizeof first), node(AF_INET6, second, sizeof second),
+        node(AF_INET, first, sizeof first), node(AF_UNSPEC, other, sizeof other),
+        node(AF_INET, other, socklen_t(sizeof other - 1)), node(AF_INET6, sameWithOtherScope, sizeof second),
+        node(AF_INET6, second, sizeof second) };
+    for (std::size_t i = 0; i + 1 < list.size(); ++i)
+        list[i].ai_next = &list[i + 1];
+
+    const std::vector<core::socketio::Endpoint> found = core::hostlookup::endpointsOf(list.data(), 1024);
+    QCOMPARE(found.size(), std::size_t(3));
+    const std::array<std::uint8_t, 16> documentation { 192, 0, 2, 7 };
+    QVERIFY(!found[0].ipv6 && found[0].address == documentation && found[0].port == 1024);
+    QVERIFY(found[1].ipv6 && found[1].address[15] == 1 && found[1].scopeId == 3 && found[1].port == 1024);
+    QVERIFY(found[2].ipv6 && found[2].scopeId == 4);
 }
 
 void TestHostLookup::answerComesOnTheThreadThatAsked()
