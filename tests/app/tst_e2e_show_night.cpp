@@ -17,6 +17,7 @@
 #include "shell/ui/theme_picker.h"
 #include "shell/ui/workspace_content.h"
 #include "tests/support/layout_check.h"
+#include "tests/support/osc_bytes.h"
 #include "tests/support/program_environment.h"
 #include "tests/support/temporary_folders.h"
 #include "widgets/theme_roles.h"
@@ -43,6 +44,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <atomic>
 #include <cstdio>
@@ -670,6 +672,34 @@ private:
         require(waitFor([&] { return currentView() == core::WorkspaceView::monitoring; }),
             u"the keys did not come back after unlocking"_s);
         press(u"ctrl+1"_s);
+
+        // A show controller: the OSC server switched on in the preferences on a free port; one
+        // datagram from outside powers every projector on.
+        const quint16 oscPort = testing::freeUdpPort();
+        chooseFromMenu(1, [](const Texts &t) { return t.preferences(); });
+        QPointer<QWidget> oscPreferences = waitForModal(u"preferences"_s);
+        clickAt(onWindowThread([oscPreferences] {
+            QTabBar *tabs = oscPreferences->findChild<QTabWidget *>(u"tabs"_s)->tabBar();
+            return tabs->mapToGlobal(tabs->tabRect(1).center());
+        }));
+        clickNamed(oscPreferences, u"oscSwitch"_s);
+        clickWidget(onWindowThread(
+            [oscPreferences] { return static_cast<QWidget *>(oscPreferences->findChild<QLineEdit *>(u"receivePort"_s)); }));
+        press(u"ctrl+a"_s);
+        xdotool({ u"type"_s, u"--delay"_s, u"20"_s, QString::number(oscPort) });
+        clickNamed(oscPreferences, u"save"_s);
+        require(waitFor([oscPreferences] { return !oscPreferences || !oscPreferences->isVisible(); }),
+            u"the OSC preferences were not saved"_s);
+        QUdpSocket controller;
+        bool heard = false;
+        for (QDeadlineTimer until(10000); !heard && !until.hasExpired();) {
+            // A datagram sent before the server listens finds nobody: it is sent again.
+            controller.writeDatagram(testing::oscMessage("/brixo/all/power/on"), QHostAddress::LocalHost, oscPort);
+            QThread::msleep(500);
+            heard = received(0, u"PON"_s) >= 2;
+        }
+        require(heard, u"the OSC server did not take a controller's datagram"_s);
+        expectAtEveryProjector(u"PON"_s, 2);
 
         // Arabic and back: the menus stay on the bar.
         chooseLanguage(u"ar"_s);
