@@ -46,14 +46,33 @@ const WebModule &programWebModule()
         WebModule found = folder.isEmpty()
             ? failed(webModuleFileName(), u"the program's folder is not known"_s)
             : findWebModule(folder);
-        if (!found.table)
+        if (!found.table) {
             qCWarning(logWeb).noquote() << found.error;
+            reportWebModuleProblem(found.error);
+        }
         return found;
     }();
     return module;
 }
 
+std::function<void(const QString &)> &problemReport()
+{
+    static std::function<void(const QString &)> report;
+    return report;
+}
+
 } // namespace
+
+void setWebModuleProblemReport(std::function<void(const QString &problem)> report)
+{
+    problemReport() = std::move(report);
+}
+
+void reportWebModuleProblem(const QString &problem)
+{
+    if (const auto &report = problemReport())
+        report(problem);
+}
 
 QString webModuleFileName()
 {

@@ -7,6 +7,8 @@
 
 #include "admin/web_transfer.h"
 
+#include <functional>
+
 #include <QString>
 
 namespace admin {
@@ -38,5 +40,11 @@ WebModule loadWebModule(const QString &path);
 // The module when it is already in the process (linked by tests and benchmarks), else the one in
 // `folder` (the program's own folder).
 WebModule findWebModule(const QString &folder);
+
+// Where the program says that its web module cannot be used: told once, on the first transfer
+// that finds it so, with what is wrong. The composition root puts it in the event log; nothing
+// is told while no one listens (an empty function).
+void setWebModuleProblemReport(std::function<void(const QString &problem)> report);
+void reportWebModuleProblem(const QString &problem);
 
 } // namespace admin

@@ -1,4 +1,10 @@
+#include "admin/admin_providers.h"
 #include "admin/web_transfer_module.h"
+#include "core/event_log_notifier.h"
+#include "core/providers.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temporary_folders.h"
+#include "tests/support/workspace_harness.h"
 #include "sim/service/test_certificate.h"
 
 #include <QCoro/QCoroTask>
@@ -29,6 +35,7 @@ private Q_SLOTS:
     void programModuleLoadsByPath();
     void unreadableAuthoritiesSendNothing_data();
     void unreadableAuthoritiesSendNothing();
+    void unusableModuleIsSaidInTheEventLog();
 
 private:
     QTemporaryDir m_folder;
@@ -109,6 +116,26 @@ void TestWebModule::unreadableAuthoritiesSendNothing()
     QCOMPARE(outcome.error.contains(u"not readable PEM"_s), !readable);
     QCOMPARE(outcome.refused, !readable);
     QCOMPARE(server.hasPendingConnections() || server.waitForNewConnection(0), readable);
+}
+
+void TestWebModule::unusableModuleIsSaidInTheEventLog()
+{
+    testing::TemporaryFolders folders;
+    core::Providers core { core::Environment { folders.folders(), std::make_shared<testing::FakeClock>(),
+        testing::quickLinkTimeouts(), testing::quickWorkspaceTimings() } };
+    const QString problem = u"the web module /opt/kestrava/libkestrava_web.so cannot be used: no such file"_s;
+    {
+        admin::AdminProviders admin(core);
+        admin::reportWebModuleProblem(problem);
+        const QList<core::LogEntry> &log = core.eventLogProvider().state();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().severity, core::LogSeverity::error);
+        QCOMPARE(log.first().message.key, u"logWebModuleUnusable"_s);
+        QCOMPARE(log.first().message.params.value(u"error"_s), core::LogValue(problem));
+    }
+    // Nobody listens once the providers are gone.
+    admin::reportWebModuleProblem(problem);
+    QCOMPARE(core.eventLogProvider().state().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWebModule)
