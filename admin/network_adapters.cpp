@@ -1,9 +1,9 @@
 #include "admin/network_adapters.h"
 
-#include "platform/system_adapters.h"
-#include "platform/tool_commands.h"
+#include "core/system_adapters.h"
 
 #include <QCoro/QCoroFuture>
+#include <QHostAddress>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace admin {
@@ -17,7 +17,7 @@ QList<NetworkAdapter> usableIpv4Adapters(const QList<InterfaceAddresses> &interf
             const bool linkLocal = (address >> 16) == 0xa9fe; // 169.254.0.0/16
             if (loopback || linkLocal)
                 continue;
-            adapters.append(NetworkAdapter { interface.name, platform::dottedIpv4(address) });
+            adapters.append(NetworkAdapter { interface.name, QHostAddress(address).toString() });
         }
     }
     return adapters;
@@ -28,10 +28,10 @@ namespace {
 QList<NetworkAdapter> readSystemAdapters()
 {
     QList<InterfaceAddresses> interfaces;
-    for (const platform::SystemAdapter &adapter :
-        platform::listSystemAdapters().value_or(QList<platform::SystemAdapter> {})) {
+    const QList<core::SystemAdapter> adapters = core::listSystemAdapters();
+    for (const core::SystemAdapter &adapter : adapters) {
         InterfaceAddresses entry { adapter.name, {} };
-        for (const platform::AdapterIpv4 &ip : adapter.ipv4)
+        for (const core::AdapterIpv4 &ip : adapter.ipv4)
             entry.addresses.append(ip.address);
         interfaces.append(std::move(entry));
     }

@@ -5,7 +5,8 @@
 #include "core/ipv4_address.h"
 #include "core/ipv4_number.h"
 
-#include <QSocketNotifier>
+#include <QHostAddress>
+#include <QUdpSocket>
 
 #include <exception>
 
@@ -29,31 +30,31 @@ std::optional<QString> portError(QStringView what, int port)
     return u"%1 %2 is outside %3 to %4"_s.arg(what).arg(port).arg(minOscPort).arg(maxOscPort);
 }
 
-// A dotted text goes through our own IPv4 reading, which takes neither "127.1" for 127.0.0.1 nor
-// "127.000.000.010" for 127.0.0.8. The socket is an IPv4 one: nothing else can be reached from it.
-core::Expected<quint32> literalAddress(const QString &text)
+// A dotted text goes through our own IPv4 reading: QHostAddress would take "127.1" for
+// 127.0.0.1 and "127.000.000.010" for 127.0.0.8. The socket is an IPv4 one: nothing else can be
+// reached from it.
+core::Expected<QHostAddress> literalAddress(const QString &text)
 {
     const auto checked = core::checkedAddress(text);
     if (!checked)
-        return core::Expected<quint32>::failure(printable(checked.error()));
+        return core::Expected<QHostAddress>::failure(printable(checked.error()));
     if (const auto address = core::parseIpv4ToInt(*checked))
-        return *address;
+        return QHostAddress(*address);
     if (checked->contains(u':'))
-        return core::Expected<quint32>::failure(u"not an IPv4 address: "_s + printable(text));
-    return core::Expected<quint32>::failure(u"not an IP address: "_s + printable(text));
+        return core::Expected<QHostAddress>::failure(u"not an IPv4 address: "_s + printable(text));
+    return core::Expected<QHostAddress>::failure(u"not an IP address: "_s + printable(text));
 }
 
-core::Expected<quint32> listenAddressFor(const QString &text)
+core::Expected<QHostAddress> listenAddressFor(const QString &text)
 {
-    constexpr quint32 anyIpv4 = 0;
     if (text.isEmpty())
-        return anyIpv4;
+        return QHostAddress(QHostAddress::AnyIPv4);
     const auto address = core::parseIpv4ToInt(text);
     if (!address) {
-        return core::Expected<quint32>::failure(
+        return core::Expected<QHostAddress>::failure(
             u"not an IPv4 address of four decimal numbers: "_s + printable(text));
     }
-    return *address;
+    return QHostAddress(*address);
 }
 
 bool isWarning(const core::ProjectorNode &node)
@@ -132,54 +133,55 @@ bool OscServer::bindOscSocket(const QString &listenAddress, int receivePort, con
     if (!address)
         return fail(address.error());
 
-    // Shared, so that a second receiver on this machine may listen on the port too.
-    const std::string refused
-        = m_socket.bind({ *address, quint16(receivePort) }, core::DatagramSocket::Sharing::shared);
-    if (!refused.empty())
-        return fail(QString::fromUtf8(refused));
-    m_notifier = new QSocketNotifier(qintptr(m_socket.handle()), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &OscServer::readPendingDatagrams);
+    // Held alone: a second program bound to the port beside this one would take the cues sent
+    // to it, so a port anyone else holds fails the start instead.
+    auto *socket = new QUdpSocket(this);
+    if (!socket->bind(*address, quint16(receivePort), QAbstractSocket::DontShareAddress)) {
+        const QString reason = socket->errorString();
+        delete socket;
+        return fail(reason);
+    }
+    m_socket = socket;
     m_running = true;
-    const core::Ipv4Endpoint local = m_socket.localEndpoint();
-    diagnostic(
-        u"OSC: Listening on %1:%2 → sending to %3:%4"_s.arg(QString::fromStdString(core::dottedIpv4(local.address)))
-            .arg(local.port)
-            .arg(printable(m_sendTargetHost))
-            .arg(m_sendTargetPort));
+    connect(socket, &QUdpSocket::readyRead, this, &OscServer::readPendingDatagrams);
+    diagnostic(u"OSC: Listening on %1:%2 → sending to %3:%4"_s.arg(socket->localAddress().toString())
+                   .arg(socket->localPort())
+                   .arg(printable(m_sendTargetHost))
+                   .arg(m_sendTargetPort));
     return true;
 }
 
 void OscServer::closeOscSocket()
 {
-    if (m_notifier) {
-        // Off the event loop before its socket closes. The socket may be closed from inside the
-        // notifier's own signal, so the notifier goes later.
-        m_notifier->setEnabled(false);
-        m_notifier->disconnect(this);
-        m_notifier->deleteLater();
-        m_notifier = nullptr;
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->close();
+        // The socket may be closed from inside its own read handler.
+        m_socket->deleteLater();
+        m_socket = nullptr;
     }
-    m_socket.close();
     m_running = false;
     m_repeatGuard.clear();
 }
 
-// Runs only on the socket's read notifier. A slice that leaves datagrams behind needs no help:
-// the notifier fires again on the next turn of the loop while datagrams wait (on Windows its reads
-// re-arm it). A handler that closes or rebinds the socket ends the slice: what the new socket
-// has waiting comes with its own notifier.
+// Runs only on the socket's read signal. A slice that leaves datagrams behind needs no help:
+// its reads re-arm the socket's notifier, which fires again on the next turn of the loop. A
+// drain started from anywhere else could empty the socket under a pending notification, and
+// the socket would then stay silent for good. A handler that closes or rebinds the socket ends
+// the slice: what a new socket has waiting comes with its own signal.
 void OscServer::readPendingDatagrams()
 {
     if (m_buffer.size() < maxDatagramSize)
         m_buffer.resize(maxDatagramSize);
-    const QSocketNotifier *notifier = m_notifier;
-    for (int handled = 0; handled < datagramsPerTurn && notifier && m_notifier == notifier; ++handled) {
+    QUdpSocket *const socket = m_socket;
+    for (int handled = 0; handled < datagramsPerTurn && socket && m_socket == socket && socket->hasPendingDatagrams();
+         ++handled) {
         // Reading into one buffer saves asking for each datagram's size first. A datagram longer
         // than the buffer (none over IPv4) is read cut to it.
-        const auto received = m_socket.receive(m_buffer.data(), std::size_t(m_buffer.size()));
-        if (received.status != core::DatagramSocket::ReceiveStatus::datagram)
+        const qint64 size = socket->readDatagram(m_buffer.data(), m_buffer.size());
+        if (size < 0)
             return;
-        handleDatagram(QByteArrayView(m_buffer.constData(), qsizetype(received.size)));
+        handleDatagram(QByteArrayView(m_buffer.constData(), size));
     }
 }
 
@@ -223,7 +225,7 @@ void OscServer::startCommand(QString command, std::optional<QString> groupId, bo
 
 bool OscServer::statusGuardsPass() const
 {
-    return m_running && m_socket.isOpen() && m_callbacks.readStatusCounts;
+    return m_running && m_socket && m_callbacks.readStatusCounts;
 }
 
 void OscServer::replyOscStatus()
@@ -255,7 +257,7 @@ void OscServer::sendOscStatus(const QByteArray &address, int value)
     const auto fail = [&](const QString &reason) {
         diagnostic(u"OSC: Failed to send "_s + QString::fromLatin1(address) + u" — "_s + reason);
     };
-    if (!m_socket.isOpen())
+    if (!m_socket)
         return fail(u"the server is not listening"_s);
     const auto target = literalAddress(m_sendTargetHost);
     if (!target)
@@ -263,10 +265,8 @@ void OscServer::sendOscStatus(const QByteArray &address, int value)
     if (auto refused = portError(u"send port", m_sendTargetPort))
         return fail(*refused);
     const QByteArray datagram = encodeOscInt(address, value);
-    const std::string error
-        = m_socket.send(datagram.constData(), std::size_t(datagram.size()), { *target, quint16(m_sendTargetPort) });
-    if (!error.empty())
-        fail(QString::fromUtf8(error));
+    if (m_socket->writeDatagram(datagram, *target, quint16(m_sendTargetPort)) != datagram.size())
+        fail(m_socket->errorString());
 }
 
 } // namespace automation

@@ -3,7 +3,6 @@
 #include "automation/osc_codec.h"
 #include "automation/osc_repeat_guard.h"
 #include "core/clock.h"
-#include "core/datagram_socket.h"
 #include "core/projector_node.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class QSocketNotifier;
+class QUdpSocket;
 
 namespace automation {
 
@@ -88,9 +87,7 @@ private:
 
     const core::Clock &m_clock;
     Callbacks m_callbacks;
-    core::DatagramSocket m_socket;
-    // Watches m_socket for datagrams while it is open.
-    QSocketNotifier *m_notifier = nullptr;
+    QUdpSocket *m_socket = nullptr;
     bool m_running = false;
     QString m_bindError;
     QString m_sendTargetHost = QStringLiteral("127.0.0.1");

@@ -18,7 +18,7 @@ QString intToDotted(quint32 value)
         .arg(value & 255);
 }
 
-std::optional<std::pair<QString, QString>> subnetHostRange(const platform::LocalInterface &adapter)
+std::optional<std::pair<QString, QString>> subnetHostRange(const core::LocalInterface &adapter)
 {
     const auto address = dottedToInt(adapter.ip);
     if (!address || adapter.prefixLength < 0 || adapter.prefixLength > 32)

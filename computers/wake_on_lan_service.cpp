@@ -1,10 +1,12 @@
 #include "computers/wake_on_lan_service.h"
 
 #include "core/clock.h"
-#include "core/datagram_socket.h"
 #include "core/ipv4_number.h"
 
 #include "platform/race.h"
+
+#include <QHostAddress>
+#include <QUdpSocket>
 
 #include <algorithm>
 
@@ -29,29 +31,29 @@ quint32 lowBits(int count)
 
 QString dotted(quint32 address)
 {
-    return QString::fromStdString(core::dottedIpv4(address));
+    return QHostAddress(address).toString();
 }
 
 class UdpWakeSocket final : public WakeSocket {
 public:
     bool bind(std::optional<quint32> adapter) override
     {
-        // The socket may broadcast from the start.
-        constexpr auto sharing = core::DatagramSocket::Sharing::exclusive;
-        if (adapter && m_socket.bind({ *adapter, 0 }, sharing).empty())
+        // Qt's UDP sockets may broadcast from the start.
+        if (adapter && m_socket.bind(QHostAddress(*adapter), 0))
             return true;
-        constexpr quint32 anyIpv4 = 0;
-        return m_socket.bind({ anyIpv4, 0 }, sharing).empty();
+        return m_socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     }
 
     QString send(const QByteArray &datagram, quint32 target, quint16 port) override
     {
-        const std::string reason = m_socket.send(datagram.constData(), std::size_t(datagram.size()), { target, port });
-        return QString::fromUtf8(reason);
+        if (m_socket.writeDatagram(datagram, QHostAddress(target), port) == datagram.size())
+            return {};
+        const QString reason = m_socket.errorString();
+        return reason.isEmpty() ? u"not sent"_s : reason;
     }
 
 private:
-    core::DatagramSocket m_socket;
+    QUdpSocket m_socket;
 };
 
 } // namespace
@@ -87,7 +89,7 @@ QByteArray buildMagicPacket(const QString &mac)
     return packet;
 }
 
-QStringList wakeBroadcastTargets(const QString &ip, const std::optional<platform::LocalInterface> &adapter)
+QStringList wakeBroadcastTargets(const QString &ip, const std::optional<core::LocalInterface> &adapter)
 {
     QStringList targets;
     if (const auto value = core::parseIpv4ToInt(ip)) {
@@ -110,12 +112,12 @@ WakeOnLanService::WakeOnLanService(
 {
 }
 
-QList<platform::LocalInterface> WakeOnLanService::cachedLocalInterfaces()
+QList<core::LocalInterface> WakeOnLanService::cachedLocalInterfaces()
 {
     const qint64 now = m_clock.monotonicMs();
     if (!m_cached.isEmpty() && now - m_cachedAtMs < m_settings.interfaceCacheAge.count())
         return m_cached;
-    QList<platform::LocalInterface> listed = m_listInterfaces ? m_listInterfaces() : QList<platform::LocalInterface> {};
+    QList<core::LocalInterface> listed = m_listInterfaces ? m_listInterfaces() : QList<core::LocalInterface> {};
     if (!listed.isEmpty()) {
         m_cached = listed;
         m_cachedAtMs = now;
@@ -123,13 +125,13 @@ QList<platform::LocalInterface> WakeOnLanService::cachedLocalInterfaces()
     return listed;
 }
 
-std::optional<platform::LocalInterface> WakeOnLanService::findInterfaceForIp(const QString &ip)
+std::optional<core::LocalInterface> WakeOnLanService::findInterfaceForIp(const QString &ip)
 {
     const auto target = core::parseIpv4ToInt(ip);
     if (!target)
         return std::nullopt;
     const auto adapters = cachedLocalInterfaces();
-    for (const platform::LocalInterface &adapter : adapters) {
+    for (const core::LocalInterface &adapter : adapters) {
         const auto own = core::parseIpv4ToInt(adapter.ip);
         if (!own)
             continue;

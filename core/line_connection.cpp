@@ -4,12 +4,15 @@
 #include "core/ipv4_number.h"
 #include "core/projector_link.h"
 
+#include <QHostInfo>
+#include <QNetworkInterface>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimerEvent>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace core {
@@ -31,7 +34,55 @@ socketio::Endpoint ipv4Endpoint(quint32 ip, quint16 port)
     return endpoint;
 }
 
+std::optional<socketio::Endpoint> endpointOf(const QHostAddress &address, quint16 port)
+{
+    switch (address.protocol()) {
+    case QAbstractSocket::IPv4Protocol:
+        return ipv4Endpoint(address.toIPv4Address(), port);
+    case QAbstractSocket::IPv6Protocol: {
+        socketio::Endpoint endpoint;
+        endpoint.port = port;
+        endpoint.ipv6 = true;
+        const Q_IPV6ADDR ip = address.toIPv6Address();
+        std::memcpy(endpoint.address.data(), ip.c, endpoint.address.size());
+        // A zone is an interface's number or its name.
+        const QString scope = address.scopeId();
+        if (!scope.isEmpty()) {
+            bool numeric = false;
+            endpoint.scopeId = scope.toUInt(&numeric);
+            if (!numeric)
+                endpoint.scopeId = quint32(QNetworkInterface::interfaceIndexFromName(scope));
+        }
+        return endpoint;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Lives in the frame of an opening by name, so that the count follows the frame.
+struct OpeningByNameAlive {
+    std::atomic<int> &count;
+    explicit OpeningByNameAlive(std::atomic<int> &counted)
+        : count(counted)
+    {
+        ++count;
+    }
+    ~OpeningByNameAlive() { --count; }
+    OpeningByNameAlive(const OpeningByNameAlive &) = delete;
+    OpeningByNameAlive &operator=(const OpeningByNameAlive &) = delete;
+};
+
 } // namespace
+
+int systemNameLookup(
+    const QString &name, QObject *context, std::function<void(QList<QHostAddress> addresses)> answer)
+{
+    return QHostInfo::lookupHost(
+        name, context, [answer = std::move(answer)](const QHostInfo &info) { answer(info.addresses()); });
+}
+
+std::atomic<int> LineConnection::s_openingsByName { 0 };
 
 // Calls its connection's handler straight from the event, without the signal and the guard
 // pointer that the plain notifier sets up for every activation. Between connections it waits
@@ -93,7 +144,10 @@ private:
     ConnectionGroup &m_group;
 };
 
-ConnectionGroup::ConnectionGroup() = default;
+ConnectionGroup::ConnectionGroup(NameLookup lookup)
+    : m_lookup(lookup ? std::move(lookup) : NameLookup(systemNameLookup))
+{
+}
 
 ConnectionGroup::~ConnectionGroup()
 {
@@ -233,9 +287,18 @@ LineConnection::~LineConnection()
         wake();
     }
     leaveGroup();
-    m_lookup.reset(); // its answer never comes
+    dropLookup();
     stopWait();
     dropSocket();
+}
+
+// Its answer never comes: a lookup still queued is taken off the queue, and one running answers
+// to nobody.
+void LineConnection::dropLookup()
+{
+    if (m_lookupId != -1)
+        QHostInfo::abortHostLookup(std::exchange(m_lookupId, -1));
+    m_lookupContext.reset();
 }
 
 bool LineConnection::Opening::await_ready() const
@@ -288,37 +351,42 @@ LineConnection::Opening LineConnection::open(const QString &host, int port, mill
 
 QCoro::Task<bool> LineConnection::openByName(QString host, int port, milliseconds timeout)
 {
-    // Neither the resolver nor another reader may see dotted text they would read differently
-    // from four decimal octets ("127.0.0.010" as octal, "127.1" as 127.0.0.1): checkedAddress
-    // turns it away.
+    const OpeningByNameAlive alive(s_openingsByName);
+    // Neither QHostAddress nor the resolver may see dotted text they would read differently from
+    // four decimal octets ("127.0.0.010" as octal, "127.1" as 127.0.0.1): checkedAddress turns
+    // it away.
     const auto checked = checkedAddress(host);
     if (!checked)
         co_return false;
     startWait(timeout);
-    // An IPv6 literal is used as it is; anything else is looked up, within the same time limit.
-    if (auto literal = hostlookup::parseIpv6(checked->trimmed().toStdString(), quint16(port))) {
-        m_addresses = { *literal };
+    // Another literal address is used as it is; anything else is looked up, within the same time limit.
+    QHostAddress literal;
+    if (literal.setAddress(*checked)) {
+        m_addresses = { literal };
     } else {
         // An international name as the resolver takes it; none for a text no host can be named.
         const QByteArray name = QUrl::toAce(*checked);
         if (name.isEmpty())
             co_return false;
-        m_lookup = std::make_unique<hostlookup::PendingLookup>(
-            name.toStdString(), quint16(port), [this](std::vector<socketio::Endpoint> found) {
+        m_lookupContext = std::make_unique<QObject>();
+        m_lookupId = m_group->m_lookup(
+            QString::fromLatin1(name), m_lookupContext.get(), [this](QList<QHostAddress> found) {
+                m_lookupId = -1;
                 m_addresses = std::move(found);
                 m_resolved = true;
                 wake();
             });
         co_await until(Awaiting::lookup);
-        m_lookup.reset(); // an answer after the time limit never comes
+        dropLookup(); // an answer after the time limit never comes
         if (!m_resolved)
             co_return false;
     }
     // Each address in turn, as long as the time lasts.
-    for (std::size_t i = 0; i < m_addresses.size(); ++i) {
+    for (const QHostAddress &address : std::as_const(m_addresses)) {
         if (m_expired || m_cancelled)
             co_return false;
-        if (!startAttempt(m_addresses[i]))
+        const auto endpoint = endpointOf(address, quint16(port));
+        if (!endpoint || !startAttempt(*endpoint))
             continue;
         co_await until(Awaiting::connection);
         if (m_connected && !m_cancelled) {
@@ -400,7 +468,7 @@ LineConnection::Turn LineConnection::nextTurn()
 void LineConnection::cancel()
 {
     m_cancelled = true;
-    m_lookup.reset();
+    dropLookup();
     stopWait();
     dropSocket();
     m_outgoing.clear();

@@ -1,23 +1,35 @@
 #pragma once
 
-#include "core/host_lookup.h"
 #include "core/socket_io.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCoro/QCoroTask>
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QVarLengthArray>
 
+#include <atomic>
 #include <chrono>
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
+
+class QObject;
 
 namespace core {
 
 class LineConnection;
+
+// Starts looking up a host name and gives the lookup's id, for QHostInfo::abortHostLookup. The
+// answer (the name's addresses; none when it has none) comes on the thread of `context`, and
+// never once `context` is gone. QHostInfo's lookup unless a test gives another.
+using NameLookup = std::function<int(
+    const QString &name, QObject *context, std::function<void(QList<QHostAddress> addresses)> answer)>;
+int systemNameLookup(
+    const QString &name, QObject *context, std::function<void(QList<QHostAddress> addresses)> answer);
 
 // Connections that share a thread and an owner. The owner of a projector link ends every
 // exchange it has in flight when it goes away, instead of leaving them to their time limits.
@@ -26,7 +38,7 @@ class LineConnection;
 // A group lives on the thread of its first wait and is always held by a shared_ptr.
 class ConnectionGroup : public std::enable_shared_from_this<ConnectionGroup> {
 public:
-    ConnectionGroup();
+    explicit ConnectionGroup(NameLookup lookup = systemNameLookup);
     ~ConnectionGroup();
     ConnectionGroup(const ConnectionGroup &) = delete;
     ConnectionGroup &operator=(const ConnectionGroup &) = delete;
@@ -69,6 +81,7 @@ private:
     // Notifiers of ended connections, disabled, as many as were ever in use at once.
     Notifier *m_spareReaders = nullptr;
     Notifier *m_spareWriters = nullptr;
+    NameLookup m_lookup;
     bool m_cancelled = false;
 };
 
@@ -125,8 +138,12 @@ public:
 
     // False when the host cannot be resolved, every address refuses or fails, or time runs out.
     // Four decimal octets are dialled straight away, an IPv6 address as written; a name is looked
-    // up first, on a worker thread, within the same time limit.
+    // up first, by the group's lookup, within the same time limit.
     Opening open(const QString &host, int port, std::chrono::milliseconds timeout);
+
+    // The openings by name whose coroutine has not ended, in the whole process: one left
+    // suspended for good would hold its frame for good.
+    static int openingsByNameAlive() { return s_openingsByName.load(); }
     // The next line without its carriage return, or none when the wait ran out, the socket
     // failed or the peer sent a line far longer than any reply.
     LineRead readLine(std::chrono::milliseconds timeout);
@@ -153,6 +170,7 @@ private:
     void stopWait();
     void expire();
 
+    void dropLookup();
     void leaveGroup();
     bool startAttempt(const socketio::Endpoint &endpoint);
     void watch(ConnectionGroup::Notifier *&notifier, bool write);
@@ -177,11 +195,13 @@ private:
     socketio::Handle m_handle = socketio::noHandle;
     ConnectionGroup::Notifier *m_readNotifier = nullptr;
     ConnectionGroup::Notifier *m_writeNotifier = nullptr;
-    // The opening of a name that is not four decimal octets, and its lookup while it runs.
+    // The opening of a name that is not four decimal octets, and its lookup while it runs: the
+    // lookup's id and the object its answer goes to.
     std::optional<QCoro::Task<bool>> m_byName;
     bool m_openingAwaited = false;
-    std::unique_ptr<hostlookup::PendingLookup> m_lookup;
-    std::vector<socketio::Endpoint> m_addresses;
+    int m_lookupId = -1;
+    std::unique_ptr<QObject> m_lookupContext;
+    QList<QHostAddress> m_addresses;
     QByteArray m_buffer;
     QByteArray m_outgoing;
     std::coroutine_handle<> m_waiter;
@@ -193,6 +213,8 @@ private:
     bool m_failed = false;
     bool m_expired = false;
     bool m_cancelled = false;
+
+    static std::atomic<int> s_openingsByName;
 };
 
 } // namespace core

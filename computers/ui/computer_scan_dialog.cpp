@@ -387,10 +387,10 @@ QCoro::Task<void> ComputerScanDialog::loadScanInterfaces()
 {
     QPointer self = this;
     const auto lister = m_setup.localInterfaces;
-    QList<platform::LocalInterface> found;
+    QList<core::LocalInterface> found;
     if (lister) {
         // Listing the adapters may take a moment on some systems; the window stays free.
-        QFuture<QList<platform::LocalInterface>> listing = QtConcurrent::run(lister);
+        QFuture<QList<core::LocalInterface>> listing = QtConcurrent::run(lister);
         found = co_await std::move(listing);
     }
     if (!self || m_closed)
@@ -398,7 +398,7 @@ QCoro::Task<void> ComputerScanDialog::loadScanInterfaces()
     m_interfaces = found;
     m_loadingInterfaces = false;
     const auto wired = std::find_if(m_interfaces.cbegin(), m_interfaces.cend(),
-        [](const platform::LocalInterface &adapter) { return !adapter.isWireless; });
+        [](const core::LocalInterface &adapter) { return !adapter.isWireless; });
     fillAdapters();
     if (!m_interfaces.isEmpty())
         selectInterface(wired != m_interfaces.cend() ? int(wired - m_interfaces.cbegin()) : 0);
@@ -411,7 +411,7 @@ void ComputerScanDialog::fillAdapters()
     const int current = m_adapters->currentIndex();
     m_adapters->clear();
     const auto &texts = l10n::AppLocalizations::of(this);
-    for (const platform::LocalInterface &adapter : std::as_const(m_interfaces)) {
+    for (const core::LocalInterface &adapter : std::as_const(m_interfaces)) {
         m_adapters->addItem(adapter.alias + u" ("_s + adapter.ip + u") ["_s
             + (adapter.isWireless ? texts.wireless() : texts.wired()) + u']');
     }

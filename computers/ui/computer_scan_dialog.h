@@ -2,7 +2,7 @@
 
 #include "computers/computer_scan.h"
 #include "core/computer_node.h"
-#include "platform/local_interfaces.h"
+#include "core/local_interfaces.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -35,7 +35,7 @@ namespace computers {
 // the probe settings (tests point these at a simulator).
 struct ComputerScanSetup {
     std::function<std::shared_ptr<ScanTools>()> scanTools;
-    std::function<QList<platform::LocalInterface>()> localInterfaces;
+    std::function<QList<core::LocalInterface>()> localInterfaces;
     ComputerScanOptions options;
 };
 
@@ -54,8 +54,8 @@ public:
 
     bool isScanning() const { return m_scanning; }
     bool isLoadingInterfaces() const { return m_loadingInterfaces; }
-    const QList<platform::LocalInterface> &interfaces() const { return m_interfaces; }
-    const std::optional<platform::LocalInterface> &selectedInterface() const { return m_selectedInterface; }
+    const QList<core::LocalInterface> &interfaces() const { return m_interfaces; }
+    const std::optional<core::LocalInterface> &selectedInterface() const { return m_selectedInterface; }
     const QList<ComputerScanResult> &results() const { return m_results; }
     const QSet<QString> &selectedIps() const { return m_selectedIps; }
     int progressDone() const { return m_progressDone; }
@@ -101,8 +101,8 @@ private:
     std::shared_ptr<ScanCancel> m_cancel;
     bool m_closed = false;
 
-    QList<platform::LocalInterface> m_interfaces;
-    std::optional<platform::LocalInterface> m_selectedInterface;
+    QList<core::LocalInterface> m_interfaces;
+    std::optional<core::LocalInterface> m_selectedInterface;
     bool m_loadingInterfaces = true;
     QList<ComputerScanResult> m_results;
     QSet<QString> m_selectedIps;

@@ -1,5 +1,4 @@
 #include "core/socket_io.h"
-#include "core/win/winsock.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -9,6 +8,16 @@
 namespace core::socketio {
 
 namespace {
+
+// Winsock needs starting once per process before the first socket; it stays up until exit.
+bool winsockReady()
+{
+    static const bool ready = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return ready;
+}
 
 SOCKET toSocket(Handle handle)
 {
@@ -43,7 +52,7 @@ bool isPeerGone(int error)
 
 Opened startConnect(const Endpoint &endpoint)
 {
-    if (!win::winsockReady())
+    if (!winsockReady())
         return {};
     sockaddr_storage storage;
     const int length = fillAddress(endpoint, storage);

@@ -164,7 +164,7 @@ void ProjectorScanTab::loadScanNetworkInterfaces()
         m_interfaces.clear();
     }
     // Only adapters with an address can be scanned.
-    m_interfaces.removeIf([](const platform::NetworkInterfaceInfo &i) { return i.ipv4Addresses.isEmpty(); });
+    m_interfaces.removeIf([](const core::NetworkInterfaceInfo &i) { return i.ipv4Addresses.isEmpty(); });
     if (!m_interfaces.isEmpty()) {
         m_selectedInterface = m_interfaces.constFirst();
         m_selectedAddress = m_selectedInterface->ipv4Addresses.constFirst();

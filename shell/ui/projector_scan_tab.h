@@ -2,7 +2,7 @@
 
 #include "core/projector_link.h"
 #include "core/projector_scan.h"
-#include "platform/network_interfaces.h"
+#include "core/network_interfaces.h"
 #include "shell/ui/add_projector_parts.h"
 
 #include <QList>
@@ -33,7 +33,7 @@ using FormField = widgets::FormField;
 // takes, shared with the poll) and the machine's adapters.
 struct ScanSetup {
     core::ProjectorLink link;
-    std::shared_ptr<const platform::NetworkInterfaces> interfaces;
+    std::shared_ptr<const core::NetworkInterfaces> interfaces;
 };
 
 // The second tab: scans the /24 of one adapter and lists the projectors that answered.
@@ -47,7 +47,7 @@ public:
     bool isScanning() const { return m_scan != nullptr; }
     const QList<core::ScanResult> &results() const { return m_results; }
     const QSet<QString> &selectedIps() const { return m_selectedIps; }
-    const QList<platform::NetworkInterfaceInfo> &interfaces() const { return m_interfaces; }
+    const QList<core::NetworkInterfaceInfo> &interfaces() const { return m_interfaces; }
     std::optional<QString> selectedAddress() const { return m_selectedAddress; }
 
     void startProjectorScan();
@@ -69,8 +69,8 @@ private:
     QSet<QString> m_existingIps;
     EntriesCallback m_onAdd;
     ScanSetup m_setup;
-    QList<platform::NetworkInterfaceInfo> m_interfaces;
-    std::optional<platform::NetworkInterfaceInfo> m_selectedInterface;
+    QList<core::NetworkInterfaceInfo> m_interfaces;
+    std::optional<core::NetworkInterfaceInfo> m_selectedInterface;
     std::optional<QString> m_selectedAddress;
     std::unique_ptr<core::ProjectorScan> m_scan;
     QList<core::ScanResult> m_results;

@@ -242,6 +242,15 @@ struct OscLoopback {
     }
 };
 
+// Reads every datagram waiting; how many there were.
+int drain(QUdpSocket &socket)
+{
+    int count = 0;
+    for (; socket.hasPendingDatagrams(); ++count)
+        socket.receiveDatagram();
+    return count;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -583,28 +592,56 @@ private Q_SLOTS:
 
     void portInUseFailsTheBind_data()
     {
-        QTest::addColumn<bool>("occupantShares");
-        QTest::newRow("held alone") << false;
-        // A second receiver on this machine that shares the port as well.
-        QTest::newRow("shared") << true;
+        QTest::addColumn<QString>("occupant");
+        QTest::newRow("plain socket") << u"plain"_s;
+        // One that would let others bind beside it: a second receiver would take its cues.
+        QTest::newRow("socket that shares") << u"sharing"_s;
+        // A second copy of the program on the same port.
+        QTest::newRow("another OSC server") << u"server"_s;
     }
 
+    // The port is refused with the reason, and the one that holds it keeps hearing every cue.
     void portInUseFailsTheBind()
     {
-        QFETCH(bool, occupantShares);
-        QUdpSocket occupant;
-        const auto mode
-            = occupantShares ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint : QUdpSocket::DefaultForPlatform;
-        QVERIFY(occupant.bind(QHostAddress::LocalHost, 0, mode));
+        QFETCH(QString, occupant);
+        QUdpSocket socket;
+        testing::FakeClock clock;
+        OscServer first { clock };
+        int firstHeard = 0;
+        first.setCallbacks({
+            .onOscCommand = [&firstHeard](QString, std::optional<QString>, bool) -> QCoro::Task<void> {
+                ++firstHeard;
+                co_return;
+            },
+            .customCommandTextForSlug = [](const QString &) -> std::optional<QString> { return u"PON"_s; },
+        });
+        quint16 port = 0;
+        if (occupant == u"server") {
+            port = testing::freeUdpPort();
+            QVERIFY(first.bindOscSocket(u"127.0.0.1"_s, port, u"127.0.0.1"_s, 9000));
+        } else {
+            const auto mode = occupant == u"sharing" ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint
+                                                     : QUdpSocket::DefaultForPlatform;
+            QVERIFY(socket.bind(QHostAddress::LocalHost, 0, mode));
+            port = socket.localPort();
+        }
         f->capture.clear();
-        QCOMPARE(f->server.bindOscSocket(u"127.0.0.1"_s, occupant.localPort(), u"127.0.0.1"_s, 9000), occupantShares);
-        QCOMPARE(f->server.running(), occupantShares);
-        if (occupantShares)
-            return;
+        QVERIFY(!f->server.bindOscSocket(u"127.0.0.1"_s, port, u"127.0.0.1"_s, 9000));
+        QVERIFY(!f->server.running());
         QCOMPARE(f->diagnostics().size(), 1);
         QVERIFY(f->diagnostics().first().startsWith(u"OSC: Failed to start — "));
         QVERIFY(!f->server.bindError().isEmpty());
         QCOMPARE(f->diagnostics().first(), u"OSC: Failed to start — "_s + f->server.bindError());
+
+        constexpr int cues = 20;
+        for (int i = 0; i < cues; ++i)
+            f->controller.writeDatagram(oscMessage("/brixo/all/custom/" + QByteArray::number(i)), QHostAddress::LocalHost, port);
+        int heard = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            heard = occupant == u"server" ? firstHeard : heard + drain(socket);
+            return heard >= cues;
+        }));
+        QCOMPARE(heard, cues);
     }
 
     void listeningLineNamesBothEnds()

@@ -1,9 +1,9 @@
 #include "computers/computer_list_notifier.h"
-#include "core/datagram_socket.h"
 #include "platform/host_tools.h"
 #include "tests/computers/computer_rig.h"
 
 #include <QCoro/QCoroTask>
+#include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,7 +68,7 @@ ComputerRig::Options wakeOptions(quint16 port, testing::FakeProber::Answer answe
     options.wake = computers::WakeSettings { port, 3, 1ms, 15000ms };
     // The adapter facing the simulated computers: the packets leave from it on loopback.
     options.interfaces = [] {
-        return QList { platform::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
+        return QList { core::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
     };
     return options;
 }
@@ -92,7 +92,7 @@ struct RefusingWakeSockets {
             bool bind(std::optional<quint32>) override { return true; }
             QString send(const QByteArray &, quint32 target, quint16) override
             {
-                const QString dotted = QString::fromStdString(core::dottedIpv4(target));
+                const QString dotted = QHostAddress(target).toString();
                 if (m_record->refused.contains(dotted))
                     return u"Network unreachable"_s;
                 m_record->sentTo << dotted;

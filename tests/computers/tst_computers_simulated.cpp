@@ -115,7 +115,7 @@ void TestComputersSimulated::probedWokenAndShutDown()
     settings.wakeOnLan.port = simulator.ports().wake;
     settings.wakeOnLan.passPause = 5ms;
     environment.localInterfaces = [] {
-        return QList { platform::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
+        return QList { core::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
     };
     const auto launcher = simulator.launcher(testing::computerSimulatorProgram(), wording);
     environment.hostTools = [flavour, launcher](platform::ChildProcesses &processes) {

@@ -19,11 +19,11 @@
 
 using namespace Qt::StringLiterals;
 using computers::ComputerScanDialog;
-using platform::LocalInterface;
+using core::LocalInterface;
 using testing::ComputerSimulator;
 using testing::ScanRig;
 
-Q_DECLARE_METATYPE(QList<platform::LocalInterface>)
+Q_DECLARE_METATYPE(QList<core::LocalInterface>)
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using platform::LocalInterface;
+using core::LocalInterface;
 
-Q_DECLARE_METATYPE(std::optional<platform::LocalInterface>)
+Q_DECLARE_METATYPE(std::optional<core::LocalInterface>)
 
 namespace {
 

@@ -1,18 +1,17 @@
 // The connection under the projector link, against a bare loopback peer.
-#include "core/host_lookup.h"
 #include "core/line_connection.h"
 #include "core/projector_link.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QNetworkInterface>
-#include <QSemaphore>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -35,6 +34,8 @@ private Q_SLOTS:
     void hangingLookupEndsWithTheOpeningsLimit();
     void connectionEndedMidLookupIsNeverTouched_data();
     void connectionEndedMidLookupIsNeverTouched();
+    void waitAfterThePeerClosedStaysIdle_data();
+    void waitAfterThePeerClosedStaysIdle();
     void connectionThatTakesAWhileIsWaitedFor();
     void lineLongerThanTheSocketBuffersGoesOutWhole();
     void operationsAnswerOnALaterTurnOfTheLoop();
@@ -81,40 +82,54 @@ QCoro::Task<void> readInto(core::LineConnection &connection, std::chrono::millis
     endedInOrder.push_back(index);
 }
 
-// Holds every thread the lookups block in, as a resolver that hangs would, until released.
-class HangingResolver {
+// Lookups that answer only when the test lets them, as a resolver that hangs would. Like
+// QHostInfo's, an answer goes to its context, and to nobody once the context is gone.
+class HeldLookups {
 public:
-    HangingResolver()
+    core::NameLookup lookup()
     {
-        for (int i = 0; i < core::hostlookup::maxRunning; ++i) {
-            m_lookups.push_back(std::make_unique<core::hostlookup::PendingLookup>(
-                "hanging.example", 1024, [](std::vector<core::socketio::Endpoint>) {},
-                [held = m_held](const std::string &, std::uint16_t) {
-                    ++held->running;
-                    held->gate.acquire();
-                    return std::vector<core::socketio::Endpoint> {};
-                }));
-        }
+        return [this](const QString &, QObject *context, std::function<void(QList<QHostAddress>)> answer) {
+            m_pending.push_back({ context, std::move(answer) });
+            return -1;
+        };
     }
-    ~HangingResolver() { release(); }
 
-    bool holdsEveryThread() const { return m_held->running == core::hostlookup::maxRunning; }
+    qsizetype started() const { return qsizetype(m_pending.size()); }
+    // The answers that reached their connection.
+    int delivered() const { return *m_delivered; }
+
+    // Every lookup answers with the loopback address, as "localhost" would.
     void release()
     {
-        if (!std::exchange(m_released, true))
-            m_held->gate.release(core::hostlookup::maxRunning);
+        for (Pending &pending : std::exchange(m_pending, {})) {
+            if (!pending.context)
+                continue;
+            QMetaObject::invokeMethod(
+                pending.context.data(),
+                [answer = pending.answer, delivered = m_delivered] {
+                    ++*delivered;
+                    answer({ QHostAddress(QHostAddress::LocalHost) });
+                },
+                Qt::QueuedConnection);
+        }
     }
 
 private:
-    // Kept by the lookups as long as they run.
-    struct Held {
-        QSemaphore gate;
-        std::atomic<int> running = 0;
+    struct Pending {
+        QPointer<QObject> context;
+        std::function<void(QList<QHostAddress>)> answer;
     };
-    std::shared_ptr<Held> m_held = std::make_shared<Held>();
-    std::vector<std::unique_ptr<core::hostlookup::PendingLookup>> m_lookups;
-    bool m_released = false;
+    std::vector<Pending> m_pending;
+    std::shared_ptr<int> m_delivered = std::make_shared<int>(0);
 };
+
+// The CPU time this thread has used.
+std::chrono::nanoseconds threadCpuTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 } // namespace
 
@@ -206,21 +221,22 @@ void TestLineConnection::ipv6LiteralsAreDialledAsWritten()
 
 void TestLineConnection::hangingLookupEndsWithTheOpeningsLimit()
 {
-    HangingResolver hanging;
-    QTRY_VERIFY(hanging.holdsEveryThread());
-    // Should the opening wait for its lookup, the lookup's turn comes after a while.
-    QTimer::singleShot(5000, m_server.get(), [&hanging] { hanging.release(); });
-
-    core::LineConnection connection;
+    HeldLookups held;
+    // Should the opening wait for its lookup, the answer comes after a while.
+    QTimer::singleShot(5000, m_server.get(), [&held] { held.release(); });
+    const auto group = std::make_shared<core::ConnectionGroup>(held.lookup());
+    core::LineConnection connection(group);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!QCoro::waitFor(connection.open(u"localhost"_s, m_server->serverPort(), 300ms)));
     const qint64 elapsed = clock.elapsed();
+    QCOMPARE(held.started(), 1);
     QVERIFY2(elapsed >= 300 && elapsed < 3000, qPrintable(QString::number(elapsed)));
 
-    // Its answer, when it comes, dials nothing.
-    hanging.release();
+    // Its answer, when it comes, reaches nobody and dials nothing.
+    held.release();
     QTest::qWait(300);
+    QCOMPARE(held.delivered(), 0);
     QVERIFY(!m_server->hasPendingConnections());
 }
 
@@ -234,21 +250,56 @@ void TestLineConnection::connectionEndedMidLookupIsNeverTouched_data()
 void TestLineConnection::connectionEndedMidLookupIsNeverTouched()
 {
     QFETCH(bool, destroyed);
-    HangingResolver hanging;
-    QTRY_VERIFY(hanging.holdsEveryThread());
-    const auto group = std::make_shared<core::ConnectionGroup>();
+    HeldLookups held;
+    const auto group = std::make_shared<core::ConnectionGroup>(held.lookup());
+    const int alive = core::LineConnection::openingsByNameAlive();
     auto connection = std::make_unique<core::LineConnection>(group);
     auto opening = connection->open(u"localhost"_s, m_server->serverPort(), 3000ms);
+    QCOMPARE(held.started(), 1);
+    QCOMPARE(core::LineConnection::openingsByNameAlive(), alive + 1);
     if (destroyed) {
         connection.reset(); // the opening is never awaited
     } else {
         group->cancelAll();
         QVERIFY(!QCoro::waitFor(std::move(opening)));
     }
+    // The opening has ended with its connection, not been left suspended for good.
+    QCOMPARE(core::LineConnection::openingsByNameAlive(), alive);
 
-    hanging.release();
+    held.release();
     QTest::qWait(300);
+    QCOMPARE(held.delivered(), 0);
     QVERIFY(!m_server->hasPendingConnections());
+}
+
+void TestLineConnection::waitAfterThePeerClosedStaysIdle_data()
+{
+    QTest::addColumn<QByteArray>("sentBeforeClosing");
+    QTest::newRow("accepts and closes") << QByteArray();
+    QTest::newRow("closes inside a line") << QByteArray("NTCONTROL");
+}
+
+// A socket whose peer has closed reads as ready for good: a wait that went on watching it would
+// spin on the loop until its time limit.
+void TestLineConnection::waitAfterThePeerClosedStaysIdle()
+{
+    QFETCH(QByteArray, sentBeforeClosing);
+    core::LineConnection connection;
+    QVERIFY(QCoro::waitFor(connection.open(u"127.0.0.1"_s, m_server->serverPort(), 3000ms)));
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    peer->write(sentBeforeClosing);
+    peer->disconnectFromHost();
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto cpuBefore = threadCpuTime();
+    QCOMPARE(QCoro::waitFor(connection.readLine(1500ms)), std::nullopt);
+    const auto cpu = std::chrono::duration_cast<std::chrono::milliseconds>(threadCpuTime() - cpuBefore);
+    const qint64 wall = clock.elapsed();
+    QVERIFY2(wall >= 1500, qPrintable(QString::number(wall)));
+    QVERIFY2(cpu.count() * 10 < wall,
+        qPrintable(u"%1 ms of CPU in a wait of %2 ms"_s.arg(cpu.count()).arg(wall)));
 }
 
 void TestLineConnection::connectionThatTakesAWhileIsWaitedFor()

@@ -32,23 +32,23 @@ using shell::FormField;
 
 namespace {
 
-class FakeInterfaces final : public platform::NetworkInterfaces {
+class FakeInterfaces final : public core::NetworkInterfaces {
 public:
-    explicit FakeInterfaces(QList<platform::NetworkInterfaceInfo> interfaces)
+    explicit FakeInterfaces(QList<core::NetworkInterfaceInfo> interfaces)
         : m_interfaces(std::move(interfaces))
     {
     }
-    QList<platform::NetworkInterfaceInfo> list() const override { return m_interfaces; }
+    QList<core::NetworkInterfaceInfo> list() const override { return m_interfaces; }
 
 private:
-    QList<platform::NetworkInterfaceInfo> m_interfaces;
+    QList<core::NetworkInterfaceInfo> m_interfaces;
 };
 
 constexpr core::ntcontrol::Timeouts quick { 3000ms, 300ms, 300ms, 300ms };
 
 // A main window to carry the notices, and the dialog on it.
 struct Harness {
-    explicit Harness(QSet<QString> existing, QList<platform::NetworkInterfaceInfo> interfaces = {})
+    explicit Harness(QSet<QString> existing, QList<core::NetworkInterfaceInfo> interfaces = {})
     {
         window.resize(1280, 720);
         dialog = std::make_unique<AddProjectorDialog>(

@@ -1,11 +1,7 @@
 // Checks of the Windows-only code, built with mingw-w64 and run under wine.
 // Plain Win32 and the standard library only, like the code it checks.
 
-#include "admin/web_transfer_lookup.h"
-#include "core/datagram_socket.h"
-#include "core/host_lookup.h"
 #include "core/socket_io.h"
-#include "platform/win/adapter_table.h"
 #include "platform/win/installer_launch.h"
 #include "platform/win/known_folders.h"
 #include "platform/win/named_mutex.h"
@@ -22,7 +18,6 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -278,95 +273,6 @@ void projectorSocket()
     closeSocket(refused.handle);
 }
 
-// The machine's adapters from GetAdaptersAddresses, loaded on first use: the loopback adapter is
-// among them, named, with 127.0.0.1 in its /8.
-void adapterTable()
-{
-    const auto table = platform::win::readAdapterTable();
-    check(table.has_value(), "the adapter table is read");
-    if (!table)
-        return;
-    bool named = true;
-    bool loopbackAddress = false;
-    for (const platform::win::AdapterEntry &entry : *table) {
-        named = named && !entry.friendlyName.empty();
-        for (const platform::win::AdapterAddress &address : entry.ipv4)
-            loopbackAddress = loopbackAddress || (entry.loopback && entry.up && address.address == 0x7f000001
-                                                     && address.prefixLength == 8);
-    }
-    check(named, "every adapter has a friendly name");
-    check(loopbackAddress, "the loopback adapter is up with 127.0.0.1/8");
-}
-
-// The datagram socket on loopback: it binds to a free port, hears itself, and tells a datagram that
-// did not fit its buffer from one that did.
-void datagramSocket()
-{
-    core::DatagramSocket socket;
-    const std::string bound = socket.bind({0x7f000001, 0}, core::DatagramSocket::Sharing::shared);
-    check(bound.empty() && socket.localEndpoint().port != 0, "a datagram socket binds to a free loopback port");
-    char buffer[8];
-    check(socket.receive(buffer, sizeof buffer).status == core::DatagramSocket::ReceiveStatus::nothing,
-          "receiving with nothing there does not block");
-    const core::Ipv4Endpoint self = socket.localEndpoint();
-    check(socket.send("/ping", 5, self).empty() && socket.send("0123456789", 10, self).empty(),
-          "datagrams go out to the socket's own address");
-    check(waitFor(static_cast<SOCKET>(socket.handle()), false), "the socket becomes readable");
-    const auto first = socket.receive(buffer, sizeof buffer);
-    check(first.status == core::DatagramSocket::ReceiveStatus::datagram && first.size == 5 && !first.truncated &&
-              std::string(buffer, first.size) == "/ping" && first.sender == self,
-          "a datagram arrives whole with its sender");
-    const auto second = socket.receive(buffer, sizeof buffer);
-    check(second.status == core::DatagramSocket::ReceiveStatus::datagram && second.size == sizeof buffer &&
-              second.truncated && std::string(buffer, second.size) == "01234567",
-          "a datagram longer than the buffer comes cut to it and says so");
-    check(socket.receive(buffer, sizeof buffer).status == core::DatagramSocket::ReceiveStatus::nothing,
-          "the rest of a cut datagram is gone");
-
-    core::DatagramSocket occupant;
-    check(occupant.bind({0x7f000001, 0}, core::DatagramSocket::Sharing::exclusive).empty(), "a second socket binds");
-    core::DatagramSocket intruder;
-    const std::string refused = intruder.bind(occupant.localEndpoint(), core::DatagramSocket::Sharing::exclusive);
-    check(!refused.empty() && !intruder.isOpen(), "a taken port fails the bind with the system's reason");
-}
-
-// The projector link's name lookups, IPv6 addresses and interface names, as Windows reads them.
-void hostLookup()
-{
-    using namespace core::hostlookup;
-    const auto local = resolve("localhost", 1024);
-    const std::array<std::uint8_t, 16> ipv6Loopback { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 };
-    bool loopback = !local.empty();
-    for (const core::socketio::Endpoint &endpoint : local) {
-        loopback = loopback && endpoint.port == 1024
-            && (endpoint.ipv6 ? endpoint.address == ipv6Loopback : endpoint.address[0] == 127);
-    }
-    check(loopback, "localhost resolves to loopback addresses only");
-    const auto numeric = resolve("192.0.2.7", 1024);
-    const std::array<std::uint8_t, 16> documentation { 192, 0, 2, 7 };
-    check(numeric.size() == 1 && !numeric.front().ipv6 && numeric.front().address == documentation,
-        "a numeric address resolves to itself, once");
-    check(resolve("nothing.invalid", 1024).empty(), "an unknown name has no address");
-
-    const auto linkLocal = ipv6Address("fe80::1");
-    const std::array<std::uint8_t, 16> expected { 0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 };
-    check(linkLocal && *linkLocal == expected, "an IPv6 address is read");
-    check(!ipv6Address("192.0.2.7") && !ipv6Address("[::1]") && !ipv6Address("1:2:3:4:5:6:7:8:9"),
-        "what is not an IPv6 address is not read as one");
-
-    // The name Windows gives the first interface comes back as its number.
-    using IndexToName = char *(WINAPI *)(ULONG index, char *name);
-    const HMODULE helper = ::LoadLibraryExW(L"iphlpapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    const auto indexToName = helper
-        ? reinterpret_cast<IndexToName>(reinterpret_cast<void *>(::GetProcAddress(helper, "if_indextoname")))
-        : nullptr;
-    char name[260] = {};
-    const ULONG firstIndex = 1;
-    check(indexToName && indexToName(firstIndex, name) && interfaceIndex(name) == firstIndex,
-        "an interface's name gives its number");
-    check(interfaceIndex("no-such-interface") == 0 && interfaceIndex("") == 0, "an unknown interface has no number");
-}
-
 // When started as the installer: writes the switches it was given to the file that
 // KESTRAVA_WINCHECK_MARKER names.
 int actAsInstaller(int argc, wchar_t **argv)
@@ -532,37 +438,6 @@ void lockHotkey()
     check(other == 1, "Ctrl+Alt+J still fires after L was released");
 }
 
-// An entry of a module already in the process is found; a module that is not there is not
-// loaded by asking.
-void loadedModule()
-{
-    void *tickCount = admin::loadedModuleEntry("kernel32.dll", "GetTickCount");
-    check(tickCount != nullptr
-              && tickCount == reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTickCount")),
-          "an entry of a loaded module is found");
-    check(admin::loadedModuleEntry("kernel32.dll", "kestrava_web_entry") == nullptr,
-          "a loaded module without the entry gives none");
-    check(admin::loadedModuleEntry("kestrava_web.dll", "kestrava_web_entry") == nullptr
-              && ::GetModuleHandleW(L"kestrava_web.dll") == nullptr,
-          "a module that is not in the process gives none and is not loaded");
-
-    wchar_t system[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
-    std::string folder;
-    for (UINT i = 0; i < length; ++i)
-        folder += char(system[i]);
-    std::string error;
-    void *kernel = admin::openModuleFile((folder + "\\kernel32.dll").c_str(), error);
-    check(kernel != nullptr && admin::moduleFileEntry(kernel, "GetTickCount") == tickCount,
-          "a library opened by its full path gives its entries");
-    if (kernel)
-        admin::closeModuleFile(kernel);
-    error.clear();
-    check(admin::openModuleFile((folder + "\\kestrava_absent_module.dll").c_str(), error) == nullptr
-              && !error.empty(),
-          "a library that is not there fails with the system's reason");
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -585,12 +460,8 @@ int wmain(int argc, wchar_t **argv)
     knownFolders();
     processSetup();
     projectorSocket();
-    adapterTable();
-    datagramSocket();
-    hostLookup();
     installerLaunch();
     lockHotkey();
-    loadedModule();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

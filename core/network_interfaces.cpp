@@ -1,7 +1,8 @@
-#include "platform/network_interfaces.h"
-#include "platform/tool_commands.h"
+#include "core/network_interfaces.h"
 
-namespace platform {
+#include <QHostAddress>
+
+namespace core {
 
 QList<NetworkInterfaceInfo> lanInterfacesOf(const QList<SystemAdapter> &adapters)
 {
@@ -13,7 +14,7 @@ QList<NetworkInterfaceInfo> lanInterfacesOf(const QList<SystemAdapter> &adapters
         info.name = adapter.name;
         for (const AdapterIpv4 &ip : adapter.ipv4) {
             if ((ip.address >> 24) != 127)
-                info.ipv4Addresses.append(dottedIpv4(ip.address));
+                info.ipv4Addresses.append(QHostAddress(ip.address).toString());
         }
         if (!info.ipv4Addresses.isEmpty())
             result.append(info);
@@ -23,7 +24,7 @@ QList<NetworkInterfaceInfo> lanInterfacesOf(const QList<SystemAdapter> &adapters
 
 QList<NetworkInterfaceInfo> SystemNetworkInterfaces::list() const
 {
-    return lanInterfacesOf(listSystemAdapters().value_or(QList<SystemAdapter> {}));
+    return lanInterfacesOf(listSystemAdapters());
 }
 
-} // namespace platform
+} // namespace core

@@ -1,11 +1,11 @@
-#include "platform/local_interfaces.h"
-#include "platform/tool_commands.h"
+#include "core/local_interfaces.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
-namespace platform {
+namespace core {
 
 bool looksWireless(const QString &alias)
 {
@@ -24,7 +24,7 @@ QList<LocalInterface> localInterfacesOf(const QList<SystemAdapter> &adapters)
                 continue;
             LocalInterface local;
             local.alias = adapter.name;
-            local.ip = dottedIpv4(ip.address);
+            local.ip = QHostAddress(ip.address).toString();
             local.prefixLength = ip.prefixLength.value_or(24);
             local.isWireless = adapter.wireless || looksWireless(adapter.name);
             local.macAddress = adapter.hardwareAddress.toUpper();
@@ -37,7 +37,7 @@ QList<LocalInterface> localInterfacesOf(const QList<SystemAdapter> &adapters)
 
 QList<LocalInterface> listLocalInterfaces()
 {
-    return localInterfacesOf(listSystemAdapters().value_or(QList<SystemAdapter> {}));
+    return localInterfacesOf(listSystemAdapters());
 }
 
-} // namespace platform
+} // namespace core

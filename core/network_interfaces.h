@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/system_adapters.h"
+#include "core/system_adapters.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace core {
 
 // One adapter of the machine with its IPv4 addresses in the system's order (never empty).
 struct NetworkInterfaceInfo {
@@ -32,4 +32,4 @@ public:
     QList<NetworkInterfaceInfo> list() const override;
 };
 
-} // namespace platform
+} // namespace core

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/system_adapters.h"
+#include "core/system_adapters.h"
 
 #include <QList>
 #include <QString>
 
-namespace platform {
+namespace core {
 
 // One IPv4 address of a local network adapter.
 struct LocalInterface {
@@ -27,4 +27,4 @@ QList<LocalInterface> localInterfacesOf(const QList<SystemAdapter> &adapters);
 // Wireless by the adapter's type or, where the system does not say, by its name.
 bool looksWireless(const QString &alias);
 
-} // namespace platform
+} // namespace core
