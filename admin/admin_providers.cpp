@@ -3,14 +3,10 @@
 #include "admin/feedback/installation_id.h"
 #include "admin/update/update_endpoint.h"
 #include "admin/update/update_manifest.h"
-#include "admin/web_transfer_module.h"
-#include "core/event_log_notifier.h"
 #include "core/providers.h"
 #include "platform/global_hotkeys.h"
 
 #include <QCoreApplication>
-
-using namespace Qt::StringLiterals;
 
 namespace admin {
 
@@ -28,18 +24,9 @@ AdminProviders::AdminProviders(core::Providers &core, Services services, QObject
     , m_core(core)
     , m_services(std::move(services))
 {
-    // The update and feedback services need the web module; a program installed without it says
-    // so where the operator looks, not only in its log.
-    setWebModuleProblemReport([&providers = core](const QString &problem) {
-        providers.eventLogProvider().log(core::LogSeverity::error, core::LogEventType::connectivity,
-            core::LogMessage { u"logWebModuleUnusable"_s, { { u"error"_s, core::LogValue(problem) } } });
-    });
 }
 
-AdminProviders::~AdminProviders()
-{
-    setWebModuleProblemReport({});
-}
+AdminProviders::~AdminProviders() = default;
 
 AppLockNotifier &AdminProviders::appLockProvider()
 {

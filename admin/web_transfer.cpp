@@ -1,138 +1,268 @@
 #include "admin/web_transfer.h"
 
-#include "admin/web_transfer_lookup.h"
-#include "admin/web_transfer_module.h"
-
-#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
 
-#include <string>
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace admin {
-
 namespace {
 
-Q_LOGGING_CATEGORY(logWeb, "kestrava.web")
+constexpr qint64 readAheadBytes = 1024 * 1024;
 
-WebModule failed(const QString &path, const QString &why)
+bool isHttps(const QUrl &url)
 {
-    return { nullptr, u"the web module %1 cannot be used: %2"_s.arg(QDir::toNativeSeparators(path), why) };
+    return url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
 }
 
-WebModule fromEntry(WebModuleEntry entry, const QString &path)
+// Errors below HTTP, or an answer HTTP could not make sense of; an error status is an answer.
+bool transportFailed(QNetworkReply::NetworkError error)
 {
-    const WebModuleTable *table = entry();
-    if (!table)
-        return failed(path, u"its entry gave no table"_s);
-    if (table->abiVersion != webModuleAbiVersion)
-        return failed(path,
-            u"it is of version %1, this program needs version %2"_s.arg(table->abiVersion).arg(webModuleAbiVersion));
-    if (!table->transfer)
-        return failed(path, u"its table has no transfer"_s);
-    return { table, {} };
+    const int code = int(error);
+    return (code > 0 && code < 200) || (code >= 300 && code < 400);
 }
 
-// The program's module, found or loaded on the first transfer; a failure stays for the life of
-// the process, and is logged once.
-const WebModule &programWebModule()
+// The extra authorities of `trust`, every one of them readable, or why not.
+std::optional<QList<QSslCertificate>> readAuthorities(const HttpsTrust &trust, QString &why)
 {
-    static const WebModule module = [] {
-        const QString folder = QCoreApplication::applicationDirPath();
-        WebModule found = folder.isEmpty()
-            ? failed(webModuleFileName(), u"the program's folder is not known"_s)
-            : findWebModule(folder);
-        if (!found.table) {
-            qCWarning(logWeb).noquote() << found.error;
-            reportWebModuleProblem(found.error);
-        }
-        return found;
-    }();
-    return module;
-}
-
-std::function<void(const QString &)> &problemReport()
-{
-    static std::function<void(const QString &)> report;
-    return report;
+    if (trust.extraAuthoritiesPem.trimmed().isEmpty())
+        return QList<QSslCertificate> {};
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(trust.extraAuthoritiesPem, QSsl::Pem);
+    // A block that does not read is dropped by the parse: counting the blocks finds it.
+    const qsizetype blocks = trust.extraAuthoritiesPem.count("-----BEGIN CERTIFICATE-----");
+    const bool allRead = std::none_of(
+        certificates.cbegin(), certificates.cend(), [](const QSslCertificate &c) { return c.isNull(); });
+    if (certificates.isEmpty() || certificates.size() != blocks || !allRead) {
+        why = u"the extra certificate authorities are not readable PEM certificates "
+              u"(%1 of %2 certificate blocks read)"_s.arg(certificates.size())
+                  .arg(blocks);
+        return std::nullopt;
+    }
+    return certificates;
 }
 
 } // namespace
 
-void setWebModuleProblemReport(std::function<void(const QString &problem)> report)
+HttpsTrust trustWithAuthorityFile(const QString &path)
 {
-    problemReport() = std::move(report);
-}
-
-void reportWebModuleProblem(const QString &problem)
-{
-    if (const auto &report = problemReport())
-        report(problem);
-}
-
-QString webModuleFileName()
-{
-#ifdef Q_OS_WIN
-    return u"kestrava_web.dll"_s;
-#else
-    return u"libkestrava_web.so"_s;
-#endif
-}
-
-WebModule loadWebModule(const QString &path)
-{
-    const QFileInfo file(path);
-    if (!file.isAbsolute())
-        return failed(path, u"not a full path"_s);
-    if (!file.exists())
-        return failed(path, u"no such file"_s);
-#ifdef Q_OS_WIN
-    const QByteArray fullPath = file.absoluteFilePath().toUtf8();
-#else
-    const QByteArray fullPath = QFile::encodeName(file.absoluteFilePath());
-#endif
-    std::string why;
-    void *library = openModuleFile(fullPath.constData(), why);
-    if (!library)
-        return failed(path, u"it does not load (%1)"_s.arg(QString::fromLocal8Bit(why)));
-    const auto entry = reinterpret_cast<WebModuleEntry>(moduleFileEntry(library, webModuleEntryName));
-    if (!entry) {
-        closeModuleFile(library);
-        return failed(path, u"it has no entry %1"_s.arg(QLatin1StringView(webModuleEntryName)));
+    HttpsTrust trust;
+    if (path.isEmpty())
+        return trust;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        trust.unreadable = u"the certificate authorities in %1 cannot be read: %2"_s.arg(
+            QDir::toNativeSeparators(path), file.errorString());
+        return trust;
     }
-    WebModule module = fromEntry(entry, path);
-    // Kept for the life of the process once its table is taken: transfers run its code.
-    if (!module.table)
-        closeModuleFile(library);
-    return module;
-}
-
-WebModule findWebModule(const QString &folder)
-{
-    const QString fileName = webModuleFileName();
-    const QByteArray moduleFile = fileName.toLatin1();
-    if (void *linked = loadedModuleEntry(moduleFile.constData(), webModuleEntryName))
-        return fromEntry(reinterpret_cast<WebModuleEntry>(linked), fileName);
-    return loadWebModule(QDir(folder).filePath(fileName));
+    trust.extraAuthoritiesPem = file.read(maxAuthorityFileBytes);
+    return trust;
 }
 
 QCoro::Task<WebOutcome> webTransfer(WebRequest request, WebHeadCheck checkHead, WebChunkSink sink)
 {
-    const WebModule &module = programWebModule();
-    if (!module.table) {
-        // Another attempt would meet the same module: no retry.
-        WebOutcome outcome;
-        outcome.error = module.error;
+    WebOutcome outcome;
+    if (request.rule) {
+        if (QString why = request.rule(request.url); !why.isEmpty()) {
+            outcome.error = why;
+            outcome.refused = true;
+            co_return outcome;
+        }
+    }
+    if (request.cancel && request.cancel->isCancelled()) {
+        outcome.error = u"cancelled"_s;
+        outcome.cancelled = true;
+        co_return outcome;
+    }
+
+    QString unreadable = request.trust.unreadable;
+    const std::optional<QList<QSslCertificate>> authorities
+        = unreadable.isEmpty() ? readAuthorities(request.trust, unreadable) : std::nullopt;
+    if (!authorities) {
+        outcome.error = unreadable;
         outcome.refused = true;
         co_return outcome;
     }
-    // Built beforehand: GCC 12 may destroy temporaries of an awaited expression twice.
-    QCoro::Task<WebOutcome> transfer = module.table->transfer(std::move(request), std::move(checkHead), std::move(sink));
-    WebOutcome outcome = co_await std::move(transfer);
+
+    const WebLimits limits = request.limits;
+    // A client per transfer: destroying it closes its connections, whatever happened.
+    auto client = std::make_unique<QNetworkAccessManager>();
+    QNetworkReply *reply = nullptr;
+    bool headSeen = false;
+    std::optional<QUrl> redirectTo;
+    int redirectStatus = 0;
+    qint64 bytesThisSpan = 0;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+
+    // Aborting from inside the reply's own signals upsets it; the abort comes on the next turn,
+    // and nothing more is taken meanwhile.
+    const auto stop = [&](QString why) {
+        if (!outcome.error.isEmpty())
+            return;
+        outcome.error = std::move(why);
+        if (reply)
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const auto refuse = [&](QString why) {
+        if (outcome.error.isEmpty())
+            outcome.refused = true;
+        stop(std::move(why));
+    };
+    const auto takeHead = [&] {
+        if (headSeen || redirectTo)
+            return headSeen;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || status.toInt() < 200) // an interim answer is not the answer
+            return false;
+        const int code = status.toInt();
+        if (code >= 300 && code < 400 && reply->hasRawHeader("location")) {
+            // Followed by hand once this reply is over; its body is of no use.
+            redirectTo = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("location")));
+            redirectStatus = code;
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            return false;
+        }
+        headSeen = true;
+        outcome.status = code;
+        deadline.start(limits.body);
+        if (request.onlyOk && code != 200) {
+            stop(u"HTTP %1 (%2)"_s.arg(code).arg(reply->url().toDisplayString()));
+            return false;
+        }
+        if (checkHead) {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (QString why = checkHead(WebHead { code, length.isValid() ? length.toLongLong() : -1, reply->url() });
+                !why.isEmpty()) {
+                refuse(std::move(why));
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto drain = [&] {
+        if (!takeHead() || !outcome.error.isEmpty())
+            return;
+        while (reply->bytesAvailable() > 0 && outcome.error.isEmpty()) {
+            const QByteArray chunk = reply->read(256 * 1024);
+            if (chunk.isEmpty())
+                break;
+            bytesThisSpan += chunk.size();
+            if (sink) {
+                if (QString why = sink(chunk); !why.isEmpty())
+                    refuse(std::move(why));
+            }
+        }
+    };
+
+    QObject::connect(&deadline, &QTimer::timeout, &deadline, [&] {
+        const QString where = request.url.toDisplayString();
+        if (!headSeen) {
+            stop(u"no answer from %1 in time"_s.arg(where));
+            return;
+        }
+        const qint64 floor = limits.floorBytesPerSecond * limits.body.count() / 1000;
+        if (limits.floorBytesPerSecond <= 0 || bytesThisSpan == 0) {
+            stop(u"timed out while receiving the body of %1"_s.arg(where));
+        } else if (bytesThisSpan < floor) {
+            stop(u"timed out: the body of %1 came at %2 bytes in %3 ms, fewer than %4"_s.arg(where)
+                     .arg(bytesThisSpan)
+                     .arg(limits.body.count())
+                     .arg(floor));
+        } else {
+            bytesThisSpan = 0;
+            deadline.start(limits.body);
+        }
+    });
+    if (request.cancel) {
+        request.cancel->setStop([&] {
+            if (outcome.error.isEmpty())
+                outcome.cancelled = true;
+            stop(u"cancelled"_s);
+        });
+    }
+    deadline.start(limits.connect + limits.head);
+
+    QUrl url = request.url;
+    QByteArray method = request.method;
+    QByteArray body = request.body;
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest next(url);
+        next.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        for (const auto &[name, value] : request.headers)
+            next.setRawHeader(name, value);
+        if (isHttps(url)) {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            if (!authorities->isEmpty())
+                tls.addCaCertificates(*authorities);
+            tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            next.setSslConfiguration(tls);
+        }
+        if (method == "POST") {
+            next.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+            reply = client->post(next, body);
+        } else {
+            reply = client->get(next);
+        }
+        redirectTo.reset();
+        // The network is read only as fast as the answer is taken, and never far ahead of it.
+        reply->setReadBufferSize(readAheadBytes);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { takeHead(); });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
+        if (!reply->isFinished())
+            co_await qCoro(reply, &QNetworkReply::finished);
+        if (outcome.error.isEmpty())
+            drain();
+        const QNetworkReply::NetworkError failure = reply->error();
+        const QString failureText = reply->errorString();
+        // This resumes inside the reply's finished signal: it goes on a later turn of the loop.
+        reply->disconnect();
+        reply->deleteLater();
+        reply = nullptr;
+        if (!outcome.error.isEmpty())
+            break;
+        if (!redirectTo) {
+            if (failure != QNetworkReply::NoError && transportFailed(failure)) {
+                outcome.error = failureText;
+                outcome.closedEarly = headSeen && failure == QNetworkReply::RemoteHostClosedError;
+            } else if (!headSeen) {
+                outcome.error = u"no response from %1"_s.arg(request.url.toDisplayString());
+            }
+            break;
+        }
+        // Nothing goes to a target before it has passed the same rule as the first address.
+        if (hop + 1 > maxRedirects) {
+            refuse(u"more than %1 redirects from %2"_s.arg(maxRedirects).arg(request.url.toDisplayString()));
+            break;
+        }
+        QString why = request.rule ? request.rule(*redirectTo) : QString();
+        if (why.isEmpty() && isHttps(url) && !isHttps(*redirectTo))
+            why = u"it leaves https"_s;
+        if (!why.isEmpty()) {
+            refuse(u"redirect refused from %1 to %2: %3"_s.arg(url.toDisplayString(), redirectTo->toDisplayString(), why));
+            break;
+        }
+        // As browsers do: a POST redirected by 301, 302 or 303 becomes a GET; 307 and 308 keep it.
+        if (method == "POST" && redirectStatus >= 301 && redirectStatus <= 303) {
+            method = "GET";
+            body.clear();
+        }
+        url = *redirectTo;
+    }
+    deadline.stop();
+    deadline.disconnect();
+    if (request.cancel)
+        request.cancel->setStop({});
+    client.release()->deleteLater();
     co_return outcome;
 }
 

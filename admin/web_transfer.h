@@ -19,10 +19,16 @@ namespace admin {
 // switched off; text that does not read as certificates fails every transfer it is given to.
 struct HttpsTrust {
     QByteArray extraAuthoritiesPem;
+    // Why the extra authorities could not be read at all; every transfer given it fails with it.
+    QString unreadable;
 };
 
 // A file of extra authorities is read up to this; anything longer is cut, and so unreadable.
 inline constexpr qint64 maxAuthorityFileBytes = qint64(1) << 20;
+
+// The system's authorities plus those of the PEM file at `path`, when one is named. A file that
+// cannot be read is not passed over: the transfers fail, saying so.
+HttpsTrust trustWithAuthorityFile(const QString &path);
 
 // Lets whoever started a transfer end it at any time; the transfer then ends soon after, as
 // cancelled.
@@ -98,8 +104,7 @@ struct WebOutcome {
     int status = 0; // of the answer, once its head came
     bool closedEarly = false; // the peer hung up in the middle of the body
     // Stopped by a rule another attempt would meet again: the address or a redirect's was
-    // refused, or the head check or the sink refused, or the web module or the extra
-    // authorities cannot be used.
+    // refused, or the head check or the sink refused, or the extra authorities cannot be used.
     bool refused = false;
     bool cancelled = false;
 };
@@ -107,8 +112,7 @@ struct WebOutcome {
 // One request on a client of its own, closed on every path, following redirects by hand so that
 // each target is checked before anything is sent to it. The final answer's head goes to
 // `checkHead`, its body chunk by chunk into `sink`, whatever its status; the error says what
-// stopped it (no answer, time-out, a refusal, the cancel, a web module that cannot be used).
-// The work is done by the web module (see web_transfer_module.h), loaded on the first call.
+// stopped it (no answer, time-out, a refusal, the cancel).
 QCoro::Task<WebOutcome> webTransfer(WebRequest request, WebHeadCheck checkHead, WebChunkSink sink);
 
 } // namespace admin

@@ -161,11 +161,5 @@ function(kestrava_tests)
             LABELS "${labels}"
             TIMEOUT 300
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRAVA_BINARY_DIR=${PROJECT_BINARY_DIR};${KESTRAVA_SANITIZER_ENVIRONMENT}")
-        if(WIN32)
-            # The web module the tests link lies beside the program (runner/), where Windows looks
-            # for a DLL only when it is on the PATH.
-            set_property(TEST ${area}/${name} PROPERTY
-                ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${PROJECT_BINARY_DIR}/runner")
-        endif()
     endforeach()
 endfunction()

@@ -103,12 +103,7 @@ FeedbackService feedbackServiceFromEnvironment()
     const QString url = qEnvironmentVariable("KESTRAVA_FEEDBACK_URL").trimmed();
     if (!url.isEmpty())
         service.builtInUrl = url;
-    const QString caFile = qEnvironmentVariable("KESTRAVA_FEEDBACK_CA_FILE");
-    if (!caFile.isEmpty()) {
-        QFile file(caFile);
-        if (file.open(QIODevice::ReadOnly))
-            service.trust.extraAuthoritiesPem = file.read(maxAuthorityFileBytes);
-    }
+    service.trust = trustWithAuthorityFile(qEnvironmentVariable("KESTRAVA_FEEDBACK_CA_FILE"));
     return service;
 }
 

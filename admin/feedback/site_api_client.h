@@ -35,7 +35,7 @@ struct FeedbackService {
 // The build's address (the KESTRAVA_FEEDBACK_URL setting of CMake). For tests and for trying
 // the screens against the local service simulator, the environment may name another default
 // address (KESTRAVA_FEEDBACK_URL) and one more certificate authority to trust, as a PEM file
-// (KESTRAVA_FEEDBACK_CA_FILE).
+// (KESTRAVA_FEEDBACK_CA_FILE). A file that cannot be read fails every call.
 FeedbackService feedbackServiceFromEnvironment();
 QString builtInFeedbackUrl();
 

@@ -1,7 +1,5 @@
 #include "admin/update/update_endpoint.h"
 
-#include <QFile>
-
 namespace admin {
 
 QUrl builtInUpdateUrl()
@@ -15,12 +13,7 @@ UpdateEndpoint updateEndpointFromEnvironment()
     const QString url = qEnvironmentVariable("KESTRAVA_UPDATE_URL").trimmed();
     if (!url.isEmpty())
         endpoint.baseUrl = QUrl(url);
-    const QString caFile = qEnvironmentVariable("KESTRAVA_UPDATE_CA_FILE");
-    if (!caFile.isEmpty()) {
-        QFile file(caFile);
-        if (file.open(QIODevice::ReadOnly))
-            endpoint.trust.extraAuthoritiesPem = file.read(maxAuthorityFileBytes);
-    }
+    endpoint.trust = trustWithAuthorityFile(qEnvironmentVariable("KESTRAVA_UPDATE_CA_FILE"));
     return endpoint;
 }
 

@@ -15,7 +15,7 @@ struct UpdateEndpoint {
 // The build's update address (the KESTRAVA_UPDATE_URL setting of CMake). For tests and for trying
 // the flow against the local service simulator, the environment may name another address
 // (KESTRAVA_UPDATE_URL) and one more certificate authority to trust, as a PEM file
-// (KESTRAVA_UPDATE_CA_FILE). A file that cannot be read adds nothing.
+// (KESTRAVA_UPDATE_CA_FILE). A file that cannot be read fails every download and check.
 UpdateEndpoint updateEndpointFromEnvironment();
 
 // The compiled-in address.
