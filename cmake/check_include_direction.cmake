@@ -3,7 +3,7 @@
 #
 # Bottom to top: platform; core; l10n; shell, panels, automation, computers, admin (siblings,
 # none uses another) above l10n and widgets; widgets, the shared kit, uses only platform; app
-# composes them; runner starts app. sim/, the simulators, uses only platform, so that a test never
+# composes them; runner starts app, and sets the process up through platform. sim/, the simulators, uses only platform, so that a test never
 # meets the product's own code on both ends. tests/, bench/ and tools/ may include anything and
 # are not checked.
 #
@@ -30,7 +30,7 @@ set(below_automation ${below_feature})
 set(below_computers ${below_feature})
 set(below_admin ${below_feature})
 set(below_app shell panels automation computers admin ${below_feature})
-set(below_runner app)
+set(below_runner app platform)
 set(below_sim platform)
 
 set(folders platform core l10n widgets shell panels automation computers admin app runner sim)

@@ -1,5 +1,6 @@
 #include "platform/program_runner.h"
 
+#include "platform/child_environment.h"
 #include "platform/race.h"
 
 #include <QDebug>
@@ -104,6 +105,7 @@ QCoro::Task<ProgramRun> ProcessRunner::run(ToolCommand command)
         QProcess process;
         process.setProgram(program);
         process.setArguments(arguments);
+        process.setProcessEnvironment(childProcessEnvironment());
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         Race race;

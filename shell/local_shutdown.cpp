@@ -1,5 +1,7 @@
 #include "shell/local_shutdown.h"
 
+#include "platform/child_environment.h"
+
 #include <QCoroProcess>
 #include <QProcess>
 
@@ -29,6 +31,7 @@ ShutdownCommand localShutdownCommand()
 QCoro::Task<void> shutdownThisPc(ShutdownCommand command)
 {
     QProcess process;
+    process.setProcessEnvironment(platform::childProcessEnvironment());
     auto running = qCoro(process);
     if (!co_await running.start(command.program, command.arguments))
         co_return;

@@ -17,13 +17,17 @@ void TestEventDispatcher::loopFollowsTheEnvironment_data()
     QTest::addColumn<std::optional<QByteArray>>("noGlib");
     QTest::addColumn<bool>("glibLoop");
     QTest::addColumn<QString>("dialogs");
+    // The programs it starts (ping, ip, shutdown) get the variable as the caller set it, never
+    // the program's own choice of loop.
+    QTest::addColumn<QString>("child");
     // glib's loop wakes itself once more for every socket watched or dropped.
-    QTest::newRow("not set: Unix loop, own dialogs") << std::optional<QByteArray>() << false << u"own dialogs"_s;
+    QTest::newRow("not set: Unix loop, own dialogs")
+        << std::optional<QByteArray>() << false << u"own dialogs"_s << u"child: unset"_s;
     // A GTK file dialog needs the glib loop turning; it is only offered where that loop runs.
-    QTest::newRow("set empty: glib loop, native dialogs") << std::optional<QByteArray>("") << true
-                                                           << u"native dialogs"_s;
-    QTest::newRow("set to 1 by the caller: Unix loop") << std::optional<QByteArray>("1") << false
-                                                       << u"native dialogs"_s;
+    QTest::newRow("set empty: glib loop, native dialogs")
+        << std::optional<QByteArray>("") << true << u"native dialogs"_s << u"child: \"\""_s;
+    QTest::newRow("set to 1 by the caller: Unix loop")
+        << std::optional<QByteArray>("1") << false << u"native dialogs"_s << u"child: \"1\""_s;
 }
 
 void TestEventDispatcher::loopFollowsTheEnvironment()
@@ -34,6 +38,7 @@ void TestEventDispatcher::loopFollowsTheEnvironment()
     QFETCH(std::optional<QByteArray>, noGlib);
     QFETCH(bool, glibLoop);
     QFETCH(QString, dialogs);
+    QFETCH(QString, child);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"QT_NO_GLIB"_s);
     if (noGlib)
@@ -45,9 +50,10 @@ void TestEventDispatcher::loopFollowsTheEnvironment()
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
     const QStringList lines = QString::fromLatin1(program.readAllStandardOutput()).split(u'\n');
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QVERIFY2(lines[0].contains(u"Glib"_s) == glibLoop, qPrintable(lines[0]));
     QCOMPARE(lines[1], dialogs);
+    QCOMPARE(lines[2], child);
 }
 
 QTEST_GUILESS_MAIN(TestEventDispatcher)
