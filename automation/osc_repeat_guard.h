@@ -2,19 +2,19 @@
 
 #include "core/clock.h"
 
-#include <QHash>
-#include <QQueue>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace automation {
 
-// Drops a repeat of the same OSC address that arrives within the window of the last copy
-// that was let through. Times come from the monotonic clock, so a step of the wall clock can
-// neither mute an address nor let a burst through. Addresses older than the window are
-// forgotten as new ones arrive, so the memory it holds is bounded by what arrives in one
-// window, however many distinct addresses a sender invents.
+// Drops a copy of the address let through last when it arrives within the window of that copy:
+// a controller or a network that doubles a message. A copy of an address that is no longer the
+// last one let through is a new cue (close, open, close a few milliseconds apart), and goes on,
+// so cues are neither lost nor reordered. Times come from the monotonic clock, so a step of the
+// wall clock can neither mute an address nor let a burst through. Only the last address is kept,
+// however many distinct addresses a sender invents.
 class OscRepeatGuard {
 public:
     static constexpr std::chrono::milliseconds defaultWindow { 50 };
@@ -27,18 +27,17 @@ public:
 
     // True when the address may go on; a dropped copy does not refresh its time.
     bool accept(const QString &address);
-    void clear();
-
-    qsizetype rememberedAddresses() const { return m_lastAccepted.size(); }
+    void clear() { m_last.reset(); }
 
 private:
-    void forgetOlderThan(qint64 now);
+    struct Accepted {
+        QString address;
+        qint64 at = 0;
+    };
 
     const core::Clock &m_clock;
     qint64 m_window;
-    QHash<QString, qint64> m_lastAccepted;
-    // Accepted addresses in the order they were accepted; times never decrease along it.
-    QQueue<std::pair<qint64, QString>> m_order;
+    std::optional<Accepted> m_last;
 };
 
 } // namespace automation

@@ -1,5 +1,7 @@
 #include "core/ipv4_address.h"
 
+#include "core/host_lookup.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,16 @@ std::optional<QString> canonicalIpv4(const QString &text)
 QString comparableIpv4(const QString &text)
 {
     return canonicalIpv4(text).value_or(text);
+}
+
+std::optional<QString> typedAddress(const QString &text)
+{
+    if (auto canonical = canonicalIpv4(text))
+        return canonical;
+    // What the link takes for an IPv6 literal, and nothing it would turn away first.
+    if (text == text.trimmed() && checkedAddress(text) && hostlookup::parseIpv6(text.toStdString(), 0))
+        return text;
+    return std::nullopt;
 }
 
 Expected<QString> checkedAddress(const QString &text)

@@ -25,6 +25,11 @@ std::optional<QString> canonicalIpv4(const QString &text);
 // stored addresses that may predate the canonical form.
 QString comparableIpv4(const QString &text);
 
+// An address typed for a projector, in the form it is stored in: four decimal octets (canonical),
+// or an IPv6 literal as the projector link dials it ("::1", "fe80::1%eth0"). None for anything
+// else, a host name included.
+std::optional<QString> typedAddress(const QString &text);
+
 // An address text about to be used (read from a file or a setting, or dialled). A text that
 // reads as an IPv4 address to the system's resolver (its last dot-separated part starts with a
 // digit) must be four decimal octets and comes back canonical: the resolver would take

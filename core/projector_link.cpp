@@ -30,10 +30,17 @@ bool isErrorReply(QStringView reply)
 
 namespace {
 
-// Only a digest of the credentials is kept, never the password itself.
-QByteArray credentialsDigest(const QString &login, const QString &password)
+// Only a digest of the credentials is kept, never the password itself. Asked on every accepted
+// exchange, so it is made without allocating; the view holds until the next call on this thread.
+QByteArrayView credentialsDigest(const QString &login, const QString &password)
 {
-    return QCryptographicHash::hash((login + QChar(0) + password).toUtf8(), QCryptographicHash::Sha256);
+    static thread_local QCryptographicHash sha256(QCryptographicHash::Sha256);
+    sha256.reset();
+    const qsizetype loginLength = login.size();
+    sha256.addData(QByteArrayView(reinterpret_cast<const char *>(&loginLength), sizeof loginLength));
+    sha256.addData(QByteArrayView(reinterpret_cast<const char *>(login.utf16()), login.size() * 2));
+    sha256.addData(QByteArrayView(reinterpret_cast<const char *>(password.utf16()), password.size() * 2));
+    return sha256.resultView();
 }
 
 } // namespace
@@ -43,26 +50,48 @@ DigestCase DigestCaseMemory::preferred(const QString &ip, int port) const
     return m_accepted.value(Key(ip, port), DigestCase::lower);
 }
 
-void DigestCaseMemory::remember(const QString &ip, int port, DigestCase accepted)
+void DigestCaseMemory::remember(
+    const QString &ip, int port, DigestCase accepted, const QString &login, const QString &password)
 {
     const Key key(ip, port);
-    m_refused.remove(key);
     // Lower case is where every projector starts, so only the others need an entry.
     if (accepted == DigestCase::lower)
         m_accepted.remove(key);
     else
         m_accepted.insert(key, accepted);
+    const QByteArrayView digest = credentialsDigest(login, password);
+    Login &known = m_logins[key];
+    if (known.standing != LoginStanding::accepted || QByteArrayView(known.credentials) != digest)
+        known = Login { LoginStanding::accepted, digest.toByteArray() };
+}
+
+void DigestCaseMemory::rememberNoLogin(const QString &ip, int port)
+{
+    Login &known = m_logins[Key(ip, port)];
+    if (known.standing != LoginStanding::accepted || !known.credentials.isEmpty())
+        known = Login { LoginStanding::accepted, {} };
 }
 
 bool DigestCaseMemory::mayTryOtherCase(const QString &ip, int port, const QString &login, const QString &password) const
 {
-    const auto refused = m_refused.constFind(Key(ip, port));
-    return refused == m_refused.cend() || *refused != credentialsDigest(login, password);
+    return standing(ip, port, login, password) != LoginStanding::refused;
 }
 
 void DigestCaseMemory::rememberRefused(const QString &ip, int port, const QString &login, const QString &password)
 {
-    m_refused.insert(Key(ip, port), credentialsDigest(login, password));
+    m_logins.insert(Key(ip, port), Login { LoginStanding::refused, credentialsDigest(login, password).toByteArray() });
+}
+
+LoginStanding DigestCaseMemory::standing(
+    const QString &ip, int port, const QString &login, const QString &password) const
+{
+    const auto known = m_logins.constFind(Key(ip, port));
+    if (known == m_logins.cend())
+        return LoginStanding::unknown;
+    if (known->credentials.isEmpty())
+        return known->standing; // no login asked: any credentials do
+    return QByteArrayView(known->credentials) == credentialsDigest(login, password) ? known->standing
+                                                                                 : LoginStanding::unknown;
 }
 
 } // namespace ntcontrol
@@ -226,11 +255,16 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
         const DigestCase first = digestCases ? digestCases->preferred(ip, port) : DigestCase::lower;
         auto firstAttempt = runAttempt(timeouts, group, ip, port, login, password, command, first);
         const Attempt attempt = co_await std::move(firstAttempt);
-        if (!attempt.answeredChallenge || isFailureText(attempt.result.reply))
+        if (isFailureText(attempt.result.reply))
             co_return attempt.result;
+        if (!attempt.answeredChallenge) {
+            if (digestCases && !attempt.result.protectedMode)
+                digestCases->rememberNoLogin(ip, port);
+            co_return attempt.result;
+        }
         if (!ntcontrol::isRefusedLogin(attempt.result.reply)) {
             if (digestCases)
-                digestCases->remember(ip, port, first);
+                digestCases->remember(ip, port, first, login, password);
             co_return attempt.result;
         }
 
@@ -245,7 +279,7 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
             co_return attempt.result; // the refusal is what the projector said
         if (digestCases) {
             if (!ntcontrol::isRefusedLogin(retry.result.reply))
-                digestCases->remember(ip, port, other);
+                digestCases->remember(ip, port, other, login, password);
             else
                 digestCases->rememberRefused(ip, port, login, password);
         }
@@ -382,6 +416,12 @@ QCoro::Task<std::optional<StatusMap>> ProjectorLink::queryStatus(
 QCoro::Task<bool> ProjectorLink::isReachable(QString ip, int port) const
 {
     return runReachability(m_timeouts.reachability, m_connections, std::move(ip), port);
+}
+
+ntcontrol::LoginStanding ProjectorLink::loginStanding(
+    const QString &ip, int port, const QString &login, const QString &password) const
+{
+    return m_digestCases ? m_digestCases->standing(ip, port, login, password) : ntcontrol::LoginStanding::unknown;
 }
 
 } // namespace core

@@ -44,13 +44,22 @@ bool isErrorReply(QStringView reply);
 // compares the answer as written and takes only upper case.
 enum class DigestCase { lower, upper };
 
+// What the last exchange with a projector told of a login and password.
+enum class LoginStanding {
+    unknown, // nothing yet, or only of other credentials
+    accepted, // taken, or the projector asks for no login
+    refused, // refused in both letter cases
+};
+
 // Which case each projector (address and port) accepted last, so that a projector that wants
-// upper case costs its second connection only once. The link keeps nothing between exchanges;
-// its owner hands it one of these and every copy of the link shares it.
+// upper case costs its second connection only once, and how its login went. The link keeps
+// nothing between exchanges; its owner hands it one of these and every copy of the link shares it.
 class DigestCaseMemory {
 public:
     DigestCase preferred(const QString &ip, int port) const;
-    void remember(const QString &ip, int port, DigestCase accepted);
+    void remember(const QString &ip, int port, DigestCase accepted, const QString &login, const QString &password);
+    // The projector answered without asking for a login.
+    void rememberNoLogin(const QString &ip, int port);
 
     // A login refused in both cases is wrong, not written differently: with the same login and
     // password the other case is not tried again, so it costs one extra connection once, not
@@ -58,11 +67,17 @@ public:
     bool mayTryOtherCase(const QString &ip, int port, const QString &login, const QString &password) const;
     void rememberRefused(const QString &ip, int port, const QString &login, const QString &password);
 
+    LoginStanding standing(const QString &ip, int port, const QString &login, const QString &password) const;
+
 private:
     // A projector's address and port: asked on every exchange, so nothing is built for it.
     using Key = std::pair<QString, int>;
+    struct Login {
+        LoginStanding standing = LoginStanding::unknown;
+        QByteArray credentials; // a digest of the login and password; empty when none was asked
+    };
     QHash<Key, DigestCase> m_accepted;
-    QHash<Key, QByteArray> m_refused; // per projector, a digest of the refused login and password
+    QHash<Key, Login> m_logins;
 };
 
 } // namespace ntcontrol
@@ -115,6 +130,9 @@ public:
     QCoro::Task<std::optional<StatusMap>> queryStatus(QString ip, int port, QString login, QString password) const;
     // A TCP connection can be opened; nothing is sent.
     QCoro::Task<bool> isReachable(QString ip, int port) const;
+    // What the shared memory knows of this login at this projector; unknown without one.
+    ntcontrol::LoginStanding loginStanding(
+        const QString &ip, int port, const QString &login, const QString &password) const;
 
     // Ends every exchange of this link and its copies now, with the result of a failed
     // connection, and fails every later one without connecting. Their sockets close at once;

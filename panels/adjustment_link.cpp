@@ -21,17 +21,48 @@ QCoro::Task<LinkReply> runExchange(core::ProjectorLink link, Target target, QStr
     co_return classifyLinkReply(reply);
 }
 
-QCoro::Task<QList<LinkReply>> runQueryAll(core::ProjectorLink link, Target target, QStringList queries)
+QCoro::Task<void> appendAtOnce(
+    core::ProjectorLink link, Target target, QStringList queries, qsizetype from, QList<LinkReply> *replies)
 {
     // Tasks start when they are made, so all exchanges are under way before the first is awaited.
     std::vector<QCoro::Task<LinkReply>> running;
-    running.reserve(std::size_t(queries.size()));
-    for (const QString &query : queries)
-        running.push_back(runExchange(link, target, query));
+    running.reserve(std::size_t(queries.size() - from));
+    for (qsizetype i = from; i < queries.size(); ++i)
+        running.push_back(runExchange(link, target, queries.at(i)));
+    for (auto &task : running)
+        replies->append(co_await std::move(task));
+}
+
+QCoro::Task<QList<LinkReply>> runQueryAll(core::ProjectorLink link, Target target, QStringList queries)
+{
+    using core::ntcontrol::LoginStanding;
     QList<LinkReply> replies;
     replies.reserve(queries.size());
-    for (auto &task : running)
-        replies.append(co_await std::move(task));
+    const LoginStanding standing = link.loginStanding(target.ip, target.port, target.login, target.password);
+    if (standing == LoginStanding::refused) {
+        // Some firmware locks its network login after repeated failures: a login the projector
+        // refused in both cases is not offered again by a dialog. The poll's next pass or new
+        // credentials ask again.
+        replies.fill(LinkReply { LinkOutcome::wrongLogin, std::nullopt, u"ERRA"_s }, queries.size());
+        co_return replies;
+    }
+    qsizetype from = 0;
+    if (standing == LoginStanding::unknown && !queries.isEmpty()) {
+        // Nothing tells yet whether the projector takes this login: one query learns it before the
+        // others go, so a wrong password costs one refusal per letter case, not one per query.
+        // No temporaries inside the awaited expressions: GCC 12 mis-destroys them.
+        auto learning = runExchange(link, target, queries.first());
+        const LinkReply first = co_await std::move(learning);
+        replies.append(first);
+        if (first.outcome == LinkOutcome::wrongLogin || first.outcome == LinkOutcome::noAnswer) {
+            // Refused, or not answering at all: the others would fare the same.
+            replies.fill(first, queries.size());
+            co_return replies;
+        }
+        from = 1;
+    }
+    auto rest = appendAtOnce(std::move(link), std::move(target), std::move(queries), from, &replies);
+    co_await std::move(rest);
     co_return replies;
 }
 

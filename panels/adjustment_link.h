@@ -83,6 +83,9 @@ public:
 
     QCoro::Task<LinkReply> exchange(QString command) const;
     // Every query at once, each on its own connection; the replies in the order of the queries.
+    // Unless the link's memory says the projector takes this login (or asks for none), one query
+    // goes first: refused, or unanswered, it ends the read. A login already refused in both
+    // cases is not offered at all.
     QCoro::Task<QList<LinkReply>> queryAll(QStringList queries) const;
 
 private:

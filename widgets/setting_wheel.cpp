@@ -1,6 +1,7 @@
 #include "widgets/setting_wheel.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,10 +16,43 @@ void noFocusFromTheWheel(QWidget *control)
         control->setFocusPolicy(Qt::StrongFocus);
 }
 
+constexpr char operatorFocusMark[] = "kestravaOperatorFocus";
+
+// The operator gives a control the focus with a click on it or with Tab. Focus that the program
+// moves (to the first control of a page a tab shows, into a dialog that opens, away from a
+// control that is hidden) is no such act.
+bool givenByOperator(Qt::FocusReason reason)
+{
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+}
+
+// Focus that comes back from a drop-down's list or from another window is the focus the control
+// had before.
+bool comesBack(Qt::FocusReason reason)
+{
+    return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+}
+
+// Decided where the focus arrives: the reasons Qt gives as it leaves are not the operator's (a
+// list that opens takes it for "other" reasons).
+void noteOperatorFocus(QWidget *control, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A click on the control that already has the focus, moved there by the program.
+        control->setProperty(operatorFocusMark, true);
+    } else if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (!comesBack(reason))
+            control->setProperty(operatorFocusMark, givenByOperator(reason));
+    }
+}
+
 // Ignoring the wheel in a filter hands it on to the parents, as a widget that ignores it would.
 bool leftToThePage(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Wheel && !static_cast<QWidget *>(watched)->hasFocus()) {
+    auto *control = static_cast<QWidget *>(watched);
+    noteOperatorFocus(control, event);
+    if (event->type() == QEvent::Wheel && !(control->hasFocus() && control->property(operatorFocusMark).toBool())) {
         event->ignore();
         return true;
     }

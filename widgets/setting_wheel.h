@@ -14,11 +14,12 @@ struct WheelTimings {
     std::chrono::milliseconds rest { 350 };
 };
 
-// The wheel over a control whose change reaches a projector or a computer. Without the keyboard
-// focus the control leaves the wheel to the page under it, which scrolls, and nothing changes;
-// with the focus it turns, and the turn is finished once the wheel rests, as a drag is at its
-// release. A live picture then changes only when the operator means it, not while a page is
-// scrolled past a slider.
+// The wheel over a control whose change reaches a projector or a computer. Unless the operator
+// gave the control the keyboard focus (a click on it, Tab), it leaves the wheel to the page under
+// it, which scrolls, and nothing changes; focus that the program moved there (a tab's page shown,
+// a dialog opened) does not count. With the focus it turns, and the turn is finished once the
+// wheel rests, as a drag is at its release. A live picture then changes only when the operator
+// means it, not while a page is scrolled past a slider.
 class SettingWheel : public QObject {
     Q_OBJECT
 public:
@@ -49,7 +50,7 @@ private:
 };
 
 // The same rule for a control whose change sends nothing by itself (a choice that a Send button
-// sends): the wheel turns it only while it has the focus.
+// sends): the wheel turns it only while it has the focus the operator gave it.
 void takeWheelOnlyWithFocus(QWidget *control);
 
 // A drop-down whose choice is sent. `chosen` reports a choice by click or key at once, and a

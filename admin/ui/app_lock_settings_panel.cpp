@@ -268,16 +268,32 @@ void AppLockSettingsPanel::applyIdleSwitch(bool on)
         notify(l10n::AppLocalizations::of(this).lockSettingsNotSaved());
 }
 
-void AppLockSettingsPanel::applyMinutesField()
+bool AppLockSettingsPanel::applyMinutesField()
 {
     bool number = false;
     const int typed = m_minutes->text().toInt(&number);
     if (!number)
-        return;
+        return true;
     const int minutes = std::clamp(typed, 1, AppLockNotifier::longestIdleMinutes);
     m_minutes->setText(QString::number(minutes));
-    if (!m_lock.setIdleMinutes(minutes))
-        notify(l10n::AppLocalizations::of(this).lockSettingsNotSaved());
+    if (m_lock.setIdleMinutes(minutes))
+        return true;
+    notify(l10n::AppLocalizations::of(this).lockSettingsNotSaved());
+    return false;
+}
+
+bool AppLockSettingsPanel::applyTypedMinutes()
+{
+    const auto &state = m_lock.state();
+    if (!state || !state->enabled || state->idleMinutes < 1)
+        return true; // no minutes field is shown
+    bool number = false;
+    const int typed = m_minutes->text().toInt(&number);
+    if (!number || std::clamp(typed, 1, AppLockNotifier::longestIdleMinutes) == state->idleMinutes) {
+        m_minutes->setText(QString::number(state->idleMinutes));
+        return true;
+    }
+    return applyMinutesField();
 }
 
 void AppLockSettingsPanel::applyHotkey(const QString &letter)

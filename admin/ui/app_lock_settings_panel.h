@@ -28,7 +28,11 @@ public:
 
     // The operations behind the panel's buttons, with the dialogs' results.
     void applyIdleSwitch(bool on);
-    void applyMinutesField();
+    // Enter in the minutes field. False when the lock did not store them (the notice says so).
+    bool applyMinutesField();
+    // Save beside the panel: minutes typed without Enter are taken too, when they change the idle
+    // time. False when the lock did not store them.
+    bool applyTypedMinutes();
     void applyHotkey(const QString &letter);
     void applyAdminEmail(const QString &typed);
     void applyPin(const QString &result);

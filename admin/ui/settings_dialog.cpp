@@ -133,8 +133,10 @@ SettingsDialog::SettingsDialog(Stores stores, QWidget *parent)
     m_tabs->setStyleSheet(u"QTabBar::tab { font-weight: 600; padding: 6px 16px; }"_s);
     m_tabs->addTab(buildGeneralPage(), QString());
     m_tabs->addTab(buildOscPage(), QString());
-    if (stores.appLock)
-        m_tabs->addTab(new AppLockSettingsPanel(*stores.appLock, this), QString());
+    if (stores.appLock) {
+        m_appLockPanel = new AppLockSettingsPanel(*stores.appLock, this);
+        m_tabs->addTab(m_appLockPanel, QString());
+    }
     column->addWidget(m_tabs, 1);
 
     // Why the last Save did not take.
@@ -302,6 +304,12 @@ bool SettingsDialog::save()
     const bool sendPortOk = checkPortField(m_sendPort, m_sendPortError);
     if (!receivePortOk || !sendPortOk) {
         m_tabs->setCurrentIndex(1);
+        return false;
+    }
+
+    // The lock keeps its own file; minutes typed without Enter are not lost to Save.
+    if (m_appLockPanel && !m_appLockPanel->applyTypedMinutes()) {
+        m_tabs->setCurrentWidget(m_appLockPanel);
         return false;
     }
 

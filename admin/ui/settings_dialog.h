@@ -24,10 +24,11 @@ class ToggleSwitch;
 namespace admin {
 
 class AppLockNotifier;
+class AppLockSettingsPanel;
 
 // The preferences: status-poll interval, language and the OSC server. Edits a working copy taken
 // when the dialog opens; nothing reaches the settings before Save. The App lock tab applies its
-// own changes as they are made.
+// own changes as they are made; idle minutes typed there without Enter are applied by Save.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -85,6 +86,7 @@ private:
 
     QLabel *m_title = nullptr;
     QTabWidget *m_tabs = nullptr;
+    AppLockSettingsPanel *m_appLockPanel = nullptr;
     QLabel *m_intervalLabel = nullptr;
     QLineEdit *m_interval = nullptr;
     QLabel *m_intervalRange = nullptr;

@@ -72,12 +72,17 @@ ValueSlider::ValueSlider(QWidget *parent)
         if (value() != m_turnStart)
             Q_EMIT released(shownValue());
     });
-    // A drag reports at its own release.
+    // A drag reports at its own release, and only a value it changed: a click on the handle
+    // that does not move it sends nothing.
     connect(this, &QSlider::sliderPressed, m_wheel, &widgets::SettingWheel::drop);
-    connect(this, &QSlider::sliderPressed, this, &ValueSlider::showBubble);
+    connect(this, &QSlider::sliderPressed, this, [this] {
+        m_pressStart = value();
+        showBubble();
+    });
     connect(this, &QSlider::sliderReleased, this, [this] {
         hideBubble();
-        Q_EMIT released(shownValue());
+        if (value() != m_pressStart)
+            Q_EMIT released(shownValue());
     });
 }
 

@@ -27,8 +27,8 @@ class SettingWheel;
 namespace panels {
 
 // A slider over a real range with a fixed number of positions. It reports every move while
-// the operator drags and the value once more when the change ends (release, key, click, the
-// wheel at rest). The wheel turns it only while it has the focus (else the page scrolls).
+// the operator drags and the value once more when a change ends (release, key, click, the
+// wheel at rest); a gesture that ends where it began reports nothing. The wheel turns it only while it has the focus (else the page scrolls).
 // While dragged, a bubble above the handle shows the value label.
 class ValueSlider : public QSlider {
     Q_OBJECT
@@ -74,6 +74,7 @@ private:
     QPointer<QLabel> m_bubble;
     widgets::SettingWheel *m_wheel;
     int m_turnStart = 0;
+    int m_pressStart = 0;
 };
 
 // A row of joined buttons of which one (or, for an unknown value, none) is chosen.

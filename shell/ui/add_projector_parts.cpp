@@ -21,6 +21,15 @@ QString validateProjectorIp(const QString &text, const l10n::AppLocalizations &t
     return {};
 }
 
+QString validateProjectorAddress(const QString &text, const l10n::AppLocalizations &texts)
+{
+    if (text.isEmpty())
+        return texts.ipAddressIsRequired();
+    if (!core::typedAddress(text))
+        return texts.invalidIpAddressFormat();
+    return {};
+}
+
 QString validateProjectorPort(const QString &text, const l10n::AppLocalizations &texts)
 {
     if (text.isEmpty())

@@ -26,8 +26,10 @@ using FormField = widgets::FormField;
 
 using EntriesCallback = std::function<void(const QList<core::ProjectorEntry> &)>;
 
-// Empty when the text is an address, else the message to show under the field.
+// Empty when the text is four decimal octets, else the message to show under the field.
 QString validateProjectorIp(const QString &text, const l10n::AppLocalizations &texts);
+// The same for one projector's address, which may also be an IPv6 literal.
+QString validateProjectorAddress(const QString &text, const l10n::AppLocalizations &texts);
 QString validateProjectorPort(const QString &text, const l10n::AppLocalizations &texts);
 
 namespace addprojector {

@@ -21,6 +21,7 @@ EditProjectorDialog::EditProjectorDialog(const core::ProjectorNode &node, const 
     std::function<void(const ProjectorConnection &)> onSave, QWidget *parent)
     : QDialog(parent)
     , m_onSave(std::move(onSave))
+    , m_storedAddress(node.ipAddress)
 {
     for (const QString &ip : otherIps)
         m_otherIps.insert(core::comparableIpv4(ip));
@@ -67,19 +68,23 @@ void EditProjectorDialog::save()
 {
     const auto &texts = l10n::AppLocalizations::of(this);
     const QString typed = m_address->text();
-    const auto canonical = core::canonicalIpv4(typed);
+    auto address = core::typedAddress(typed);
+    // What the project file held (a host name, say) is what the link dials: left as it is, it
+    // stays, so the credentials can be corrected.
+    if (!address && !typed.isEmpty() && typed == m_storedAddress)
+        address = typed;
     QString error;
     if (typed.isEmpty())
         error = texts.ipAddressIsRequired();
-    else if (!canonical)
+    else if (!address)
         error = texts.invalidIpAddressFormat();
-    else if (m_otherIps.contains(*canonical))
+    else if (m_otherIps.contains(core::comparableIpv4(*address)))
         error = texts.ipAddressAlreadyUse();
     m_address->setError(error);
     if (!error.isEmpty())
         return;
     QPointer self = this;
-    m_onSave({ *canonical, m_login->text(), m_password->text() });
+    m_onSave({ *address, m_login->text(), m_password->text() });
     if (self)
         accept();
 }

@@ -25,8 +25,9 @@ struct ProjectorConnection {
     bool operator==(const ProjectorConnection &) const = default;
 };
 
-// Changes one projector's address and credentials; the port stays. The address is handed over
-// in canonical form, so it compares equal to the same address typed with leading zeros.
+// Changes one projector's address and credentials; the port stays. It takes four decimal octets
+// (handed over in canonical form, so it compares equal to the same address typed with leading
+// zeros), an IPv6 literal, or the address the projector had, unchanged.
 class EditProjectorDialog : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ public:
 private:
     QSet<QString> m_otherIps;
     std::function<void(const ProjectorConnection &)> m_onSave;
+    QString m_storedAddress;
     FormField *m_address;
     FormField *m_login;
     FormField *m_password;

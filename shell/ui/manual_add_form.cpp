@@ -134,7 +134,7 @@ void ManualAddForm::submitManualAdd()
         check(m_start, validateProjectorIp(m_start->text(), texts));
         check(m_end, validateProjectorIp(m_end->text(), texts));
     } else {
-        check(m_single, validateProjectorIp(m_single->text(), texts));
+        check(m_single, validateProjectorAddress(m_single->text(), texts));
     }
     check(m_port, validateProjectorPort(m_port->text(), texts));
     if (!valid)
@@ -149,7 +149,7 @@ void ManualAddForm::submitManualAdd()
 
     if (!m_isRange) {
         // Checked above, so the canonical form exists.
-        const QString ip = core::canonicalIpv4(m_single->text()).value_or(m_single->text());
+        const QString ip = core::typedAddress(m_single->text()).value_or(m_single->text());
         if (m_existingIps.contains(ip)) {
             widgets::showMessageBar(this, texts.ipAddressAlreadyExistsProject());
             return;

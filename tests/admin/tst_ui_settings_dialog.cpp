@@ -1,3 +1,4 @@
+#include "admin/app_lock_notifier.h"
 #include "admin/network_adapters.h"
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
@@ -6,7 +7,9 @@
 #include "core/event_log_notifier.h"
 #include "core/ipv4_number.h"
 #include "core/providers.h"
+#include "core/secure_store.h"
 #include "l10n/app_localizations.h"
+#include "platform/registry_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/osc_bytes.h"
 #include "tests/support/temporary_folders.h"
@@ -44,10 +47,11 @@ struct SettingsRig {
 
     core::AppSettingsNotifier &settings() { return core.appSettingsProvider(); }
 
-    std::unique_ptr<SettingsDialog> open()
+    std::unique_ptr<SettingsDialog> open(admin::AppLockNotifier *appLock = nullptr)
     {
         auto dialog = std::make_unique<SettingsDialog>(SettingsDialog::Stores { settings(), core.projectorService(),
-            automation.oscProvider(), [list = adapters]() -> QCoro::Task<QList<NetworkAdapter>> { co_return list; } });
+            automation.oscProvider(), [list = adapters]() -> QCoro::Task<QList<NetworkAdapter>> { co_return list; },
+            appLock });
         dialog->show();
         return dialog;
     }
@@ -90,6 +94,8 @@ private Q_SLOTS:
     void adapterChoicesKeepAStoredAdapterThatIsGone();
     void usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal();
     void systemAdaptersArriveOffTheUiThread();
+    void saveTakesTypedIdleMinutes_data();
+    void saveTakesTypedIdleMinutes();
 };
 
 void TestSettingsDialog::saveWritesSettingsAndRestartsPolling_data()
@@ -389,3 +395,41 @@ void TestSettingsDialog::systemAdaptersArriveOffTheUiThread()
 
 QTEST_MAIN(TestSettingsDialog)
 #include "tst_ui_settings_dialog.moc"
+
+void TestSettingsDialog::saveTakesTypedIdleMinutes_data()
+{
+    QTest::addColumn<bool>("idleOn");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("typed without Enter") << true << u"25"_s << 25;
+    QTest::newRow("clamped to the hour") << true << u"90"_s << 60;
+    QTest::newRow("no number keeps the time") << true << u""_s << 10;
+    QTest::newRow("idle lock off stays off") << false << u"25"_s << 0;
+}
+
+void TestSettingsDialog::saveTakesTypedIdleMinutes()
+{
+    QFETCH(bool, idleOn);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+
+    SettingsRig rig;
+    const QByteArray key = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    core::SecureStore secure { rig.folders.folders(), platform::createRegistryBlobStore(rig.folders.folders()), key };
+    admin::AppLockNotifier lock(admin::AppLockNotifier::Services { secure, rig.folders.folders().appSupport, *rig.clock });
+    QCoro::waitFor(lock.loadAppLockState());
+    QVERIFY(QCoro::waitFor(lock.enableLock(u"123"_s)));
+    if (!idleOn)
+        QVERIFY(lock.setIdleMinutes(0));
+
+    auto dialog = rig.open(&lock);
+    field(*dialog, u"idleMinutes"_s)->setText(typed);
+    QTest::mouseClick(child<QPushButton>(*dialog, u"save"_s), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(lock.state()->idleMinutes, stored);
+    QCOMPARE(lock.store().load()->idleMinutes, stored);
+
+    dialog = rig.open(&lock);
+    if (idleOn)
+        QCOMPARE(field(*dialog, u"idleMinutes"_s)->text(), QString::number(stored));
+}

@@ -651,33 +651,68 @@ private Q_SLOTS:
                 f->statusTarget.localPort()) });
     }
 
+    // Arrivals and what the guard lets through, each written "<ms> <address>".
     void repeatGuard_data()
     {
-        QTest::addColumn<QList<int>>("arrivalsMs");
-        QTest::addColumn<QList<int>>("acceptedMs");
-        QTest::newRow("two copies 30 ms apart") << QList<int> { 0, 30 } << QList<int> { 0 };
-        QTest::newRow("third copy 60 ms after the first") << QList<int> { 0, 30, 60 } << QList<int> { 0, 60 };
+        QTest::addColumn<QStringList>("arrivals");
+        QTest::addColumn<QStringList>("accepted");
+        QTest::newRow("two copies 30 ms apart") << QStringList { u"0 on"_s, u"30 on"_s } << QStringList { u"0 on"_s };
+        QTest::newRow("third copy 60 ms after the first")
+            << QStringList { u"0 on"_s, u"30 on"_s, u"60 on"_s } << QStringList { u"0 on"_s, u"60 on"_s };
         QTest::newRow("dropped copies do not refresh the time")
-            << QList<int> { 0, 30, 60, 90, 120 } << QList<int> { 0, 60, 120 };
-        QTest::newRow("exactly 50 ms is accepted") << QList<int> { 0, 49, 50 } << QList<int> { 0, 50 };
+            << QStringList { u"0 on"_s, u"30 on"_s, u"60 on"_s, u"90 on"_s, u"120 on"_s }
+            << QStringList { u"0 on"_s, u"60 on"_s, u"120 on"_s };
+        QTest::newRow("exactly 50 ms is accepted")
+            << QStringList { u"0 on"_s, u"49 on"_s, u"50 on"_s } << QStringList { u"0 on"_s, u"50 on"_s };
+        QTest::newRow("close, open, close 10 ms apart are three cues")
+            << QStringList { u"0 close"_s, u"10 open"_s, u"20 close"_s }
+            << QStringList { u"0 close"_s, u"10 open"_s, u"20 close"_s };
+        QTest::newRow("a copy right after a returning cue is dropped")
+            << QStringList { u"0 close"_s, u"10 open"_s, u"20 close"_s, u"25 close"_s, u"30 open"_s }
+            << QStringList { u"0 close"_s, u"10 open"_s, u"20 close"_s, u"30 open"_s };
+        QTest::newRow("a dropped copy leaves the other address's turn")
+            << QStringList { u"0 close"_s, u"5 close"_s, u"10 open"_s, u"15 open"_s, u"20 close"_s }
+            << QStringList { u"0 close"_s, u"10 open"_s, u"20 close"_s };
     }
 
     void repeatGuard()
     {
-        QFETCH(QList<int>, arrivalsMs);
-        QFETCH(QList<int>, acceptedMs);
-        QList<int> accepted;
+        QFETCH(QStringList, arrivals);
+        QFETCH(QStringList, accepted);
+        automation::OscRepeatGuard guard(f->clock);
+        QStringList through;
+        qint64 now = 0;
+        for (const QString &arrival : std::as_const(arrivals)) {
+            const qint64 at = arrival.section(u' ', 0, 0).toLongLong();
+            f->clock.advance(at - now);
+            now = at;
+            if (guard.accept(u"/brixo/all/shutter/"_s + arrival.section(u' ', 1)))
+                through.append(arrival);
+        }
+        QCOMPARE(through, accepted);
+    }
+
+    // Through the socket: a controller's cues reach the projectors in its order, its doubled
+    // datagram does not.
+    void cuesGoOutInOrderAndRepeatsAreDropped()
+    {
+        const std::pair<int, QByteArray> arrivals[] = { { 0, "close" }, { 10, "open" }, { 20, "close" },
+            { 30, "close" }, { 40, "open" } };
         int now = 0;
-        for (const int at : arrivalsMs) {
+        for (const auto &[at, action] : arrivals) {
             f->clock.advance(at - now);
             now = at;
             const qsizetype before = f->sent.size();
-            f->sendAddress("/brixo/all/power/on");
-            QVERIFY(f->flush());
-            if (f->sent.size() > before)
-                accepted.append(at);
+            f->sendAddress("/brixo/all/shutter/" + action);
+            // The doubled close leaves nothing to wait for; the next cue is within its window all the same.
+            if (at != 30)
+                QTRY_COMPARE(f->sent.size(), before + 1);
         }
-        QCOMPARE(accepted, acceptedMs);
+        QVERIFY(f->flush());
+        QStringList commands;
+        for (const Sent &sent : std::as_const(f->sent))
+            commands.append(sent.command);
+        QCOMPARE(commands, (QStringList { u"OSH:1"_s, u"OSH:0"_s, u"OSH:1"_s, u"OSH:0"_s }));
     }
 
     void repeatGuardIsPerAddress()
@@ -702,21 +737,6 @@ private Q_SLOTS:
         f->sendAddress("/brixo/all/power/on");
         QVERIFY(f->flush());
         QCOMPARE(f->sent.size(), 2);
-    }
-
-    void repeatGuardForgetsAddressesOutsideTheWindow()
-    {
-        automation::OscRepeatGuard guard(f->clock);
-        for (int i = 0; i < 20000; ++i) {
-            QVERIFY(guard.accept(u"/brixo/flood/"_s + QString::number(i)));
-            if (i % 4 == 0)
-                f->clock.advance(1);
-        }
-        // Four addresses a millisecond for 50 ms, and nothing older.
-        QVERIFY(guard.rememberedAddresses() <= 4 * 51);
-        f->clock.advance(50);
-        QVERIFY(guard.accept(u"/brixo/flood/19999"_s));
-        QCOMPARE(guard.rememberedAddresses(), 1);
     }
 
     void closeForgetsTheGuardAndTheLastCounts()

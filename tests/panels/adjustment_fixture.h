@@ -12,6 +12,8 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <cmath>
@@ -135,6 +137,21 @@ inline void dragSlider(panels::ValueSlider *slider, double value, std::optional<
         slider->setValue(position(*via));
     slider->setValue(position(value));
     slider->setSliderDown(false);
+}
+
+// The middle of a slider's handle, where a press takes the handle without moving it.
+inline QPoint handleCentre(const QSlider *slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.upsideDown = slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft);
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
 }
 
 // A text typed into a spinner field and confirmed with Enter.

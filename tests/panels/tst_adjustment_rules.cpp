@@ -4,15 +4,23 @@
 #include "panels/geometry_correction.h"
 #include "panels/light_output.h"
 #include "panels/spinner_number.h"
+#include "sim/projector/fake_projector.h"
+#include "sim/projector/simulated_projector.h"
+#include "tests/support/workspace_harness.h"
 
+#include <QCoro/QCoroTask>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace panels;
+using testing::FakeProjector;
 
 using Replies = QList<std::optional<QString>>;
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(Replies)
+Q_DECLARE_METATYPE(testing::FakeProjector::DigestCase)
 
 namespace {
 
@@ -52,6 +60,8 @@ private Q_SLOTS:
     void linkReplies_data();
     void linkReplies();
     void changeProblemOutlivesReadUntilAChangeSucceeds();
+    void readBackOffersALoginOncePerCase_data();
+    void readBackOffersALoginOncePerCase();
 };
 
 // ---- light output ----
@@ -402,6 +412,7 @@ void TestAdjustmentRules::readBackHeldToRange_data()
     QTest::newRow("colour offset in range") << u"colour"_s << 16 << u"100"_s << u"offset 0,-28,0"_s << QStringList {};
     QTest::newRow("colour gain 300") << u"colour"_s << 13 << u"300"_s << u"gain 128,255,128"_s
                                      << QStringList { u"QHG"_s };
+    QTest::newRow("colour gain 0 in range") << u"colour"_s << 12 << u"000"_s << u"gain 0,128,128"_s << QStringList {};
     QTest::newRow("colour seven-colour level") << u"colour"_s << 6 << u"C7CS2=0,-1,4096"_s
                                                << u"matching7 Blue 0,0,2048"_s << QStringList { u"QVX:C7CS2"_s };
     QTest::newRow("colour three-colour level") << u"colour"_s << 1 << u"99999,0,0"_s << u"matching3 Red 2048,0,0"_s
@@ -538,6 +549,79 @@ void TestAdjustmentRules::changeProblemOutlivesReadUntilAChangeSucceeds()
     health.changeFinished(classifyLinkReply({ u"OPEI1=+00001"_s, false }));
     health.valuesChecked({});
     QCOMPARE(health.problem(), std::nullopt);
+}
+
+void TestAdjustmentRules::readBackOffersALoginOncePerCase_data()
+{
+    QTest::addColumn<FakeProjector::DigestCase>("projectorCase");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("memory"); // the program's memory of each projector's login
+    QTest::addColumn<QString>("earlier"); // the password of an exchange before the read; empty: none
+    QTest::addColumn<int>("connections"); // of the read
+    QTest::addColumn<QString>("outcome"); // of every query
+
+    using Case = FakeProjector::DigestCase;
+    const int all = int(colorReadBackQueries().size());
+    QTest::newRow("wrong password: one refusal per case")
+        << Case::lower << u"wrong"_s << true << QString() << 2 << u"wrongLogin"_s;
+    QTest::newRow("wrong password, no memory") << Case::lower << u"wrong"_s << false << QString() << 2
+                                               << u"wrongLogin"_s;
+    QTest::newRow("wrong password, refused before: none")
+        << Case::lower << u"wrong"_s << true << u"wrong"_s << 0 << u"wrongLogin"_s;
+    QTest::newRow("wrong password, another one refused before")
+        << Case::lower << u"wrong"_s << true << u"older"_s << 2 << u"wrongLogin"_s;
+    QTest::newRow("corrected password after a refusal")
+        << Case::lower << u"right"_s << true << u"wrong"_s << all << u"answered"_s;
+    QTest::newRow("right password") << Case::lower << u"right"_s << true << QString() << all << u"answered"_s;
+    QTest::newRow("right password, upper case learned by the first query")
+        << Case::upper << u"right"_s << true << QString() << all + 1 << u"answered"_s;
+    QTest::newRow("right password, taken before") << Case::upper << u"right"_s << true << u"right"_s << all
+                                                  << u"answered"_s;
+    // A projector that answers nothing answers the others no better.
+    QTest::newRow("silent projector") << Case::lower << u"right"_s << true << QString() << 1 << u"noAnswer"_s;
+}
+
+// A projector with a wrong password in the project: some firmware locks its network login after
+// repeated refusals, so a dialog's read-back may not offer it once per query.
+void TestAdjustmentRules::readBackOffersALoginOncePerCase()
+{
+    QFETCH(FakeProjector::DigestCase, projectorCase);
+    QFETCH(QString, password);
+    QFETCH(bool, memory);
+    QFETCH(QString, earlier);
+    QFETCH(int, connections);
+    QFETCH(QString, outcome);
+
+    FakeProjector fake;
+    fake.listen();
+    testing::SimulatedProjector simulated;
+    fake.setResponder([&simulated](const QString &command) { return simulated.reply(command); });
+    fake.setProtected(u"admin"_s, u"right"_s);
+    fake.setDigestCase(projectorCase);
+    fake.setSilent(outcome == u"noAnswer"_s);
+    const core::ProjectorLink link(
+        testing::quickLinkTimeouts(), memory ? std::make_shared<core::ntcontrol::DigestCaseMemory>() : nullptr);
+    if (!earlier.isEmpty())
+        QCoro::waitFor(link.queryValue(fake.ip(), fake.port(), u"admin"_s, earlier, u"QPW"_s));
+
+    const int before = fake.connectionCount();
+    core::ProjectorNode node;
+    node.ipAddress = fake.ip();
+    node.port = fake.port();
+    node.login = u"admin"_s;
+    node.password = password;
+    const auto replies = QCoro::waitFor(AdjustmentLink(node, link).queryAll(colorReadBackQueries()));
+    QCOMPARE(fake.connectionCount() - before, connections);
+    QCOMPARE(replies.size(), colorReadBackQueries().size());
+    const LinkOutcome expected = outcome == u"answered"_s ? LinkOutcome::answered
+        : outcome == u"noAnswer"_s                        ? LinkOutcome::noAnswer
+                                                          : LinkOutcome::wrongLogin;
+    for (const LinkReply &reply : replies) {
+        // The simulated projector refuses what its model lacks; that still took the login.
+        if (expected == LinkOutcome::answered && reply.outcome == LinkOutcome::refused)
+            continue;
+        QCOMPARE(reply.outcome, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAdjustmentRules)

@@ -176,7 +176,8 @@ void TestColorAdjustDialog::operatorActionsSend_data()
     QTest::newRow("kelvin typed beyond the top") << 2 << QStringList() << u"type kelvinField 13050"_s
                                                  << QStringList { u"OTE:13000"_s };
     QTest::newRow("gain") << 1 << QStringList() << u"slide gainG 200"_s << QStringList { u"VHG:200"_s };
-    QTest::newRow("offset inside the dead zone") << 1 << QStringList() << u"slide offsetR 3"_s
+    // From -10: the slide ends on 0, which the dead zone around it snaps to.
+    QTest::newRow("offset inside the dead zone") << 1 << QStringList { u"QOR=00118"_s } << u"slide offsetR 3"_s
                                                  << QStringList { u"VOR:128"_s };
     QTest::newRow("offset -4") << 1 << QStringList() << u"slide offsetR -4"_s << QStringList { u"VOR:124"_s };
     QTest::newRow("offset stepped up four times") << 1 << QStringList() << u"up offsetG 4"_s

@@ -167,7 +167,8 @@ void TestGeometryDialog::operatorActionsSend_data()
     QTest::newRow("off to keystone") << 0 << u"mode 1"_s << QStringList { u"VXX:GMMI0=+00001"_s };
     QTest::newRow("GMKS8 at 12.4") << 2 << u"slide GMKS8 12.4"_s << QStringList { u"VXX:GMKS8=+12.4"_s };
     QTest::newRow("GMKS8 at -3") << 2 << u"slide GMKS8 -3"_s << QStringList { u"VXX:GMKS8=-3.0"_s };
-    QTest::newRow("GMKS9 at 0") << 2 << u"slide GMKS9 0"_s << QStringList { u"VXX:GMKS9=+0.0"_s };
+    QTest::newRow("GMKS9 back to 0") << 2 << u"slide GMKS9 5; slide GMKS9 0"_s
+                                     << QStringList { u"VXX:GMKS9=+5.0"_s, u"VXX:GMKS9=+0.0"_s };
     QTest::newRow("GMKI4 typed") << 2 << u"type GMKI4 -7"_s << QStringList { u"VXX:GMKI4=-00007"_s };
     QTest::newRow("throw ratio, keystone") << 2 << u"ratio 2"_s << QStringList { u"VXX:GMKS0=+02.0"_s };
     QTest::newRow("throw ratio, curved") << 0 << u"mode 2; ratio 2"_s

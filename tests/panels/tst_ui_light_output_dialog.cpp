@@ -26,6 +26,8 @@ private Q_SLOTS:
     void operatorActionsSend_data();
     void operatorActionsSend();
     void pressOnTheTrackDragsFromThere();
+    void gestureEndingWhereItBeganSendsNothing_data();
+    void gestureEndingWhereItBeganSendsNothing();
     void refusedChangeIsSaidAndKept();
     void closingWhileReadingSendsNothing();
 
@@ -185,6 +187,34 @@ void TestLightOutputDialog::pressOnTheTrackDragsFromThere()
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, y));
     const QString percent = shown(u"lightOutputValue"_s).chopped(1);
     QTRY_COMPARE(projector.settings(), QStringList { u"VXX:LOPI2=+00"_s + percent + u'0' });
+}
+
+void TestLightOutputDialog::gestureEndingWhereItBeganSendsNothing_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("click on the handle") << u"click"_s;
+    QTest::newRow("drag away and back") << u"away and back"_s;
+}
+
+void TestLightOutputDialog::gestureEndingWhereItBeganSendsNothing()
+{
+    QFETCH(QString, gesture);
+    AdjustmentProjector projector;
+    open(projector);
+    auto *slider = child<ValueSlider>(u"lightOutputSlider"_s);
+    const int before = slider->value();
+    const QPoint handle = testing::handleCentre(slider);
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+    QVERIFY(slider->isSliderDown());
+    if (gesture == u"away and back"_s) {
+        QTest::mouseMove(slider, QPoint(slider->width() / 4, handle.y()));
+        QVERIFY(slider->value() != before);
+        QTest::mouseMove(slider, handle);
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
+    QCOMPARE(slider->value(), before);
+    QCOMPARE(core::detachedTasksRunning(), 0);
+    QCOMPARE(projector.settings(), QStringList());
 }
 
 void TestLightOutputDialog::refusedChangeIsSaidAndKept()

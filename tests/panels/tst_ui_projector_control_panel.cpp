@@ -237,14 +237,18 @@ void TestProjectorControlPanel::dropdownChoiceSendsOnlyFromItsButton()
 
 void TestProjectorControlPanel::wheelChangesAChoiceOnlyWithTheFocus_data()
 {
-    QTest::addColumn<bool>("focused");
-    QTest::newRow("not focused: the panel scrolls") << false;
-    QTest::newRow("focused: the choice turns") << true;
+    QTest::addColumn<int>("focus"); // the reason the drop-down has the focus for, -1: it has none
+    QTest::addColumn<bool>("turns");
+    QTest::newRow("not focused: the panel scrolls") << -1 << false;
+    QTest::newRow("focus moved by the program: the panel scrolls") << int(Qt::OtherFocusReason) << false;
+    QTest::newRow("focused with Tab: the choice turns") << int(Qt::TabFocusReason) << true;
+    QTest::newRow("focused with a click: the choice turns") << int(Qt::MouseFocusReason) << true;
 }
 
 void TestProjectorControlPanel::wheelChangesAChoiceOnlyWithTheFocus()
 {
-    QFETCH(bool, focused);
+    QFETCH(int, focus);
+    QFETCH(bool, turns);
     addProjectors(1, true);
     openEverything();
     // Short enough that the open sections scroll.
@@ -257,15 +261,15 @@ void TestProjectorControlPanel::wheelChangesAChoiceOnlyWithTheFocus()
     QVERIFY(page && page->verticalScrollBar()->maximum() > 0);
     m_panel->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_panel));
-    if (focused)
-        combo->setFocus(Qt::TabFocusReason);
-    QCOMPARE(combo->hasFocus(), focused);
+    if (focus >= 0)
+        combo->setFocus(Qt::FocusReason(focus));
+    QCOMPARE(combo->hasFocus(), focus >= 0);
     const QString before = m_panel->panelState().state().lensTypeCommand;
 
     testing::turnWheel(combo, -1);
 
-    QCOMPARE(page->verticalScrollBar()->value() > 0, !focused);
-    QCOMPARE(m_panel->panelState().state().lensTypeCommand != before, focused);
+    QCOMPARE(page->verticalScrollBar()->value() > 0, !turns);
+    QCOMPARE(m_panel->panelState().state().lensTypeCommand != before, turns);
     QCOMPARE(combo->currentData().toString(), m_panel->panelState().state().lensTypeCommand);
     // A choice is only sent from its button.
     QCOMPARE(sentCommands(m_fleet->at(0)), QStringList());

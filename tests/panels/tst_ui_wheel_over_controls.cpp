@@ -10,12 +10,14 @@
 #include "panels/ui/number_spinner_field.h"
 #include "panels/ui/slider_field_row.h"
 #include "tests/support/wheel_turn.h"
+#include "widgets/setting_wheel.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTabBar>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +58,9 @@ private Q_SLOTS:
     void wheelTurnsOnlyTheFocusedControl_data();
     void wheelTurnsOnlyTheFocusedControl();
     void closingRightAfterATurnSendsIt();
+    void tabShownGivesItsFirstControlNoWheel();
+    void turnThereAndBackSendsNothing_data();
+    void turnThereAndBackSendsNothing();
 
 private:
     template<typename Dialog> void turnIn(testing::DialogUnderTest<Dialog> &dialog, QSize size);
@@ -101,7 +106,7 @@ void TestWheelOverControls::wheelTurnsOnlyTheFocusedControl_data()
     QTest::addColumn<QStringList>("replies"); // query=reply lines that replace the simulated ones
     QTest::addColumn<int>("tab"); // of the colour dialog
     QTest::addColumn<QString>("control");
-    QTest::addColumn<bool>("focused");
+    QTest::addColumn<QString>("focus"); // none, moved there by the program, or given by the operator (Tab)
     QTest::addColumn<int>("notches");
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<bool>("scrolls"); // the page under the control
@@ -134,14 +139,16 @@ void TestWheelOverControls::wheelTurnsOnlyTheFocusedControl_data()
     };
     // A field locked while the corner's linearity is automatic takes nothing, not even the wheel.
     QTest::newRow("locked linearity field, not focused")
-        << u"geometry"_s << 1 << QStringList() << 0 << u"GMFI5 field"_s << false << -3 << QStringList() << true;
+        << u"geometry"_s << 1 << QStringList() << 0 << u"GMFI5 field"_s << u"none"_s << -3 << QStringList() << true;
     for (const Control &c : controls) {
-        for (const bool focused : { false, true }) {
-            QTest::addRow("%s, %s", c.name, focused ? "focused" : "not focused")
-                << c.dialog << c.index << c.replies << c.tab << c.control << focused << c.notches
-                << (focused ? c.sentWhenFocused : QStringList())
+        // Focus the program moved there (a page shown, a dialog opened) is not the operator's.
+        for (const QString &focus : { u"none"_s, u"program"_s, u"operator"_s }) {
+            const bool takes = focus == u"operator"_s;
+            QTest::addRow("%s, focus: %s", c.name, qPrintable(focus))
+                << c.dialog << c.index << c.replies << c.tab << c.control << focus << c.notches
+                << (takes ? c.sentWhenFocused : QStringList())
                 // A number field never takes the wheel: the page scrolls either way.
-                << (c.onScrollingPage && (!focused || c.sentWhenFocused.isEmpty()));
+                << (c.onScrollingPage && (!takes || c.sentWhenFocused.isEmpty()));
         }
     }
 }
@@ -163,7 +170,7 @@ template<typename Dialog> void TestWheelOverControls::turnIn(testing::DialogUnde
     QFETCH(QStringList, replies);
     QFETCH(int, tab);
     QFETCH(QString, control);
-    QFETCH(bool, focused);
+    QFETCH(QString, focus);
     QFETCH(int, notches);
     QFETCH(QStringList, sent);
     QFETCH(bool, scrolls);
@@ -180,12 +187,14 @@ template<typename Dialog> void TestWheelOverControls::turnIn(testing::DialogUnde
     QVERIFY2(target, qPrintable(control));
     QVERIFY(target->isEnabled());
 
-    if (focused) {
+    if (focus == u"operator"_s) {
         target->setFocus(Qt::TabFocusReason);
+    } else if (focus == u"program"_s) {
+        target->setFocus(Qt::OtherFocusReason);
     } else if (QWidget *other = QApplication::focusWidget()) {
         other->clearFocus();
     }
-    QCOMPARE(target->hasFocus(), focused);
+    QCOMPARE(target->hasFocus(), focus != u"none"_s);
     QScrollArea *page = pageAround(target);
     if (scrolls) {
         QVERIFY(page);
@@ -223,6 +232,81 @@ void TestWheelOverControls::closingRightAfterATurnSendsIt()
     QTRY_COMPARE(projector.settings().size(), 1);
     QTRY_COMPARE(core::detachedTasksRunning(), 0);
     QCOMPARE(projector.settings(), QStringList { u"VXX:LOPI2=+00910"_s });
+}
+
+// The operator clicks a colour slider's handle, then the other tab: Qt hands the focus to the
+// first control of the page it shows, which takes no wheel for it.
+void TestWheelOverControls::tabShownGivesItsFirstControlNoWheel()
+{
+    m_colour.start();
+    AdjustmentProjector projector;
+    testing::setReplies(projector, { u"QVX:CMAI0=00CMAI0=+00002"_s });
+    QVERIFY(m_colour.open(projector));
+    auto *slider = qobject_cast<QSlider *>(control(m_colour.get(), u"matching1G"_s));
+    QVERIFY(slider);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, testing::handleCentre(slider));
+    QVERIFY(slider->hasFocus());
+    QTabBar *tabs = m_colour->tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    QWidget *mode = control(m_colour.get(), u"temperatureMode"_s);
+    QVERIFY(mode);
+    QVERIFY(!slider->hasFocus());
+    const QString before = shownBy(mode);
+
+    testing::turnWheel(mode, -1);
+    QCOMPARE(shownBy(mode), before);
+    // A click on it gives it the wheel.
+    QTest::mouseClick(mode, Qt::LeftButton); // opens its list
+    QWidget *list = QApplication::activePopupWidget();
+    QVERIFY(list && list != m_colour.get());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(m_colour->isVisible());
+    QVERIFY(mode->hasFocus());
+    testing::turnWheel(mode, -1);
+    QVERIFY(shownBy(mode) != before);
+    QTRY_COMPARE(projector.settings().size(), 1);
+    QTRY_COMPARE(core::detachedTasksRunning(), 0);
+}
+
+void TestWheelOverControls::turnThereAndBackSendsNothing_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("operating mode") << u"light"_s << u"operatingMode"_s;
+    QTest::newRow("light output") << u"light"_s << u"lightOutputSlider"_s;
+    QTest::newRow("temperature mode") << u"colour"_s << u"temperatureMode"_s;
+}
+
+void TestWheelOverControls::turnThereAndBackSendsNothing()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, control);
+    AdjustmentProjector projector;
+    QWidget *opened = nullptr;
+    if (dialog == u"light"_s) {
+        m_light.start();
+        opened = m_light.open(projector);
+    } else {
+        m_colour.start();
+        opened = m_colour.open(projector);
+        m_colour->tabs()->setCurrentIndex(1);
+    }
+    QVERIFY(opened);
+    QWidget *target = this->control(opened, control);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    const QString before = shownBy(target);
+    testing::turnWheel(target, -1);
+    QVERIFY(shownBy(target) != before);
+    testing::turnWheel(target, 1);
+    QCOMPARE(shownBy(target), before);
+    // The wheel rests where it began: nothing goes out.
+    auto *wheel = target->findChild<widgets::SettingWheel *>();
+    QVERIFY(wheel && wheel->turning());
+    QTRY_VERIFY(!wheel->turning());
+    QCOMPARE(core::detachedTasksRunning(), 0);
+    QCOMPARE(projector.settings(), QStringList());
 }
 
 QTEST_MAIN(TestWheelOverControls)

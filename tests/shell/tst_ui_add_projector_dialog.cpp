@@ -108,6 +108,11 @@ void TestAddProjectorDialog::singleFieldChecks_data()
     QTest::addColumn<QString>("portError");
     const auto &t = texts();
     QTest::newRow("valid") << u"192.168.1.10"_s << u"1024"_s << QString() << QString();
+    QTest::newRow("IPv6 loopback") << u"::1"_s << u"1024"_s << QString() << QString();
+    QTest::newRow("IPv6 with a zone") << u"fe80::1%1"_s << u"1024"_s << QString() << QString();
+    QTest::newRow("host name") << u"localhost"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("IPv6 ending in octets") << u"::ffff:1.2.3.4"_s << u"1024"_s << t.invalidIpAddressFormat()
+                                           << QString();
     QTest::newRow("empty address") << QString() << u"1024"_s << t.ipAddressIsRequired() << QString();
     QTest::newRow("octet 256") << u"256.1.1.1"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
     QTest::newRow("three octets") << u"1.2.3"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();

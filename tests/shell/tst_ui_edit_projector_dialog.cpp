@@ -24,33 +24,47 @@ private:
 
 void TestEditProjectorDialog::addressCheck_data()
 {
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("saved");
     const auto &t = l10n::AppLocalizations::of(qApp);
-    QTest::newRow("unchanged") << u"10.0.0.5"_s << QString() << u"10.0.0.5"_s;
-    QTest::newRow("free address") << u"10.0.0.9"_s << QString() << u"10.0.0.9"_s;
-    QTest::newRow("leading zeros stored canonical") << u"010.000.000.009"_s << QString() << u"10.0.0.9"_s;
-    QTest::newRow("another projector's") << u"10.0.0.6"_s << t.ipAddressAlreadyUse() << QString();
-    QTest::newRow("another projector's, zeros") << u"10.0.0.006"_s << t.ipAddressAlreadyUse() << QString();
-    QTest::newRow("stored with zeros elsewhere") << u"10.0.0.7"_s << t.ipAddressAlreadyUse() << QString();
-    QTest::newRow("trailing space") << u"10.0.0.9 "_s << t.invalidIpAddressFormat() << QString();
-    QTest::newRow("empty") << QString() << t.ipAddressIsRequired() << QString();
+    // Addresses a project file may hold, which the link dials: left as they are, they save.
+    for (const QString &held : { u"10.0.0.5"_s, u"::1"_s, u"localhost"_s, u"projector-3.venue.example"_s })
+        QTest::addRow("unchanged %s", qPrintable(held)) << held << held << QString() << held;
+    QTest::newRow("IPv6 typed") << u"localhost"_s << u"::1"_s << QString() << u"::1"_s;
+    QTest::newRow("IPv6 with a zone") << u"10.0.0.5"_s << u"fe80::1%1"_s << QString() << u"fe80::1%1"_s;
+    QTest::newRow("host name typed") << u"10.0.0.5"_s << u"localhost"_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("stored name with a space") << u"localhost"_s << u"localhost "_s << t.invalidIpAddressFormat()
+                                              << QString();
+    QTest::newRow("IPv6 with a space") << u"10.0.0.5"_s << u"::1 "_s << t.invalidIpAddressFormat() << QString();
+    // The link would refuse it: the resolver reads its end as an IPv4 address.
+    QTest::newRow("IPv6 ending in octets") << u"10.0.0.5"_s << u"::ffff:1.2.3.4"_s << t.invalidIpAddressFormat()
+                                           << QString();
+    QTest::newRow("another projector's IPv6") << u"10.0.0.5"_s << u"::2"_s << t.ipAddressAlreadyUse() << QString();
+    QTest::newRow("free address") << u"10.0.0.5"_s << u"10.0.0.9"_s << QString() << u"10.0.0.9"_s;
+    QTest::newRow("leading zeros stored canonical") << u"10.0.0.5"_s << u"010.000.000.009"_s << QString() << u"10.0.0.9"_s;
+    QTest::newRow("another projector's") << u"10.0.0.5"_s << u"10.0.0.6"_s << t.ipAddressAlreadyUse() << QString();
+    QTest::newRow("another projector's, zeros") << u"10.0.0.5"_s << u"10.0.0.006"_s << t.ipAddressAlreadyUse() << QString();
+    QTest::newRow("stored with zeros elsewhere") << u"10.0.0.5"_s << u"10.0.0.7"_s << t.ipAddressAlreadyUse() << QString();
+    QTest::newRow("trailing space") << u"10.0.0.5"_s << u"10.0.0.9 "_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("empty") << u"10.0.0.5"_s << QString() << t.ipAddressIsRequired() << QString();
 }
 
 void TestEditProjectorDialog::addressCheck()
 {
+    QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(QString, error);
     QFETCH(QString, saved);
 
-    const auto node = core::ProjectorNode {}.withIpAddress(u"10.0.0.5"_s).withLogin(u"admin"_s).withPassword(u"pw"_s);
+    const auto node = core::ProjectorNode {}.withIpAddress(stored).withLogin(u"admin"_s).withPassword(u"pw"_s);
     QList<ProjectorConnection> handed;
     EditProjectorDialog dialog(
-        node, { u"10.0.0.6"_s, u"10.0.0.007"_s }, [&](const ProjectorConnection &c) { handed.append(c); });
+        node, { u"10.0.0.6"_s, u"10.0.0.007"_s, u"::2"_s }, [&](const ProjectorConnection &c) { handed.append(c); });
     dialog.show();
     auto *address = dialog.findChild<FormField *>(u"ipAddress"_s);
-    QCOMPARE(address->text(), u"10.0.0.5"_s);
+    QCOMPARE(address->text(), stored);
     address->edit()->setText(typed);
     // Empty credentials are fine and go as typed.
     dialog.findChild<FormField *>(u"username"_s)->edit()->clear();
