@@ -1,9 +1,34 @@
 #include "admin/display_text.h"
 
+#include <algorithm>
+
 namespace admin {
 
-QString cutForDisplay(const QString &text, qsizetype maxChars)
+namespace {
+
+bool isDirectionControl(QChar c)
 {
+    const char16_t u = c.unicode();
+    return u == 0x061C // Arabic letter mark
+        || u == 0x200E || u == 0x200F // left-to-right and right-to-left marks
+        || (u >= 0x202A && u <= 0x202E) // embeddings, overrides and their end
+        || (u >= 0x2066 && u <= 0x2069); // isolates and their end
+}
+
+} // namespace
+
+QString withoutDirectionControls(const QString &text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isDirectionControl))
+        return text;
+    QString plain = text;
+    plain.removeIf(isDirectionControl);
+    return plain;
+}
+
+QString cutForDisplay(const QString &whole, qsizetype maxChars)
+{
+    const QString text = withoutDirectionControls(whole);
     if (text.size() <= maxChars || maxChars < 1)
         return text;
     qsizetype keep = maxChars - 1;

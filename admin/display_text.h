@@ -6,8 +6,13 @@
 // their own writing direction.
 namespace admin {
 
-// At most `maxChars` characters of `text`, the last of them "…" when it was cut; a pair of
-// surrogates is never split.
+// The text without the invisible controls of writing direction (embeddings, overrides, isolates,
+// direction marks): a right-to-left override in a note or a reply would otherwise show the
+// text backwards, and reach past it into the screen's own words.
+QString withoutDirectionControls(const QString &text);
+
+// At most `maxChars` characters of `text` without its direction controls, the last of them "…"
+// when it was cut; a pair of surrogates is never split.
 QString cutForDisplay(const QString &text, qsizetype maxChars);
 
 // The text with a chance to break (a zero-width space) after every `maxRun` characters of a run

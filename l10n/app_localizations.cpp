@@ -11,6 +11,9 @@ namespace {
 
 const char scopeProperty[] = "_kestrava_l10n_scope";
 
+constexpr QChar firstStrongIsolate { 0x2068 };
+constexpr QChar popDirectionalIsolate { 0x2069 };
+
 const detail::LocaleTexts &textsFor(CatalogueLocale locale)
 {
     switch (locale) {
@@ -63,13 +66,26 @@ QString formatPieces(const LocaleTexts &texts, MessageId id, std::span<const QSt
             return QStringView(texts.text + p.offset, qsizetype(p.size));
         return std::size_t(p.value) < values.size() ? values[std::size_t(p.value)] : QStringView();
     };
+    // In a right-to-left sentence a text value (a path, an address, a Latin name) keeps its own
+    // direction between a first-strong isolate and its end: otherwise the leading "/" of a path
+    // or the dots of an address are laid out with the Arabic around them and the value breaks apart.
+    const bool isolateTexts = &texts == &textsAr;
+    const std::span<const MessageValue> kinds = messageValues(id);
+    const auto isolated = [&](const Piece &p) {
+        return isolateTexts && p.value >= 0 && std::size_t(p.value) < kinds.size()
+            && kinds[std::size_t(p.value)].kind == ValueKind::text;
+    };
     qsizetype size = 0;
     for (const Piece *p = first; p != last; ++p)
-        size += piece(*p).size();
+        size += piece(*p).size() + (isolated(*p) ? 2 : 0);
     QString result;
     result.reserve(size);
-    for (const Piece *p = first; p != last; ++p)
-        result.append(piece(*p));
+    for (const Piece *p = first; p != last; ++p) {
+        if (isolated(*p))
+            result.append(firstStrongIsolate).append(piece(*p)).append(popDirectionalIsolate);
+        else
+            result.append(piece(*p));
+    }
     return result;
 }
 } // namespace detail

@@ -1,11 +1,16 @@
 #include "shell/core_project_store.h"
 
+#include "l10n/app_localizations.h"
+
 namespace shell {
 
 CoreProjectStore::CoreProjectStore(core::ProjectStateNotifier &state, QWidget *window)
     : ProjectStore(window)
     , m_state(state)
-    , m_dialogs(window)
+    , m_dialogs(window, [this] {
+        const auto &messages = l10n::AppLocalizations::of(this);
+        return widgets::FileDialogTexts { messages.openProjectLabel(), messages.saveAs(), messages.fileTypeFolder() };
+    })
 {
     m_state.setFileDialogs(&m_dialogs);
     connect(&m_state, &core::ProjectStateNotifier::changed, this, &ProjectStore::changed);

@@ -33,8 +33,8 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const Qt::Alignment aligned = QStyle::visualAlignment(layoutDirection(), alignment());
-    style()->drawItemText(
-        &painter, contentsRect(), int(aligned), palette(), isEnabled(), shownText(), foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), int(aligned) | ownDirection(text()), palette(), isEnabled(),
+        shownText(), foregroundRole());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)

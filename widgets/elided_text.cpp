@@ -33,6 +33,11 @@ QString headForLine(const QString &text, qreal width)
     return text.left(cut);
 }
 
+int ownDirection(QStringView text)
+{
+    return text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+}
+
 QString elidedLine(const QFontMetrics &metrics, const QString &text, int width)
 {
     return elided(metrics, text, width);

@@ -12,6 +12,11 @@ namespace widgets {
 // it has pixels, so only that much is laid out; a text cut so ends with an ellipsis.
 QString headForLine(const QString &text, qreal width);
 
+// The drawText flag that lays a line out in the text's own direction, that of its first strong
+// character, not the window's: a Latin name cut in an Arabic window ends in "…" at its own end,
+// and an address keeps its dots and slashes in place.
+int ownDirection(QStringView text);
+
 // elidedText (Qt::ElideRight) of the part of the text a line can show.
 QString elidedLine(const QFontMetrics &metrics, const QString &text, int width);
 QString elidedLine(const QFontMetricsF &metrics, const QString &text, qreal width);

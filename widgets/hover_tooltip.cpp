@@ -84,7 +84,8 @@ protected:
             const QFontMetrics metrics(f);
             painter.setFont(f);
             const QRect line(paddingX, y, width() - 2 * paddingX, metrics.height());
-            painter.drawText(line, Qt::AlignCenter, elidedLine(metrics, m_lines[i], line.width()));
+            painter.drawText(
+                line, Qt::AlignCenter | ownDirection(m_lines[i]), elidedLine(metrics, m_lines[i], line.width()));
             y += metrics.height();
         }
     }

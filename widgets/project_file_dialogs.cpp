@@ -1,5 +1,7 @@
 #include "widgets/project_file_dialogs.h"
 
+#include "widgets/file_dialog_language.h"
+
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
@@ -12,9 +14,10 @@ namespace {
 const auto projectFilter = QStringLiteral("kestrava Project (*.brixo)");
 
 QCoro::Task<std::optional<QString>> runDialog(QWidget *owner, QFileDialog::AcceptMode mode, QString title,
-                                              QString suggestedName)
+                                              QString folderType, QString suggestedName)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(owner ? owner : QApplication::activeWindow());
+    followProgramLanguage(*dialog, folderType);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -38,19 +41,29 @@ QCoro::Task<std::optional<QString>> runDialog(QWidget *owner, QFileDialog::Accep
 
 }  // namespace
 
-ProjectFileDialogs::ProjectFileDialogs(QWidget *owner)
+ProjectFileDialogs::ProjectFileDialogs(QWidget *owner, std::function<FileDialogTexts()> texts)
     : m_owner(owner)
+    , m_texts(std::move(texts))
 {
+}
+
+FileDialogTexts ProjectFileDialogs::texts() const
+{
+    if (m_texts)
+        return m_texts();
+    return { QStringLiteral("Open Project"), QStringLiteral("Save Project"), QStringLiteral("Folder") };
 }
 
 QCoro::Task<std::optional<QString>> ProjectFileDialogs::pickSavePath(QString suggestedName)
 {
-    return runDialog(m_owner, QFileDialog::AcceptSave, QStringLiteral("Save Project"), std::move(suggestedName));
+    const FileDialogTexts words = texts();
+    return runDialog(m_owner, QFileDialog::AcceptSave, words.saveTitle, words.folderType, std::move(suggestedName));
 }
 
 QCoro::Task<std::optional<QString>> ProjectFileDialogs::pickOpenPath()
 {
-    return runDialog(m_owner, QFileDialog::AcceptOpen, QStringLiteral("Open Project"), {});
+    const FileDialogTexts words = texts();
+    return runDialog(m_owner, QFileDialog::AcceptOpen, words.openTitle, words.folderType, {});
 }
 
 }  // namespace widgets

@@ -1,5 +1,6 @@
 #include "admin/ui/feedback_dialog.h"
 
+#include "admin/display_text.h"
 #include "admin/feedback/feedback_tickets.h"
 #include "admin/feedback/site_api_client.h"
 #include "admin/ui/feedback_parts.h"
@@ -9,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/file_dialog_language.h"
 #include "widgets/outside_click.h"
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
@@ -51,6 +53,7 @@ QString localeTag(const QObject *context)
 QCoro::Task<QStringList> pickImageFiles(QWidget *owner)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(owner);
+    widgets::followProgramLanguage(*dialog, l10n::AppLocalizations::of(owner).fileTypeFolder());
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(u"Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"_s);
     dialog->setWindowModality(Qt::WindowModal);
@@ -371,7 +374,8 @@ void FeedbackDialog::rebuild()
     m_submit->setBusy(m_submitting);
     rebuildAttachments();
     if (m_ticketNo) {
-        m_successTitle->setText(l10n::AppLocalizations::of(this).submittedTicket(*m_ticketNo));
+        m_successTitle->setText(
+            l10n::AppLocalizations::of(this).submittedTicket(cutForDisplay(*m_ticketNo, shownShortChars)));
         m_views->setCurrentIndex(1);
         // The stack is as tall as its tallest page unless the hidden form stops counting.
         m_views->widget(0)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

@@ -76,7 +76,7 @@ void addServiceText(QBoxLayout *column, QWidget *parent, const QString &text, in
     column->addWidget(label);
     if (text.size() <= shownServiceChars || !showFull)
         return;
-    column->addWidget(fullTextButton(parent, title, text, showFull), 0, Qt::AlignLeading);
+    column->addWidget(fullTextButton(parent, title, withoutDirectionControls(text), showFull), 0, Qt::AlignLeading);
 }
 
 // The text of a whole conversation, as the view shows it.
@@ -86,7 +86,7 @@ QString conversationText(const QList<QCborMap> &replies, const l10n::AppLocaliza
     for (const QCborMap &reply : replies) {
         parts.append((feedbackReplyFromUser(reply) ? messages.me() : messages.officialReply()) + u" · "_s
             + formatReplyTime(cutForDisplay(feedbackText(reply.value(u"created_at"_s)), shownShortChars)) + u'\n'
-            + feedbackText(reply.value(u"content"_s)));
+            + withoutDirectionControls(feedbackText(reply.value(u"content"_s))));
     }
     return parts.join(u"\n\n"_s);
 }

@@ -39,6 +39,17 @@ const QString headingPrefix = u"__grp_"_s;
 const QString customHeadingValue = u"__grp_custom_header__"_s;
 constexpr int labelWidth = 100;
 
+// A picker as wide as its row, whatever the length of the names in it (a custom command's or a
+// group's): a long name is cut in the field and in the list, and never widens the dialog.
+QComboBox *picker(QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return combo;
+}
+
 QLabel *errorLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -211,7 +222,7 @@ void ScheduleEditorDialog::addSection(QWidget *control)
 
 void ScheduleEditorDialog::buildCommandSection()
 {
-    m_actionPicker = new QComboBox(m_body);
+    m_actionPicker = picker(m_body);
     m_actionErrorLabel = errorLabel(m_body);
     addSection(stacked(m_body, { m_actionPicker, m_actionErrorLabel }));
     connect(m_actionPicker, &QComboBox::activated, this,
@@ -253,7 +264,7 @@ void ScheduleEditorDialog::buildTargetSection()
 {
     m_allChip = chip(m_body);
     m_groupChip = chip(m_body);
-    m_groupPicker = new QComboBox(m_body);
+    m_groupPicker = picker(m_body);
     m_groupErrorLabel = errorLabel(m_body);
     m_groupArea = stacked(m_body, { m_groupPicker, m_groupErrorLabel });
     auto *targetBox = new QWidget(m_body);
@@ -297,13 +308,20 @@ void ScheduleEditorDialog::buildTypeSection()
 void ScheduleEditorDialog::buildTimeSection()
 {
     auto *timeBox = new QWidget(m_body);
+    // A time reads hours first, from the left, in every language; the fields keep to the
+    // section's leading edge all the same.
+    auto *timeFields = new QWidget(timeBox);
+    timeFields->setLayoutDirection(Qt::LeftToRight);
+    auto *fieldsRow = new QHBoxLayout(timeFields);
+    fieldsRow->setContentsMargins(0, 0, 0, 0);
     auto *timeRow = new QHBoxLayout(timeBox);
     timeRow->setContentsMargins(0, 0, 0, 0);
-    m_hour = new TwoDigitField(m_entries.hour, 23, u"HH"_s, timeBox);
-    m_minute = new TwoDigitField(m_entries.minute, 59, u"MM"_s, timeBox);
-    timeRow->addWidget(m_hour);
-    timeRow->addWidget(new QLabel(u":"_s, timeBox));
-    timeRow->addWidget(m_minute);
+    m_hour = new TwoDigitField(m_entries.hour, 23, u"HH"_s, timeFields);
+    m_minute = new TwoDigitField(m_entries.minute, 59, u"MM"_s, timeFields);
+    fieldsRow->addWidget(m_hour);
+    fieldsRow->addWidget(new QLabel(u":"_s, timeFields));
+    fieldsRow->addWidget(m_minute);
+    timeRow->addWidget(timeFields);
     timeRow->addStretch();
     addSection(timeBox);
     connect(m_hour, &TwoDigitField::valueChanged, this, [this](int h) { m_entries.hour = h; });
@@ -393,7 +411,11 @@ void ScheduleEditorDialog::fillActionPicker()
         for (const ScheduleAction &action : group.actions)
             entry(action.label, action.command);
     }
-    heading(m.custom(), customHeadingValue);
+    // "Custom command…" closes the custom commands' group when there is one, under the same heading.
+    const bool customGroupShown
+        = !m_groupsOfActions.isEmpty() && m_groupsOfActions.constLast().heading == m.custom();
+    if (!customGroupShown)
+        heading(m.custom(), customHeadingValue);
     entry(m.customCommand(), customInlineValue);
     m_actionPicker->setModel(model);
 }

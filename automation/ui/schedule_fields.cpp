@@ -150,6 +150,7 @@ void ScheduleDateField::toggleCalendar()
     m_calendar->setDateRange(first, last);
     greyOutOfRange(first, last);
     fitDayNames();
+    markWeekend();
     const QDate shown = m_value ? std::clamp(m_value->date(), first, last) : first;
     m_calendar->setSelectedDate(shown);
     m_calendar->setCurrentPage(shown.year(), shown.month());
@@ -190,6 +191,19 @@ void ScheduleDateField::fitDayNames()
         fit = fit && metrics.horizontalAdvance(m_calendar->locale().dayName(day, QLocale::ShortFormat)) <= column;
     m_calendar->setHorizontalHeaderFormat(
         fit ? QCalendarWidget::ShortDayNames : QCalendarWidget::SingleLetterDayNames);
+}
+
+void ScheduleDateField::markWeekend()
+{
+    // The red days are the language's days off (Friday and Saturday in Arabic), not the
+    // calendar's fixed Saturday and Sunday.
+    const QList<Qt::DayOfWeek> working = m_calendar->locale().weekdays();
+    QTextCharFormat dayOff;
+    dayOff.setForeground(QColor(Qt::red));
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        const auto weekday = Qt::DayOfWeek(day);
+        m_calendar->setWeekdayTextFormat(weekday, working.contains(weekday) ? QTextCharFormat() : dayOff);
+    }
 }
 
 void ScheduleDateField::placeButtonRoom()

@@ -59,6 +59,7 @@ private:
     void refreshLook();
     void greyOutOfRange(const QDate &first, const QDate &last);
     void fitDayNames();
+    void markWeekend();
     void placeButtonRoom();
     QDate today() const;
 

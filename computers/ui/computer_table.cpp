@@ -2,6 +2,7 @@
 
 #include "computers/computer_list_notifier.h"
 #include "l10n/app_localizations.h"
+#include "widgets/elided_text.h"
 #include "widgets/icons.h"
 #include "widgets/sort_header.h"
 #include "widgets/theme_roles.h"
@@ -82,9 +83,11 @@ QString cellText(const core::ComputerNode &computer, ComputerColumn column)
     case ComputerColumn::notes:
         return computer.notes;
     case ComputerColumn::latency:
-        // A latency means something only for a computer that answered.
-        return QString::number(computer.connectionStatus == ComputerConnectionStatus::online ? computer.latencyMs : 0)
-            + u"ms"_s;
+        // A latency means something only for a computer that answered: one that did not shows a
+        // dash, not a 0 ms that reads as the fastest answer of all.
+        if (computer.connectionStatus != ComputerConnectionStatus::online)
+            return QString(QChar(0x2014));
+        return QString::number(computer.latencyMs) + u"ms"_s;
     case ComputerColumn::selection:
     case ComputerColumn::status:
         break;
@@ -155,13 +158,13 @@ public:
             painter->setFont(option.font);
             painter->setPen(roles.onSurface);
             const QString text = oneLine(cellText(computer, column));
-            const QString shown = QFontMetrics(option.font).elidedText(text, Qt::ElideRight, area.width());
+            const QString shown = widgets::elidedLine(QFontMetrics(option.font), text, area.width());
             // At the start of the cell in the window's reading order, but laid out in the text's
             // own direction: a Latin name cut in an Arabic window reads "Render node 13 (ma…",
             // its brackets unmirrored.
-            const int direction = text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
             const Qt::Alignment start = QStyle::visualAlignment(option.direction, Qt::AlignLeft);
-            painter->drawText(area, int(start | Qt::AlignAbsolute | Qt::AlignVCenter) | direction, shown);
+            painter->drawText(
+                area, int(start | Qt::AlignAbsolute | Qt::AlignVCenter) | widgets::ownDirection(text), shown);
             break;
         }
         }

@@ -496,16 +496,21 @@ QWidget *ProjectorControlPanel::focusZoomPad(Text title, LensItem item, QWidget 
     auto *pad = new QWidget(parent);
     auto *layout = column(pad);
     layout->addWidget(subHeader(std::move(title), pad));
-    auto *row = new QHBoxLayout;
+    // The arrows stand where they point, as the lens shift's do, in every language: the left
+    // ones at the left.
+    auto *arrows = new QWidget(pad);
+    arrows->setLayoutDirection(Qt::LeftToRight);
+    auto *row = new QHBoxLayout(arrows);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Metrics::arrowSpacing);
     for (const LensSpeed speed : { LensSpeed::fast, LensSpeed::normal, LensSpeed::slow })
         row->addWidget(
-            lensArrow(LensDirection::left, speed, ntcontrol::lensCommand(item, speed, LensDirection::left), pad));
+            lensArrow(LensDirection::left, speed, ntcontrol::lensCommand(item, speed, LensDirection::left), arrows));
     row->addStretch(1);
     for (const LensSpeed speed : { LensSpeed::slow, LensSpeed::normal, LensSpeed::fast })
         row->addWidget(
-            lensArrow(LensDirection::right, speed, ntcontrol::lensCommand(item, speed, LensDirection::right), pad));
-    layout->addLayout(row);
+            lensArrow(LensDirection::right, speed, ntcontrol::lensCommand(item, speed, LensDirection::right), arrows));
+    layout->addWidget(arrows);
     return pad;
 }
 

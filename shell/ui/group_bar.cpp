@@ -3,6 +3,7 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/count_badge.h"
+#include "widgets/elided_text.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -145,12 +146,14 @@ void GroupChip::paintEvent(QPaintEvent *)
 
     const QFont labelFont = sizedFont(font(), ChipMetrics::labelPixelSize);
     const QFontMetricsF labelMetrics(labelFont);
-    const QString label = labelMetrics.elidedText(m_data.label, Qt::ElideRight, m_cap);
+    const QString label = widgets::elidedLine(labelMetrics, m_data.label, m_cap);
     const qreal labelWidth = labelMetrics.horizontalAdvance(label);
     painter.setFont(labelFont);
     painter.setPen(on ? roles.primary : widgets::withOpacity(roles.onSurface, 0.8));
     painter.drawText(visual(QRectF(x, 0, labelWidth + 1, height())),
-        Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label);
+        int(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter)
+            | widgets::ownDirection(m_data.label),
+        label);
     x += labelWidth + 6;
 
     const widgets::CountBadge badge { QString::number(m_data.count),

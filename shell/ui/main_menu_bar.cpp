@@ -7,6 +7,7 @@
 #include "shell/ui/theme_picker.h"
 #include "shell/theme.h"
 #include "widgets/count_badge.h"
+#include "widgets/key_hint_menu.h"
 #include "widgets/theme_roles.h"
 
 #include <QEvent>
@@ -36,7 +37,9 @@ QString plain(QString text)
 // The key hint is a label only; the keys themselves are bound by the shell and the canvas.
 QAction *addItem(QMenu *menu, const QString &label, const QString &hint, std::function<void()> run)
 {
-    QAction *action = menu->addAction(hint.isEmpty() ? plain(label) : plain(label) + u'\t' + hint);
+    QAction *action = menu->addAction(plain(label));
+    if (!hint.isEmpty())
+        widgets::KeyHintMenu::setKeyHint(action, hint);
     QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
     return action;
 }
@@ -122,11 +125,16 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
     // The bar takes the free width itself: a menu bar sized to its hint loses its items in a
     // right-to-left window.
     m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_file = m_bar->addMenu(QString());
-    m_recent = new QMenu(m_file);
-    m_edit = m_bar->addMenu(QString());
-    m_view = m_bar->addMenu(QString());
-    m_help = m_bar->addMenu(QString());
+    const auto addMenu = [this] {
+        auto *menu = new widgets::KeyHintMenu(hintedMenuWidth, m_bar);
+        m_bar->addMenu(menu);
+        return menu;
+    };
+    m_file = addMenu();
+    m_recent = new widgets::KeyHintMenu(hintedMenuWidth, m_file);
+    m_edit = addMenu();
+    m_view = addMenu();
+    m_help = addMenu();
     if (m_screens.about) {
         m_about = m_bar->addAction(QString());
         connect(m_about, &QAction::triggered, this, [this] { m_screens.about(window()); });
@@ -136,7 +144,6 @@ MainMenuBar::MainMenuBar(ShellActions &actions, ShellScreens screens, QWidget *p
     m_itemBadge = new CountBadgeWidget(m_help);
     m_help->installEventFilter(this);
     for (QMenu *menu : { m_file, m_recent, m_edit, m_view, m_help }) {
-        menu->setMinimumWidth(hintedMenuWidth);
         // A menu is sized, and lays out its items, each time it opens. The resize Qt keeps for it
         // until then would lay out every item before the window's first paint, as soon as
         // anything renders a widget of the window (a drop shadow does).

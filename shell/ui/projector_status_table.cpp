@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <numeric>
@@ -199,7 +200,11 @@ public:
             // The address is never cut.
             const QString shown
                 = column == StatusColumn::ipAddress ? text : widgets::elidedLine(metrics, text, area.width());
-            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+            // At the cell's leading edge, laid out in the text's own direction: a Latin name cut
+            // in an Arabic window ends in "…" at its own end.
+            const Qt::Alignment start = QStyle::visualAlignment(option.direction, Qt::AlignLeft);
+            painter->drawText(
+                area, int(start | Qt::AlignAbsolute | Qt::AlignVCenter) | widgets::ownDirection(text), shown);
             painter->restore();
             return;
         }

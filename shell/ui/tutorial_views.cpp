@@ -62,6 +62,35 @@ QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *p
     return label;
 }
 
+// A bullet's arrow points at its text: rightwards before a left-to-right line, leftwards before a
+// right-to-left one.
+class BulletMark : public QWidget {
+public:
+    BulletMark(const QColor &color, QWidget *parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+        setObjectName(u"bullet"_s);
+        setFixedSize(bulletIcon, bulletIcon + bulletDrop);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (isRightToLeft()) {
+            painter.translate(width(), 0);
+            painter.scale(-1, 1);
+        }
+        widgets::paintIcon(painter, QRectF(0, bulletDrop, bulletIcon, bulletIcon), u"play_arrow"_s, m_color);
+    }
+
+private:
+    // Down to the middle of the text's first line.
+    static constexpr int bulletDrop = 2;
+    QColor m_color;
+};
+
 } // namespace
 
 TutorialPageScroller::TutorialPageScroller(QWidget *parent)
@@ -254,9 +283,7 @@ QWidget *makeTutorialPageView(const TutorialPage &page, const QString &zoomLabel
             auto *row = new QHBoxLayout;
             row->setContentsMargins(0, 0, 0, 7);
             row->setSpacing(6);
-            auto *icon = iconLabel(u"play_arrow"_s, roles.primary, bulletIcon, view);
-            icon->setContentsMargins(0, 2, 0, 0);
-            row->addWidget(icon, 0, Qt::AlignTop);
+            row->addWidget(new BulletMark(roles.primary, view), 0, Qt::AlignTop);
             row->addWidget(textLabel(block.text, 12, withOpacity(roles.onSurface, 0.88), view), 1);
             column->addLayout(row);
             break;

@@ -2,6 +2,7 @@
 #include "core/app_settings_notifier.h"
 #include "core/event_log_notifier.h"
 #include "l10n/app_localizations.h"
+#include "l10n/log_message_text.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temporary_folders.h"
 #include "widgets/message_bar.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QHash>
 #include <QListView>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void languageSwitchRerendersTexts();
     void rowTextsStandTogether_data();
     void rowTextsStandTogether();
+    void pathInARightToLeftMessageStaysWhole_data();
+    void pathInARightToLeftMessageStaysWhole();
 };
 
 void TestEventLogPanel::emptyLog()
@@ -237,6 +242,53 @@ void TestEventLogPanel::rowTextsStandTogether()
         }
     // Dots, not a capital letter.
     QVERIFY2(bottom - top <= 3, qPrintable(u"%1 px tall"_s.arg(bottom - top + 1)));
+}
+
+void TestEventLogPanel::pathInARightToLeftMessageStaysWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("ar, path") << u"ar"_s << u"/home/operator/shows/evening.brixo"_s;
+    QTest::newRow("ar, address") << u"ar"_s << u"192.168.10.254"_s;
+    QTest::newRow("en, path") << u"en"_s << u"/home/operator/shows/evening.brixo"_s;
+}
+
+// A path or an address inside a sentence reads as one piece, left to right, in its place in the
+// sentence: each of its characters stands to the right of the one before, its leading "/" too.
+void TestEventLogPanel::pathInARightToLeftMessageStaysWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, value);
+    PanelUnderTest t;
+    t.localization.setLocale(l10n::AppLocale { language, {}, {} });
+    const bool rightToLeft = t.localization.localizations().isRightToLeft();
+    t.log.log(LogSeverity::error, LogEventType::hardware,
+        core::LogMessage { u"logFileNotSaved"_s, { { u"file"_s, value }, { u"error"_s, u"disk full"_s } } });
+    QCOMPARE(t.panel.visibleEntries().size(), 1);
+    const QString message
+        = l10n::translateLogMessage(t.localization.localizations(), t.panel.visibleEntries().first().message);
+    const qsizetype start = message.indexOf(value);
+    QVERIFY2(start >= 0, qPrintable(message));
+
+    QTextLayout line(message, t.panel.font());
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    line.setTextOption(option);
+    line.beginLayout();
+    line.createLine();
+    line.endLayout();
+    // Where a character's glyph stands.
+    const auto at = [&line](qsizetype i) {
+        const QList<QGlyphRun> runs = line.glyphRuns(int(i), 1);
+        return runs.isEmpty() || runs.first().positions().isEmpty() ? -1.0 : runs.first().positions().first().x();
+    };
+    for (qsizetype i = start + 1; i < start + value.size(); ++i) {
+        const qreal before = at(i - 1);
+        const qreal here = at(i);
+        QVERIFY2(here > before,
+            qPrintable(u"\"%1\" at %2 does not follow \"%3\" at %4"_s.arg(message.at(i)).arg(here)
+                    .arg(message.at(i - 1)).arg(before)));
+    }
 }
 
 QTEST_MAIN(TestEventLogPanel)

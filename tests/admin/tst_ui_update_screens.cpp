@@ -235,20 +235,22 @@ void TestUpdateScreens::notesKeepTheirDirectionAndLength()
     Screens s;
     const QString longNote(5000, u'n');
     s.rig.service.update().setOfferedVersion(u"2."_s + QString(400, u'9'));
-    s.rig.service.update().setNotes({ u"plain"_s, u"Second note"_s, longNote });
+    s.rig.service.update().setNotes({ u"evil"_s, u"Second note"_s, longNote });
     s.rig.check();
     admin::UpdateDialog dialog(s.screens);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.noteLabels().size(), 3);
+    const QImage first = dialog.noteLabels().at(0)->grab().toImage();
     const QImage second = dialog.noteLabels().at(1)->grab().toImage();
 
-    // Each note is a paragraph of its own with its direction closed in it: an override in the
-    // first reverses nothing after it.
-    s.rig.service.update().setNotes({ u"\u202Eevil"_s, u"Second note"_s, longNote });
+    // Each note is a paragraph of its own in its own direction; the service's direction controls
+    // are dropped, so an override neither reverses its own note nor anything after it.
+    s.rig.service.update().setNotes({ u"\u202Eevil"_s, u"Second \u2067note\u2069\u200F"_s, longNote });
     s.rig.check();
-    QTRY_COMPARE(dialog.noteLabels().at(0)->text(), u"• \u2068\u202Eevil\u2069"_s);
+    QTRY_COMPARE(dialog.noteLabels().at(0)->text(), u"• \u2068evil\u2069"_s);
     QCOMPARE(dialog.noteLabels().at(1)->text(), u"• \u2068Second note\u2069"_s);
+    QCOMPARE(dialog.noteLabels().at(0)->grab().toImage(), first);
     QCOMPARE(dialog.noteLabels().at(1)->grab().toImage(), second);
 
     // Absurd lengths are cut for the screen, and the dialog keeps its width.

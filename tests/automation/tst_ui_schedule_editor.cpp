@@ -1,12 +1,17 @@
 #include "automation/ui/schedule_editor_dialog.h"
 #include "automation/ui/schedule_fields.h"
 #include "core/custom_commands_notifier.h"
+#include "core/custom_command.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "tests/automation/schedule_ui_fixture.h"
 #include "tests/support/core_printers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +24,7 @@ using core::ScheduleTarget;
 using core::ScheduleType;
 
 Q_DECLARE_METATYPE(core::ScheduledTask)
+Q_DECLARE_METATYPE(core::CustomCommand)
 
 namespace {
 
@@ -333,6 +339,115 @@ private Q_SLOTS:
                     qPrintable(u"%1 %2 outside the dialog"_s.arg(language, chip->text())));
             }
         }
+    }
+
+    void customHeadingShowsOnce_data()
+    {
+        QTest::addColumn<QList<core::CustomCommand>>("commands");
+        QTest::newRow("no custom commands") << QList<core::CustomCommand> {};
+        QTest::newRow("two custom commands") << QList<core::CustomCommand> {
+            { u"1"_s, u"Warm up"_s, u"LPM:1"_s }, { u"2"_s, u"Cool down"_s, u"LPM:0"_s } };
+    }
+    // One "Custom" heading, with the custom commands under it and "Custom command…" last.
+    void customHeadingShowsOnce()
+    {
+        QFETCH(QList<core::CustomCommand>, commands);
+        testing::ScheduleUiFixture f;
+        f.providers.customCommandsProvider().setCommands(commands);
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
+        QComboBox *picker = dialog.actionPicker();
+        const auto &m = f.localization.localizations();
+        QStringList texts;
+        for (int i = 0; i < picker->count(); ++i)
+            texts << picker->itemText(i);
+        QCOMPARE(texts.count(m.custom().toUpper()), 1);
+        QStringList expectedTail { m.custom().toUpper() };
+        for (const core::CustomCommand &c : commands)
+            expectedTail << c.name;
+        expectedTail << m.customCommand();
+        QCOMPARE(texts.mid(texts.size() - expectedTail.size()), expectedTail);
+    }
+
+    void longNamesStayInsideTheDialog_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("ar") << u"ar"_s;
+        QTest::newRow("ja") << u"ja"_s;
+    }
+    // A custom command or a group with a long name is cut in its picker: the dialog keeps its
+    // width, the sections need no sideways scrolling, and every control stays whole inside.
+    void longNamesStayInsideTheDialog()
+    {
+        QFETCH(QString, language);
+        testing::ScheduleUiFixture f;
+        f.localization.setLocale(l10n::AppLocale { language, {}, {} });
+        QApplication::setLayoutDirection(
+            f.localization.localizations().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto back = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        const QString longName = u"Warm up the lamps of the balcony projectors before the evening show "_s.repeated(3);
+        f.providers.customCommandsProvider().setCommands({ { u"1"_s, longName, u"LPM:1"_s } });
+        core::WorkspaceNotifier &workspace = f.providers.workspaceProvider();
+        workspace.setGroups({ core::ProjectorGroup { u"g1"_s, longName, 0xFF2196F3, {} } });
+        workspace.flushChanges();
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(testing::chooseEntry(dialog.actionPicker(), u"LPM:1"_s, ScheduleEditorDialog::valueRole));
+        dialog.groupChip()->click();
+        QVERIFY(testing::chooseEntry(dialog.groupPicker(), u"g1"_s, Qt::UserRole));
+        dialog.typeButton(ScheduleType::once)->click();
+        QTRY_VERIFY(dialog.dateField()->isVisible());
+        QCoreApplication::processEvents();
+
+        QVERIFY2(dialog.width() <= ScheduleEditorDialog::maximumWidth, qPrintable(QString::number(dialog.width())));
+        for (const QScrollBar *bar : dialog.findChildren<QScrollBar *>())
+            QVERIFY2(bar->orientation() != Qt::Horizontal || !bar->isVisible(), "the sections scroll sideways");
+        const QRect inside = dialog.rect();
+        for (QWidget *control : std::initializer_list<QWidget *> { dialog.actionPicker(), dialog.groupPicker(),
+                 dialog.dateField(), dialog.dateField()->findChild<QToolButton *>(), dialog.saveButton() }) {
+            QVERIFY(control && control->isVisible());
+            const QRect at(control->mapTo(&dialog, QPoint(0, 0)), control->size());
+            QVERIFY2(inside.contains(at),
+                qPrintable(u"%1 at %2,%3 %4x%5 in %6 px"_s.arg(QString::fromLatin1(control->metaObject()->className()))
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(at.width())
+                               .arg(at.height())
+                               .arg(inside.width())));
+        }
+    }
+
+    void timeReadsHoursFirst_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("ar") << u"ar"_s;
+    }
+    // 08:00 reads 08 : 00 from the left in every language; the fields stand at the section's
+    // leading edge.
+    void timeReadsHoursFirst()
+    {
+        QFETCH(QString, language);
+        testing::ScheduleUiFixture f;
+        f.localization.setLocale(l10n::AppLocale { language, {}, {} });
+        const bool rightToLeft = f.localization.localizations().isRightToLeft();
+        QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto back = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        ScheduleEditorDialog dialog(f.schedule(), std::nullopt);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect hour(dialog.hourField()->mapTo(&dialog, QPoint(0, 0)), dialog.hourField()->size());
+        const QRect minute(dialog.minuteField()->mapTo(&dialog, QPoint(0, 0)), dialog.minuteField()->size());
+        QVERIFY2(hour.right() < minute.left(), qPrintable(u"hour at %1, minute at %2"_s.arg(hour.x()).arg(minute.x())));
+        // At the leading edge of the controls, as the command picker above them.
+        const QRect picker(dialog.actionPicker()->mapTo(&dialog, QPoint(0, 0)), dialog.actionPicker()->size());
+        if (rightToLeft)
+            QVERIFY2(std::abs(minute.right() - picker.right()) <= 2,
+                qPrintable(u"minute ends at %1, picker at %2"_s.arg(minute.right()).arg(picker.right())));
+        else
+            QVERIFY2(std::abs(hour.left() - picker.left()) <= 2,
+                qPrintable(u"hour starts at %1, picker at %2"_s.arg(hour.left()).arg(picker.left())));
     }
 
     void choosingAGroupFollowsTheWorkspace()

@@ -187,6 +187,46 @@ private Q_SLOTS:
         field.toggleCalendar();
     }
 
+    void weekendFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QList<int>>("daysOff");
+        QTest::newRow("en") << u"en"_s << QList<int> { Qt::Saturday, Qt::Sunday };
+        QTest::newRow("de") << u"de"_s << QList<int> { Qt::Saturday, Qt::Sunday };
+        QTest::newRow("ar") << u"ar"_s << QList<int> { Qt::Friday, Qt::Saturday };
+    }
+    // The days shown in red are the language's days off, header and dates alike.
+    void weekendFollowsTheLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QList<int>, daysOff);
+        testing::ScheduleUiFixture f;
+        ScheduleDateField field(*f.clock, std::nullopt);
+        field.calendar()->setLocale(QLocale(locale));
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        field.toggleCalendar();
+        auto *days = field.calendar()->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+        QVERIFY(days);
+        QTRY_VERIFY(days->isVisible());
+        // The header row names each column's day; its colour is that day's.
+        QList<int> red;
+        for (int column = 0; column < 7; ++column) {
+            const QString name = days->model()->data(days->model()->index(0, column)).toString();
+            const QVariant colour = days->model()->data(days->model()->index(0, column), Qt::ForegroundRole);
+            if (colour.value<QBrush>().color() != QColor(Qt::red))
+                continue;
+            for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+                if (field.calendar()->locale().dayName(day, QLocale::ShortFormat) == name
+                    || field.calendar()->locale().dayName(day, QLocale::NarrowFormat) == name)
+                    red << day;
+            }
+        }
+        std::sort(red.begin(), red.end());
+        QCOMPARE(red, daysOff);
+        field.toggleCalendar();
+    }
+
     void calendarOpensAboveNearTheBottom()
     {
         testing::ScheduleUiFixture f;

@@ -135,6 +135,8 @@ private Q_SLOTS:
     void refreshShowsProgress();
     void narrowBarKeepsItsTextsWhole();
     void cellsAreOneLineInTheTextsOwnDirection();
+    void latencyShowsOnlyForAnAnswer_data();
+    void latencyShowsOnlyForAnAnswer();
     void columnTitlesShowWhole_data();
     void columnTitlesShowWhole();
     void editFormChecks_data();
@@ -407,6 +409,34 @@ void TestComputerManager::cellsAreOneLineInTheTextsOwnDirection()
     const QImage rightToLeft = cellInk(*table, 0, ComputerColumn::name);
     QVERIFY(!leftToRight.isNull());
     QCOMPARE(rightToLeft, leftToRight);
+}
+
+// A computer that did not answer has no latency to show; a dash, not a 0 ms that would read as
+// the quickest answer in the list.
+void TestComputerManager::latencyShowsOnlyForAnAnswer_data()
+{
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("online") << Status::online << 12 << u"12ms"_s;
+    QTest::newRow("online at once") << Status::online << 0 << u"0ms"_s;
+    QTest::newRow("offline") << Status::offline << 0 << u"\u2014"_s;
+    QTest::newRow("offline, a stale figure") << Status::offline << 40 << u"\u2014"_s;
+    QTest::newRow("starting") << Status::booting << 0 << u"\u2014"_s;
+    QTest::newRow("shutting down") << Status::shuttingDown << 7 << u"\u2014"_s;
+}
+
+void TestComputerManager::latencyShowsOnlyForAnAnswer()
+{
+    QFETCH(Status, status);
+    QFETCH(int, latencyMs);
+    QFETCH(QString, shown);
+    auto node = computer(u"1"_s, u"Media server"_s, u"10.0.0.5"_s, status);
+    node.latencyMs = latencyMs;
+    Page page({ node });
+    auto *model = page.table()->computerModel();
+    model->refresh();
+    QCOMPARE(model->data(model->index(0, int(ComputerColumn::latency)), Qt::DisplayRole).toString(), shown);
 }
 
 void TestComputerManager::editFormChecks_data()

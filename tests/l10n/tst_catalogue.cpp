@@ -35,14 +35,15 @@ const QList<CatalogueLocale> allLocales = {
 const QStringList localeFileNames = { u"ar"_s, u"de"_s, u"en"_s, u"es"_s, u"fr"_s, u"it"_s, u"ja"_s, u"ko"_s, u"pt"_s,
     u"ru"_s, u"zh_Hans"_s, u"zh_Hant"_s };
 
-// Renders a message with each value replaced by its own placeholder, which gives back the stored text.
+// Renders a message with each value replaced by its own placeholder, which gives back the stored text
+// (less the isolates a right-to-left language puts around text values).
 QString storedText(const AppLocalizations &catalogue, MessageId id)
 {
     QStringList markers;
     for (const l10n::MessageValue &value : l10n::messageValues(id))
         markers << u"{%1}"_s.arg(value.name);
     QList<QStringView> views(markers.begin(), markers.end());
-    return catalogue.formatMessage(id, views);
+    return catalogue.formatMessage(id, views).remove(QChar(0x2068)).remove(QChar(0x2069));
 }
 
 } // namespace
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void givenTextsOfAllLanguages();
     void valuesGoWhereTheLanguagePutsThem();
     void valueTextIsInsertedUnchanged();
+    void rightToLeftSentencesIsolateTextValues_data();
+    void rightToLeftSentencesIsolateTextValues();
     void everyLocaleIsComplete();
     void constantTextsShareStorage();
     void scopeSwitchesLanguage();
@@ -154,6 +157,33 @@ void TestCatalogue::valueTextIsInsertedUnchanged()
     QCOMPARE(en.deleteGroupConfirm(u"%1 {count} {name} %2", 4),
         u"Delete \"%1 {count} {name} %2\"?\n4 projector(s) will be unassigned."_s);
     QCOMPARE(en.scanRange(u"{end}", u"%1"), u"Scan range: {end} - %1"_s);
+}
+
+void TestCatalogue::rightToLeftSentencesIsolateTextValues_data()
+{
+    QTest::addColumn<CatalogueLocale>("locale");
+    QTest::addColumn<bool>("isolated");
+    QTest::newRow("ar") << CatalogueLocale::ar << true;
+    QTest::newRow("en") << CatalogueLocale::en << false;
+    QTest::newRow("ja") << CatalogueLocale::ja << false;
+}
+
+// In Arabic a text value (a path, an address, a name) stands between a first-strong isolate and
+// its end, so that it keeps its own direction inside the sentence; a number needs none. Left-to-right
+// languages keep their values as they are.
+void TestCatalogue::rightToLeftSentencesIsolateTextValues()
+{
+    QFETCH(CatalogueLocale, locale);
+    QFETCH(bool, isolated);
+    const AppLocalizations catalogue(locale);
+    const QString path = u"/home/operator/evening.brixo"_s;
+    const QString saved = catalogue.logFileNotSaved(path, u"disk full"_s);
+    const QString isolatedPath = QChar(0x2068) + path + QChar(0x2069);
+    QCOMPARE(saved.contains(isolatedPath), isolated);
+    QVERIFY(saved.contains(path));
+    QCOMPARE(saved.count(QChar(0x2068)), isolated ? 2 : 0);
+    QCOMPARE(saved.count(QChar(0x2069)), isolated ? 2 : 0);
+    QVERIFY(!catalogue.logComputersRemoved(3).contains(QChar(0x2068)));
 }
 
 void TestCatalogue::everyLocaleIsComplete()

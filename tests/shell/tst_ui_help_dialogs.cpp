@@ -27,6 +27,8 @@ private Q_SLOTS:
     void tutorialStepMarkers();
     void tutorialImagesAreShipped();
     void arabicAddressRangeReadsInOrder();
+    void bulletsPointAtTheirText_data();
+    void bulletsPointAtTheirText();
 
 private:
     const l10n::AppLocalizations &texts() { return m_scope.localizations(); }
@@ -177,6 +179,53 @@ void TestHelpDialogs::arabicAddressRangeReadsInOrder()
     for (qsizetype i = start; i < start + range.size(); ++i)
         xs << line.cursorToX(int(i));
     QVERIFY2(std::is_sorted(xs.cbegin(), xs.cend()), qPrintable(u"%1"_s.arg(xs.first()) + u".."_s + QString::number(xs.last())));
+}
+
+void TestHelpDialogs::bulletsPointAtTheirText_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+// An arrow's tip is its narrow end: the bullet's inked height is smaller on the side of its text.
+void TestHelpDialogs::bulletsPointAtTheirText()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QApplication::setLayoutDirection(direction);
+    const auto back = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    TutorialDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *page = dialog.findChild<QWidget *>(u"tutorialPage"_s);
+    QVERIFY(page);
+    const QList<QWidget *> bullets = page->findChildren<QWidget *>(u"bullet"_s);
+    QVERIFY(!bullets.isEmpty());
+    QWidget *bullet = bullets.first();
+    const QImage shot = bullet->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto inkedHeight = [&](int x) {
+        int inked = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            inked += qAlpha(shot.pixel(x, y)) > 128 && shot.pixelColor(x, y) != page->palette().color(QPalette::Window);
+        return inked;
+    };
+    int leftInk = 0, rightInk = 0;
+    for (int x = 0; x < shot.width() / 3; ++x) {
+        leftInk += inkedHeight(x);
+        rightInk += inkedHeight(shot.width() - 1 - x);
+    }
+    QVERIFY2(leftInk != rightInk, "the bullet is drawn");
+    // Its text, the label in the same row.
+    QLabel *text = nullptr;
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (std::abs(label->geometry().top() - bullet->geometry().top()) < 4 && label->width() > 100)
+            text = label;
+    }
+    QVERIFY(text);
+    const bool textOnTheRight = text->geometry().center().x() > bullet->geometry().center().x();
+    QCOMPARE(textOnTheRight, direction == Qt::LeftToRight);
+    QVERIFY2(textOnTheRight ? rightInk < leftInk : leftInk < rightInk,
+        qPrintable(u"ink %1 at the left, %2 at the right"_s.arg(leftInk).arg(rightInk)));
 }
 
 QTEST_MAIN(TestHelpDialogs)

@@ -1,0 +1,63 @@
+#include "widgets/file_dialog_language.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace widgets {
+
+namespace {
+
+// The columns of Qt's file system model.
+enum Column { nameColumn, sizeColumn, typeColumn, dateColumn };
+
+class LocalisedListing : public QIdentityProxyModel {
+public:
+    LocalisedListing(QString folderType, QObject *parent)
+        : QIdentityProxyModel(parent)
+        , m_folderType(std::move(folderType))
+    {
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        // The default locale is the chosen language's.
+        switch (index.column()) {
+        case sizeColumn:
+            if (!files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+            break;
+        case typeColumn:
+            if (files->isDir(source))
+                return m_folderType;
+            break;
+        case dateColumn:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    QString m_folderType;
+};
+
+} // namespace
+
+void followProgramLanguage(QFileDialog &dialog, const QString &folderType)
+{
+    dialog.setProxyModel(new LocalisedListing(folderType, &dialog));
+    if (auto *path = dialog.findChild<QComboBox *>(u"lookInCombo"_s))
+        path->setLayoutDirection(Qt::LeftToRight);
+}
+
+} // namespace widgets
