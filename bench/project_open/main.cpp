@@ -29,10 +29,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 targetBytes = 60LL * 1024 * 1024;
-constexpr int projectors = 500;
-constexpr int groups = 40;
+constexpr int usualProjectors = 500;
+constexpr int usualGroups = 40;
+// A venue whose bytes are nearly all groups: this many, and this many projectors among them.
+constexpr int manyGroups = 277000;
+constexpr int projectorsAmongManyGroups = 300;
 
-enum class Shape { computers, tasks, longNames };
+enum class Shape { computers, tasks, longNames, groups };
 
 QByteArray quoted(const QByteArray &text)
 {
@@ -51,10 +54,18 @@ QByteArray filler(qsizetype size, int seed)
 
 QByteArray projectFile(Shape shape)
 {
+    const int groups = shape == Shape::groups ? manyGroups : usualGroups;
+    const int projectors = shape == Shape::groups ? projectorsAmongManyGroups : usualProjectors;
+    // Group names fill what the shape leaves to the groups.
+    const qsizetype groupNameBytes = shape == Shape::groups ? (targetBytes - 300000) / manyGroups - 90 : 0;
     QByteArray file = "{\"version\":3,\"groups\":[";
+    file.reserve(targetBytes + 1024 * 1024);
     for (int g = 0; g < groups; ++g) {
-        file += (g ? "," : "") + "{\"id\":\"g"_ba + QByteArray::number(g) + "\",\"name\":\"Group "
-            + QByteArray::number(g) + "\",\"color\":4283215696}";
+        const QByteArray name = "Group " + QByteArray::number(g)
+            + (groupNameBytes > 0 ? ' ' + filler(groupNameBytes, g) : QByteArray());
+        file += (g ? "," : "") + "{\"id\":\"g"_ba + QByteArray::number(g) + "\",\"name\":" + quoted(name)
+            + ",\"color\":" + QByteArray::number(0xFF000000u | (quint32(g) * 2654435761u >> 8)) + ",\"oscAddress\":\"/g"
+            + QByteArray::number(g) + "\"}";
     }
     file += "],\"nodes\":[";
     const qsizetype nameBytes = shape == Shape::longNames ? (targetBytes - 200000) / projectors : 24;
@@ -65,13 +76,13 @@ QByteArray projectFile(Shape shape)
             + ",\"ipAddress\":\"127.0." + QByteArray::number(40 + p / 250) + '.' + QByteArray::number(p % 250 + 1)
             + "\",\"port\":1024,\"login\":\"admin\",\"password\":\"secret\",\"x\":"
             + QByteArray::number((p % 20) * 140 + 40) + ".0,\"y\":" + QByteArray::number((p / 20) * 140 + 40)
-            + ".0,\"groupId\":\"g" + QByteArray::number(p % groups) + "\"}";
+            + ".0,\"groupId\":\"g" + QByteArray::number(qint64(p) * groups / projectors) + "\"}";
     }
     file += "],\"scheduledTasks\":[";
     const auto task = [](int t) {
         return "{\"id\":\"t"_ba + QByteArray::number(t) + "\",\"name\":\"Cue " + QByteArray::number(t)
             + "\",\"command\":\"PON\",\"commandLabel\":\"Power On\",\"target\":\"group\",\"targetGroupId\":\"g"
-            + QByteArray::number(t % groups) + "\",\"scheduleType\":\"weekly\",\"timeOfDay\":\"18:30\","
+            + QByteArray::number(t % usualGroups) + "\",\"scheduleType\":\"weekly\",\"timeOfDay\":\"18:30\","
             + "\"weekdays\":[1,3,5],\"enabled\":true}";
     };
     int tasks = 20;
@@ -109,6 +120,8 @@ const char *shapeName(Shape shape)
         return "most bytes in scheduled tasks";
     case Shape::longNames:
         return "most bytes in projector names";
+    case Shape::groups:
+        return "277,000 groups, 300 projectors";
     }
     return "";
 }
@@ -144,7 +157,7 @@ int main(int argc, char *argv[])
         qPrintable(bench::figures(idle)));
 
     // A shape may be named on the command line: names, tasks or computers.
-    QList<Shape> shapes { Shape::longNames, Shape::tasks };
+    QList<Shape> shapes { Shape::longNames, Shape::tasks, Shape::groups };
     const QStringList arguments = application.arguments().mid(1);
     if (!arguments.isEmpty()) {
         shapes.clear();
@@ -155,6 +168,8 @@ int main(int argc, char *argv[])
                 shapes.append(Shape::tasks);
             else if (argument == "names"_L1)
                 shapes.append(Shape::longNames);
+            else if (argument == "groups"_L1)
+                shapes.append(Shape::groups);
         }
     }
     for (const Shape shape : std::as_const(shapes)) {
