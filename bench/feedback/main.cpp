@@ -6,6 +6,7 @@
 #include "admin/ui/my_feedback_dialog.h"
 #include "bench/common/lateness_probe.h"
 #include "bench/common/machine_load.h"
+#include "bench/common/offscreen_screen.h"
 #include "bench/common/spread.h"
 #include "core/app_settings_notifier.h"
 #include "l10n/app_localizations.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
@@ -78,7 +80,11 @@ bool spinUntil(const std::function<bool()> &done, int ms)
 
 int main(int argc, char *argv[])
 {
+    QTemporaryDir screenFolder;
+    bench::useFullHdScreen(screenFolder.path());
     QApplication application(argc, argv);
+    if (!bench::screenIsFullHd())
+        return 1;
     l10n::LocalizationScope scope(l10n::AppLocale { u"en"_s, {}, {} });
     QTextStream out(stdout);
     ServiceThread service;
@@ -106,12 +112,16 @@ int main(int argc, char *argv[])
         qint64 replyBytes;
         int tickets;
     };
+    // "busy" runs only the list of a very busy installation.
+    const bool busyOnly = application.arguments().contains(u"busy"_s);
     const QList<Case> cases {
         { u"a staff reply of 1 MB"_s, Mode::longReply, qint64(1) << 20, 0 },
         { u"a staff reply of 50 MB"_s, Mode::longReply, qint64(50) << 20, 0 },
         { u"2,000 tickets"_s, Mode::manyTickets, 0, 2000 },
     };
     for (const Case &c : cases) {
+        if (busyOnly)
+            break;
         service.run([&] {
             auto &routes = service.service().feedback();
             routes.setMode(c.mode);
@@ -197,18 +207,25 @@ int main(int argc, char *argv[])
     // The list of a very busy installation: as many tickets as fit under the answer cap, a staff
     // reply on a few. The operator opens it, presses "Show more" 50 times, scrolls to the end
     // and closes it; the memory must come back and no turn of the loop may take long.
-    constexpr int bigTickets = 44000;
+    constexpr int mostTickets = 44000;
     constexpr int presses = 50;
     constexpr int bigRounds = 3;
     constexpr double maxTurnMs = 100;
     constexpr double maxResidentMb = 200;
     constexpr double maxKeptMb = 50;
-    service.run([&] {
-        auto &routes = service.service().feedback();
-        routes.setMode(Mode::manyTickets);
-        routes.setManyTicketCount(bigTickets);
-        routes.setManyTicketRepliesEvery(400);
-    });
+    // As many tickets as the answer cap lets through, up to mostTickets.
+    int bigTickets = mostTickets;
+    for (;; bigTickets -= 500) {
+        service.run([&] {
+            auto &routes = service.service().feedback();
+            routes.setMode(Mode::manyTickets);
+            routes.setManyTicketCount(bigTickets);
+            routes.setManyTicketRepliesEvery(400);
+        });
+        if (bigTickets <= 0 || admin::feedbackAnswerOk(QCoro::waitFor(client->fetchMyFeedback(client->installationId()))))
+            break;
+    }
+    QCoreApplication::processEvents();
     out << Qt::endl
         << bigTickets << " tickets (answer cap " << admin::maxServiceAnswerBytes / 1024 / 1024 << " MiB), "
         << presses << " presses of \"Show more\", " << bigRounds << " rounds; a turn's figure is the UI thread's CPU "
