@@ -67,6 +67,12 @@ const ProjectorNode *WorkspaceNotifier::find(const QString &id) const
     return at == m_indexOf.cend() ? nullptr : &m_nodes.at(*at);
 }
 
+const ProjectorGroup *WorkspaceNotifier::findGroup(const QString &id) const
+{
+    const auto at = m_groupIndexOf.constFind(id);
+    return at == m_groupIndexOf.cend() ? nullptr : &m_groups.at(*at);
+}
+
 std::optional<ProjectorNode> WorkspaceNotifier::projector(const QString &id) const
 {
     if (const ProjectorNode *node = find(id))
@@ -156,6 +162,12 @@ void WorkspaceNotifier::publish(QList<ProjectorNode> nodes, QList<ProjectorGroup
     QList<ProjectorNode> before = std::exchange(m_nodes, std::move(nodes));
     const bool groupsChanged = groups != m_groups;
     m_groups = std::move(groups);
+    if (groupsChanged) {
+        m_groupIndexOf.clear();
+        m_groupIndexOf.reserve(m_groups.size());
+        for (qsizetype i = 0; i < m_groups.size(); ++i)
+            m_groupIndexOf.insert(m_groups.at(i).id, i); // a repeated id: the last one
+    }
     noteChanges(before, groupsChanged);
     Q_EMIT changed();
 }

@@ -69,6 +69,8 @@ public:
     std::optional<ProjectorNode> projector(const QString &id) const;
     // The live record, without a copy; null when there is none. Valid until the next change.
     const ProjectorNode *find(const QString &id) const;
+    // The group with this id, without a copy; null when there is none. Valid until the next change.
+    const ProjectorGroup *findGroup(const QString &id) const;
     bool canUndo() const { return !m_undoStack.isEmpty(); }
     bool canRedo() const { return !m_redoStack.isEmpty(); }
 
@@ -180,6 +182,8 @@ private:
     QHash<QString, qsizetype> m_indexOf;
     bool m_idsRepeat = false;
     QList<ProjectorGroup> m_groups;
+    // Where each group id sits in m_groups (the last place, should an id ever come twice).
+    QHash<QString, qsizetype> m_groupIndexOf;
     QSet<QString> m_marqueeBase;
     WorkspaceChange m_pending;
     bool m_flushQueued = false;

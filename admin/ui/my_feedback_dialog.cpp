@@ -18,6 +18,7 @@
 #include "widgets/theme_roles.h"
 
 #include <QCborValue>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,9 +28,12 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -332,75 +336,149 @@ void FeedbackReplyDialog::setSending(bool sending)
     m_close->setEnabled(!sending);
 }
 
-FeedbackCardColumn::FeedbackCardColumn(int margin, int gap, QWidget *parent)
+FeedbackCardColumn::FeedbackCardColumn(int margin, int gap, MakeCard makeCard, QWidget *parent)
     : QWidget(parent)
     , m_margin(margin)
     , m_gap(gap)
+    , m_makeCard(std::move(makeCard))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    m_measureTimer.setSingleShot(true);
+    m_measureTimer.setInterval(0);
+    connect(&m_measureTimer, &QTimer::timeout, this, &FeedbackCardColumn::measureSome);
 }
 
 namespace {
-// Hidden on purpose, as the "Show more" button when everything is shown; a card not shown yet
-// is not.
+// Hidden on purpose, as the "Show more" button when everything is shown.
 bool leftOut(const QWidget *item)
 {
     return item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
+
+// Later, not now: the card may be inside one of its own handlers.
+void dropCard(QWidget *card)
+{
+    card->hide();
+    card->deleteLater();
+}
 } // namespace
 
-void FeedbackCardColumn::setItems(QList<QWidget *> items)
+const QAbstractScrollArea *FeedbackCardColumn::area() const
 {
-    // Heights of widgets that are gone are forgotten; a widget's address may come back.
-    for (auto &[width, heights] : m_heights) {
-        for (auto it = heights.begin(); it != heights.end();) {
-            if (!items.contains(it.key()))
-                it = heights.erase(it);
-            else
-                ++it;
+    return parentWidget() ? qobject_cast<const QAbstractScrollArea *>(parentWidget()->parentWidget()) : nullptr;
+}
+
+int FeedbackCardColumn::cardWidth() const
+{
+    // The width the view leaves beside its scroll bar, shown or not.
+    const QAbstractScrollArea *view = area();
+    const int inner = view ? view->width() - 2 * view->frameWidth() - view->verticalScrollBar()->sizeHint().width()
+                           : width();
+    return std::max(0, inner - 2 * m_margin);
+}
+
+void FeedbackCardColumn::setRows(const QList<QByteArray> &keys, bool anew)
+{
+    QMultiHash<QByteArray, qsizetype> before;
+    if (!anew) {
+        before.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            before.insert(m_rows.at(i).key, i);
+    }
+    QList<Row> rows;
+    rows.reserve(keys.size());
+    QSet<qsizetype> withCard;
+    m_toMeasure.clear();
+    for (const QByteArray &key : keys) {
+        Row row { key, -1, nullptr };
+        if (auto found = before.find(key); found != before.end()) {
+            Row &old = m_rows[found.value()];
+            row.height = old.height;
+            row.card = std::exchange(old.card, nullptr);
+            before.erase(found);
         }
+        if (row.card)
+            withCard.insert(rows.size());
+        if (row.height < 0)
+            m_toMeasure.append(rows.size());
+        rows.append(std::move(row));
     }
-    m_items = std::move(items);
-    for (QWidget *item : std::as_const(m_items)) {
-        if (item->parentWidget() != this)
-            item->setParent(this);
+    for (qsizetype i : std::as_const(m_withCard)) {
+        if (i < m_rows.size() && m_rows.at(i).card)
+            dropCard(m_rows.at(i).card);
     }
-    updateGeometry();
+    m_rows = std::move(rows);
+    m_withCard = std::move(withCard);
+    m_topsStale = true;
+    measureSome();
+}
+
+void FeedbackCardColumn::setFooter(QWidget *footer)
+{
+    m_footer = footer;
+    if (footer->parentWidget() != this)
+        footer->setParent(this);
+    m_topsStale = true;
     place();
 }
 
-int FeedbackCardColumn::itemHeight(QWidget *item, int width) const
+QList<FeedbackTicketCard *> FeedbackCardColumn::cards() const
 {
-    if (!item->hasHeightForWidth())
-        return item->sizeHint().height();
-    auto at = std::find_if(m_heights.begin(), m_heights.end(), [width](const auto &entry) { return entry.first == width; });
-    if (at == m_heights.end()) {
-        if (m_heights.size() >= 2)
-            m_heights.removeFirst();
-        m_heights.append(std::pair<int, QHash<const QWidget *, int>>(width, {}));
-        at = std::prev(m_heights.end());
+    QList<qsizetype> rows(m_withCard.cbegin(), m_withCard.cend());
+    std::sort(rows.begin(), rows.end());
+    QList<FeedbackTicketCard *> cards;
+    for (qsizetype row : std::as_const(rows)) {
+        if (m_rows.at(row).height >= 0)
+            cards.append(m_rows.at(row).card);
     }
-    auto known = at->second.constFind(item);
-    if (known != at->second.constEnd())
-        return known.value();
-    const int height = item->heightForWidth(width);
-    at->second.insert(item, height);
-    return height;
+    return cards;
 }
 
-int FeedbackCardColumn::heightForWidth(int width) const
+FeedbackTicketCard *FeedbackCardColumn::card(qsizetype row) const
 {
-    const int inner = std::max(0, width - 2 * m_margin);
-    int height = 2 * m_margin;
-    int shown = 0;
-    for (QWidget *item : m_items) {
-        if (leftOut(item))
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).card : nullptr;
+}
+
+void FeedbackCardColumn::updateTops() const
+{
+    if (!m_topsStale)
+        return;
+    m_topsStale = false;
+    m_tops.resize(m_rows.size());
+    int y = m_margin;
+    bool first = true;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const int height = m_rows.at(i).height;
+        if (height < 0) {
+            m_tops[i] = y;
             continue;
-        height += itemHeight(item, inner) + (shown++ > 0 ? m_gap : 0);
+        }
+        if (!first)
+            y += m_gap;
+        first = false;
+        m_tops[i] = y;
+        y += height;
     }
-    return height;
+    if (m_footer && !leftOut(m_footer))
+        y += (first ? 0 : m_gap) + m_footer->sizeHint().height();
+    m_contentHeight = y + m_margin;
+}
+
+QRect FeedbackCardColumn::rowRect(qsizetype row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).height < 0)
+        return {};
+    updateTops();
+    const int inner = cardWidth();
+    return { (width() - inner) / 2, m_tops.at(row), inner, m_rows.at(row).height };
+}
+
+int FeedbackCardColumn::heightForWidth(int) const
+{
+    updateTops();
+    return m_contentHeight;
 }
 
 QSize FeedbackCardColumn::sizeHint() const
@@ -411,26 +489,124 @@ QSize FeedbackCardColumn::sizeHint() const
 void FeedbackCardColumn::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (cardWidth() != m_measuredWidth && m_measuredWidth >= 0) {
+        // Another width: every height is measured again (only when the dialog first takes its size).
+        m_toMeasure.clear();
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            m_rows[i].height = -1;
+            m_toMeasure.append(i);
+        }
+        m_topsStale = true;
+        m_measureTimer.start();
+    }
     place();
+}
+
+void FeedbackCardColumn::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    place(); // scrolled
+}
+
+std::pair<qsizetype, qsizetype> FeedbackCardColumn::rowsNearView() const
+{
+    updateTops();
+    const QAbstractScrollArea *view = area();
+    const int viewHeight = view ? view->height() - 2 * view->frameWidth() : height();
+    const int top = -y() - viewHeight;
+    const int bottom = -y() + 2 * viewHeight;
+    // Tops and bottoms only grow down the list: two binary searches.
+    const auto firstWhere = [this](qsizetype from, const auto &holds) {
+        qsizetype low = from;
+        qsizetype high = m_rows.size();
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (holds(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const qsizetype first
+        = firstWhere(0, [&](qsizetype i) { return m_tops.at(i) + std::max(0, m_rows.at(i).height) >= top; });
+    const qsizetype end = firstWhere(first, [&](qsizetype i) { return m_tops.at(i) > bottom; });
+    return { first, end };
+}
+
+void FeedbackCardColumn::release(qsizetype row)
+{
+    if (FeedbackTicketCard *card = std::exchange(m_rows[row].card, nullptr))
+        dropCard(card);
+    m_withCard.remove(row);
 }
 
 void FeedbackCardColumn::place()
 {
-    const int inner = std::max(0, width() - 2 * m_margin);
-    int y = m_margin;
-    for (QWidget *item : std::as_const(m_items)) {
-        if (leftOut(item))
-            continue;
-        const int height = itemHeight(item, inner);
-        if (item->hasHeightForWidth()) {
-            item->setGeometry(m_margin, y, inner, height);
-        } else {
-            const int itemWidth = std::min(inner, item->sizeHint().width());
-            item->setGeometry(m_margin + (inner - itemWidth) / 2, y, itemWidth, height);
-        }
-        item->show();
-        y += height + m_gap;
+    updateTops();
+    const int inner = cardWidth();
+    const int left = (width() - inner) / 2;
+    const auto [first, end] = rowsNearView();
+    for (const qsizetype row : QList<qsizetype>(m_withCard.cbegin(), m_withCard.cend())) {
+        if (row < first || row >= end)
+            release(row);
     }
+    for (qsizetype row = first; row < end; ++row) {
+        Row &entry = m_rows[row];
+        if (entry.height < 0)
+            continue;
+        if (!entry.card) {
+            entry.card = m_makeCard(row, this);
+            m_withCard.insert(row);
+        }
+        entry.card->setGeometry(left, m_tops.at(row), inner, entry.height);
+        entry.card->show();
+    }
+    if (m_footer && !leftOut(m_footer)) {
+        const QSize hint = m_footer->sizeHint();
+        const int footerWidth = std::min(inner, hint.width());
+        m_footer->setGeometry((width() - footerWidth) / 2, m_contentHeight - m_margin - hint.height(), footerWidth,
+            hint.height());
+        m_footer->show();
+    }
+    if (height() != m_contentHeight)
+        updateGeometry();
+}
+
+void FeedbackCardColumn::measureSome()
+{
+    QElapsedTimer spent;
+    spent.start();
+    const int inner = cardWidth();
+    m_measuredWidth = inner;
+    while (!m_toMeasure.isEmpty()) {
+        const qsizetype row = m_toMeasure.takeFirst();
+        Row &entry = m_rows[row];
+        FeedbackTicketCard *card = entry.card ? entry.card : m_makeCard(row, this);
+        // Styled now, within the budget, rather than all at once when shown.
+        card->ensurePolished();
+        entry.height = card->heightForWidth(inner);
+        m_topsStale = true;
+        if (!entry.card) {
+            // Kept only when it stands near the view; place() decides.
+            entry.card = card;
+            m_withCard.insert(row);
+        }
+        if (spent.elapsed() >= buildBudgetMs)
+            break;
+    }
+    // Drop the cards just measured far from the view now, before the next slice makes more.
+    updateTops();
+    const auto [first, end] = rowsNearView();
+    for (const qsizetype row : QList<qsizetype>(m_withCard.cbegin(), m_withCard.cend())) {
+        if ((row < first || row >= end) && !m_rows.at(row).card->isVisible()) {
+            delete std::exchange(m_rows[row].card, nullptr); // never shown: no handler of its own runs
+            m_withCard.remove(row);
+        }
+    }
+    place();
+    if (!m_toMeasure.isEmpty())
+        m_measureTimer.start();
 }
 
 MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
@@ -483,8 +659,10 @@ MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
     failedColumn->addStretch(1);
     m_views->addWidget(failed);
 
-    QScrollArea *scroll = makeBodyScroll(m_views);
-    m_list = new FeedbackCardColumn(listMargin, cardGap, scroll);
+    m_scroll = makeBodyScroll(m_views);
+    m_list = new FeedbackCardColumn(
+        listMargin, cardGap,
+        [this](qsizetype row, QWidget *parent) { return makeCard(m_tickets.at(row), parent); }, m_scroll);
     m_showMore = widgets::makeButton({}, widgets::ButtonVariant::outlined, m_list);
     m_showMore->setObjectName(u"showMore"_s);
     m_showMore->hide();
@@ -492,8 +670,9 @@ MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
         m_shownTickets += ticketsPerPage;
         rebuild();
     });
-    scroll->setWidget(m_list);
-    m_views->addWidget(scroll);
+    m_list->setFooter(m_showMore);
+    m_scroll->setWidget(m_list);
+    m_views->addWidget(m_scroll);
 
     m_empty = widgets::makePlainLabel({}, m_views, 13);
     m_empty->setObjectName(u"empty"_s);
@@ -502,9 +681,6 @@ MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
     m_views->addWidget(m_empty);
     column->addWidget(m_views, 1);
 
-    m_buildTimer.setSingleShot(true);
-    m_buildTimer.setInterval(0);
-    connect(&m_buildTimer, &QTimer::timeout, this, &MyFeedbackDialog::buildSome);
     // Stops with the dialog, whose child it is.
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] { reload(true); });
     m_reloadTimer.start(m_screens.client->timings().listReload);
@@ -528,12 +704,28 @@ void MyFeedbackDialog::openMyFeedback(QWidget *parent, const FeedbackScreens &sc
 
 QList<FeedbackTicketCard *> MyFeedbackDialog::cards() const
 {
-    QList<FeedbackTicketCard *> built;
-    for (const ShownCard &shown : m_shown) {
-        if (shown.card)
-            built.append(shown.card);
-    }
-    return built;
+    return m_list->cards();
+}
+
+bool MyFeedbackDialog::isBuilt() const
+{
+    return m_list->isMeasured();
+}
+
+qsizetype MyFeedbackDialog::listedTickets() const
+{
+    return m_list->rowCount();
+}
+
+FeedbackTicketCard *MyFeedbackDialog::showCard(qsizetype row)
+{
+    const QRect at = m_list->rowRect(row);
+    if (at.isEmpty())
+        return nullptr;
+    // The column's new height reaches the view first, so that it can scroll that far.
+    QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
+    m_scroll->ensureVisible(at.center().x(), at.center().y(), 0, at.height() / 2);
+    return m_list->card(row);
 }
 
 QCoro::Task<void> MyFeedbackDialog::reloadMyFeedback(bool silent)
@@ -550,6 +742,7 @@ QCoro::Task<void> MyFeedbackDialog::reloadMyFeedback(bool silent)
         if (highest > 0)
             m_screens.settings.setFeedbackLastSeenReplyId(highest);
         m_tickets = tickets;
+        m_keys.clear();
         m_loading = false;
         m_loadFailed = false;
     } else if (!silent) {
@@ -636,11 +829,14 @@ void MyFeedbackDialog::rebuild(bool anew)
         m_views->setCurrentIndex(failedPage);
         return;
     }
-    syncCards(anew);
     m_views->setCurrentIndex(m_tickets.isEmpty() ? emptyPage : listPage);
+    // The list takes its place at once, so that its cards are measured at their width and the
+    // ones in view are made now.
+    m_views->layout()->setGeometry(m_views->contentsRect());
+    syncCards(anew);
 }
 
-FeedbackTicketCard *MyFeedbackDialog::makeCard(const QCborMap &ticket)
+FeedbackTicketCard *MyFeedbackDialog::makeCard(const QCborMap &ticket, QWidget *parent)
 {
     return new FeedbackTicketCard(
         ticket,
@@ -648,88 +844,20 @@ FeedbackTicketCard *MyFeedbackDialog::makeCard(const QCborMap &ticket)
         [this, ticket] {
             core::startDetached([this, ticket] { return confirmDeleteFeedback(ticket); }, u"feedback delete"_s);
         },
-        [this](const QString &title, const QString &text) { FeedbackTextDialog::showText(this, title, text); }, m_list);
+        [this](const QString &title, const QString &text) { FeedbackTextDialog::showText(this, title, text); }, parent);
 }
 
 void MyFeedbackDialog::syncCards(bool anew)
 {
     const qsizetype count = std::min(m_tickets.size(), m_shownTickets);
-    QList<ShownCard> next;
-    next.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        next.append({ m_tickets.at(i).toCborValue().toCbor(), nullptr });
-    const auto sameKeys = [&] {
-        if (next.size() != m_shown.size())
-            return false;
-        for (qsizetype i = 0; i < next.size(); ++i) {
-            if (next.at(i).key != m_shown.at(i).key)
-                return false;
-        }
-        return true;
-    };
+    // A ticket's key is made once: a further page adds only its own.
+    if (count < m_keys.size())
+        m_keys.resize(count);
+    m_keys.reserve(count);
+    for (qsizetype i = m_keys.size(); i < count; ++i)
+        m_keys.append(m_tickets.at(i).toCborValue().toCbor());
     m_showMore->setVisible(m_tickets.size() > count);
-    // The same tickets as on screen: nothing to do, not even a layout.
-    if (!anew && sameKeys()) {
-        showBuiltCards();
-        return;
-    }
-
-    // A card whose ticket is unchanged stays; the others go, and new ones are built.
-    QMultiHash<QByteArray, FeedbackTicketCard *> kept;
-    for (const ShownCard &shown : std::as_const(m_shown)) {
-        if (!shown.card)
-            continue;
-        if (anew) {
-            shown.card->hide();
-            shown.card->deleteLater();
-        } else {
-            kept.insert(shown.key, shown.card);
-        }
-    }
-    m_building.clear();
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        if (auto found = kept.find(next.at(i).key); found != kept.end()) {
-            next[i].card = found.value();
-            kept.erase(found);
-        } else {
-            m_building.append(i);
-        }
-    }
-    for (FeedbackTicketCard *gone : std::as_const(kept)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_shown = std::move(next);
-    buildSome();
-}
-
-void MyFeedbackDialog::showBuiltCards()
-{
-    QList<QWidget *> items;
-    for (const ShownCard &shown : std::as_const(m_shown)) {
-        if (shown.card)
-            items.append(shown.card);
-    }
-    items.append(m_showMore);
-    m_list->setItems(items);
-}
-
-void MyFeedbackDialog::buildSome()
-{
-    QElapsedTimer spent;
-    spent.start();
-    while (!m_building.isEmpty()) {
-        const qsizetype index = m_building.takeFirst();
-        FeedbackTicketCard *card = makeCard(m_tickets.at(index));
-        // Styled now, within the budget, rather than all at once when shown.
-        card->ensurePolished();
-        m_shown[index].card = card;
-        if (spent.elapsed() >= buildBudgetMs)
-            break;
-    }
-    showBuiltCards();
-    if (!m_building.isEmpty())
-        m_buildTimer.start();
+    m_list->setRows(m_keys, anew);
 }
 
 void MyFeedbackDialog::changeEvent(QEvent *event)

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -13,9 +14,11 @@
 
 #include <functional>
 
+class QAbstractScrollArea;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -116,18 +119,33 @@ private:
     BusyButton *m_send;
 };
 
-// The cards one under another, without a layout: each card's height is worked out once for a
-// width and kept, so that adding a card, or scrolling, lays out nothing but that card (a layout
-// asks its items for more than one width and would lay out every text of every card again).
+// The ticket cards one under another, however many: only the cards in and near the view are
+// widgets. Every other ticket is a height, measured once for the cards' width (its card is
+// built, measured and dropped, a few per turn of the event loop) and kept while the ticket
+// stays the same; scrolling builds the cards that come into view and drops those far from it.
+// So memory and each turn's work stay those of a screenful, not of the list. The cards keep
+// one width whether or not the scroll bar shows, so no height is measured twice.
 class FeedbackCardColumn : public QWidget {
     Q_OBJECT
 public:
-    FeedbackCardColumn(int margin, int gap, QWidget *parent = nullptr);
+    using MakeCard = std::function<FeedbackTicketCard *(qsizetype row, QWidget *parent)>;
 
-    // The widgets shown top to bottom (children of this column); one without a height for a
-    // width, a button, is centred at its own size.
-    void setItems(QList<QWidget *> items);
-    const QList<QWidget *> &items() const { return m_items; }
+    FeedbackCardColumn(int margin, int gap, MakeCard makeCard, QWidget *parent = nullptr);
+
+    // The rows, each named by its ticket as it came. A card whose ticket is among the new rows
+    // stays, with its height; `anew` drops every card and height (the texts changed).
+    void setRows(const QList<QByteArray> &keys, bool anew = false);
+    qsizetype rowCount() const { return m_rows.size(); }
+    // A widget shown after the last row, centred at its own size, unless hidden on purpose.
+    void setFooter(QWidget *footer);
+    // Every row has its height; a row still to measure is left out for now.
+    bool isMeasured() const { return m_toMeasure.isEmpty(); }
+
+    // The cards that are widgets now, top to bottom.
+    QList<FeedbackTicketCard *> cards() const;
+    FeedbackTicketCard *card(qsizetype row) const;
+    // Where the row stands in the column; empty while it is not measured.
+    QRect rowRect(qsizetype row) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -136,22 +154,45 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
-    int itemHeight(QWidget *item, int width) const;
+    struct Row {
+        QByteArray key;
+        int height = -1; // not measured yet
+        FeedbackTicketCard *card = nullptr; // a widget only in and near the view
+    };
+
+    const QAbstractScrollArea *area() const;
+    int cardWidth() const;
+    void measureSome();
+    void updateTops() const;
+    // The rows from the view's top less a screenful to its bottom plus one.
+    std::pair<qsizetype, qsizetype> rowsNearView() const;
     void place();
+    void release(qsizetype row);
 
     int m_margin;
     int m_gap;
-    QList<QWidget *> m_items;
-    // Heights by width, for the last two widths asked (with and without the scroll bar).
-    mutable QList<std::pair<int, QHash<const QWidget *, int>>> m_heights;
+    MakeCard m_makeCard;
+    QList<Row> m_rows;
+    QWidget *m_footer = nullptr;
+    int m_measuredWidth = -1;
+    // Rows still to measure, in order.
+    QList<qsizetype> m_toMeasure;
+    QTimer m_measureTimer;
+    // Rows that have a card now.
+    QSet<qsizetype> m_withCard;
+    // Each row's top, from the measured heights; a row not measured has none.
+    mutable QList<int> m_tops;
+    mutable bool m_topsStale = true;
+    mutable int m_contentHeight = 0;
 };
 
 // The operator's own tickets with the staff's replies, reloaded every 30 s while open. Loading
 // the list marks every reply in it as seen. A reload changes only the cards whose ticket changed;
-// cards are built a few at a time between turns of the event loop, and a page at a time, so that
-// no answer of the service holds the window up.
+// the list grows a page at a time and its cards are measured a few per turn of the event loop,
+// so that no answer of the service holds the window up, however many tickets it lists.
 class MyFeedbackDialog : public QDialog {
     Q_OBJECT
 public:
@@ -179,8 +220,12 @@ public:
     widgets::CompactIconButton *refreshButton() const { return m_refresh; }
     QPushButton *retryButton() const { return m_retry; }
     QPushButton *showMoreButton() const { return m_showMore; }
-    // Every card of the page is built.
-    bool isBuilt() const { return m_building.isEmpty(); }
+    // Every ticket of the page has its place in the list.
+    bool isBuilt() const;
+    // How many tickets the list holds now (the pages shown so far).
+    qsizetype listedTickets() const;
+    // Brings the row into view and gives its card.
+    FeedbackTicketCard *showCard(qsizetype row);
     QLabel *emptyLabel() const { return m_empty; }
     const QTimer &reloadTimer() const { return m_reloadTimer; }
 
@@ -188,30 +233,21 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    struct ShownCard {
-        QByteArray key; // the ticket as it came, which the card shows
-        FeedbackTicketCard *card = nullptr; // none while it waits to be built
-    };
-
     void reload(bool silent);
     QCoro::Task<void> sendReply(QPointer<FeedbackReplyDialog> reply, qint64 ticketId, QString text);
     void retranslate();
     // Shows the page; `anew` drops every card (the language changed).
     void rebuild(bool anew = false);
     void syncCards(bool anew);
-    void buildSome();
-    void showBuiltCards();
-    FeedbackTicketCard *makeCard(const QCborMap &ticket);
+    FeedbackTicketCard *makeCard(const QCborMap &ticket, QWidget *parent);
 
     FeedbackScreens m_screens;
     bool m_loading = true;
     bool m_loadFailed = false;
     QList<QCborMap> m_tickets;
     qsizetype m_shownTickets = ticketsPerPage;
-    QList<ShownCard> m_shown;
-    // Positions in m_shown still to build, in order.
-    QList<qsizetype> m_building;
-    QTimer m_buildTimer;
+    // The listed tickets as they came, which name their cards.
+    QList<QByteArray> m_keys;
     QTimer m_reloadTimer;
 
     QLabel *m_title = nullptr;
@@ -220,6 +256,7 @@ private:
     QStackedWidget *m_views = nullptr;
     QLabel *m_failed = nullptr;
     QPushButton *m_retry = nullptr;
+    QScrollArea *m_scroll = nullptr;
     FeedbackCardColumn *m_list = nullptr;
     QPushButton *m_showMore = nullptr;
     QLabel *m_empty = nullptr;

@@ -1,41 +1,63 @@
-// Prints how long the canvas takes for what the operator feels: opening a project of 500
-// projectors, repainting a full window at zoom 1.0 and 0.5, and one step of dragging all
-// 500 cards: the pointer moves, the store's change reaches the canvas on the next turn of the
-// event loop and the window paints what it was asked to. Each figure is also given against a
-// baseline from the same run: one blit of a full-window image, the least any repaint must cost.
+// Prints what the operator feels on the projector canvas, in the whole main window (offscreen, a
+// full-HD screen): the group bar, the status table's model and its header, the summary bar and the
+// control panel all listen to the store as in the program. For 500 and 2,000 projectors: giving
+// the store the list (the call, and the next turn of the loop that tells every view), a full
+// repaint of the canvas at two zooms against one blit of a full-window image measured in the same
+// run, and steps of dragging every card: the pointer moves, the store's change reaches every view
+// on the next turn and the window paints. Each step's figure is the UI thread's CPU time
+// (CLOCK_THREAD_CPUTIME_ID) from the move to the paint; the run-queue wait beside the slowest
+// step tells whether the machine, not the program, took the time.
 
+#include "app/startup.h"
+#include "bench/common/lateness_probe.h"
+#include "bench/common/machine_load.h"
 #include "bench/common/median_time.h"
-#include "shell/ui/projector_canvas.h"
-#include "tests/support/canvas_fixture.h"
+#include "bench/common/private_home.h"
+#include "bench/common/spread.h"
+#include "core/providers.h"
+#include "core/workspace_notifier.h"
 #include "runner/event_dispatcher.h"
+#include "shell/ui/projector_canvas.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
-using bench::medianMs;
-
 namespace {
 
-constexpr int projectorCount = 500;
-const QSize window(1920, 1080);
+constexpr int dragRounds = 3;
+constexpr int stepsPerRound = 100;
+constexpr double medianStepTargetMs = 8;
+constexpr double worstStepTargetMs = 16;
 
-QList<core::ProjectorNode> venue()
+// `count` projectors over the whole canvas, in as many columns as keep them apart where they can.
+QList<core::ProjectorNode> venue(int count)
 {
+    const int columns = count <= 500 ? 20 : 40;
+    const int rows = (count + columns - 1) / columns;
+    const double dx = std::min(140.0, (core::workspace::maxX - 20) / columns);
+    const double dy = std::min(115.0, (core::workspace::maxY - 20) / rows);
     QList<core::ProjectorNode> nodes;
-    for (int i = 0; i < projectorCount; ++i) {
-        auto node = testing::canvasNode(
-            u"p"_s + QString::number(i), (i % 20) * 140, (i / 20) * 115, u"PT-RZ"_s + QString::number(100 + i));
+    for (int i = 0; i < count; ++i) {
+        core::ProjectorNode node;
+        node.id = u"p"_s + QString::number(i);
+        node.name = u"PT-RZ"_s + QString::number(100 + i);
+        node.ipAddress = u"127.0.%1.%2"_s.arg(10 + i / 250).arg(i % 250 + 1);
+        node.port = 1;
+        node.x = double(i % columns) * dx;
+        node.y = double(i / columns) * dy;
+        node.groupId = i % 3 ? std::optional<QString>(u"g"_s + QString::number(i % 12)) : std::nullopt;
         node.connectionStatus = i % 7 == 0 ? core::ConnectionStatus::offline : core::ConnectionStatus::connected;
         node.powerStatus = i % 3 ? core::PowerStatus::on : core::PowerStatus::standby;
         node.shutterStatus = i % 4 ? core::ShutterStatus::open : core::ShutterStatus::closed;
@@ -45,26 +67,36 @@ QList<core::ProjectorNode> venue()
     return nodes;
 }
 
-void moveMouse(QWidget *viewport, QPointF to)
+QList<core::ProjectorGroup> groups()
 {
-    QMouseEvent event(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QList<core::ProjectorGroup> list;
+    for (int g = 0; g < 12; ++g) {
+        core::ProjectorGroup group;
+        group.id = u"g"_s + QString::number(g);
+        group.name = u"Group "_s + QString::number(g + 1);
+        group.color = 0xFF000000u | (quint32(g) * 2654435761u >> 8);
+        list.append(group);
+    }
+    return list;
+}
+
+void sendMouse(QWidget *viewport, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, {});
     QApplication::sendEvent(viewport, &event);
 }
 
-// Counts the paint events a widget receives and what they covered.
+// Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget *watched) { watched->installEventFilter(this); }
     int paints = 0;
-    qsizetype rects = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint)
             ++paints;
-            rects += static_cast<QPaintEvent *>(event)->region().rectCount();
-        }
         return false;
     }
 };
@@ -78,90 +110,138 @@ bool runUntilPainted(const PaintCounter &counter)
     return counter.paints != before;
 }
 
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QTemporaryDir home;
+    bench::usePrivateHome(home);
     // The event dispatcher the program runs on.
     runner::chooseEventDispatcher();
-    QApplication app(argc, argv);
-    testing::WorkspaceFixture fixture;
-    testing::RecordingUrlOpener opener;
-    const auto nodes = venue();
+    QApplication application(argc, argv);
+    if (!bench::screenIsFullHd())
+        return 1;
+    QMainWindow window;
+    if (app::startApplication(window, {})) {
+        std::fprintf(stderr, "the application did not start\n");
+        return 1;
+    }
+    window.resize(bench::screenWidth, bench::screenHeight);
+    bench::spin(300);
+    auto *providers = window.findChild<core::Providers *>();
+    auto *canvas = window.findChild<shell::ProjectorCanvas *>();
+    if (!providers || !canvas || !window.isVisible()) {
+        std::fprintf(stderr, "no main window\n");
+        return 1;
+    }
+    core::WorkspaceNotifier &store = providers->workspaceProvider();
+    providers->projectorService().restartPolling(3600); // nothing but what is measured here
+    store.setGroups(groups());
+    QWidget *viewport = canvas->viewport();
+    std::printf("canvas in the main window %dx%d, its view %dx%d\n", window.width(), window.height(),
+        viewport->width(), viewport->height());
 
-    QImage target(window, QImage::Format_ARGB32_Premultiplied);
-    const auto render = [&](shell::ProjectorCanvas &canvas) {
-        QPainter painter(&target);
-        canvas.paintViewport(painter, canvas.viewport()->rect());
-    };
-
-    QImage full(window, QImage::Format_ARGB32_Premultiplied);
+    QImage target(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage full(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     full.fill(Qt::darkGray);
-    const double baseline = medianMs(200, [&] {
+    const double baseline = bench::medianMs(200, [&] {
         QPainter painter(&target);
         painter.drawImage(0, 0, full);
     });
-
-    // Scene build: the project arrives, the canvas lays it out and draws every card once.
-    std::unique_ptr<shell::ProjectorCanvas> canvas;
-    const double build = medianMs(5, [&] {
-        canvas.reset();
-        fixture.store.setProjectors({});
-        canvas = std::make_unique<shell::ProjectorCanvas>(fixture.store, opener);
-        canvas->resize(window);
-        canvas->show();
-        fixture.store.setProjectors(nodes);
-        canvas->setZoom(0.5); // every card on screen, so every card is drawn
-        render(*canvas);
-        canvas->setZoom(1.0);
-    });
-    QApplication::processEvents();
-
-    canvas->horizontalScrollBar()->setValue(0);
-    canvas->verticalScrollBar()->setValue(0);
-    render(*canvas);
-    const double repaint100 = medianMs(100, [&] { render(*canvas); });
-    canvas->setZoom(0.5);
-    const double firstRepaint50 = medianMs(1, [&] { render(*canvas); });
-    const double repaint50 = medianMs(100, [&] { render(*canvas); });
-
-    // One drag step: all 500 selected, the pointer moves by a few pixels, the store moves
-    // every card and the canvas repaints.
-    fixture.store.selectAll();
-    QWidget *viewport = canvas->viewport();
-    const QPointF grab = canvas->canvasToViewport(QPointF(60, 50));
-    {
-        QMouseEvent press(
-            QEvent::MouseButtonPress, grab, viewport->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton, {});
-        QApplication::sendEvent(viewport, &press);
-        moveMouse(viewport, grab + QPointF(10, 0)); // past the drag threshold
-    }
-    runUntilPainted(PaintCounter(viewport)); // the press and the first move
-    PaintCounter painted(viewport);
-    int step = 0;
-    bool delivered = true;
-    const double drag = medianMs(60, [&] {
-        ++step;
-        moveMouse(viewport, grab + QPointF(10 + (step % 30), step % 17));
-        delivered = runUntilPainted(painted) && delivered;
-    });
-    if (!delivered) {
-        std::fprintf(stderr, "a drag step was never painted\n");
-        return 1;
-    }
-
-    std::printf("canvas, %d projectors, %dx%d view\n", projectorCount, window.width(), window.height());
-    std::printf("  baseline (one full-view blit)    %7.3f ms\n", baseline);
-    const auto line = [&](const char *what, double ms, double target) {
-        std::printf("  %-32s %7.3f ms  %6.1fx baseline  (target < %.0f ms)\n", what, ms, ms / baseline, target);
+    const auto render = [&] {
+        QPainter painter(&target);
+        canvas->paintViewport(painter, viewport->rect());
     };
-    line("scene build", build, 100);
-    line("repaint at zoom 1.0", repaint100, 4);
-    line("first repaint at zoom 0.5", firstRepaint50, 100);
-    line("repaint at zoom 0.5", repaint50, 8);
-    line("drag step, 500 selected", drag, 5);
-    std::printf("  (a drag step: the move, the store's change delivered on the next turn and painted; %.1f paint "
-                "events and %.1f painted rectangles per step)\n",
-        double(painted.paints) / step, double(painted.rects) / step);
+    std::printf("  baseline (one blit of the view)        %7.3f ms\n", baseline);
+    bool allMet = true;
+    const auto verdict = [&allMet](bool met) {
+        allMet = allMet && met;
+        return met ? "met" : "NOT MET";
+    };
+
+    PaintCounter painted(viewport);
+    for (const int count : { 500, 2000 }) {
+        const bench::MachineLoad load;
+        const QList<core::ProjectorNode> nodes = venue(count);
+        store.setProjectors({});
+        bench::spin(100);
+        canvas->setZoom(0.5); // every card in sight, so every card is drawn
+        // The list given to the store, then the turn that tells every view.
+        qint64 cpu = bench::threadCpuNs();
+        store.setProjectors(nodes);
+        const qint64 setCall = bench::threadCpuNs() - cpu;
+        cpu = bench::threadCpuNs();
+        store.flushChanges();
+        const qint64 told = bench::threadCpuNs() - cpu;
+        cpu = bench::threadCpuNs();
+        runUntilPainted(painted);
+        const qint64 firstPaint = bench::threadCpuNs() - cpu;
+        std::printf("%d projectors:\n", count);
+        std::printf("  setProjectors: the call %.2f ms, telling every view %.2f ms, the first paint %.2f ms (UI "
+                    "thread CPU)\n",
+            ms(setCall), ms(told), ms(firstPaint));
+        const double repaint50 = bench::medianMs(50, render);
+        canvas->setZoom(1.0);
+        canvas->horizontalScrollBar()->setValue(0);
+        canvas->verticalScrollBar()->setValue(0);
+        const double repaint100 = bench::medianMs(50, render);
+        std::printf("  repaint at zoom 0.5 %.3f ms (%.1fx baseline), at zoom 1.0 %.3f ms (%.1fx baseline)\n", repaint50,
+            repaint50 / baseline, repaint100, repaint100 / baseline);
+
+        // Every card selected; the pointer takes the first card and moves a few pixels a step.
+        store.selectAll();
+        bench::spin(100);
+        const QPointF grab = canvas->canvasToViewport(QPointF(nodes.first().x + 60, nodes.first().y + 50));
+        std::vector<double> steps;
+        std::vector<double> roundMedians;
+        double slowestWait = 0;
+        double slowest = 0;
+        bool delivered = true;
+        for (int round = 0; round < dragRounds; ++round) {
+            sendMouse(viewport, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+            sendMouse(viewport, QEvent::MouseMove, grab + QPointF(10, 0), Qt::NoButton, Qt::LeftButton);
+            runUntilPainted(painted);
+            std::vector<double> roundSteps;
+            for (int step = 1; step <= stepsPerRound; ++step) {
+                const qint64 wait = bench::runQueueWaitNs();
+                const qint64 start = bench::threadCpuNs();
+                sendMouse(viewport, QEvent::MouseMove, grab + QPointF(10 + step % 30, step % 17), Qt::NoButton,
+                    Qt::LeftButton);
+                delivered = runUntilPainted(painted) && delivered;
+                const double spent = ms(bench::threadCpuNs() - start);
+                roundSteps.push_back(spent);
+                if (spent > slowest) {
+                    slowest = spent;
+                    slowestWait = ms(bench::runQueueWaitNs() - wait);
+                }
+            }
+            sendMouse(viewport, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
+            bench::spin(50);
+            roundMedians.push_back(bench::spreadOf(roundSteps).median);
+            steps.insert(steps.end(), roundSteps.begin(), roundSteps.end());
+        }
+        if (!delivered) {
+            std::fprintf(stderr, "a drag step was never painted\n");
+            return 1;
+        }
+        const bench::Spread spread = bench::spreadOf(steps);
+        const bench::Spread medians = bench::spreadOf(roundMedians);
+        std::sort(steps.begin(), steps.end());
+        const double p99 = steps[std::size_t(0.99 * double(steps.size() - 1))];
+        std::printf("  drag step of all %d selected, %d rounds of %d steps (UI thread CPU from the move to the paint):\n"
+                    "    median %.2f ms (round medians %.2f / %.2f / %.2f)   [target <= %.0f ms: %s]\n"
+                    "    p99 %.2f ms, slowest %.2f ms   [target: none over %.0f ms: %s]; the slowest step's thread "
+                    "waited %.2f ms for a CPU\n",
+            count, dragRounds, stepsPerRound, spread.median, medians.min, medians.median, medians.max,
+            medianStepTargetMs, verdict(count < 2000 || spread.median <= medianStepTargetMs), p99, spread.max,
+            worstStepTargetMs, verdict(count < 2000 || spread.max <= worstStepTargetMs), slowestWait);
+        std::printf("  %s\n", qPrintable(load.text()));
+    }
+    std::printf("targets at 2,000 projectors: %s\n", allMet ? "all met" : "NOT ALL MET");
     return 0;
 }

@@ -4,6 +4,8 @@
 // the work being measured, and the most CPU the thread used between two ticks (how long our own
 // work held the loop).
 
+#include "bench/common/machine_load.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
@@ -34,6 +36,8 @@ struct Lateness {
     double p99Ms = 0;
     double worstMs = 0;
     double worstOwnWorkMs = 0;
+    // How long the thread waited, runnable, for a CPU around the latest tick (when watched).
+    double waitAtWorstMs = 0;
 };
 
 // Samples gather over every start/stop period until clear().
@@ -47,12 +51,19 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             const qint64 cpu = threadCpuNs();
+            const qint64 wait = m_watchRunQueue ? runQueueWaitNs() : 0;
             if (m_last >= 0) {
-                m_late.push_back(std::max<qint64>(0, now - m_last - qint64(m_tickMs) * 1'000'000));
+                const qint64 late = std::max<qint64>(0, now - m_last - qint64(m_tickMs) * 1'000'000);
+                if (m_late.empty() || late > m_worstLateNs) {
+                    m_worstLateNs = late;
+                    m_waitAtWorstNs = wait - m_lastWait;
+                }
+                m_late.push_back(late);
                 m_worstCpuNs = std::max(m_worstCpuNs, cpu - m_lastCpu);
             }
             m_last = now;
             m_lastCpu = cpu;
+            m_lastWait = wait;
         });
     }
 
@@ -67,7 +78,11 @@ public:
     {
         m_late.clear();
         m_worstCpuNs = 0;
+        m_worstLateNs = 0;
+        m_waitAtWorstNs = 0;
     }
+    // Reads, at every tick, how long the thread waited for a CPU (a file read per tick).
+    void setWatchRunQueue(bool watch) { m_watchRunQueue = watch; }
 
     Lateness result() const
     {
@@ -81,6 +96,7 @@ public:
         result.p99Ms = at(0.99);
         result.worstMs = double(sorted.back()) / 1e6;
         result.worstOwnWorkMs = double(m_worstCpuNs) / 1e6;
+        result.waitAtWorstMs = double(m_waitAtWorstNs) / 1e6;
         return result;
     }
 
@@ -91,6 +107,10 @@ private:
     qint64 m_last = -1;
     qint64 m_lastCpu = 0;
     qint64 m_worstCpuNs = 0;
+    qint64 m_lastWait = 0;
+    qint64 m_worstLateNs = 0;
+    qint64 m_waitAtWorstNs = 0;
+    bool m_watchRunQueue = false;
     std::vector<qint64> m_late;
 };
 

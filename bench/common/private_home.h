@@ -1,7 +1,10 @@
 #pragma once
 
 // Shared by the benchmarks that start the whole application: settings, projects and the
-// single-instance lock of their own in `home`, shared with nobody, and no screen needed.
+// single-instance lock of their own in `home`, shared with nobody, and no screen needed (an
+// offscreen one of full HD).
+
+#include "bench/common/offscreen_screen.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +15,7 @@ namespace bench {
 
 inline void usePrivateHome(const QTemporaryDir &home)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useFullHdScreen(home.path());
     for (const char *name : { "APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         qputenv(name, home.path().toLocal8Bit());
     qputenv("KESTRAVA_SINGLE_INSTANCE_LOCK", home.filePath(QStringLiteral("lock")).toLocal8Bit());

@@ -1,9 +1,13 @@
 // kestrava-bench-feedback: the My feedback dialog against long answers and many tickets.
 #include "admin/feedback/installation_id.h"
+#include "admin/feedback/service_call.h"
 #include "admin/feedback/site_api_client.h"
 #include "admin/ui/feedback_screens.h"
 #include "admin/ui/my_feedback_dialog.h"
 #include "bench/common/lateness_probe.h"
+#include "bench/common/machine_load.h"
+#include "bench/common/offscreen_screen.h"
+#include "bench/common/spread.h"
 #include "core/app_settings_notifier.h"
 #include "l10n/app_localizations.h"
 #include "sim/service/service_simulator.h"
@@ -13,7 +17,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
@@ -58,18 +66,6 @@ private:
     QString m_error;
 };
 
-double residentMb()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
-}
-
 // Runs the loop until `done` holds, or for `ms` at most.
 bool spinUntil(const std::function<bool()> &done, int ms)
 {
@@ -84,7 +80,11 @@ bool spinUntil(const std::function<bool()> &done, int ms)
 
 int main(int argc, char *argv[])
 {
+    QTemporaryDir screenFolder;
+    bench::useFullHdScreen(screenFolder.path());
     QApplication application(argc, argv);
+    if (!bench::screenIsFullHd())
+        return 1;
     l10n::LocalizationScope scope(l10n::AppLocale { u"en"_s, {}, {} });
     QTextStream out(stdout);
     ServiceThread service;
@@ -112,12 +112,16 @@ int main(int argc, char *argv[])
         qint64 replyBytes;
         int tickets;
     };
+    // "busy" runs only the list of a very busy installation.
+    const bool busyOnly = application.arguments().contains(u"busy"_s);
     const QList<Case> cases {
         { u"a staff reply of 1 MB"_s, Mode::longReply, qint64(1) << 20, 0 },
         { u"a staff reply of 50 MB"_s, Mode::longReply, qint64(50) << 20, 0 },
         { u"2,000 tickets"_s, Mode::manyTickets, 0, 2000 },
     };
     for (const Case &c : cases) {
+        if (busyOnly)
+            break;
         service.run([&] {
             auto &routes = service.service().feedback();
             routes.setMode(c.mode);
@@ -157,7 +161,7 @@ int main(int argc, char *argv[])
         out << c.name << ": " << (loaded ? (dialog->loadFailed() ? "refused" : "shown") : "not loaded in 2 min")
             << " after " << QString::number(loadMs, 'f', 0) << " ms, " << dialog->cards().size() << " cards built in "
             << QString::number(buildMs, 'f', 0) << " ms more; silent reload " << QString::number(reloadMs, 'f', 0)
-            << " ms; resident " << QString::number(residentMb(), 'f', 0) << " MB" << Qt::endl;
+            << " ms; resident " << QString::number(bench::residentMb(), 'f', 0) << " MB" << Qt::endl;
         out << "  UI loop while opening: " << bench::figures(opening) << Qt::endl;
         out << "  while building cards:  " << bench::figures(building) << Qt::endl;
         out << "  while reloading:       " << bench::figures(reloading) << Qt::endl;
@@ -193,12 +197,131 @@ int main(int argc, char *argv[])
             bench::spin(500);
             probe.stop();
             out << "  all " << dialog->cards().size() << " cards, a page at a time, in "
-                << QString::number(pagesMs, 'f', 0) << " ms; resident " << QString::number(residentMb(), 'f', 0)
+                << QString::number(pagesMs, 'f', 0) << " ms; resident " << QString::number(bench::residentMb(), 'f', 0)
                 << " MB: " << bench::figures(probe.result()) << Qt::endl;
             probe.clear();
         }
         delete dialog;
         QCoreApplication::processEvents();
     }
+    // The list of a very busy installation: as many tickets as fit under the answer cap, a staff
+    // reply on a few. The operator opens it, presses "Show more" 50 times, scrolls to the end
+    // and closes it; the memory must come back and no turn of the loop may take long.
+    constexpr int mostTickets = 44000;
+    constexpr int presses = 50;
+    constexpr int bigRounds = 3;
+    constexpr double maxTurnMs = 100;
+    constexpr double maxResidentMb = 200;
+    constexpr double maxKeptMb = 50;
+    // As many tickets as the answer cap lets through, up to mostTickets.
+    int bigTickets = mostTickets;
+    for (;; bigTickets -= 500) {
+        service.run([&] {
+            auto &routes = service.service().feedback();
+            routes.setMode(Mode::manyTickets);
+            routes.setManyTicketCount(bigTickets);
+            routes.setManyTicketRepliesEvery(400);
+        });
+        if (bigTickets <= 0 || admin::feedbackAnswerOk(QCoro::waitFor(client->fetchMyFeedback(client->installationId()))))
+            break;
+    }
+    QCoreApplication::processEvents();
+    out << Qt::endl
+        << bigTickets << " tickets (answer cap " << admin::maxServiceAnswerBytes / 1024 / 1024 << " MiB), "
+        << presses << " presses of \"Show more\", " << bigRounds << " rounds; a turn's figure is the UI thread's CPU "
+        << "time between two ticks of a 2 ms probe" << Qt::endl;
+    std::vector<double> worstTurns;
+    std::vector<double> residents;
+    std::vector<double> kept;
+    bench::LatenessProbe turns(2);
+    for (int round = 1; round <= bigRounds; ++round) {
+        const bench::MachineLoad load;
+        const double before = bench::residentMb();
+        turns.clear();
+        turns.start();
+        auto *dialog = new admin::MyFeedbackDialog(screens);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<admin::MyFeedbackDialog> alive = dialog;
+        dialog->show();
+        const bool loaded = spinUntil([&] { return !dialog->isLoading() && dialog->isBuilt(); }, 120000);
+        turns.stop();
+        const bench::Lateness opening = turns.result();
+        const bool shown = loaded && !dialog->loadFailed();
+        const qsizetype tickets = dialog->tickets().size();
+        const double opened = bench::residentMb();
+
+        turns.clear();
+        turns.start();
+        int pressed = 0;
+        while (shown && pressed < presses && dialog->showMoreButton()->isVisible()) {
+            dialog->showMoreButton()->click();
+            ++pressed;
+            spinUntil([&] { return dialog->isBuilt(); }, 120000);
+        }
+        bench::spin(300);
+        turns.stop();
+        const bench::Lateness pressing = turns.result();
+        const double afterPresses = bench::residentMb();
+
+        // Down the whole list a view at a time, as a wheel would.
+        turns.clear();
+        turns.start();
+        QScrollBar *bar = dialog->findChild<QScrollArea *>()->verticalScrollBar();
+        QElapsedTimer scrolling;
+        scrolling.start();
+        for (int at = 0; at <= bar->maximum(); at += bar->pageStep()) {
+            bar->setValue(at);
+            QCoreApplication::processEvents();
+        }
+        const qint64 scrollMs = scrolling.elapsed();
+        turns.stop();
+        const bench::Lateness scrolled = turns.result();
+        const qsizetype widgets = dialog->cards().size();
+        const qsizetype listed = dialog->listedTickets();
+
+        turns.clear();
+        turns.start();
+        dialog->close();
+        spinUntil([&] { return !alive; }, 10000);
+        bench::spin(1000);
+        turns.stop();
+        const bench::Lateness closing = turns.result();
+        const double closed = bench::residentMb();
+
+        const double worst = std::max({ opening.worstOwnWorkMs, pressing.worstOwnWorkMs, scrolled.worstOwnWorkMs,
+            closing.worstOwnWorkMs });
+        worstTurns.push_back(worst);
+        residents.push_back(afterPresses);
+        kept.push_back(closed - before);
+        out << "round " << round << ": " << (shown ? "shown" : "NOT SHOWN") << ", " << tickets << " tickets; "
+            << listed << " listed after " << pressed << " presses, " << widgets << " of them widgets at the end" << Qt::endl;
+        out << "  resident: " << QString::number(before, 'f', 0) << " MB before opening, "
+            << QString::number(opened, 'f', 0) << " MB open, " << QString::number(afterPresses, 'f', 0)
+            << " MB after the presses [target < " << maxResidentMb << " MB], " << QString::number(closed, 'f', 0)
+            << " MB after closing: " << QString::number(closed - before, 'f', 0) << " MB kept [target < " << maxKeptMb
+            << " MB]" << Qt::endl;
+        out << "  longest turn (UI thread CPU): opening " << QString::number(opening.worstOwnWorkMs, 'f', 1)
+            << " ms, pressing " << QString::number(pressing.worstOwnWorkMs, 'f', 1) << " ms, scrolling the list ("
+            << scrollMs << " ms) " << QString::number(scrolled.worstOwnWorkMs, 'f', 1) << " ms, closing "
+            << QString::number(closing.worstOwnWorkMs, 'f', 1) << " ms [target each < " << maxTurnMs << " ms]"
+            << Qt::endl;
+        out << "  UI loop lateness while pressing: " << bench::figures(pressing) << Qt::endl;
+        out << "  " << load.text() << Qt::endl;
+    }
+    const bench::Spread turnSpread = bench::spreadOf(worstTurns);
+    const bench::Spread residentSpread = bench::spreadOf(residents);
+    const bench::Spread keptSpread = bench::spreadOf(kept);
+    const auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+    out << "over " << bigRounds << " rounds (min / median / max):" << Qt::endl;
+    out << "  longest turn " << QString::number(turnSpread.min, 'f', 1) << " / "
+        << QString::number(turnSpread.median, 'f', 1) << " / " << QString::number(turnSpread.max, 'f', 1)
+        << " ms [target < " << maxTurnMs << " ms: " << verdict(turnSpread.max < maxTurnMs) << "]" << Qt::endl;
+    out << "  resident after " << presses << " presses " << QString::number(residentSpread.min, 'f', 0) << " / "
+        << QString::number(residentSpread.median, 'f', 0) << " / " << QString::number(residentSpread.max, 'f', 0)
+        << " MB [target < " << maxResidentMb << " MB: " << verdict(residentSpread.max < maxResidentMb) << "]"
+        << Qt::endl;
+    out << "  kept after closing " << QString::number(keptSpread.min, 'f', 0) << " / "
+        << QString::number(keptSpread.median, 'f', 0) << " / " << QString::number(keptSpread.max, 'f', 0)
+        << " MB [target < " << maxKeptMb << " MB: " << verdict(keptSpread.max < maxKeptMb) << "]" << Qt::endl;
     return 0;
 }

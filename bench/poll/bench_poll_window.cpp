@@ -1,14 +1,18 @@
-// The status poll with the real main window attached (offscreen), against 500 simulated
-// projectors whose temperatures, signal and mains voltage read differently on every read, so
-// every pass changes what the window shows. Prints, against two floors measured in the same run
-// in interleaved rounds: the process CPU of a pass beside the CPU of the same exchanges made by
-// a plain C blocking client and by a minimal non-blocking client on the same Qt event loop (the
-// simulator runs in a process of its own, so no figure holds its time), as min / median / max.
-// Then, in rounds of their own so that its timer does not weigh on the CPU figures, the longest
-// stretch of the program's own work on the UI loop during a pass and during Power On to all, and
-// the CPU of a first pass at 50, 100 and 500 projectors per projector.
+// The status poll with the real main window attached (offscreen, a full-HD screen), against 500
+// and 2,000 simulated projectors (or the sizes named on the command line) whose temperatures,
+// signal and mains voltage read differently on every read, so every pass changes what the window
+// shows. Prints, for each size, against two floors measured in the same run in interleaved
+// rounds: the process CPU of a pass beside the CPU of the same exchanges made by a plain C
+// blocking client and by a minimal non-blocking client on the same Qt event loop (the simulator
+// runs in a process of its own, so no figure holds its time), as min / median / max. Then, in
+// rounds of their own so that its timer does not weigh on the CPU figures, the longest stretch
+// of the program's own work on the UI loop during a pass (with the time the thread waited for a
+// CPU around the latest tick, and the machine's load and steal), Power On to all, the CPU of a
+// first pass per projector at 50 to 2,000, and a venue of 53 with 3 silent projectors: how long
+// a pass and Power On to all take.
 #include "app/startup.h"
 #include "bench/common/lateness_probe.h"
+#include "bench/common/machine_load.h"
 #include "bench/common/private_home.h"
 #include "bench/poll/fleet.h"
 #include "core/clock.h"
@@ -20,7 +24,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -36,8 +42,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int rounds = 9;
+constexpr int rounds = 7;
 constexpr int latenessRounds = 3;
+constexpr int largeFleet = 2000;
+// A venue of this many with this many silent projectors among them.
+constexpr int silentVenue = 53;
+constexpr int silentCount = 3;
 
 struct Spread {
     double min = 0;
@@ -101,9 +111,19 @@ int main(int argc, char *argv[])
     // The event dispatcher the program runs on.
     runner::chooseEventDispatcher();
     QApplication application(argc, argv);
+    if (!bench::screenIsFullHd())
+        return 1;
+    // The fleet sizes compared; the largest is started.
+    QList<int> sizes { bench::fleetSize, largeFleet };
+    if (const QStringList arguments = application.arguments().mid(1); !arguments.isEmpty()) {
+        sizes.clear();
+        for (const QString &argument : arguments)
+            sizes.append(std::max(1, argument.toInt()));
+    }
+    const int started = *std::max_element(sizes.cbegin(), sizes.cend());
     QProcess simulator;
-    const std::vector<bench::Projector> fleet = bench::startFleet(simulator, bench::fleetSize, true);
-    if (fleet.size() != std::size_t(bench::fleetSize)) {
+    const std::vector<bench::Projector> fleet = bench::startFleet(simulator, started, true);
+    if (fleet.size() != std::size_t(started)) {
         std::fprintf(stderr, "the projector simulator did not start\n");
         return 1;
     }
@@ -112,6 +132,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the application did not start\n");
         return 1;
     }
+    window.resize(bench::screenWidth, bench::screenHeight);
     settle();
     auto *providers = window.findChild<core::Providers *>();
     if (!providers || !window.isVisible()) {
@@ -121,15 +142,17 @@ int main(int argc, char *argv[])
     core::WorkspaceNotifier &store = providers->workspaceProvider();
     core::ProjectorService &service = providers->projectorService();
     service.restartPolling(3600); // the passes measured here are the only ones
-    const QList<core::ProjectorNode> nodes = bench::nodesFor(fleet);
-    std::printf("poll with the main window (offscreen), %d simulated projectors, readings changing on every read; "
+    const QList<core::ProjectorNode> allNodes = bench::nodesFor(fleet);
+    std::printf("poll with the main window (offscreen), simulated projectors whose readings change on every read; "
                 "event dispatcher %s\n",
-        bench::fleetSize, QAbstractEventDispatcher::instance()->metaObject()->className());
+        QAbstractEventDispatcher::instance()->metaObject()->className());
 
     // First passes: every projector starts offline and is reconnected and read.
     double perProjectorAt50 = 0;
-    for (const int size : { 50, 100, bench::fleetSize }) {
-        store.setProjectors(nodes.mid(0, size));
+    for (const int size : { 50, 100, bench::fleetSize, largeFleet }) {
+        if (size > started)
+            break;
+        store.setProjectors(allNodes.mid(0, size));
         settle();
         const double cpu = cpuOf([&] {
             QCoro::waitFor(service.refreshAllStatus());
@@ -138,89 +161,114 @@ int main(int argc, char *argv[])
         const double perProjector = cpu / size;
         if (size == 50)
             perProjectorAt50 = perProjector;
-        std::printf("  first pass at %3d projectors: CPU %.3f s, %.2f ms per projector, %.2fx the per-projector CPU "
+        std::printf("  first pass at %4d projectors: CPU %.3f s, %.2f ms per projector, %.2fx the per-projector CPU "
                     "at 50   [target: grows no faster than the fleet, <= ~1x]\n",
             size, cpu, perProjector * 1000, perProjector / perProjectorAt50);
     }
-
-    // The same pass through a store and service that no view watches: what the window adds.
-    const core::SystemClock clock;
-    core::ProjectorService::Services bareServices;
-    bareServices.clock = &clock;
-    bareServices.logEvent = [](core::LogEntry) {};
-    bareServices.customCommands = [] { return QList<core::CustomCommand>(); };
-    core::WorkspaceNotifier unwatchedStore;
-    core::ProjectorService unwatched(unwatchedStore, bareServices);
-    unwatched.restartPolling(3600);
-    unwatchedStore.setProjectors(nodes);
-    QCoro::waitFor(unwatched.refreshAllStatus());
 
     // How many records the window was told of: shows that the readings did change.
     qsizetype toldRecords = 0;
     QObject::connect(&store, &core::WorkspaceNotifier::changesPublished,
         [&toldRecords](const core::WorkspaceChange &change) { toldRecords += change.projectorIds.size(); });
 
-    const std::vector<bench::LoopExchange> loopExchanges = bench::passExchanges(fleet);
-    std::vector<double> toBlocking;
-    std::vector<double> toLoop;
-    std::vector<double> loopToBlocking;
-    std::vector<double> windowShares;
-    for (int round = 0; round < rounds; ++round) {
-        int exchanges = 0;
-        CpuSplit bareSplit;
-        CpuSplit loopSplit;
-        CpuSplit passSplit;
-        const double bare = cpuOf([&] { bench::barePass(fleet, exchanges); }, &bareSplit);
-        int loopAnswered = 0;
-        const double loop = cpuOf([&] { loopAnswered = bench::loopPass(loopExchanges); }, &loopSplit);
-        const double withoutWindow = cpuOf([&] {
-            QCoro::waitFor(unwatched.refreshAllStatus());
-            settle();
-        });
-        toldRecords = 0;
-        const double pass = cpuOf(
-            [&] {
-                QCoro::waitFor(service.refreshAllStatus());
-                settle();
-            },
-            &passSplit);
-        toBlocking.push_back(pass / bare);
-        toLoop.push_back(pass / loop);
-        loopToBlocking.push_back(loop / bare);
-        windowShares.push_back(pass / withoutWindow);
-        std::printf(
-            "  round %d: pass CPU %.3f s; C blocking client %.3f s (%d exchanges): %.2fx; Qt-loop client %.3f s "
-            "(%d answered): %.2fx; the pass without a window %.3f s (window adds %.2fx); %lld records changed\n",
-            round + 1, pass, bare, exchanges, pass / bare, loop, loopAnswered, pass / loop, withoutWindow,
-            pass / withoutWindow, qlonglong(toldRecords));
-        std::printf(
-            "           user / system CPU: the pass %.3f / %.3f s, C client %.3f / %.3f s, Qt-loop client %.3f / "
-            "%.3f s\n",
-            passSplit.user, passSplit.system, bareSplit.user, bareSplit.system, loopSplit.user, loopSplit.system);
-    }
-    const auto printSpread = [](const char *what, const std::vector<double> &values, const char *target) {
-        const Spread spread = spreadOf(values);
-        std::printf(
-            "%-52s min %.2fx  median %.2fx  max %.2fx   %s\n", what, spread.min, spread.median, spread.max, target);
-    };
-    std::printf("over %d interleaved rounds:\n", rounds);
-    printSpread("  pass CPU with the window / C blocking client", toBlocking, "[target <= 1.5x]");
-    printSpread("  pass CPU with the window / minimal Qt-loop client", toLoop, "[target <= 1.2x]");
-    printSpread("  minimal Qt-loop client / C blocking client", loopToBlocking, "");
-    printSpread("  pass CPU with the window / without", windowShares, "");
-
-    // The lateness probe's own timer costs the loop time: it runs in rounds of its own.
+    const core::SystemClock clock;
+    QMap<int, double> medianToBlocking;
     bench::LatenessProbe probe;
-    for (int round = 0; round < latenessRounds; ++round) {
-        probe.start();
+    probe.setWatchRunQueue(true);
+    for (const int size : std::as_const(sizes)) {
+        const bench::MachineLoad load;
+        const std::vector<bench::Projector> part(fleet.begin(), fleet.begin() + size);
+        const QList<core::ProjectorNode> nodes = allNodes.mid(0, size);
+        store.setProjectors(nodes);
         QCoro::waitFor(service.refreshAllStatus());
         settle();
-        probe.stop();
-    }
-    std::printf(
-        "longest own work on the UI loop during a pass (%d rounds with a 1 ms probe): %.2f ms   [target < 4 ms]\n",
-        latenessRounds, probe.result().worstOwnWorkMs);
 
+        // The same pass through a store and service that no view watches: what the window adds.
+        core::ProjectorService::Services bareServices;
+        bareServices.clock = &clock;
+        bareServices.logEvent = [](core::LogEntry) {};
+        bareServices.customCommands = [] { return QList<core::CustomCommand>(); };
+        core::WorkspaceNotifier unwatchedStore;
+        core::ProjectorService unwatched(unwatchedStore, bareServices);
+        unwatched.restartPolling(3600);
+        unwatchedStore.setProjectors(nodes);
+        QCoro::waitFor(unwatched.refreshAllStatus());
+
+        const std::vector<bench::LoopExchange> loopExchanges = bench::passExchanges(part);
+        std::vector<double> toBlocking;
+        std::vector<double> toLoop;
+        std::vector<double> loopToBlocking;
+        std::vector<double> windowShares;
+        std::printf("%d projectors, %d interleaved rounds:\n", size, rounds);
+        for (int round = 0; round < rounds; ++round) {
+            int exchanges = 0;
+            CpuSplit bareSplit;
+            CpuSplit loopSplit;
+            CpuSplit passSplit;
+            const double bare = cpuOf([&] { bench::barePass(part, exchanges); }, &bareSplit);
+            int loopAnswered = 0;
+            const double loop = cpuOf([&] { loopAnswered = bench::loopPass(loopExchanges); }, &loopSplit);
+            const double withoutWindow = cpuOf([&] {
+                QCoro::waitFor(unwatched.refreshAllStatus());
+                settle();
+            });
+            toldRecords = 0;
+            const double pass = cpuOf(
+                [&] {
+                    QCoro::waitFor(service.refreshAllStatus());
+                    settle();
+                },
+                &passSplit);
+            toBlocking.push_back(pass / bare);
+            toLoop.push_back(pass / loop);
+            loopToBlocking.push_back(loop / bare);
+            windowShares.push_back(pass / withoutWindow);
+            std::printf(
+                "  round %d: pass CPU %.3f s; C blocking client %.3f s (%d exchanges): %.2fx; Qt-loop client %.3f s "
+                "(%d answered): %.2fx; the pass without a window %.3f s (window adds %.2fx); %lld records changed\n",
+                round + 1, pass, bare, exchanges, pass / bare, loop, loopAnswered, pass / loop, withoutWindow,
+                pass / withoutWindow, qlonglong(toldRecords));
+            std::printf("           user / system CPU: the pass %.3f / %.3f s, C client %.3f / %.3f s, Qt-loop client "
+                        "%.3f / %.3f s\n",
+                passSplit.user, passSplit.system, bareSplit.user, bareSplit.system, loopSplit.user, loopSplit.system);
+        }
+        const auto printSpread = [](const char *what, const std::vector<double> &values, const char *target) {
+            const Spread spread = spreadOf(values);
+            std::printf(
+                "%-52s min %.2fx  median %.2fx  max %.2fx   %s\n", what, spread.min, spread.median, spread.max, target);
+        };
+        printSpread("  pass CPU with the window / C blocking client", toBlocking, "[target <= 1.5x]");
+        printSpread("  pass CPU with the window / minimal Qt-loop client", toLoop, "[target <= 1.2x]");
+        printSpread("  minimal Qt-loop client / C blocking client", loopToBlocking, "");
+        printSpread("  pass CPU with the window / without", windowShares, "");
+        medianToBlocking.insert(size, spreadOf(toBlocking).median);
+
+        // The lateness probe's own timer costs the loop time: it runs in rounds of its own.
+        probe.clear();
+        for (int round = 0; round < latenessRounds; ++round) {
+            probe.start();
+            QCoro::waitFor(service.refreshAllStatus());
+            settle();
+            probe.stop();
+        }
+        const bench::Lateness passing = probe.result();
+        std::printf("  longest own work on the UI loop during a pass (%d rounds with a 1 ms probe): %.2f ms   [target "
+                    "< 4 ms]; the latest tick %.2f ms late, while the thread waited %.2f ms for a CPU\n",
+            latenessRounds, passing.worstOwnWorkMs, passing.worstMs, passing.waitAtWorstMs);
+        std::printf("  %s\n", qPrintable(load.text()));
+    }
+    if (medianToBlocking.size() > 1) {
+        std::printf("pass CPU / C blocking client, median per size:");
+        for (auto it = medianToBlocking.cbegin(); it != medianToBlocking.cend(); ++it)
+            std::printf("  %d: %.2fx", it.key(), it.value());
+        std::printf("   [target: each <= 1.5x: %s]\n",
+            std::all_of(medianToBlocking.cbegin(), medianToBlocking.cend(), [](double v) { return v <= 1.5; })
+                ? "met"
+                : "NOT MET");
+    }
+
+    store.setProjectors(allNodes.mid(0, bench::fleetSize));
+    QCoro::waitFor(service.refreshAllStatus());
     store.selectAll();
     settle();
     probe.clear();
@@ -233,6 +281,61 @@ int main(int argc, char *argv[])
     std::printf("Power On to all %d: CPU %.3f s; longest own work on the UI loop %.2f ms   [target < 4 ms]\n",
         bench::fleetSize, powerOn, probe.result().worstOwnWorkMs);
     std::printf("(%s)\n", qPrintable(bench::figures(probe.result())));
+
+    // Silent projectors: they take the connection and never greet. A pass waits for each beside
+    // the others; a command is sent to one projector after another, so each silent one holds
+    // the rest for its timeouts.
+    const bench::SilentProjectors silent(silentCount, bench::fleetNet(fleet));
+    if (int(silent.projectors().size()) != silentCount) {
+        std::fprintf(stderr, "the silent projectors could not listen\n");
+        return 1;
+    }
+    std::vector<bench::Projector> answering;
+    for (const bench::Projector &projector : fleet) {
+        if (projector.reachable && !projector.wrongPassword && int(answering.size()) < silentVenue - silentCount)
+            answering.push_back(projector);
+    }
+    QList<core::ProjectorNode> venue = bench::nodesFor(answering);
+    const QList<core::ProjectorNode> silentNodes = bench::nodesFor(silent.projectors());
+    for (qsizetype i = 0; i < silentNodes.size(); ++i) {
+        core::ProjectorNode node = silentNodes.at(i);
+        node.id = u"silent%1"_s.arg(i);
+        node.name = u"Silent %1"_s.arg(i + 1);
+        venue.insert(std::min(venue.size(), (i + 1) * venue.size() / (silentNodes.size() + 1) + i), node);
+    }
+    const auto timePass = [&](const QList<core::ProjectorNode> &nodes) {
+        store.setProjectors(nodes);
+        settle();
+        QElapsedTimer wall;
+        wall.start();
+        QCoro::waitFor(service.refreshAllStatus());
+        return double(wall.elapsed()) / 1000;
+    };
+    const double passWithout = timePass(bench::nodesFor(answering));
+    const double passWith = timePass(venue);
+    // As if the silent ones had answered the last pass and fell silent since.
+    store.setProjectors(venue);
+    for (const core::ProjectorNode &node : std::as_const(venue)) {
+        store.updateProjector(node.id, [](const core::ProjectorNode &n) {
+            return n.withConnectionStatus(core::ConnectionStatus::connected).withIsSelected(true);
+        });
+    }
+    settle();
+    probe.clear();
+    probe.start();
+    QElapsedTimer wall;
+    wall.start();
+    QCoro::waitFor(service.sendToSelected(u"PON"_s));
+    const double powerWith = double(wall.elapsed()) / 1000;
+    probe.stop();
+    const core::ntcontrol::Timeouts timeouts;
+    std::printf("%d projectors, %d of them silent (they take the connection and never greet; connect timeout %lld ms, "
+                "greeting %lld ms):\n"
+                "  a status pass %.2f s (%.2f s without the silent ones): read side by side, they cost one wait\n"
+                "  Power On to all %.2f s: sent to one projector after another, as the dispatch is specified, so each "
+                "silent one holds the others for its own wait; longest own work on the UI loop %.2f ms\n",
+        int(venue.size()), silentCount, qlonglong(timeouts.connect.count()), qlonglong(timeouts.greeting.count()),
+        passWith, passWithout, powerWith, probe.result().worstOwnWorkMs);
 
     simulator.kill();
     simulator.waitForFinished();

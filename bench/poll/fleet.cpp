@@ -5,6 +5,11 @@
 
 #include <QRandomGenerator>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +143,45 @@ double barePass(const std::vector<Projector> &fleet, int &exchanges)
         ++exchanges;
     }
     return secondsSince(start);
+}
+
+SilentProjectors::SilentProjectors(int count, int net)
+{
+    for (int i = 0; i < count; ++i) {
+        const QByteArray ip = QByteArray("127.") + QByteArray::number(net) + ".250." + QByteArray::number(i + 1);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = 0;
+        if (::inet_pton(AF_INET, ip.constData(), &address.sin_addr) != 1)
+            continue;
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            continue;
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 4096) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            ::close(fd);
+            continue;
+        }
+        m_sockets.push_back(fd);
+        Projector projector;
+        projector.ip = QString::fromLatin1(ip);
+        projector.ipText = ip;
+        projector.port = ntohs(address.sin_port);
+        projector.reachable = true;
+        m_projectors.push_back(projector);
+    }
+}
+
+SilentProjectors::~SilentProjectors()
+{
+    for (int fd : m_sockets)
+        ::close(fd);
+}
+
+int fleetNet(const std::vector<Projector> &fleet)
+{
+    return fleet.empty() ? 0 : fleet.front().ip.section(u'.', 1, 1).toInt();
 }
 
 } // namespace bench

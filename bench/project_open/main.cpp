@@ -2,13 +2,16 @@
 // in sight (1920 x 1080, the canvas at its smallest zoom). The file takes one of a few shapes:
 // most of its bytes in projector names (500 names of 120 kB), in scheduled tasks (about 200 000)
 // or in computers (about 130 000, named on the command line only: each is probed once the file
-// is open, which takes minutes and many processes); each shape also holds 500 projectors in 40
-// groups. Prints, for each shape, how long the open took, the longest stall of the UI loop (a 5 ms
-// probe timer's lateness) while the file was read and applied, the first paint of the canvas and
-// of the monitoring table, and the loop in the 3 s after, against the idle loop's in the same run.
-// Target: no stall an operator feels (< 200 ms).
+// is open, which takes minutes and many processes); each of these shapes also holds 500
+// projectors in 40 groups. A last shape is nearly all groups: 277,000 of them, with 300
+// projectors. Each file is opened twice (the second open replaces a venue as large). Prints, for
+// each open, how long it took, the UI loop while the file was read and applied (a 5 ms probe
+// timer's lateness, and the UI thread's CPU between two ticks: the longest turn), the first paint
+// of the canvas, the switch to the monitoring view and back, the loop in the 3 s after, the
+// resident memory and the machine's load. Targets: no turn over 200 ms, under 500 MB.
 #include "app/startup.h"
 #include "bench/common/lateness_probe.h"
+#include "bench/common/machine_load.h"
 #include "bench/common/private_home.h"
 #include "core/app_settings_notifier.h"
 #include "core/project_state_notifier.h"
@@ -22,6 +25,7 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -29,10 +33,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 targetBytes = 60LL * 1024 * 1024;
-constexpr int projectors = 500;
-constexpr int groups = 40;
+// No turn of the UI loop an operator feels once the file is read, and the memory of a venue.
+constexpr double maxTurnMs = 200;
+constexpr double maxResidentMb = 500;
+constexpr int usualProjectors = 500;
+constexpr int usualGroups = 40;
+// A venue whose bytes are nearly all groups: this many, and this many projectors among them.
+constexpr int manyGroups = 277000;
+constexpr int projectorsAmongManyGroups = 300;
 
-enum class Shape { computers, tasks, longNames };
+enum class Shape { computers, tasks, longNames, groups };
 
 QByteArray quoted(const QByteArray &text)
 {
@@ -51,10 +61,18 @@ QByteArray filler(qsizetype size, int seed)
 
 QByteArray projectFile(Shape shape)
 {
+    const int groups = shape == Shape::groups ? manyGroups : usualGroups;
+    const int projectors = shape == Shape::groups ? projectorsAmongManyGroups : usualProjectors;
+    // Group names fill what the shape leaves to the groups.
+    const qsizetype groupNameBytes = shape == Shape::groups ? (targetBytes - 300000) / manyGroups - 90 : 0;
     QByteArray file = "{\"version\":3,\"groups\":[";
+    file.reserve(targetBytes + 1024 * 1024);
     for (int g = 0; g < groups; ++g) {
-        file += (g ? "," : "") + "{\"id\":\"g"_ba + QByteArray::number(g) + "\",\"name\":\"Group "
-            + QByteArray::number(g) + "\",\"color\":4283215696}";
+        const QByteArray name = "Group " + QByteArray::number(g)
+            + (groupNameBytes > 0 ? ' ' + filler(groupNameBytes, g) : QByteArray());
+        file += (g ? "," : "") + "{\"id\":\"g"_ba + QByteArray::number(g) + "\",\"name\":" + quoted(name)
+            + ",\"color\":" + QByteArray::number(0xFF000000u | (quint32(g) * 2654435761u >> 8)) + ",\"oscAddress\":\"/g"
+            + QByteArray::number(g) + "\"}";
     }
     file += "],\"nodes\":[";
     const qsizetype nameBytes = shape == Shape::longNames ? (targetBytes - 200000) / projectors : 24;
@@ -65,13 +83,13 @@ QByteArray projectFile(Shape shape)
             + ",\"ipAddress\":\"127.0." + QByteArray::number(40 + p / 250) + '.' + QByteArray::number(p % 250 + 1)
             + "\",\"port\":1024,\"login\":\"admin\",\"password\":\"secret\",\"x\":"
             + QByteArray::number((p % 20) * 140 + 40) + ".0,\"y\":" + QByteArray::number((p / 20) * 140 + 40)
-            + ".0,\"groupId\":\"g" + QByteArray::number(p % groups) + "\"}";
+            + ".0,\"groupId\":\"g" + QByteArray::number(qint64(p) * groups / projectors) + "\"}";
     }
     file += "],\"scheduledTasks\":[";
     const auto task = [](int t) {
         return "{\"id\":\"t"_ba + QByteArray::number(t) + "\",\"name\":\"Cue " + QByteArray::number(t)
             + "\",\"command\":\"PON\",\"commandLabel\":\"Power On\",\"target\":\"group\",\"targetGroupId\":\"g"
-            + QByteArray::number(t % groups) + "\",\"scheduleType\":\"weekly\",\"timeOfDay\":\"18:30\","
+            + QByteArray::number(t % usualGroups) + "\",\"scheduleType\":\"weekly\",\"timeOfDay\":\"18:30\","
             + "\"weekdays\":[1,3,5],\"enabled\":true}";
     };
     int tasks = 20;
@@ -109,6 +127,8 @@ const char *shapeName(Shape shape)
         return "most bytes in scheduled tasks";
     case Shape::longNames:
         return "most bytes in projector names";
+    case Shape::groups:
+        return "277,000 groups, 300 projectors";
     }
     return "";
 }
@@ -122,6 +142,8 @@ int main(int argc, char *argv[])
     bench::usePrivateHome(home);
 
     QApplication application(argc, argv);
+    if (!bench::screenIsFullHd())
+        return 1;
     QMainWindow window;
     if (app::startApplication(window, {})) {
         std::fprintf(stderr, "the application did not start\n");
@@ -144,7 +166,7 @@ int main(int argc, char *argv[])
         qPrintable(bench::figures(idle)));
 
     // A shape may be named on the command line: names, tasks or computers.
-    QList<Shape> shapes { Shape::longNames, Shape::tasks };
+    QList<Shape> shapes { Shape::longNames, Shape::tasks, Shape::groups };
     const QStringList arguments = application.arguments().mid(1);
     if (!arguments.isEmpty()) {
         shapes.clear();
@@ -155,6 +177,8 @@ int main(int argc, char *argv[])
                 shapes.append(Shape::tasks);
             else if (argument == "names"_L1)
                 shapes.append(Shape::longNames);
+            else if (argument == "groups"_L1)
+                shapes.append(Shape::groups);
         }
     }
     for (const Shape shape : std::as_const(shapes)) {
@@ -168,43 +192,65 @@ int main(int argc, char *argv[])
             }
             std::printf("%s: %.1f MB\n", shapeName(shape), double(text.size()) / (1024 * 1024));
         }
-        QElapsedTimer clock;
+        // Opened twice: the second open replaces a venue as large as itself.
+        for (int round = 1; round <= 2; ++round) {
+            const bench::MachineLoad load;
+            QElapsedTimer clock;
+            probe.clear();
+            probe.start();
+            clock.start();
+            const bool opened = QCoro::waitFor(project.openProject(path));
+            const qint64 openMs = clock.elapsed();
+            // What the open left for the next turns (views told of the change, first paints).
+            bench::spin(500);
+            probe.stop();
+            const bench::Lateness during = probe.result();
+            // What the operator sees next: every card painted, then the table of the monitoring view.
+            qint64 cpu = bench::threadCpuNs();
+            if (auto *canvas = window.findChild<shell::ProjectorCanvas *>())
+                canvas->viewport()->repaint();
+            const double canvasMs = double(bench::threadCpuNs() - cpu) / 1e6;
+            cpu = bench::threadCpuNs();
+            providers->appSettingsProvider().setWorkspaceView(core::WorkspaceView::monitoring);
+            QCoreApplication::processEvents();
+            window.repaint();
+            const double tableMs = double(bench::threadCpuNs() - cpu) / 1e6;
+            cpu = bench::threadCpuNs();
+            providers->appSettingsProvider().setWorkspaceView(core::WorkspaceView::controls);
+            QCoreApplication::processEvents();
+            window.repaint();
+            const double backMs = double(bench::threadCpuNs() - cpu) / 1e6;
+            probe.clear();
+            probe.start();
+            QElapsedTimer afterClock;
+            afterClock.start();
+            bench::spin(3000);
+            const qint64 overrun = afterClock.elapsed() - 3000;
+            probe.stop();
+            const bench::Lateness after = probe.result();
+            const double resident = bench::residentMb();
+            const double worstTurn
+                = std::max({ during.worstOwnWorkMs, canvasMs, tableMs, backMs, after.worstOwnWorkMs });
+            std::printf("  open %d: %s in %lld ms (the file read beside the loop, then applied)\n", round,
+                opened ? "opened" : "NOT OPENED", qlonglong(openMs));
+            std::printf("    UI loop during the open and the 500 ms after: %s\n", qPrintable(bench::figures(during)));
+            std::printf("    the canvas painted with every card in sight %.1f ms; switched to the monitoring view "
+                        "and painted %.1f ms; back to the canvas %.1f ms (UI thread CPU)\n",
+                canvasMs, tableMs, backMs);
+            std::printf("    UI loop in the 3 s after: %s; 3 s of the loop took %lld ms more\n",
+                qPrintable(bench::figures(after)), qlonglong(overrun));
+            std::printf("    longest turn %.1f ms [target < %.0f ms: %s]; resident %.0f MB [target < %.0f MB: %s]\n",
+                worstTurn, maxTurnMs, worstTurn < maxTurnMs ? "met" : "NOT MET", resident, maxResidentMb,
+                resident < maxResidentMb ? "met" : "NOT MET");
+            std::printf("    %s\n", qPrintable(load.text()));
+        }
         probe.clear();
         probe.start();
-        clock.start();
-        const bool opened = QCoro::waitFor(project.openProject(path));
-        const qint64 openMs = clock.elapsed();
-        probe.stop();
-        const bench::Lateness during = probe.result();
-        // What the operator sees next: every card painted, then the table of the monitoring view.
-        QElapsedTimer paint;
-        paint.start();
-        if (auto *canvas = window.findChild<shell::ProjectorCanvas *>())
-            canvas->viewport()->repaint();
-        const qint64 canvasMs = paint.restart();
-        providers->appSettingsProvider().setWorkspaceView(core::WorkspaceView::monitoring);
-        QCoreApplication::processEvents();
-        window.repaint();
-        const qint64 tableMs = paint.elapsed();
-        providers->appSettingsProvider().setWorkspaceView(core::WorkspaceView::controls);
-        QCoreApplication::processEvents();
-        probe.clear();
-        probe.start();
-        QElapsedTimer afterClock;
-        afterClock.start();
-        bench::spin(3000);
-        const qint64 overrun = afterClock.elapsed() - 3000;
-        probe.stop();
-        const bench::Lateness after = probe.result();
-        std::printf("  opened: %s in %lld ms\n", opened ? "yes" : "NO", qlonglong(openMs));
-        std::printf("  UI loop during the open: %s   [target: worst < 200 ms]\n", qPrintable(bench::figures(during)));
-        std::printf("  the canvas painted with every card in sight: %lld ms; the monitoring view shown: %lld ms   "
-                    "[target: each < 200 ms]\n",
-            qlonglong(canvasMs), qlonglong(tableMs));
-        std::printf("  UI loop in the 3 s after: %s; 3 s of the loop took %lld ms more\n",
-            qPrintable(bench::figures(after)), qlonglong(overrun));
         project.newProject();
         bench::spin(500);
+        probe.stop();
+        std::printf("  a new project after it: longest turn %.1f ms; resident %.0f MB\n", probe.result().worstOwnWorkMs,
+            bench::residentMb());
     }
     return 0;
 }

@@ -51,9 +51,17 @@ QList<QList<int>> packChipRows(const QList<qreal> &widths, int count, int maxRow
     return rows;
 }
 
-ChipRows layoutChipRows(int maxRows, const QList<qreal> &widths, qreal availableWidth, qreal overflowWidth)
+int chipsThatMayFit(int maxRows, qreal width)
 {
-    const int total = int(widths.size());
+    // The narrowest chip: no label, a count of no width, not selected.
+    constexpr qreal narrowest = 40 + 6 + 10 + 2;
+    const int perRow = int(std::max(0.0, width + ChipMetrics::gap) / (narrowest + ChipMetrics::gap));
+    return maxRows * std::max(1, perRow) + 1;
+}
+
+ChipRows layoutChipRows(int maxRows, const QList<qreal> &widths, qreal availableWidth, qreal overflowWidth, int total)
+{
+    total = std::max(total, int(widths.size()));
     auto rows = packChipRows(widths, total, maxRows, availableWidth);
     int placed = 0;
     for (const auto &row : rows)

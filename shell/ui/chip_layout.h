@@ -39,7 +39,13 @@ struct ChipRows {
 QList<QList<int>> packChipRows(const QList<qreal> &widths, int count, int maxRows, qreal width);
 
 // Rows of chips with room kept for the "+N" chip (of width `overflowWidth`) when some
-// chips do not fit.
-ChipRows layoutChipRows(int maxRows, const QList<qreal> &widths, qreal availableWidth, qreal overflowWidth);
+// chips do not fit. `widths` may hold only the first of `total` chips, as many as
+// chipsThatMayFit: the rest cannot be shown and count among the hidden.
+ChipRows layoutChipRows(
+    int maxRows, const QList<qreal> &widths, qreal availableWidth, qreal overflowWidth, int total = -1);
+
+// More chips than can stand in `maxRows` rows of `width`, whatever their labels: the widths
+// a layout needs to know.
+int chipsThatMayFit(int maxRows, qreal width);
 
 } // namespace shell

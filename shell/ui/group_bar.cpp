@@ -10,10 +10,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,37 +56,70 @@ bool additiveHeld(const QMouseEvent *event)
 
 } // namespace
 
-QList<GroupChipData> buildGroupChips(
-    core::WorkspaceNotifier &store, const QString &allLabel, const QString &ungroupedLabel, const QColor &textColor)
+GroupChips::GroupChips(
+    core::WorkspaceNotifier &store, QString allLabel, QString ungroupedLabel, const QColor &textColor)
+    : m_store(&store)
+    , m_groups(store.groups())
+    , m_allLabel(std::move(allLabel))
+    , m_ungroupedLabel(std::move(ungroupedLabel))
+    , m_textColor(textColor)
 {
-    const auto &nodes = store.state();
-    QList<GroupChipData> chips;
-    const bool allSelected
-        = !nodes.isEmpty() && std::all_of(nodes.cbegin(), nodes.cend(), [](const auto &n) { return n.isSelected; });
-    chips.append({ allLabel, widgets::withOpacity(textColor, 0.55), int(nodes.size()), allSelected,
-        [&store](bool) { store.toggleSelectAll(); } });
-
-    const auto membersOf = [&nodes](const std::optional<QString> &groupId) {
-        int count = 0;
-        int selected = 0;
-        for (const auto &node : nodes) {
-            if (node.groupId == groupId) {
-                ++count;
-                selected += node.isSelected ? 1 : 0;
-            }
+    // One pass over the projectors, however many groups.
+    for (const auto &node : store.state()) {
+        Members &members = node.groupId ? m_members[*node.groupId] : m_ungrouped;
+        ++members.count;
+        ++m_all.count;
+        if (node.isSelected) {
+            ++members.selected;
+            ++m_all.selected;
         }
-        return std::pair { count, count > 0 && selected == count };
-    };
-    for (const auto &group : store.groups()) {
-        const auto [count, selected] = membersOf(group.id);
-        chips.append({ group.name, QColor::fromRgba(group.color), count, selected,
-            [&store, id = group.id](bool keepOthers) { store.toggleGroupSelection(id, keepOthers); } });
     }
-    const auto [ungrouped, ungroupedSelected] = membersOf(std::nullopt);
-    if (ungrouped > 0) {
-        chips.append({ ungroupedLabel, widgets::withOpacity(textColor, 0.35), ungrouped, ungroupedSelected,
-            [&store](bool keepOthers) { store.toggleGroupSelection(std::nullopt, keepOthers); } });
+}
+
+GroupChips::Members GroupChips::membersOf(const QString &groupId) const
+{
+    return m_members.value(groupId);
+}
+
+int GroupChips::size() const
+{
+    if (!m_store)
+        return 0;
+    return 1 + int(m_groups.size()) + (m_ungrouped.count > 0 ? 1 : 0);
+}
+
+QString GroupChips::label(int index) const
+{
+    if (index == 0)
+        return m_allLabel;
+    if (index <= m_groups.size())
+        return m_groups.at(index - 1).name;
+    return m_ungroupedLabel;
+}
+
+GroupChipData GroupChips::at(int index) const
+{
+    core::WorkspaceNotifier *store = m_store;
+    if (index == 0) {
+        return { m_allLabel, widgets::withOpacity(m_textColor, 0.55), m_all.count, m_all.allSelected(),
+            [store](bool) { store->toggleSelectAll(); } };
     }
+    if (index <= m_groups.size()) {
+        const core::ProjectorGroup &group = m_groups.at(index - 1);
+        const Members members = membersOf(group.id);
+        return { group.name, QColor::fromRgba(group.color), members.count, members.allSelected(),
+            [store, id = group.id](bool keepOthers) { store->toggleGroupSelection(id, keepOthers); } };
+    }
+    return { m_ungroupedLabel, widgets::withOpacity(m_textColor, 0.35), m_ungrouped.count, m_ungrouped.allSelected(),
+        [store](bool keepOthers) { store->toggleGroupSelection(std::nullopt, keepOthers); } };
+}
+
+QList<GroupChipData> GroupChips::all() const
+{
+    QList<GroupChipData> chips;
+    chips.reserve(size());
+    for (int i = 0; i < size(); ++i)
+        chips.append(at(i));
     return chips;
 }
 
@@ -178,7 +211,7 @@ void GroupChip::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- OverflowChip ----
 
-OverflowChip::OverflowChip(int hidden, QList<GroupChipData> chips, bool searchable, QWidget *parent)
+OverflowChip::OverflowChip(int hidden, GroupChips chips, bool searchable, QWidget *parent)
     : QWidget(parent)
     , m_hidden(hidden)
     , m_chips(std::move(chips))
@@ -249,10 +282,100 @@ void OverflowChip::openPopup()
 
 // ---- ChipOverflowPopup ----
 
-ChipOverflowPopup::ChipOverflowPopup(QList<GroupChipData> chips, bool searchable, QWidget *parent)
+// The pop-up's chips two to a row, each row a widget only while it is in view.
+class ChipGrid : public QWidget {
+public:
+    static constexpr int columns = 2;
+    static constexpr int rowGap = 6;
+
+    ChipGrid(std::function<GroupChip *(int shownIndex, QWidget *parent)> makeChip, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_makeChip(std::move(makeChip))
+    {
+    }
+
+    void setMargins(const QMargins &margins) { m_margins = margins; }
+    void setCount(int count)
+    {
+        for (GroupChip *chip : std::as_const(m_chips)) {
+            chip->hide();
+            chip->deleteLater(); // the tap that filtered may still run in one of them
+        }
+        m_chips.clear();
+        m_count = count;
+        setFixedHeight(contentHeight());
+        place();
+    }
+    QList<GroupChip *> chips() const { return m_chips.values(); } // QMap: in order
+
+    QSize sizeHint() const override
+    {
+        return { m_margins.left() + columns * OverflowPopupMetrics::cellWidth + (columns - 1) * ChipMetrics::gap
+                + m_margins.right(),
+            contentHeight() };
+    }
+
+protected:
+    void moveEvent(QMoveEvent *event) override
+    {
+        QWidget::moveEvent(event);
+        place();
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    static constexpr int rowStep = ChipMetrics::height + rowGap;
+
+    int rows() const { return (m_count + columns - 1) / columns; }
+    int contentHeight() const
+    {
+        return m_margins.top() + std::max(0, rows() * rowStep - rowGap) + m_margins.bottom();
+    }
+
+    void place()
+    {
+        // The rows in view and one view's height either side.
+        const int viewHeight = parentWidget() ? parentWidget()->height() : height();
+        const int top = std::max(0, -y() - viewHeight - m_margins.top());
+        const int bottom = -y() + 2 * viewHeight - m_margins.top();
+        const int firstRow = top / rowStep;
+        const int endRow = std::min(rows(), bottom / rowStep + 1);
+        const int first = firstRow * columns;
+        const int end = std::min(m_count, endRow * columns);
+        for (auto it = m_chips.begin(); it != m_chips.end();) {
+            if (it.key() < first || it.key() >= end) {
+                it.value()->hide();
+                it.value()->deleteLater();
+                it = m_chips.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (int i = first; i < end; ++i) {
+            GroupChip *&chip = m_chips[i];
+            if (!chip)
+                chip = m_makeChip(i, this);
+            const QRect cell(QPoint(m_margins.left() + (i % columns) * (OverflowPopupMetrics::cellWidth + ChipMetrics::gap),
+                                 m_margins.top() + (i / columns) * rowStep),
+                chip->size());
+            chip->move(QStyle::visualRect(layoutDirection(), rect(), cell).topLeft());
+            chip->show();
+        }
+    }
+
+    std::function<GroupChip *(int, QWidget *)> m_makeChip;
+    QMargins m_margins;
+    int m_count = 0;
+    QMap<int, GroupChip *> m_chips;
+};
+
+ChipOverflowPopup::ChipOverflowPopup(GroupChips chips, bool searchable, QWidget *parent)
     : QFrame(parent, Qt::Popup)
     , m_chips(std::move(chips))
-    , m_grid(new QWidget)
 {
     using M = OverflowPopupMetrics;
     const auto roles = widgets::ThemeRoles::of(this);
@@ -283,13 +406,17 @@ ChipOverflowPopup::ChipOverflowPopup(QList<GroupChipData> chips, bool searchable
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_grid);
     scroll->setStyleSheet(u"background: transparent;"_s);
-    auto *grid = new QGridLayout(m_grid);
-    grid->setContentsMargins(12, searchable ? 0 : 12, 12, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_grid = new ChipGrid([this](int shownIndex, QWidget *grid) {
+        const GroupChipData chip = m_chips.at(m_shown.at(shownIndex));
+        const qreal fixedPart = chipWidth(fontMeasure(grid), chip.count, QString(), chip.selected, 0);
+        const qreal cap = std::max(24.0, OverflowPopupMetrics::cellWidth - fixedPart);
+        auto *widget = new GroupChip(chip, cap, grid);
+        connect(widget, &GroupChip::tapped, this, [this] { close(); });
+        return widget;
+    });
+    m_grid->setMargins({ 12, searchable ? 0 : 12, 12, 12 });
+    scroll->setWidget(m_grid);
     column->addWidget(scroll);
     refill();
     if (m_search)
@@ -298,42 +425,27 @@ ChipOverflowPopup::ChipOverflowPopup(QList<GroupChipData> chips, bool searchable
 
 void ChipOverflowPopup::refill()
 {
-    auto *grid = static_cast<QGridLayout *>(m_grid->layout());
-    while (QLayoutItem *item = grid->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
     m_shown.clear();
-    const auto measure = fontMeasure(this);
-    int index = 0;
-    for (const auto &chip : std::as_const(m_chips)) {
-        if (!m_query.isEmpty() && !chip.label.toLower().contains(m_query))
-            continue;
-        const qreal fixedPart = chipWidth(measure, chip.count, QString(), chip.selected, 0);
-        const qreal cap = std::max(24.0, OverflowPopupMetrics::cellWidth - fixedPart);
-        auto *widget = new GroupChip(chip, cap, m_grid);
-        connect(widget, &GroupChip::tapped, this, [this] { close(); });
-        grid->addWidget(widget, index / 2, index % 2, Qt::AlignLeft);
-        m_shown.append(widget);
-        grid->setColumnMinimumWidth(index % 2, OverflowPopupMetrics::cellWidth);
-        ++index;
+    for (int i = 0; i < m_chips.size(); ++i) {
+        // As "contains in lower case", without a lower-case copy of every label.
+        if (m_query.isEmpty() || QStringView(m_chips.label(i)).contains(m_query, Qt::CaseInsensitive))
+            m_shown.append(i);
     }
+    m_grid->setCount(int(m_shown.size()));
     adjustSize();
 }
 
 QList<GroupChip *> ChipOverflowPopup::shownChips() const
 {
-    return m_shown;
+    return m_grid->chips();
 }
 
 QStringList ChipOverflowPopup::shownLabels() const
 {
     QStringList labels;
-    for (const auto *chip : shownChips())
-        labels.append(chip->data().label);
+    labels.reserve(m_shown.size());
+    for (int index : m_shown)
+        labels.append(m_chips.label(index));
     return labels;
 }
 
@@ -346,7 +458,7 @@ ChipFlow::ChipFlow(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ChipFlow::setChips(QList<GroupChipData> chips, bool wide, bool searchable)
+void ChipFlow::setChips(GroupChips chips, bool wide, bool searchable)
 {
     m_chips = std::move(chips);
     m_wide = wide;
@@ -398,11 +510,19 @@ void ChipFlow::relayout()
     const qreal available = width();
     m_laidOutWidth = width();
     const int cap = chipLabelCap(m_wide, available);
+    // Only the chips that may find room are made and measured; the others are "+N".
+    const int total = m_chips.size();
+    const int measured = std::min(total, chipsThatMayFit(chipMaxRows(m_wide), available));
+    QList<GroupChipData> chips;
     QList<qreal> widths;
-    for (const auto &chip : std::as_const(m_chips))
-        widths.append(chipWidth(m_measure, chip.count, chip.label, chip.selected, cap));
+    chips.reserve(measured);
+    widths.reserve(measured);
+    for (int i = 0; i < measured; ++i) {
+        chips.append(m_chips.at(i));
+        widths.append(chipWidth(m_measure, chips.last().count, chips.last().label, chips.last().selected, cap));
+    }
     const int previousRows = int(m_rows.rows.size());
-    m_rows = layoutChipRows(chipMaxRows(m_wide), widths, available, overflowChipWidth(m_measure, int(m_chips.size())));
+    m_rows = layoutChipRows(chipMaxRows(m_wide), widths, available, overflowChipWidth(m_measure, total), total);
 
     const int rowCount = std::max<int>(1, int(m_rows.rows.size()));
     const int top = rowCount == 1 ? 8 : 4;
@@ -414,7 +534,7 @@ void ChipFlow::relayout()
         const int y = top + r * (ChipMetrics::height + ChipMetrics::rowGap);
         qreal x = 0;
         for (int index : m_rows.rows[r]) {
-            auto *chip = new GroupChip(m_chips[index], cap, this);
+            auto *chip = new GroupChip(chips[index], cap, this);
             chip->setFixedSize(int(std::ceil(widths[index])), ChipMetrics::height);
             place(chip, x, y);
             chip->show();
@@ -506,7 +626,7 @@ void GroupBar::rebuild()
     m_selected->setText(texts.selectedCountAlt(selected));
     m_clear->setEnabled(selected > 0);
     m_hint->setVisible(isWide());
-    m_flow->setChips(buildGroupChips(m_store, texts.all(), texts.ungrouped(), widgets::ThemeRoles::of(this).onSurface),
+    m_flow->setChips(GroupChips(m_store, texts.all(), texts.ungrouped(), widgets::ThemeRoles::of(this).onSurface),
         isWide(), m_store.groups().size() > ChipMetrics::searchableAbove);
 }
 

@@ -34,8 +34,35 @@ struct GroupChipData {
 };
 
 // The chips in bar order: All, one per group, then Ungrouped when some projector has none.
-QList<GroupChipData> buildGroupChips(
-    core::WorkspaceNotifier &store, const QString &allLabel, const QString &ungroupedLabel, const QColor &textColor);
+// Read from a snapshot of the store taken once, each chip made when asked: a venue of many
+// groups pays for the chips on screen, not for every group.
+class GroupChips {
+public:
+    GroupChips() = default;
+    GroupChips(core::WorkspaceNotifier &store, QString allLabel, QString ungroupedLabel, const QColor &textColor);
+
+    int size() const;
+    QString label(int index) const;
+    GroupChipData at(int index) const;
+    QList<GroupChipData> all() const;
+
+private:
+    struct Members {
+        int count = 0;
+        int selected = 0;
+        bool allSelected() const { return count > 0 && selected == count; }
+    };
+    Members membersOf(const QString &groupId) const;
+
+    core::WorkspaceNotifier *m_store = nullptr;
+    QList<core::ProjectorGroup> m_groups;
+    QHash<QString, Members> m_members;
+    Members m_all;
+    Members m_ungrouped;
+    QString m_allLabel;
+    QString m_ungroupedLabel;
+    QColor m_textColor;
+};
 
 // Where the overflow pop-up opens in overlay coordinates: under the chip, kept 8 px inside.
 QPoint overflowPopupPosition(
@@ -74,7 +101,7 @@ class ChipOverflowPopup;
 class OverflowChip : public QWidget {
     Q_OBJECT
 public:
-    OverflowChip(int hidden, QList<GroupChipData> chips, bool searchable, QWidget *parent = nullptr);
+    OverflowChip(int hidden, GroupChips chips, bool searchable, QWidget *parent = nullptr);
     ~OverflowChip() override;
     QString text() const;
     QSize sizeHint() const override;
@@ -87,28 +114,32 @@ protected:
 
 private:
     int m_hidden;
-    QList<GroupChipData> m_chips;
+    GroupChips m_chips;
     bool m_searchable;
     QPointer<ChipOverflowPopup> m_popup;
 };
 
-// Every chip, optionally filtered by a search field; a tap closes it, then runs the chip.
+class ChipGrid;
+
+// Every chip, optionally filtered by a search field; a tap closes it, then runs the chip. Only
+// the chips in view are widgets.
 class ChipOverflowPopup : public QFrame {
     Q_OBJECT
 public:
-    ChipOverflowPopup(QList<GroupChipData> chips, bool searchable, QWidget *parent = nullptr);
+    ChipOverflowPopup(GroupChips chips, bool searchable, QWidget *parent = nullptr);
     QLineEdit *searchField() const { return m_search; }
-    // The labels of the chips shown now.
+    // The labels of the chips the query lets through, in view or not.
     QStringList shownLabels() const;
+    // The chips that are widgets now, in order.
     QList<GroupChip *> shownChips() const;
 
 private:
     void refill();
 
-    QList<GroupChipData> m_chips;
+    GroupChips m_chips;
     QLineEdit *m_search = nullptr;
-    QWidget *m_grid;
-    QList<GroupChip *> m_shown;
+    ChipGrid *m_grid;
+    QList<int> m_shown;
     QString m_query;
 };
 
@@ -117,7 +148,7 @@ class ChipFlow : public QWidget {
     Q_OBJECT
 public:
     explicit ChipFlow(QWidget *parent = nullptr);
-    void setChips(QList<GroupChipData> chips, bool wide, bool searchable);
+    void setChips(GroupChips chips, bool wide, bool searchable);
     void setTextWidth(TextWidth measure) { m_measure = std::move(measure); }
     const ChipRows &rows() const { return m_rows; }
     QList<GroupChip *> chipWidgets() const;
@@ -132,7 +163,7 @@ protected:
 private:
     void relayout();
 
-    QList<GroupChipData> m_chips;
+    GroupChips m_chips;
     bool m_wide = false;
     bool m_searchable = false;
     TextWidth m_measure;

@@ -154,22 +154,22 @@ void ProjectorCanvas::placeZoomControl()
     m_zoomControl->raise();
 }
 
+std::optional<core::ProjectorGroup> ProjectorCanvas::groupOf(const core::ProjectorNode &node) const
+{
+    if (!node.groupId)
+        return std::nullopt;
+    if (const core::ProjectorGroup *group = m_store.findGroup(*node.groupId))
+        return *group;
+    return std::nullopt;
+}
+
 void ProjectorCanvas::rebuild()
 {
     const QList<core::ProjectorNode> &nodes = m_store.state();
-    QHash<QString, core::ProjectorGroup> groups;
-    for (const auto &group : m_store.groups())
-        groups.insert(group.id, group);
-
     // Cards are updated in place and keep their cached image: a card only redraws when
     // what it shows changed, so a drag of many cards costs no drawing of cards.
     for (const auto &node : nodes) {
-        std::optional<core::ProjectorGroup> group;
-        if (node.groupId) {
-            if (const auto it = groups.constFind(*node.groupId); it != groups.constEnd())
-                group = *it;
-        }
-        m_cards[node.id].setInputs(node, group, m_zoom);
+        m_cards[node.id].setInputs(node, groupOf(node), m_zoom);
     }
     if (m_cards.size() != nodes.size()) {
         QSet<QString> live;
@@ -211,15 +211,8 @@ void ProjectorCanvas::apply(const core::WorkspaceChange &change)
             unknown = true;
             return;
         }
-        std::optional<core::ProjectorGroup> group;
-        if (node.groupId) {
-            for (const auto &candidate : m_store.groups()) {
-                if (candidate.id == *node.groupId)
-                    group = candidate;
-            }
-        }
         const QRectF was = card->paintedBox();
-        if (card->setInputs(node, group, m_zoom)) {
+        if (card->setInputs(node, groupOf(node), m_zoom)) {
             repaint(was);
             repaint(card->paintedBox());
         }

@@ -87,6 +87,7 @@ private:
     enum class Gesture { none, cardPress, cardDrag, emptyPress, marquee };
 
     void rebuild();
+    std::optional<core::ProjectorGroup> groupOf(const core::ProjectorNode &node) const;
     void apply(const core::WorkspaceChange &change);
     void updateScrollRanges();
     void placeZoomControl();

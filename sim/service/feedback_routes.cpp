@@ -339,10 +339,12 @@ QByteArray FeedbackRoutes::mineAnswer(const QString &machineCode) const
             ticket.content = u"Generated ticket %1: the projector in hall %2 shows a blue frame after power on."_s.arg(i).arg(i % 7);
             ticket.status = statuses.at(i % statuses.size());
             // Fixed times: a reload finds the same tickets.
-            ticket.replies.append(
-                { 2000000 + 2 * i, u"admin"_s, u"Thank you, which firmware does it run?"_s, u"2024-03-07T09:05:00Z"_s });
-            ticket.replies.append(
-                { 2000001 + 2 * i, u"user"_s, u"The latest one, installed last week."_s, u"2024-03-07T10:40:00Z"_s });
+            if (i % m_manyTicketRepliesEvery == 0) {
+                ticket.replies.append({ 2000000 + 2 * i, u"admin"_s, u"Thank you, which firmware does it run?"_s,
+                    u"2024-03-07T09:05:00Z"_s });
+                ticket.replies.append({ 2000001 + 2 * i, u"user"_s, u"The latest one, installed last week."_s,
+                    u"2024-03-07T10:40:00Z"_s });
+            }
             items.append(ticketJson(ticket));
         }
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 class QHttpServer;
@@ -91,6 +92,8 @@ public:
     void setAutoReplyAfterMs(int ms) { m_autoReplyMs = ms; }
     void setLongReplyBytes(qint64 bytes) { m_longReplyBytes = bytes; }
     void setManyTicketCount(int count) { m_manyTickets = count; }
+    // Every this many generated tickets, one carries a staff reply and the user's answer; 1: all.
+    void setManyTicketRepliesEvery(int every) { m_manyTicketRepliesEvery = std::max(1, every); }
     void setTrickleDelayMs(int ms) { m_trickleDelayMs = ms; }
 
     // Staff actions; false when no ticket has the id.
@@ -124,6 +127,7 @@ private:
     Mode m_mode = Mode::good;
     qint64 m_longReplyBytes = 1024 * 1024;
     int m_manyTickets = 2000;
+    int m_manyTicketRepliesEvery = 1;
     int m_trickleDelayMs = 1000;
     int m_followedAway = 0;
     int m_pingStatus = 200;

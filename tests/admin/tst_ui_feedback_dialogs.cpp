@@ -341,20 +341,26 @@ void TestFeedbackDialogs::manyTicketsComeAPageAtATime()
     QTRY_VERIFY(!dialog.isLoading());
     QCOMPARE(dialog.tickets().size(), admin::MyFeedbackDialog::ticketsPerPage + 30);
     QTRY_VERIFY(dialog.isBuilt());
-    QCOMPARE(dialog.cards().size(), admin::MyFeedbackDialog::ticketsPerPage);
+    QCOMPARE(dialog.listedTickets(), admin::MyFeedbackDialog::ticketsPerPage);
     QVERIFY(dialog.showMoreButton()->isVisible());
     QCOMPARE(dialog.showMoreButton()->text(), u"Show more"_s);
     dialog.showMoreButton()->click();
     QTRY_VERIFY(dialog.isBuilt());
-    QCOMPARE(dialog.cards().size(), admin::MyFeedbackDialog::ticketsPerPage + 30);
+    QCOMPARE(dialog.listedTickets(), admin::MyFeedbackDialog::ticketsPerPage + 30);
     QVERIFY(!dialog.showMoreButton()->isVisible());
-    // The cards stand one under another in the service's order, none over another.
+    // The cards stand one under another in the service's order, none over another; only those
+    // in and near the view are widgets, so each is brought into view in turn.
     int bottom = -1;
-    for (const admin::FeedbackTicketCard *card : dialog.cards()) {
+    for (qsizetype row = 0; row < dialog.listedTickets(); ++row) {
+        const admin::FeedbackTicketCard *card = dialog.showCard(row);
+        QVERIFY(card);
         QVERIFY(card->isVisible());
+        QCOMPARE(card->findChild<QLabel *>(u"ticketNo"_s)->text(),
+            admin::feedbackText(dialog.tickets().at(row).value(u"ticket_no"_s)));
         QVERIFY(card->geometry().top() > bottom);
         bottom = card->geometry().bottom();
     }
+    QVERIFY(dialog.cards().size() < dialog.listedTickets());
 }
 
 void TestFeedbackDialogs::listShowsTicketsAndMarksRepliesSeen()
