@@ -102,6 +102,8 @@ struct Known {
 const QList<Known> knownByDesign {
     { u"computers"_s, Kind::contrast, u"#powerOn"_s, u"2\\.[78]:1"_s, {}, {},
         u"white on the status green (#4caf50, 2.8:1): the colours the product is known by"_s },
+    { u"scan LAN: results.*"_s, Kind::contrast, u"#latency"_s, u"2\\.[78]:1 \\(text #ffffff on #4caf50\\)"_s, {}, {},
+        u"a found computer's answer time, white on the same status green"_s },
     { u"geometry \\d: tooltip .*"_s, Kind::outside, u"^QWidget$"_s, u"px above of panels::GeometryDialog"_s, {}, {},
         u"the bubble always stands above its control, also over the top edge of the window that holds it"_s },
 };
@@ -214,6 +216,7 @@ void TestLayoutCheck::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->window().isVisible(), patience);
     QVERIFY(QTest::qWaitForWindowExposed(&m_rig->window()));
     m_rig->fill();
+    m_rig->scan();
 }
 
 void TestLayoutCheck::cleanupTestCase()
@@ -770,6 +773,14 @@ void TestLayoutCheck::projectorDialogs()
         settle(dialog);
         look(u"add projector: range"_s, dialog);
     });
+    // What a scan found, ticked and not.
+    QDialog *scanned = m_rig->projectorScan();
+    QVERIFY(scanned);
+    scanned->show();
+    scanned->findChild<QTabWidget *>()->setCurrentIndex(1);
+    settle(scanned);
+    explore(u"add projector: scan results"_s, scanned);
+    scanned->hide();
     whenShown(u"manage groups"_s, [&] { clickText(window, t.manageGroups()); }, [&](QWidget *dialog) {
         explore(u"manage groups"_s, dialog);
         whenShown(u"new group"_s, [&] { clickNamed(dialog, u"newGroup"_s); },
@@ -999,6 +1010,12 @@ void TestLayoutCheck::computerScreens()
     settings.setWorkspaceView(core::WorkspaceView::computerManager);
     settle(window);
     whenShown(u"scan LAN"_s, [&] { clickText(window, t.scanLan()); }, [&](QWidget *dialog) { explore(u"scan LAN"_s, dialog); });
+    QDialog *scanned = m_rig->computerScan();
+    QVERIFY(scanned);
+    scanned->show();
+    settle(scanned);
+    explore(u"scan LAN: results"_s, scanned);
+    scanned->hide();
     whenShown(u"add computer"_s, [&] { clickText(window, t.addComputerLabel()); },
         [&](QWidget *dialog) { explore(u"add computer"_s, dialog); });
     // A double click on the row of the computer with the long name.

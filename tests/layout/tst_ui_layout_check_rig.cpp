@@ -6,6 +6,12 @@
 #include "automation/automation_providers.h"
 #include "computers/computer_list_notifier.h"
 #include "computers/computer_providers.h"
+#include "computers/ui/computer_scan_dialog.h"
+#include "core/projector_link.h"
+#include "shell/ui/add_projector_dialog.h"
+#include "shell/ui/projector_scan_tab.h"
+#include "shell/ui/manual_add_form.h"
+#include "widgets/form_field.h"
 #include "core/custom_commands_notifier.h"
 #include "core/event_log_notifier.h"
 #include "core/projector_scan.h"
@@ -17,11 +23,28 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 namespace layoutcheck {
+
+namespace {
+
+class ListedInterfaces final : public platform::NetworkInterfaces {
+public:
+    explicit ListedInterfaces(QList<platform::NetworkInterfaceInfo> interfaces)
+        : m_interfaces(std::move(interfaces))
+    {
+    }
+    QList<platform::NetworkInterfaceInfo> list() const override { return m_interfaces; }
+
+private:
+    QList<platform::NetworkInterfaceInfo> m_interfaces;
+};
+
+} // namespace
 
 Rig::Rig()
 {
@@ -195,6 +218,48 @@ void Rig::fill()
         report += u"The colour of the left projector drifts towards green after an hour of running. "_s;
     m_service.feedback().addStaffReply(approved, report);
     m_service.feedback().addTicket(machine, u"Export the event log as a spreadsheet."_s, u"rejected"_s);
+}
+
+void Rig::scan()
+{
+    using namespace std::chrono_literals;
+    // Projectors on a /24 of their own: two that answer with their model, one that wants a login.
+    m_subnet.addProjector(21, "PT-RZ990");
+    m_subnet.addProjector(22, "PT-RQ35KU");
+    m_subnet.addProjector(23, "PT-MZ17K").setProtected(u"admin"_s, u"right"_s);
+    QVERIFY(m_subnet.listen());
+    auto *projectors = new shell::AddProjectorDialog({}, [](const auto &) {},
+        shell::ScanSetup { core::ProjectorLink(core::ntcontrol::Timeouts { 3000ms, 500ms, 500ms, 500ms }),
+            std::make_shared<ListedInterfaces>(QList<platform::NetworkInterfaceInfo> {
+                { u"Ethernet"_s, { m_subnet.address(9) } } }) },
+        &m_window);
+    m_projectorScan = projectors;
+    shell::ProjectorScanTab *tab = projectors->scanTab();
+    tab->findChild<widgets::FormField *>(u"port"_s)->edit()->setText(QString::number(m_subnet.port()));
+    tab->startProjectorScan();
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isScanning(), 60000);
+    QCOMPARE(tab->results().size(), 3);
+
+    // Computers: online ones answering on both ports or one, and one booting.
+    m_computers.simulator.addHost(testing::ScanRig::address(9), testing::ComputerSimulator::State::online);
+    m_computers.simulator.addHost(testing::ScanRig::address(12), testing::ComputerSimulator::State::online).rpc = false;
+    m_computers.simulator.addHost(testing::ScanRig::address(15), testing::ComputerSimulator::State::booting);
+    QVERIFY(m_computers.start());
+    computers::ComputerScanSetup setup;
+    setup.scanTools = [this] { return m_computers.tools(); };
+    setup.localInterfaces = [] { return QList<platform::LocalInterface> {}; };
+    setup.options = m_computers.options();
+    auto *computers = new computers::ComputerScanDialog(setup, [](const auto &) {}, &m_window);
+    m_computerScan = computers;
+    computers->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!computers->isLoadingInterfaces(), 60000);
+    computers->findChild<widgets::FormField *>(u"startIp"_s)->edit()->setText(testing::ScanRig::address(1));
+    computers->findChild<widgets::FormField *>(u"endIp"_s)->edit()->setText(testing::ScanRig::address(20));
+    QSignalSpy ended(computers, &computers::ComputerScanDialog::scanEnded);
+    computers->runComputerScan();
+    QVERIFY(!ended.isEmpty() || ended.wait(60000));
+    QVERIFY(!computers->results().isEmpty());
+    computers->hide();
 }
 
 } // namespace layoutcheck

@@ -10,8 +10,13 @@
 #include "sim/service/service_simulator.h"
 #include "tests/support/temporary_folders.h"
 
+#include "sim/projector/fake_subnet.h"
+#include "tests/computers/scan_rig.h"
+
+#include <QDialog>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -59,12 +64,22 @@ public:
     // A setting of simulated projector `index` (0 to 2), as its own command would set it.
     void setOnProjector(int index, const QString &command);
 
+    // The two scan dialogs with what a scan of the rig's own loopback ranges found, scanned
+    // once and kept hidden: the adapters and ranges of this machine are never scanned.
+    void scan();
+    QDialog *projectorScan() const { return m_projectorScan; }
+    QDialog *computerScan() const { return m_computerScan; }
+
 private:
     testing::TemporaryFolders m_folders;
     servicesim::ServiceSimulator m_service;
     QList<std::shared_ptr<testing::SimulatedProjector>> m_simulated;
     QList<testing::FakeProjector *> m_projectors;
     QMainWindow m_window;
+    testing::FakeSubnet m_subnet { QStringLiteral("127.0.44") };
+    testing::ScanRig m_computers;
+    QPointer<QDialog> m_projectorScan;
+    QPointer<QDialog> m_computerScan;
 };
 
 } // namespace layoutcheck
