@@ -1,63 +1,70 @@
-// Every screen and dialog of the program, with content, in every language and in two themes, on a
-// 1280x720 screen: it fails on a text that does not fit, siblings that overlap, a text too faint
-// against its background, or a widget reaching outside what holds it.
+// Every screen, dialog, menu, drop-down list, tooltip and notice of the program, with content, in
+// every language and every theme, on a 1280x720 screen: it fails on a text that does not fit, siblings
+// that overlap, a text too faint against its background, or a widget reaching outside what holds it.
 //
-// The program is built by its own start-up, on simulated projectors, computers and a simulated
-// web service. KESTRAVA_LAYOUT_LANGUAGES (comma-separated codes) picks some languages, so that the
-// run can be split.
+// The program is built by its own start-up, on simulated projectors and a simulated web service
+// (see the rig). KESTRAVA_LAYOUT_LANGUAGES and KESTRAVA_LAYOUT_THEMES (comma-separated) pick some
+// languages and themes, so that the run can be split.
 
 #include "admin/admin_providers.h"
-#include "admin/feedback/installation_id.h"
 #include "admin/app_lock_notifier.h"
-#include "app/startup.h"
-#include "automation/automation_providers.h"
+#include "admin/update/update_notifier.h"
+#include "automation/osc_reference.h"
+#include "automation/ui/custom_commands_panel.h"
+#include "automation/ui/schedule_editor_dialog.h"
 #include "automation/ui/schedule_fields.h"
+#include "automation/ui/scheduled_tasks_panel.h"
+#include "computers/ui/computer_manager_view.h"
+#include "computers/ui/computer_table.h"
 #include "core/app_settings_notifier.h"
-#include "computers/computer_list_notifier.h"
-#include "computers/computer_providers.h"
-#include "core/custom_commands_notifier.h"
-#include "core/event_log_notifier.h"
-#include "core/projector_scan.h"
 #include "core/projector_service.h"
 #include "core/providers.h"
-#include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
+#include "panels/color_adjust_session.h"
 #include "panels/ui/color_adjust_dialog.h"
 #include "panels/ui/geometry_dialog.h"
 #include "panels/ui/light_output_dialog.h"
 #include "shell/ui/edit_projector_dialog.h"
-#include "shell/ui/group_dialog.h"
-#include "sim/projector/fake_projector.h"
-#include "sim/projector/simulated_projector.h"
-#include "sim/service/service_simulator.h"
+#include "shell/ui/main_menu_bar.h"
+#include "shell/ui/projector_canvas.h"
+#include "tests/layout/tst_ui_layout_check_rig.h"
 #include "tests/support/layout_check.h"
-#include "tests/support/program_environment.h"
-#include "tests/support/temporary_folders.h"
+#include "widgets/compact_icon_button.h"
+#include "widgets/hover_tooltip.h"
+#include "widgets/message_bar.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QToolButton>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using layoutcheck::LongNames;
 
 namespace {
 
@@ -67,11 +74,17 @@ using Kind = Finding::Kind;
 const QStringList allLanguages { u"en"_s, u"de"_s, u"fr"_s, u"es"_s, u"it"_s, u"pt"_s, u"ru"_s, u"ja"_s, u"ko"_s,
     u"zh"_s, u"zh-Hant"_s, u"ar"_s };
 
-// Black and the lightest of the colour themes.
-const QList<std::pair<QString, core::AppThemeVariant>> themes {
+const QList<std::pair<QString, core::AppThemeVariant>> allThemes {
     { u"black"_s, core::AppThemeVariant::black },
     { u"champagne"_s, core::AppThemeVariant::champagne },
+    { u"blue"_s, core::AppThemeVariant::blue },
+    { u"teal"_s, core::AppThemeVariant::teal },
+    { u"indigo"_s, core::AppThemeVariant::indigo },
 };
+
+// How long a screen may take to appear or settle on a loaded machine; conditions end the wait
+// as soon as they hold.
+constexpr int patience = 30000;
 
 // What the check finds and is known. `screen`, `widget` and `measure` are regular expressions
 // matched against the screen's name, the widget's description and the measure; `languages` and
@@ -89,6 +102,10 @@ struct Known {
 const QList<Known> knownByDesign {
     { u"computers"_s, Kind::contrast, u"#powerOn"_s, u"2\\.[78]:1"_s, {}, {},
         u"white on the status green (#4caf50, 2.8:1): the colours the product is known by"_s },
+    { u"scan LAN: results.*"_s, Kind::contrast, u"#latency"_s, u"2\\.[78]:1 \\(text #ffffff on #4caf50\\)"_s, {}, {},
+        u"a found computer's answer time, white on the same status green"_s },
+    { u"geometry \\d: tooltip .*"_s, Kind::outside, u"^QWidget$"_s, u"px above of panels::GeometryDialog"_s, {}, {},
+        u"the bubble always stands above its control, also over the top edge of the window that holds it"_s },
 };
 
 struct Seen {
@@ -107,130 +124,32 @@ bool matches(const Known &known, const Seen &seen)
         && (known.themes.isEmpty() || known.themes.contains(seen.theme));
 }
 
-// The program as its start-up builds it, with projectors that answer, groups, tasks, custom
-// commands, computers, log entries and feedback tickets.
-class Rig {
+// Menus, tooltips and drop-down lists: looked at by their owners. Dialogs that close on a click
+// outside are popups too, and are looked at as windows.
+bool isPopup(const QWidget *w)
+{
+    return qobject_cast<const QMenu *>(w) || w->windowType() == Qt::ToolTip || w->inherits("QTipLabel")
+        || w->inherits("QComboBoxPrivateContainer");
+}
+
+// The shown windows that are not popups.
+QWidgetList shownWindows()
+{
+    QWidgetList shown;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !isPopup(w))
+            shown << w;
+    }
+    return shown;
+}
+
+// The file handed to the system's browser, in place of a browser.
+class PageCatcher : public QObject {
+    Q_OBJECT
 public:
-    Rig()
-    {
-        const QString root = m_folders.root();
-        if (!testing::prepareProgramEnvironment(root))
-            qFatal("cannot write the settings");
-
-        const QString certificate = root + u"/service.pem"_s;
-        const QString error = m_service.start({ QHostAddress::LocalHost, 0, certificate });
-        if (!error.isEmpty())
-            qFatal("service simulator: %s", qPrintable(error));
-        qputenv("KESTRAVA_FEEDBACK_URL", m_service.feedback().baseUrl().toString().toUtf8());
-        qputenv("KESTRAVA_FEEDBACK_CA_FILE", QFile::encodeName(certificate));
-        qputenv("KESTRAVA_UPDATE_URL", m_service.update().baseUrl().toString().toUtf8());
-        qputenv("KESTRAVA_UPDATE_CA_FILE", QFile::encodeName(certificate));
-
-        for (int i = 0; i < 3; ++i) {
-            auto simulated = std::make_shared<testing::SimulatedProjector>(i);
-            auto *fake = new testing::FakeProjector(&m_window);
-            fake->setResponder([simulated](const QString &command) { return simulated->reply(command); });
-            fake->setCloseAfterReply(true);
-            fake->listen();
-            m_projectors << fake;
-        }
-        m_window.setWindowTitle(u"kestrava"_s);
-        m_window.setGeometry(QRect { 10, 10, 1280, 720 });
-        if (app::startApplication(m_window, {}))
-            qFatal("the program did not start");
-    }
-
-    QMainWindow &window() { return m_window; }
-    core::Providers &providers() { return *m_window.findChild<core::Providers *>(); }
-    admin::AdminProviders &admin() { return *m_window.findChild<admin::AdminProviders *>(); }
-    automation::AutomationProviders &automation() { return *m_window.findChild<automation::AutomationProviders *>(); }
-    computers::ComputerProviders &computerStores() { return *m_window.findChild<computers::ComputerProviders *>(); }
-    servicesim::ServiceSimulator &service() { return m_service; }
-
-    void fill()
-    {
-        core::Providers &p = providers();
-        const QList<core::ProjectorGroup> groups {
-            { u"g1"_s, u"Main hall"_s, 0xff22c55eu, u"/group/main-hall"_s },
-            { u"g2"_s, u"Balcony and side stages"_s, 0xfff97316u, u"/group/balcony"_s },
-        };
-        QList<core::ProjectorNode> nodes;
-        const QStringList names { u"Stage left"_s, u"Stage right wide angle"_s, u"Balcony"_s };
-        for (int i = 0; i < m_projectors.size(); ++i) {
-            core::ProjectorNode node;
-            node.id = u"p%1"_s.arg(i);
-            node.name = names[i];
-            node.ipAddress = m_projectors[i]->ip();
-            node.port = m_projectors[i]->port();
-            node.connectionStatus = core::ConnectionStatus::unprotected;
-            node.isSelected = i < 2;
-            node.x = core::scan::gridOrigin + i * core::scan::gridPitch;
-            node.y = core::scan::gridOrigin;
-            node.groupId = groups[i % 2].id;
-            nodes << node;
-        }
-        core::ProjectorNode silent;
-        silent.id = u"p9"_s;
-        silent.name = u"Foyer screen with a long name nobody reads"_s;
-        silent.ipAddress = u"127.0.0.1"_s;
-        silent.port = 9; // nothing listens there: refused at once
-        silent.connectionStatus = core::ConnectionStatus::offline;
-        silent.x = core::scan::gridOrigin;
-        silent.y = core::scan::gridOrigin + core::scan::gridPitch;
-        nodes << silent;
-        p.workspaceProvider().setGroups(groups);
-        p.workspaceProvider().setProjectors(nodes);
-        // The tables show what a status pass read.
-        QCoro::waitFor(p.projectorService().refreshAllStatus());
-        QTRY_VERIFY(p.workspaceProvider().state().first().serialNumber != core::ProjectorNode::noValue());
-
-        core::ScheduledTask morning;
-        morning.id = u"t1"_s;
-        morning.name = u"Morning power on"_s;
-        morning.command = u"PON"_s;
-        morning.commandLabel = u"Power On"_s;
-        morning.timeOfDay = u"08:30"_s;
-        core::ScheduledTask night = morning;
-        night.id = u"t2"_s;
-        night.name = u"Shutter closed after the show"_s;
-        night.command = u"OSH:1"_s;
-        night.commandLabel = u"Shutter Close"_s;
-        night.scheduleType = core::ScheduleType::weekly;
-        night.weekdays = QList<int> { 1, 3, 5 };
-        night.target = core::ScheduleTarget::group;
-        night.targetGroupId = u"g2"_s;
-        night.timeOfDay = u"23:15"_s;
-        p.scheduledTasksProvider().setTasks({ morning, night });
-        p.customCommandsProvider().setCommands(
-            { { u"c1"_s, u"Lamp low"_s, u"OLP:1"_s }, { u"c2"_s, u"Picture mode dynamic"_s, u"VPM:DYN"_s } });
-
-        QList<core::ComputerNode> computers;
-        for (int i = 0; i < 3; ++i) {
-            core::ComputerNode computer;
-            computer.id = u"c%1"_s.arg(i);
-            computer.name = QStringList { u"Media server"_s, u"Lighting desk PC"_s, u"Backup"_s }[i];
-            computer.ipAddress = u"127.0.0.%1"_s.arg(200 + i);
-            computer.macAddress = u"00:11:22:33:44:5%1"_s.arg(i);
-            computer.isSelected = i < 2; // the header's actions are offered
-            computers << computer;
-        }
-        computerStores().computerListProvider().replaceAll(computers, {});
-
-        for (int i = 0; i < 6; ++i)
-            p.eventLogProvider().log(i % 3 == 0 ? core::LogSeverity::error : core::LogSeverity::info,
-                core::LogEventType::command, core::LogMessage { u"logFileNotSaved"_s, { { u"file"_s, u"/tmp/show.json"_s }, { u"error"_s, u"Disk full"_s } } });
-
-        const QString machine = admin::InstallationId(p.environment().folders.user).value();
-        const qint64 ticket = m_service.feedback().addTicket(machine, u"The shutter button answers late on the balcony projector."_s);
-        m_service.feedback().addStaffReply(ticket, u"Thank you, we are looking into it."_s);
-        m_service.feedback().addTicket(machine, u"Please add a dark title bar."_s, u"approved"_s);
-    }
-
-private:
-    testing::TemporaryFolders m_folders;
-    servicesim::ServiceSimulator m_service;
-    QList<testing::FakeProjector *> m_projectors;
-    QMainWindow m_window;
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
 };
 
 } // namespace
@@ -247,31 +166,57 @@ private Q_SLOTS:
 
 private:
     // Shows the window that `trigger` opens (it may run a dialog's own loop), hands it to
-    // `inspect` once it has settled, then closes it.
+    // `inspect` once it has settled, then closes it when it is still open.
     void whenShown(const QString &what, const std::function<void()> &trigger,
         const std::function<void(QWidget *)> &inspect);
     void settle(QWidget *window);
     void look(const QString &screen, QWidget *window);
+    // Looks at `window`, then at each page of its tabs scrolled through, then at its drop-down lists.
+    void explore(const QString &screen, QWidget *window);
+    void scrollThrough(const QString &screen, QWidget *window, QWidget *within);
+    void lookAtDropDowns(const QString &screen, QWidget *window);
+    void lookAtMenu(const QString &screen, QMenu *menu, const QPoint &at);
+    void lookAtTooltips(const QString &screen, QWidget *window);
+    void lookAtContextMenu(const QString &screen, QLineEdit *field);
     void apply(const QString &language, core::AppThemeVariant theme);
     void clickNamed(QWidget *root, const QString &name);
     void clickText(QWidget *root, const QString &text);
     void trigger(int menu, const QString &text);
+    QMenu *barMenu(int menu);
 
-    std::unique_ptr<Rig> m_rig;
+    // The parts of the program, in the order an operator meets them.
+    void views();
+    void controlPanel();
+    void menus();
+    void projectorDialogs();
+    void adjustmentDialogs();
+    void automationScreens();
+    void preferences();
+    void helpScreens();
+    void updateStages();
+    void computerScreens();
+    void fileDialogs();
+    void notices();
+    void lockScreen();
+
+    std::unique_ptr<layoutcheck::Rig> m_rig;
+    PageCatcher m_pages;
     QString m_language;
     QString m_theme;
     QStringList m_failures;
-    QList<Seen> m_known;
     QSet<int> m_usedKnown;
 };
 
 void TestLayoutCheck::initTestCase()
 {
     QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1280, 720));
-    m_rig = std::make_unique<Rig>();
-    QTRY_VERIFY(m_rig->window().isVisible());
+    // Pages the program opens in the browser come here.
+    QDesktopServices::setUrlHandler(u"file"_s, &m_pages, "open");
+    m_rig = std::make_unique<layoutcheck::Rig>();
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->window().isVisible(), patience);
     QVERIFY(QTest::qWaitForWindowExposed(&m_rig->window()));
     m_rig->fill();
+    m_rig->scan();
 }
 
 void TestLayoutCheck::cleanupTestCase()
@@ -284,11 +229,13 @@ void TestLayoutCheck::cleanupTestCase()
                 qPrintable(all[i].widget));
     }
     m_rig.reset();
+    QDesktopServices::unsetUrlHandler(u"file"_s);
 }
 
 void TestLayoutCheck::settle(QWidget *window)
 {
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (!window->isWindow() || !isPopup(window))
+        QVERIFY(QTest::qWaitForWindowExposed(window->window()));
     // Content that is fetched (values from a projector, tickets from the service) shows a
     // spinner until it is there.
     const auto busy = [window] {
@@ -298,7 +245,7 @@ void TestLayoutCheck::settle(QWidget *window)
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!busy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!busy(), patience);
     // A change of theme fades the old look out over the new one.
     const auto fading = [window] {
         for (auto *overlay : window->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
@@ -307,7 +254,7 @@ void TestLayoutCheck::settle(QWidget *window)
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!fading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!fading(), patience);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
@@ -315,19 +262,14 @@ void TestLayoutCheck::settle(QWidget *window)
 void TestLayoutCheck::whenShown(
     const QString &what, const std::function<void()> &trigger, const std::function<void(QWidget *)> &inspect)
 {
-    QWidgetList before;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            before << w;
-    }
+    const QWidgetList before = shownWindows();
     bool seen = false;
     QTimer poll;
     poll.setInterval(5);
     connect(&poll, &QTimer::timeout, this, [&] {
         QWidget *shown = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu *>(w) && w->windowType() != Qt::ToolTip
-                && !w->inherits("QTipLabel"))
+        for (QWidget *w : shownWindows()) {
+            if (!before.contains(w))
                 shown = w;
         }
         if (!shown)
@@ -338,25 +280,35 @@ void TestLayoutCheck::whenShown(
         settle(shown);
         if (guard)
             inspect(shown);
+        if (!guard || !guard->isVisible())
+            return;
         if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
             dialog->reject();
-        else if (guard)
+        else
             guard->close();
     });
     poll.start();
     trigger();
-    if (!QTest::qWaitFor([&] { return seen; }, 10000))
+    if (!QTest::qWaitFor([&] { return seen; }, patience))
         m_failures << u"%1 [%2, %3]: did not open"_s.arg(what, m_language, m_theme);
 }
 
 void TestLayoutCheck::look(const QString &screen, QWidget *window)
 {
+    static QElapsedTimer trace;
+    if (!trace.isValid())
+        trace.start();
+    if (qEnvironmentVariableIsSet("KESTRAVA_LAYOUT_TRACE"))
+        qInfo("%6lld ms %s", trace.restart(), qPrintable(screen));
     // For whoever wants to see what was looked at.
     const QString shots = qEnvironmentVariable("KESTRAVA_LAYOUT_SHOTS");
     if (!shots.isEmpty())
-        window->grab().save(u"%1/%2-%3-%4.png"_s.arg(shots, screen, m_language, m_theme).replace(u' ', u'_'));
+        window->grab().save(u"%1/%2-%3-%4.png"_s.arg(shots, QString(screen).replace(u'/', u'-'), m_language, m_theme)
+                                .replace(u' ', u'_'));
     testing::LayoutCheckOptions options;
     options.screen = QGuiApplication::primaryScreen()->geometry();
+    // Qt's size grip sits in the corner over whatever is there.
+    options.floating << u"QSizeGrip"_s;
     const QList<Known> all = knownByDesign;
     for (const Finding &finding : testing::checkLayout(window, options)) {
         const Seen seen { screen, m_language, m_theme, finding };
@@ -370,6 +322,132 @@ void TestLayoutCheck::look(const QString &screen, QWidget *window)
         if (!known)
             m_failures << u"%1 [%2, %3]: %4"_s.arg(screen, m_language, m_theme, finding.line());
     }
+}
+
+void TestLayoutCheck::explore(const QString &screen, QWidget *window)
+{
+    look(screen, window);
+    scrollThrough(screen, window, window);
+    QList<QTabBar *> bars;
+    for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+        if (bar->isVisible() && bar->count() > 1)
+            bars << bar;
+    }
+    for (QTabBar *bar : std::as_const(bars)) {
+        const QPointer<QTabBar> guard = bar;
+        const int start = bar->currentIndex();
+        for (int tab = 0; guard && tab < bar->count(); ++tab) {
+            if (tab == start || !bar->isTabEnabled(tab) || !bar->isTabVisible(tab))
+                continue;
+            bar->setCurrentIndex(tab);
+            settle(window);
+            const QString page = u"%1: tab %2"_s.arg(screen).arg(tab + 1);
+            look(page, window);
+            scrollThrough(page, window, window);
+            lookAtDropDowns(page, window);
+        }
+        if (guard) {
+            bar->setCurrentIndex(start);
+            settle(window);
+        }
+    }
+    lookAtDropDowns(screen, window);
+}
+
+void TestLayoutCheck::scrollThrough(const QString &screen, QWidget *window, QWidget *within)
+{
+    for (QScrollArea *area : within->findChildren<QScrollArea *>()) {
+        QScrollBar *bar = area->verticalScrollBar();
+        if (!area->isVisible() || bar->maximum() == 0)
+            continue;
+        for (int at = bar->minimum() + bar->pageStep();; at += std::max(1, bar->pageStep())) {
+            bar->setValue(std::min(at, bar->maximum()));
+            settle(window);
+            look(screen, window);
+            if (at >= bar->maximum())
+                break;
+        }
+        bar->setValue(0);
+    }
+}
+
+void TestLayoutCheck::lookAtDropDowns(const QString &screen, QWidget *window)
+{
+    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+        if (!combo->isVisible() || !combo->isEnabled() || combo->count() == 0)
+            continue;
+        combo->showPopup();
+        QWidget *popup = combo->view()->window();
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), patience);
+        settle(popup);
+        const QString name = combo->objectName().isEmpty() ? combo->currentText() : combo->objectName();
+        look(u"%1: drop-down %2"_s.arg(screen, name.left(30)), popup);
+        combo->hidePopup();
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), patience);
+    }
+}
+
+void TestLayoutCheck::lookAtMenu(const QString &screen, QMenu *menu, const QPoint &at)
+{
+    menu->popup(at);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), patience);
+    settle(menu);
+    look(screen, menu);
+    // Each submenu where the key that opens it puts it (to the left in a right-to-left language).
+    for (QAction *action : menu->actions()) {
+        QMenu *sub = action->menu();
+        if (!sub || !action->isVisible() || !action->isEnabled())
+            continue;
+        const QString name = screen + u": "_s + action->text().remove(u'&').section(u'\t', 0, 0);
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, menu->isRightToLeft() ? Qt::Key_Left : Qt::Key_Right);
+        QTRY_VERIFY_WITH_TIMEOUT(sub->isVisible(), patience);
+        settle(sub);
+        look(name, sub);
+        sub->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!sub->isVisible(), patience);
+    }
+    menu->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), patience);
+}
+
+void TestLayoutCheck::lookAtTooltips(const QString &screen, QWidget *window)
+{
+    // Qt's own tooltips, as the pointer resting on the widget would show them.
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->toolTip().isEmpty() || widget->visibleRegion().isEmpty())
+            continue;
+        QToolTip::showText(widget->mapToGlobal(widget->rect().center()), widget->toolTip(), widget);
+        QWidget *tip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->inherits("QTipLabel") && w->isVisible())
+                    tip = w;
+            }
+            return tip != nullptr;
+        }(), patience);
+        look(u"%1: tooltip %2"_s.arg(screen, widget->toolTip().left(30)), tip);
+        QToolTip::hideText();
+        QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), patience);
+    }
+    // The program's own bubbles.
+    for (auto *hover : window->findChildren<widgets::HoverTooltip *>()) {
+        // Only where the pointer can rest: not scrolled out of sight.
+        if (!hover->isVisible() || hover->message().isEmpty() || hover->visibleRegion().isEmpty())
+            continue;
+        hover->showHoverTooltip();
+        QTRY_VERIFY_WITH_TIMEOUT(hover->bubble() && hover->bubble()->isVisible(), patience);
+        look(u"%1: tooltip %2"_s.arg(screen, hover->message().left(30)), hover->bubble());
+        hover->hideHoverTooltip();
+    }
+}
+
+void TestLayoutCheck::lookAtContextMenu(const QString &screen, QLineEdit *field)
+{
+    if (!field)
+        return;
+    std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    lookAtMenu(screen + u": text menu"_s, menu.get(), field->mapToGlobal(field->rect().center()));
 }
 
 void TestLayoutCheck::apply(const QString &language, core::AppThemeVariant theme)
@@ -410,6 +488,11 @@ void TestLayoutCheck::clickText(QWidget *root, const QString &text)
     m_failures << u"no button \"%1\" in %2"_s.arg(text, testing::describe(root));
 }
 
+QMenu *TestLayoutCheck::barMenu(int menu)
+{
+    return m_rig->window().findChild<QMenuBar *>()->actions().at(menu)->menu();
+}
+
 void TestLayoutCheck::trigger(int menu, const QString &text)
 {
     QMenuBar *bar = m_rig->window().findChild<QMenuBar *>();
@@ -429,7 +512,7 @@ void TestLayoutCheck::trigger(int menu, const QString &text)
     item->trigger();
 }
 
-enum class Fault { none, cutLabel, lowLabel, elided, cutButton, overlap, faint, outside, largeWindow };
+enum class Fault { none, cutLabel, lowLabel, elided, cutButton, overlap, faint, outside, largeWindow, sideScroll, faintRow };
 
 void TestLayoutCheck::checkSeesEachFault_data()
 {
@@ -444,6 +527,8 @@ void TestLayoutCheck::checkSeesEachFault_data()
     QTest::newRow("text faint on its background") << Fault::faint << u"contrast"_s;
     QTest::newRow("widget reaches outside its parent") << Fault::outside << u"outside"_s;
     QTest::newRow("window taller than the screen") << Fault::largeWindow << u"outside"_s;
+    QTest::newRow("page wider than its scroll area") << Fault::sideScroll << u"outside"_s;
+    QTest::newRow("list row faint on the list") << Fault::faintRow << u"contrast"_s;
 }
 
 // Each kind of fault, made on purpose in a small window, is found and named.
@@ -497,6 +582,26 @@ void TestLayoutCheck::checkSeesEachFault()
     case Fault::largeWindow:
         window.resize(400, 700);
         break;
+    case Fault::sideScroll: {
+        // A form page that follows the area's width, with a field wider than the area.
+        auto *area = new QScrollArea(&window);
+        area->setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *wide = new QLabel(u"Wide"_s, page);
+        wide->setMinimumWidth(600);
+        column->addWidget(wide);
+        area->setWidget(page);
+        layout->addWidget(area);
+        break;
+    }
+    case Fault::faintRow: {
+        auto *list = new QListWidget(&window);
+        list->addItem(u"Stage left"_s);
+        list->item(0)->setForeground(QColor(0x1a1a1a));
+        layout->addWidget(list);
+        break;
+    }
     }
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -521,12 +626,14 @@ void TestLayoutCheck::everyScreenLooksRight_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("theme");
     QStringList languages = allLanguages;
-    const QString chosen = qEnvironmentVariable("KESTRAVA_LAYOUT_LANGUAGES");
-    if (!chosen.isEmpty())
+    if (const QString chosen = qEnvironmentVariable("KESTRAVA_LAYOUT_LANGUAGES"); !chosen.isEmpty())
         languages = chosen.split(u',', Qt::SkipEmptyParts);
+    const QStringList chosenThemes = qEnvironmentVariable("KESTRAVA_LAYOUT_THEMES").split(u',', Qt::SkipEmptyParts);
     for (const QString &language : std::as_const(languages)) {
-        for (const auto &[name, variant] : themes)
-            QTest::addRow("%s/%s", qPrintable(language), qPrintable(name)) << language << int(variant);
+        for (const auto &[name, variant] : allThemes) {
+            if (chosenThemes.isEmpty() || chosenThemes.contains(name))
+                QTest::addRow("%s/%s", qPrintable(language), qPrintable(name)) << language << int(variant);
+        }
     }
 }
 
@@ -535,18 +642,38 @@ void TestLayoutCheck::everyScreenLooksRight()
     QFETCH(QString, language);
     QFETCH(int, theme);
     m_language = language;
-    for (const auto &[name, variant] : themes) {
+    for (const auto &[name, variant] : allThemes) {
         if (int(variant) == theme)
             m_theme = name;
     }
     m_failures.clear();
     apply(language, core::AppThemeVariant(theme));
-    QWidget *window = &m_rig->window();
-    core::Providers &providers = m_rig->providers();
-    core::AppSettingsNotifier &settings = providers.appSettingsProvider();
-    const auto &t = l10n::AppLocalizations::of(qApp);
 
-    // The three views, the event log open below the first.
+    views();
+    controlPanel();
+    menus();
+    projectorDialogs();
+    adjustmentDialogs();
+    automationScreens();
+    preferences();
+    helpScreens();
+    updateStages();
+    computerScreens();
+    fileDialogs();
+    notices();
+    lockScreen();
+
+    m_failures.removeDuplicates();
+    for (const QString &failure : std::as_const(m_failures))
+        qInfo("%s", qPrintable(failure));
+    QVERIFY2(m_failures.isEmpty(), qPrintable(u"%1 finding(s), listed above"_s.arg(m_failures.size())));
+}
+
+void TestLayoutCheck::views()
+{
+    QWidget *window = &m_rig->window();
+    core::AppSettingsNotifier &settings = m_rig->providers().appSettingsProvider();
+    // The three views, then the event log open below the first, with an entry of each type.
     const QList<std::pair<QString, core::WorkspaceView>> views { { u"controls"_s, core::WorkspaceView::controls },
         { u"monitoring"_s, core::WorkspaceView::monitoring },
         { u"computers"_s, core::WorkspaceView::computerManager } };
@@ -554,9 +681,24 @@ void TestLayoutCheck::everyScreenLooksRight()
         settings.setWorkspaceView(view);
         settle(window);
         look(name, window);
+        lookAtTooltips(name, window);
     }
     settings.setWorkspaceView(core::WorkspaceView::controls);
+    settings.setShowLogs(true);
     settle(window);
+    look(u"controls with the event log"_s, window);
+    auto *log = window->findChild<QWidget *>(u"EventLogPanel"_s);
+    QVERIFY(log);
+    scrollThrough(u"controls with the event log"_s, window, log);
+    lookAtDropDowns(u"event log"_s, log);
+    settings.setShowLogs(false);
+    settle(window);
+}
+
+void TestLayoutCheck::controlPanel()
+{
+    QWidget *window = &m_rig->window();
+    const auto &t = l10n::AppLocalizations::of(qApp);
     // Each tab of the control panel, every section open, scrolled through.
     auto *panel = window->findChild<QWidget *>(u"ProjectorControlPanel"_s);
     QVERIFY(panel);
@@ -576,55 +718,144 @@ void TestLayoutCheck::everyScreenLooksRight()
                 QTest::mouseClick(header, Qt::LeftButton);
         }
         settle(window);
-        look(u"controls panel tab %1"_s.arg(tab + 1), window);
-        for (QScrollArea *area : panel->findChildren<QScrollArea *>()) {
-            if (!area->isVisible())
-                continue;
-            QScrollBar *bar = area->verticalScrollBar();
-            for (int at = bar->minimum();; at += std::max(1, bar->pageStep())) {
-                bar->setValue(std::min(at, bar->maximum()));
-                settle(window);
-                look(u"controls panel tab %1"_s.arg(tab + 1), window);
-                if (at >= bar->maximum())
-                    break;
-            }
-            bar->setValue(0);
-        }
+        const QString screen = u"controls panel tab %1"_s.arg(tab + 1);
+        look(screen, window);
+        scrollThrough(screen, window, panel);
+        lookAtDropDowns(screen, panel);
     }
+
+    // The custom commands, one with a long name: new, edit, delete.
     panelTabs->setCurrentIndex(2);
     settle(window);
     whenShown(u"new custom command"_s, [&] { clickText(panel, t.addCommand()); },
-        [&](QWidget *dialog) { look(u"new custom command"_s, dialog); });
+        [&](QWidget *dialog) { explore(u"new custom command"_s, dialog); });
+    automation::CustomCommandRow *longOne = nullptr;
+    for (auto *row : panel->findChildren<automation::CustomCommandRow *>()) {
+        if (row->command().name == LongNames::customCommand)
+            longOne = row;
+    }
+    QVERIFY(longOne);
+    whenShown(u"edit custom command"_s, [&] { longOne->editButton()->findChild<QAbstractButton *>()->click(); },
+        [&](QWidget *dialog) { explore(u"edit custom command"_s, dialog); });
+    whenShown(u"delete custom command"_s, [&] { longOne->deleteButton()->findChild<QAbstractButton *>()->click(); },
+        [&](QWidget *dialog) { look(u"delete custom command"_s, dialog); });
     panelTabs->setCurrentIndex(0);
-    settings.setShowLogs(true);
     settle(window);
-    look(u"controls with the event log"_s, window);
-    settings.setShowLogs(false);
-    settle(window);
+}
 
-    // The dialogs of the menus.
+void TestLayoutCheck::menus()
+{
+    QWidget *window = &m_rig->window();
+    auto *bar = window->findChild<shell::MainMenuBar *>();
+    QVERIFY(bar);
+    // The menu bar's menus, each below its title.
+    for (QMenu *menu : { bar->fileMenu(), bar->editMenu(), bar->viewMenu(), bar->helpMenu() }) {
+        const QRect title = bar->menuBar()->actionGeometry(menu->menuAction());
+        lookAtMenu(u"menu "_s + menu->title().remove(u'&'), menu, bar->menuBar()->mapToGlobal(title.bottomLeft()));
+    }
+    // A card's menu with its Assign to Group submenu, for the projector with the long name.
+    auto *canvas = window->findChild<shell::ProjectorCanvas *>();
+    QVERIFY(canvas);
+    std::unique_ptr<QMenu> card(canvas->createCardMenu(u"p1"_s));
+    QVERIFY(card);
+    lookAtMenu(u"card menu"_s, card.get(), canvas->mapToGlobal(canvas->rect().center()));
+}
+
+void TestLayoutCheck::projectorDialogs()
+{
+    QWidget *window = &m_rig->window();
+    core::Providers &providers = m_rig->providers();
+    const auto &t = l10n::AppLocalizations::of(qApp);
+
     whenShown(u"add projector"_s, [&] { clickText(window, t.addProjector()); }, [&](QWidget *dialog) {
-        look(u"add projector"_s, dialog);
+        explore(u"add projector"_s, dialog);
         clickNamed(dialog, u"rangeMode"_s);
         settle(dialog);
         look(u"add projector: range"_s, dialog);
-        auto *tabs = dialog->findChild<QTabWidget *>();
-        QVERIFY(tabs);
-        tabs->setCurrentIndex(1);
-        settle(dialog);
-        look(u"add projector: scan"_s, dialog);
     });
+    // What a scan found, ticked and not.
+    QDialog *scanned = m_rig->projectorScan();
+    QVERIFY(scanned);
+    scanned->show();
+    scanned->findChild<QTabWidget *>()->setCurrentIndex(1);
+    settle(scanned);
+    explore(u"add projector: scan results"_s, scanned);
+    scanned->hide();
     whenShown(u"manage groups"_s, [&] { clickText(window, t.manageGroups()); }, [&](QWidget *dialog) {
-        look(u"manage groups"_s, dialog);
+        explore(u"manage groups"_s, dialog);
         whenShown(u"new group"_s, [&] { clickNamed(dialog, u"newGroup"_s); },
-            [&](QWidget *inner) { look(u"new group"_s, inner); });
-        whenShown(u"delete group"_s, [&] { clickNamed(dialog, u"delete"_s); },
+            [&](QWidget *inner) { explore(u"new group"_s, inner); });
+        auto *row = dialog->findChild<QWidget *>(u"group:g2"_s);
+        QVERIFY(row);
+        whenShown(u"edit group"_s, [&] { clickNamed(row, u"edit"_s); },
+            [&](QWidget *inner) { explore(u"edit group"_s, inner); });
+        whenShown(u"delete group"_s, [&] { clickNamed(row, u"delete"_s); },
             [&](QWidget *inner) { look(u"delete group"_s, inner); });
     });
+
+    // The card menu's dialogs, for the projector with the long name.
+    const core::ProjectorNode node = providers.workspaceProvider().state().at(1);
+    whenShown(u"edit projector"_s, [&] { shell::EditProjectorDialog::ask(window, node, {}); }, [&](QWidget *dialog) {
+        explore(u"edit projector"_s, dialog);
+        lookAtContextMenu(u"edit projector"_s, dialog->findChild<QLineEdit *>());
+    });
+    whenShown(u"light output"_s, [&] { panels::LightOutputDialog::open(window, node, providers.projectorLink()); },
+        [&](QWidget *dialog) {
+            explore(u"light output"_s, dialog);
+            lookAtTooltips(u"light output"_s, dialog);
+        });
+    auto *canvas = window->findChild<shell::ProjectorCanvas *>();
+    std::unique_ptr<QMenu> card(canvas->createCardMenu(node.id));
+    QAction *remove = nullptr;
+    for (QAction *action : card->actions()) {
+        if (action->text().remove(u'&') == QString(t.deleteLabel()).remove(u'&'))
+            remove = action;
+    }
+    QVERIFY(remove);
+    whenShown(u"delete projector"_s, [&] { remove->trigger(); },
+        [&](QWidget *dialog) { look(u"delete projector"_s, dialog); });
+}
+
+void TestLayoutCheck::adjustmentDialogs()
+{
+    QWidget *window = &m_rig->window();
+    core::Providers &providers = m_rig->providers();
+    // Seven colours on the first projector, none and a user temperature on the second, three
+    // colours and a custom temperature on the third; a curved, a corner and a keystone geometry.
+    const QList<core::ProjectorNode> nodes = providers.workspaceProvider().state().mid(0, 3);
+    for (int i = 0; i < nodes.size(); ++i) {
+        const core::ProjectorNode &node = nodes.at(i);
+        const QString colour = u"colour adjustment %1"_s.arg(i + 1);
+        whenShown(colour, [&] { panels::ColorAdjustDialog::open(window, node, providers.projectorLink()); },
+            [&](QWidget *dialog) {
+                QTRY_VERIFY_WITH_TIMEOUT(!static_cast<panels::ColorAdjustDialog *>(dialog)->session().state().isLoading,
+                    patience);
+                settle(dialog);
+                // Every colour's section open.
+                for (QAbstractButton *section : dialog->findChildren<QAbstractButton *>(QRegularExpression(u"^section\\d$"_s))) {
+                    if (section->isVisible() && section->isCheckable() && !section->isChecked())
+                        section->click();
+                }
+                settle(dialog);
+                explore(colour, dialog);
+            });
+        const QString geometry = u"geometry %1"_s.arg(i + 1);
+        whenShown(geometry, [&] { panels::GeometryDialog::open(window, node, providers.projectorLink()); },
+            [&](QWidget *dialog) {
+                settle(dialog);
+                explore(geometry, dialog);
+                lookAtTooltips(geometry, dialog);
+            });
+    }
+}
+
+void TestLayoutCheck::automationScreens()
+{
+    const auto &t = l10n::AppLocalizations::of(qApp);
     whenShown(u"scheduled tasks"_s, [&] { trigger(1, t.scheduledTasks()); }, [&](QWidget *dialog) {
-        look(u"scheduled tasks"_s, dialog);
+        explore(u"scheduled tasks"_s, dialog);
         whenShown(u"new scheduled task"_s, [&] { clickText(dialog, t.addTask()); }, [&](QWidget *inner) {
-            look(u"new scheduled task"_s, inner);
+            explore(u"new scheduled task"_s, inner);
             clickText(inner, t.once());
             settle(inner);
             look(u"new scheduled task: once"_s, inner);
@@ -633,65 +864,222 @@ void TestLayoutCheck::everyScreenLooksRight()
             whenShown(u"date picker"_s, [&] { date->calendarButton()->click(); },
                 [&](QWidget *picker) { look(u"date picker"_s, picker); });
         });
-    });
-    whenShown(u"preferences"_s, [&] { trigger(1, t.preferences()); }, [&](QWidget *dialog) {
-        auto *tabs = dialog->findChild<QTabWidget *>(u"tabs"_s);
-        QVERIFY(tabs);
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            settle(dialog);
-            look(u"preferences %1"_s.arg(i + 1), dialog);
+        // Each task as its editor shows it: daily for all, weekly for a group with a custom
+        // command of a long name, once.
+        auto *panel = qobject_cast<automation::ScheduledTasksPanel *>(dialog);
+        QVERIFY(panel);
+        const QList<automation::ScheduledTaskTile *> tiles = panel->tiles();
+        for (int i = 0; i < tiles.size(); ++i) {
+            const QString screen = u"edit scheduled task %1"_s.arg(i + 1);
+            whenShown(screen, [&] { panel->tiles().at(i)->editButton()->findChild<QAbstractButton *>()->click(); },
+                [&](QWidget *inner) { explore(screen, inner); });
         }
+        whenShown(u"delete scheduled task"_s,
+            [&] { panel->tiles().at(1)->deleteButton()->findChild<QAbstractButton *>()->click(); },
+            [&](QWidget *inner) { look(u"delete scheduled task"_s, inner); });
+    });
+}
+
+void TestLayoutCheck::preferences()
+{
+    const auto &t = l10n::AppLocalizations::of(qApp);
+    whenShown(u"preferences"_s, [&] { trigger(1, t.preferences()); }, [&](QWidget *dialog) {
+        explore(u"preferences"_s, dialog);
         whenShown(u"enable app lock"_s, [&] { clickNamed(dialog, u"enableAppLock"_s); },
             [&](QWidget *inner) { look(u"enable app lock"_s, inner); });
     });
-    whenShown(u"keyboard shortcuts"_s, [&] { trigger(3, t.keyboardShortcuts()); },
-        [&](QWidget *dialog) { look(u"keyboard shortcuts"_s, dialog); });
-    whenShown(u"user guide"_s, [&] { trigger(3, t.userGuide()); },
-        [&](QWidget *dialog) { look(u"user guide"_s, dialog); });
-    whenShown(u"about"_s, [&] { trigger(4, {}); }, [&](QWidget *dialog) { look(u"about"_s, dialog); });
-    whenShown(u"feedback"_s, [&] { trigger(3, t.feedback()); }, [&](QWidget *dialog) { look(u"feedback"_s, dialog); });
-    whenShown(u"my feedback"_s, [&] { trigger(3, t.myFeedbackLabel()); }, [&](QWidget *dialog) {
-        QTRY_VERIFY(dialog->findChild<QWidget *>(u"ticketCard"_s));
+    // With the lock on: its state, the hotkey, the administrator's address and their dialogs.
+    admin::AppLockNotifier &lock = m_rig->admin().appLockProvider();
+    QVERIFY(QCoro::waitFor(lock.enableLock(u"123"_s)));
+    QVERIFY(QCoro::waitFor(lock.changeAdminEmail(u"stage.manager.evening.shows@grand-theatre-example.org"_s)));
+    whenShown(u"preferences, lock on"_s, [&] { trigger(1, t.preferences()); }, [&](QWidget *dialog) {
+        auto *tabs = dialog->findChild<QTabWidget *>(u"tabs"_s);
+        QVERIFY(tabs);
+        auto *panel = dialog->findChild<QWidget *>(u"AppLockSettingsPanel"_s);
+        QVERIFY(panel);
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(panel))
+                tabs->setCurrentIndex(i);
+        }
         settle(dialog);
-        look(u"my feedback"_s, dialog);
+        look(u"preferences, lock on"_s, dialog);
+        scrollThrough(u"preferences, lock on"_s, dialog, dialog);
+        for (const QString &change : { u"changePin"_s, u"changeEmail"_s, u"changeHotkey"_s }) {
+            whenShown(u"lock: "_s + change, [&] { clickNamed(panel, change); },
+                [&](QWidget *inner) { explore(u"lock: "_s + change, inner); });
+        }
     });
-    whenShown(u"update"_s, [&] { clickText(window, t.updateNow()); }, [&](QWidget *dialog) { look(u"update"_s, dialog); });
+    QVERIFY(lock.disableLock());
+}
+
+void TestLayoutCheck::helpScreens()
+{
+    QWidget *window = &m_rig->window();
+    const auto &t = l10n::AppLocalizations::of(qApp);
+    whenShown(u"keyboard shortcuts"_s, [&] { trigger(3, t.keyboardShortcuts()); },
+        [&](QWidget *dialog) { explore(u"keyboard shortcuts"_s, dialog); });
+    whenShown(u"user guide"_s, [&] { trigger(3, t.userGuide()); },
+        [&](QWidget *dialog) { explore(u"user guide"_s, dialog); });
+    // The OSC reference is a page for the browser: it is written and handed over, and nothing
+    // is said in the window.
+    m_pages.opened.clear();
+    trigger(3, t.oscReference());
+    QTRY_COMPARE_WITH_TIMEOUT(m_pages.opened.size(), 1, patience);
+    QVERIFY(QFile::exists(m_pages.opened.first().toLocalFile()));
+    QCOMPARE(widgets::currentMessageBarText(window), QString());
+
+    whenShown(u"about"_s, [&] { trigger(4, {}); }, [&](QWidget *dialog) { explore(u"about"_s, dialog); });
+    whenShown(u"feedback"_s, [&] { trigger(3, t.feedback()); }, [&](QWidget *dialog) { explore(u"feedback"_s, dialog); });
+    whenShown(u"my feedback"_s, [&] { trigger(3, t.myFeedbackLabel()); }, [&](QWidget *dialog) {
+        // Every ticket of this installation, as the service lists them.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->findChildren<QWidget *>(u"ticketCard"_s).size(), 3, patience);
+        settle(dialog);
+        explore(u"my feedback"_s, dialog);
+        whenShown(u"feedback reply"_s, [&] { clickNamed(dialog, u"reply"_s); },
+            [&](QWidget *inner) { explore(u"feedback reply"_s, inner); });
+        whenShown(u"feedback full text"_s, [&] { clickNamed(dialog, u"fullText"_s); },
+            [&](QWidget *inner) { explore(u"feedback full text"_s, inner); });
+        whenShown(u"delete feedback"_s, [&] { clickNamed(dialog, u"delete"_s); },
+            [&](QWidget *inner) { look(u"delete feedback"_s, inner); });
+    });
     // The project has changes: a new one asks about them first.
     whenShown(u"unsaved changes"_s, [&] { trigger(0, t.newProjectLabel()); },
         [&](QWidget *dialog) { look(u"unsaved changes"_s, dialog); });
+}
 
-    // The card menu's dialogs, for the first projector.
-    const core::ProjectorNode node = providers.workspaceProvider().state().first();
-    whenShown(u"edit projector"_s, [&] { shell::EditProjectorDialog::ask(window, node, {}); },
-        [&](QWidget *dialog) { look(u"edit projector"_s, dialog); });
-    whenShown(u"light output"_s, [&] { panels::LightOutputDialog::open(window, node, providers.projectorLink()); },
-        [&](QWidget *dialog) { look(u"light output"_s, dialog); });
-    whenShown(u"colour adjustment"_s,
-        [&] { panels::ColorAdjustDialog::open(window, node, providers.projectorLink()); },
-        [&](QWidget *dialog) { look(u"colour adjustment"_s, dialog); });
-    whenShown(u"geometry"_s, [&] { panels::GeometryDialog::open(window, node, providers.projectorLink()); },
-        [&](QWidget *dialog) { look(u"geometry"_s, dialog); });
+void TestLayoutCheck::updateStages()
+{
+    QWidget *window = &m_rig->window();
+    const auto &t = l10n::AppLocalizations::of(qApp);
+    admin::UpdateNotifier &updates = m_rig->admin().updateProvider();
+    servicesim::UpdateRoutes &service = m_rig->service().update();
+    // A check (the About panel's, the automatic one) may be under way: the banner offers the
+    // release once it has ended.
+    QPushButton *updateNow = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            updateNow = nullptr;
+            if (!updates.state().offersUpdate() || updates.state().installPhase != admin::UpdateInstallPhase::idle)
+                return false;
+            auto *banner = window->findChild<QWidget *>(u"UpdateBanner"_s);
+            for (QPushButton *button : banner ? banner->findChildren<QPushButton *>() : QList<QPushButton *> {}) {
+                if (button->isVisible() && button->text().remove(u'&') == QString(t.updateNow()).remove(u'&'))
+                    updateNow = button;
+            }
+            return updateNow != nullptr;
+        }(),
+        patience);
+    // The install asks about the project's changes first, then goes on without saving them.
+    const auto install = [&](QWidget *dialog, const QString &stage) {
+        whenShown(u"update: unsaved changes"_s, [&] { clickText(dialog, t.downloadAndInstall()); },
+            [&](QWidget *prompt) {
+                if (stage == u"downloading"_s)
+                    look(u"update: unsaved changes"_s, prompt);
+                clickText(prompt, t.updateWithoutSaving());
+            });
+    };
+    whenShown(u"update"_s, [&] { updateNow->click(); }, [&](QWidget *dialog) {
+        look(u"update"_s, dialog);
+        // A download that takes its time; Cancel stops it and closes the dialog.
+        service.setMode(servicesim::UpdateRoutes::Mode::trickle);
+        service.setInstallerSize(1 << 20);
+        install(dialog, u"downloading"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(updates.state().installPhase, admin::UpdateInstallPhase::downloading, patience);
+        settle(dialog);
+        look(u"update: downloading"_s, dialog);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(updates.state().installPhase, admin::UpdateInstallPhase::idle, patience);
+    // One that fails.
+    QTRY_VERIFY_WITH_TIMEOUT(updateNow->isVisible(), patience);
+    whenShown(u"update"_s, [&] { updateNow->click(); }, [&](QWidget *dialog) {
+        service.setMode(servicesim::UpdateRoutes::Mode::missing);
+        install(dialog, u"failed"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(updates.state().installPhase, admin::UpdateInstallPhase::failed, patience);
+        settle(dialog);
+        look(u"update: failed"_s, dialog);
+    });
+    service.setMode(servicesim::UpdateRoutes::Mode::good);
+    updates.resetInstall();
+}
 
-    // The computers' dialogs.
+void TestLayoutCheck::computerScreens()
+{
+    QWidget *window = &m_rig->window();
+    core::AppSettingsNotifier &settings = m_rig->providers().appSettingsProvider();
+    const auto &t = l10n::AppLocalizations::of(qApp);
     settings.setWorkspaceView(core::WorkspaceView::computerManager);
     settle(window);
-    whenShown(u"scan LAN"_s, [&] { clickText(window, t.scanLan()); }, [&](QWidget *dialog) { look(u"scan LAN"_s, dialog); });
+    whenShown(u"scan LAN"_s, [&] { clickText(window, t.scanLan()); }, [&](QWidget *dialog) { explore(u"scan LAN"_s, dialog); });
+    QDialog *scanned = m_rig->computerScan();
+    QVERIFY(scanned);
+    scanned->show();
+    settle(scanned);
+    explore(u"scan LAN: results"_s, scanned);
+    scanned->hide();
     whenShown(u"add computer"_s, [&] { clickText(window, t.addComputerLabel()); },
-        [&](QWidget *dialog) { look(u"add computer"_s, dialog); });
+        [&](QWidget *dialog) { explore(u"add computer"_s, dialog); });
+    // A double click on the row of the computer with the long name.
+    auto *table = window->findChild<computers::ComputerTable *>();
+    QVERIFY(table);
+    int row = -1;
+    for (int i = 0; i < table->computerModel()->rowCount(); ++i) {
+        if (table->computerModel()->computerAt(i).name == LongNames::computer)
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    const QPoint cell = table->visualRect(table->model()->index(row, 2)).center();
+    whenShown(u"edit computer"_s, [&] { QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell); },
+        [&](QWidget *dialog) { explore(u"edit computer"_s, dialog); });
     whenShown(u"shut down computers"_s, [&] { clickNamed(window, u"shutDown"_s); },
         [&](QWidget *dialog) { look(u"shut down computers"_s, dialog); });
+    whenShown(u"delete computers"_s, [&] { clickNamed(window->findChild<QWidget *>(u"ComputerManagerHeader"_s), u"delete"_s); },
+        [&](QWidget *dialog) { look(u"delete computers"_s, dialog); });
+    // This computer's own shut-down: only ever asked, never confirmed here.
+    whenShown(u"shut down this PC"_s, [&] { clickText(window, t.shutDownPc()); },
+        [&](QWidget *dialog) { look(u"shut down this PC"_s, dialog); });
     settings.setWorkspaceView(core::WorkspaceView::controls);
     settle(window);
+}
 
+void TestLayoutCheck::fileDialogs()
+{
+    const auto &t = l10n::AppLocalizations::of(qApp);
+    whenShown(u"save as"_s, [&] { trigger(0, t.saveAs()); }, [&](QWidget *dialog) {
+        QVERIFY(qobject_cast<QFileDialog *>(dialog));
+        explore(u"save as"_s, dialog);
+    });
+}
+
+void TestLayoutCheck::notices()
+{
+    QWidget *window = &m_rig->window();
+    const auto &t = l10n::AppLocalizations::of(qApp);
+    // The reference page cannot be written where a folder stands in its place: the window says so.
+    const QString page = automation::oscReferenceFilePath(m_rig->providers().environment().folders);
+    QFile::remove(page);
+    QVERIFY(QDir().mkpath(page));
+    trigger(3, t.oscReference());
+    QTRY_VERIFY_WITH_TIMEOUT(!widgets::currentMessageBarText(window).isEmpty(), patience);
+    auto *bar = window->findChild<QWidget *>(u"MessageBar"_s);
+    QVERIFY(bar);
+    settle(window);
+    look(u"notice"_s, bar);
+    QVERIFY(QDir(page).removeRecursively());
+}
+
+void TestLayoutCheck::lockScreen()
+{
+    QWidget *window = &m_rig->window();
     // The lock screen, with a PIN set for it and taken off again.
     admin::AppLockNotifier &lock = m_rig->admin().appLockProvider();
     QVERIFY(QCoro::waitFor(lock.enableLock(u"123"_s)));
     lock.lockNow();
-    QTRY_VERIFY([window] {
-        auto *screen = window->findChild<QWidget *>(u"LockScreen"_s);
-        return screen && screen->isVisible();
-    }());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [window] {
+            auto *screen = window->findChild<QWidget *>(u"LockScreen"_s);
+            return screen && screen->isVisible();
+        }(),
+        patience);
     // It is a window of its own over the main window.
     QWidget *lockScreen = window->findChild<QWidget *>(u"LockScreen"_s);
     settle(lockScreen);
@@ -699,11 +1087,6 @@ void TestLayoutCheck::everyScreenLooksRight()
     QCOMPARE(QCoro::waitFor(lock.unlock(u"123"_s)), admin::UnlockOutcome::success);
     QVERIFY(lock.disableLock());
     settle(window);
-
-    m_failures.removeDuplicates();
-    for (const QString &failure : std::as_const(m_failures))
-        qInfo("%s", qPrintable(failure));
-    QVERIFY2(m_failures.isEmpty(), qPrintable(u"%1 finding(s), listed above"_s.arg(m_failures.size())));
 }
 
 namespace {

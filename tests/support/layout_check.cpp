@@ -10,13 +10,16 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +33,8 @@ namespace {
 
 // Half a pixel of rounding either way is no fault.
 constexpr int slack = 1;
+// Enough rows of a long list to judge its colours and widths.
+constexpr int maxItemsLooked = 40;
 
 QString shownText(QString text)
 {
@@ -135,7 +140,12 @@ public:
 
     QList<LayoutFinding> run()
     {
-        checkWindowOnScreen();
+        if (m_window->isWindow())
+            checkWindowOnScreen();
+        else
+            checkInsideItsWindow();
+        if (auto *menu = qobject_cast<QMenu *>(m_window))
+            checkMenu(menu);
         visit(m_window);
         return m_findings;
     }
@@ -167,6 +177,16 @@ private:
                     .arg(m_options.screen.height()));
         else if (!m_options.screen.contains(placed))
             add(LayoutFinding::Kind::outside, m_window, beyond(placed, m_options.screen, u"the screen"_s));
+    }
+
+    // A part that floats over its window (a bubble, a notice) is looked at on its own and stays
+    // inside that window.
+    void checkInsideItsWindow()
+    {
+        const QWidget *holder = m_window->window();
+        const QRect placed(m_window->mapTo(holder, QPoint(0, 0)), m_window->size());
+        if (!holder->rect().adjusted(-slack, -slack, slack, slack).contains(placed))
+            add(LayoutFinding::Kind::outside, m_window, beyond(placed, holder->rect(), describe(holder)));
     }
 
     static QString beyond(const QRect &inner, const QRect &outer, const QString &what)
@@ -235,6 +255,8 @@ private:
         for (QWidget *widget : std::as_const(shown)) {
             if (!widget->visibleRegion().isEmpty())
                 checkTexts(widget);
+            if (auto *area = qobject_cast<QScrollArea *>(widget))
+                checkSideScroll(area);
             visit(widget);
         }
     }
@@ -251,26 +273,139 @@ private:
             checkTabs(bar);
         else if (auto *header = qobject_cast<QHeaderView *>(widget))
             checkHeader(header);
+        else if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+            checkItems(view);
+    }
+
+    // A page that follows its area's width and still needs more: what sticks out is hidden
+    // until the operator scrolls sideways.
+    void checkSideScroll(QScrollArea *area)
+    {
+        QWidget *content = area->widget();
+        if (!area->widgetResizable() || !content || !content->isVisible())
+            return;
+        const int shown = area->viewport()->width();
+        if (content->width() <= shown + slack)
+            return;
+        // Name what reaches furthest towards the line's end: that is what widens the page.
+        const bool backwards = content->layoutDirection() == Qt::RightToLeft;
+        const QWidget *widest = content;
+        int reach = 0;
+        for (const QWidget *part : content->findChildren<QWidget *>()) {
+            if (!part->isVisibleTo(content))
+                continue;
+            const int left = part->mapTo(content, QPoint(0, 0)).x();
+            const int right = backwards ? content->width() - left : left + part->width();
+            if (right > reach || (right == reach && widest->isAncestorOf(part))) {
+                reach = right;
+                widest = part;
+            }
+        }
+        add(LayoutFinding::Kind::outside, area,
+            u"its page needs %1 px of width, shows %2 (widest: %3, %4 px)"_s.arg(content->width())
+                .arg(shown)
+                .arg(describe(widest))
+                .arg(widest->width()));
+    }
+
+    // Each item of a menu: its text and key hint fit the item, and stand out from the menu.
+    void checkMenu(QMenu *menu)
+    {
+        const QFontMetrics metrics = menu->fontMetrics();
+        for (QAction *action : menu->actions()) {
+            if (!action->isVisible() || action->isSeparator() || qobject_cast<QWidgetAction *>(action))
+                continue;
+            const QRect item = menu->actionGeometry(action);
+            if (item.isEmpty())
+                continue;
+            const QString text = shownText(action->text().section(u'\t', 0, 0));
+            const QString hint = action->text().section(u'\t', 1);
+            const QString who = u"item \"%1\""_s.arg(text);
+            if (!menu->rect().adjusted(-slack, -slack, slack, slack).contains(item)) {
+                add(LayoutFinding::Kind::cut, menu, who + u" reaches beyond its menu: "_s + beyond(item, menu->rect(), u"the menu"_s));
+                continue;
+            }
+            // Text, key hint and the room for a mark or an arrow at either end.
+            const int needed = metrics.horizontalAdvance(text) + (hint.isEmpty() ? 0 : metrics.horizontalAdvance(hint) + 12);
+            if (needed > item.width())
+                add(LayoutFinding::Kind::cut, menu, who + u" needs %1 px, has %2"_s.arg(needed).arg(item.width()));
+            if (action->isEnabled())
+                checkContrast(menu, item, item.adjusted(4, 2, -4, -2));
+        }
+    }
+
+    // The rows an item view shows now: each text against its row (the view cuts a long one
+    // with an ellipsis unless it is told not to).
+    void checkItems(QAbstractItemView *view)
+    {
+        QAbstractItemModel *model = view->model();
+        if (!model || !view->isEnabled())
+            return;
+        const QRect shown = view->viewport()->rect();
+        const QModelIndex root = view->rootIndex();
+        int looked = 0;
+        for (int row = 0; row < model->rowCount(root) && looked < maxItemsLooked; ++row) {
+            for (int column = 0; column < model->columnCount(root); ++column) {
+                const QModelIndex index = model->index(row, column, root);
+                const QRect cell = view->visualRect(index);
+                if (cell.isEmpty() || !shown.contains(cell))
+                    continue;
+                const QString text = index.data(Qt::DisplayRole).toString().simplified();
+                if (text.isEmpty() || !(index.flags() & Qt::ItemIsEnabled))
+                    continue;
+                ++looked;
+                const QRect inView = cell.translated(view->viewport()->pos());
+                if (view->textElideMode() == Qt::ElideNone) {
+                    const int needed = view->fontMetrics().horizontalAdvance(text);
+                    if (needed > cell.width())
+                        add(LayoutFinding::Kind::cut, view,
+                            u"item \"%1\" needs %2 px, has %3"_s.arg(text.left(40)).arg(needed).arg(cell.width()));
+                }
+                checkContrast(view, inView, inView.adjusted(2, 1, -2, -1));
+            }
+        }
     }
 
     void checkContrast(const QWidget *widget, const QRect &around, const QRect &text)
     {
+        checkContrast(widget, around, QList<QRect> { text });
+    }
+
+    // The text stands in one of `places`: the one where it stands out most is measured.
+    void checkContrast(const QWidget *widget, const QRect &around, const QList<QRect> &places)
+    {
+        std::optional<Contrast> best;
+        for (const QRect &text : places) {
+            const auto measured = measureContrast(widget, around, text);
+            if (measured && (!best || measured->ratio > best->ratio))
+                best = measured;
+        }
+        if (best && best->ratio < minimumTextContrast)
+            add(LayoutFinding::Kind::contrast, widget,
+                u"contrast %1:1 (text %2 on %3)"_s.arg(best->ratio, 0, 'f', 1).arg(best->ink.name(), best->background.name()));
+    }
+
+    struct Contrast {
+        double ratio;
+        QColor ink;
+        QColor background;
+    };
+
+    std::optional<Contrast> measureContrast(const QWidget *widget, const QRect &around, const QRect &text) const
+    {
         if (!widget->isEnabled() || text.isEmpty())
-            return;
+            return std::nullopt;
         // A text scrolled nearly out of sight shows too little of itself to be measured.
         const QRect shown = text.intersected(widget->visibleRegion().boundingRect());
         if (shown.height() < std::min(text.height(), widget->fontMetrics().height()))
-            return;
+            return std::nullopt;
         const auto background = m_picture.background(widget, around);
         if (!background)
-            return;
+            return std::nullopt;
         const auto strokes = m_picture.ink(widget, text, *background);
         if (!strokes)
-            return;
-        const double ratio = contrastRatio(*strokes, *background);
-        if (ratio < minimumTextContrast)
-            add(LayoutFinding::Kind::contrast, widget,
-                u"contrast %1:1 (text %2 on %3)"_s.arg(ratio, 0, 'f', 1).arg(strokes->name(), background->name()));
+            return std::nullopt;
+        return Contrast { contrastRatio(*strokes, *background), *strokes, *background };
     }
 
     void checkLabel(QLabel *label)
@@ -320,11 +455,15 @@ private:
         const int textWidth = metrics.horizontalAdvance(text);
         const QRect inside = button->rect();
         QRect textArea;
+        QRect leading;
         if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
             // The indicator comes first, then the text.
             const int indicator = button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button)
                 + button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
             textArea = QRect(indicator, 0, std::max(0, inside.width() - indicator), inside.height());
+        } else if (!qobject_cast<QPushButton *>(button) && !tool) {
+            // A button that paints itself: its text may stand anywhere in it.
+            textArea = inside.adjusted(3, 3, -3, -3);
         } else {
             // Icon and text stand together in the middle; the text follows the icon.
             const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
@@ -333,13 +472,21 @@ private:
             } else {
                 const int start = std::max(0, (inside.width() - icon - textWidth) / 2) + icon;
                 textArea = QRect(start - 2, (inside.height() - metrics.height()) / 2, textWidth + 4, metrics.height());
+                // A style sheet may align the text to the start instead.
+                leading = QRect(icon + 4, textArea.top(), textWidth + 16, metrics.height());
             }
             // Keep the border out: its colour says nothing about the text's.
             textArea = textArea.intersected(inside.adjusted(3, 3, -3, -3));
+            leading = leading.intersected(inside.adjusted(3, 3, -3, -3));
         }
-        if (button->layoutDirection() == Qt::RightToLeft)
+        if (button->layoutDirection() == Qt::RightToLeft) {
             textArea.moveLeft(inside.width() - textArea.right() - 1);
-        checkContrast(button, inside.adjusted(2, 2, -2, -2), textArea);
+            leading.moveLeft(inside.width() - leading.right() - 1);
+        }
+        QList<QRect> places { textArea };
+        if (!leading.isEmpty())
+            places << leading;
+        checkContrast(button, inside.adjusted(2, 2, -2, -2), places);
     }
 
     void checkCombo(QComboBox *combo)

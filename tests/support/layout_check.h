@@ -41,8 +41,12 @@ inline constexpr double minimumTextContrast = 3.0;
 //   in `floating`);
 // - texts of enabled widgets drawn with less than `minimumTextContrast` against the colour
 //   around them, measured on the drawn pixels;
-// - widgets reaching outside the widget that holds them (scrolled contents excepted), and a
-//   window (with a title bar of `titleBarHeight`) reaching outside `screen`.
+// - the items of a menu and the rows an item view shows (a drop-down's list, a table): a menu
+//   item's text and key hint that do not fit, a text too faint against its row;
+// - widgets reaching outside the widget that holds them (scrolled contents excepted), a page
+//   of a scroll area that follows the area's width and still needs a sideways scroll, and a
+//   window (with a title bar of `titleBarHeight`) reaching outside `screen`. A part of a window
+//   given alone (a notice, a bubble) must stay inside its window.
 struct LayoutCheckOptions {
     QRect screen { 0, 0, 1280, 720 };
     int titleBarHeight = 30;
