@@ -1,7 +1,6 @@
 #include "core/ipv4_address.h"
 
-#include "core/host_lookup.h"
-
+#include <QHostAddress>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -41,8 +40,11 @@ std::optional<QString> typedAddress(const QString &text)
     if (auto canonical = canonicalIpv4(text))
         return canonical;
     // What the link takes for an IPv6 literal, and nothing it would turn away first.
-    if (text == text.trimmed() && checkedAddress(text) && hostlookup::parseIpv6(text.toStdString(), 0))
-        return text;
+    if (text == text.trimmed() && checkedAddress(text)) {
+        const QHostAddress literal(text);
+        if (literal.protocol() == QAbstractSocket::IPv6Protocol)
+            return text;
+    }
     return std::nullopt;
 }
 
