@@ -1,5 +1,6 @@
 #include "admin/web_transfer.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,9 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -51,6 +54,18 @@ std::optional<QList<QSslCertificate>> readAuthorities(const HttpsTrust &trust, Q
     return certificates;
 }
 
+// The first use of TLS loads Qt's backend and OpenSSL with its configuration, some 15 ms of work
+// that would hold the UI loop once: it is done beside the loop, once per process, before the
+// first transfer touches TLS. Later transfers find it done and do not wait.
+QCoro::Task<void> tlsLoaded()
+{
+    static const QFuture<void> loaded = QtConcurrent::run([] {
+        QSslSocket::supportsSsl();
+        (void)QSslConfiguration::defaultConfiguration();
+    });
+    co_await loaded;
+}
+
 } // namespace
 
 HttpsTrust trustWithAuthorityFile(const QString &path)
@@ -78,6 +93,7 @@ QCoro::Task<WebOutcome> webTransfer(WebRequest request, WebHeadCheck checkHead, 
             co_return outcome;
         }
     }
+    co_await tlsLoaded();
     if (request.cancel && request.cancel->isCancelled()) {
         outcome.error = u"cancelled"_s;
         outcome.cancelled = true;

@@ -106,6 +106,33 @@ int main(int argc, char *argv[])
     const bench::Lateness idle = bench::idleLateness(probe, 1000);
     out << "idle loop: " << bench::figures(idle) << Qt::endl;
 
+    // The first web call of the process sets up Qt's network access and TLS; the feedback ping
+    // makes it right after the first paint.
+    {
+        probe.start();
+        bench::spin(50);
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpuBefore = bench::threadCpuNs();
+        bool done = false;
+        bool answered = false;
+        QCoro::connect(client->pingFeedbackService(), &application, [&](bool up) {
+            done = true;
+            answered = up;
+        });
+        const double untilStartedMs = double(wall.nsecsElapsed()) / 1e6;
+        const double untilStartedCpuMs = double(bench::threadCpuNs() - cpuBefore) / 1e6;
+        spinUntil([&] { return done; }, 30000);
+        const double answerMs = double(wall.nsecsElapsed()) / 1e6;
+        bench::spin(200);
+        probe.stop();
+        out << "first web call: " << (answered ? "answered" : "no answer") << " after "
+            << QString::number(answerMs, 'f', 0) << " ms; its start held the loop " << QString::number(untilStartedMs, 'f', 1)
+            << " ms (" << QString::number(untilStartedCpuMs, 'f', 1) << " ms of CPU); UI loop meanwhile: " << bench::figures(probe.result()) << "   [target <= 16 ms]"
+            << Qt::endl;
+        probe.clear();
+    }
+
     struct Case {
         QString name;
         Mode mode;

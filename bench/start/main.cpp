@@ -3,9 +3,9 @@
 // the same shape as the application's (menu bar, tool row, chips, status counters, group chips,
 // grid, side panel, a few SVG icons, the application's style sheet, its Inter faces in the sizes
 // the first frame shows and the fonts that back them for the user's language), and the same
-// window again with QtNetwork loaded at start. Each child prints the monotonic time of
-// its window's first paint, its resident memory then and whether QtNetwork was loaded by then; the
-// parent reads the time from just before it started the child. Rounds of the three are interleaved,
+// window again with QtNetwork loaded at start, as the application loads it: what the library costs
+// the start. Each child prints the monotonic time of its window's first paint and its resident
+// memory then; the parent reads the time from just before it started the child. Rounds of the three are interleaved,
 // offscreen and, when there is an X display, on it. Under callgrind, when valgrind is installed,
 // each child's instructions to the first paint are counted as well: counts do not drift with the
 // machine's load. Last, the memory of the application with 500 projectors in the window, polled
@@ -87,15 +87,9 @@ long residentKilobytes()
     return -1;
 }
 
-bool networkLoaded()
-{
-    QFile maps(u"/proc/self/maps"_s);
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Network");
-}
-
 void report()
 {
-    std::printf("%lld %ld %d\n", monotonicNs(), residentKilobytes(), networkLoaded() ? 1 : 0);
+    std::printf("%lld %ld\n", monotonicNs(), residentKilobytes());
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -343,7 +337,6 @@ int child(int argc, char *argv[], bool application)
 struct Figure {
     double ms = 0;
     double rssMb = 0;
-    bool network = false;
 };
 
 QProcessEnvironment childEnvironment(const QString &home, const QString &platform)
@@ -369,7 +362,6 @@ bool runChild(const QString &program, const QString &mode, const QString &platfo
     const QList<QByteArray> parts = process.readAllStandardOutput().trimmed().split(' ');
     figure.ms = double(parts.value(0).toLongLong() - start) / 1e6;
     figure.rssMb = double(parts.value(1).toLong()) / 1024;
-    figure.network = parts.value(2) == "1";
     return true;
 }
 
@@ -439,7 +431,6 @@ int main(int argc, char *argv[])
 
     for (const auto &[platformName, platform] : platforms) {
         std::vector<double> ms[windowCount], mb[windowCount];
-        bool network[windowCount] = {};
         for (int run = 0; run < runs; ++run) {
             std::printf("  %s, run %d:", qPrintable(platformName), run + 1);
             for (int w = 0; w < windowCount; ++w) {
@@ -450,20 +441,18 @@ int main(int argc, char *argv[])
                 }
                 ms[w].push_back(figure.ms);
                 mb[w].push_back(figure.rssMb);
-                network[w] = network[w] || figure.network;
                 std::printf("  %s %.0f ms, %.1f MB;", windows[w].name, figure.ms, figure.rssMb);
             }
             std::printf("\n");
         }
         std::printf("%s, start to the first painted window (median of %d):\n", qPrintable(platformName), runs);
         for (int w = 0; w < windowCount; ++w)
-            std::printf("  %-22s %5.0f ms  %5.1f MB  QtNetwork loaded by then: %s\n", windows[w].name, median(ms[w]),
-                median(mb[w]), network[w] ? "yes" : "no");
+            std::printf("  %-22s %5.0f ms  %5.1f MB\n", windows[w].name, median(ms[w]), median(mb[w]));
         std::printf("  application / empty window:     time %.2fx, memory %.2fx\n", median(ms[0]) / median(ms[1]),
             median(mb[0]) / median(mb[1]));
         std::printf("  application / reference window: time %.2fx, memory %.2fx   [target <= 1.15x]\n",
             median(ms[0]) / median(ms[2]), median(mb[0]) / median(mb[2]));
-        std::printf("  QtNetwork loaded before the first paint: time %.2fx, memory %+.1f MB\n",
+        std::printf("  reference with / without QtNetwork: time %.2fx, memory %+.1f MB\n",
             median(ms[3]) / median(ms[2]), median(mb[3]) - median(mb[2]));
     }
 
@@ -478,7 +467,8 @@ int main(int argc, char *argv[])
             std::printf("  %-22s %8.1f M\n", windows[w].name, instructions[w] / 1e6);
         std::printf("  application / empty window %.2fx; application / reference window %.2fx   [target <= 1.15x]\n",
             instructions[0] / instructions[1], instructions[0] / instructions[2]);
-        std::printf("  QtNetwork loaded before the first paint: %+.1f M (%.1f %% of the reference's start)\n",
+        std::printf("  application / reference with QtNetwork %.2fx\n", instructions[0] / instructions[3]);
+        std::printf("  reference with / without QtNetwork: %+.1f M (%.1f %% of the reference's start)\n",
             (instructions[3] - instructions[2]) / 1e6, 100 * (instructions[3] - instructions[2]) / instructions[2]);
     }
 
