@@ -11,20 +11,20 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/build"
 
 cat >"$work/bin/cmake" <<'STUB'
-#!/usr/bin/env bash
+#!/bin/sh
 [ "${1:-}" = "--build" ] && echo "build $*" >>"$CALLS"
 exit 0
 STUB
 cat >"$work/bin/ctest" <<'STUB'
-#!/usr/bin/env bash
+#!/bin/sh
 echo "ctest $*" >>"$CALLS"
 STUB
 cat >"$work/bin/dpkg-query" <<'STUB'
-#!/usr/bin/env bash
+#!/bin/sh
 echo "install ok installed"
 STUB
 cat >"$work/bin/nproc" <<'STUB'
-#!/usr/bin/env bash
+#!/bin/sh
 echo 97
 STUB
 chmod +x "$work/bin/"*
