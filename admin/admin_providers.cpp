@@ -33,9 +33,10 @@ AppLockNotifier &AdminProviders::appLockProvider()
     if (!m_appLock) {
         if (m_services.makeHotkeys)
             m_hotkeys = m_services.makeHotkeys();
-        m_appLock = std::make_unique<AppLockNotifier>(AppLockNotifier::Services {
-            m_core.secureStore(), m_core.environment().folders.appSupport, *m_core.environment().clock,
-            m_hotkeys.get(), m_services.lockTimings });
+        const platform::Folders &folders = m_core.environment().folders;
+        m_appLock = std::make_unique<AppLockNotifier>(AppLockNotifier::Services { m_core.secureStore(),
+            folders.appSupport, *m_core.environment().clock, m_hotkeys.get(), m_services.lockTimings,
+            &m_core.eventLogProvider(), folders.user });
         m_appLock->loadAppLockState();
     }
     return *m_appLock;

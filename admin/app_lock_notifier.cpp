@@ -1,8 +1,10 @@
 #include "admin/app_lock_notifier.h"
 
 #include "core/clock.h"
+#include "core/event_log_notifier.h"
 #include "platform/global_hotkeys.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -50,11 +52,12 @@ platform::HotkeyCombination combinationOf(const LockHotkey &hotkey)
 
 AppLockNotifier::AppLockNotifier(Services services, QObject *parent)
     : QObject(parent)
-    , m_store(services.secure, std::move(services.alertsFolder), services.clock)
+    , m_store(services.secure, std::move(services.alertsFolder), services.clock, std::move(services.markerFolder))
     , m_clock(services.clock)
     , m_hotkeys(services.hotkeys)
     , m_timings(services.timings)
     , m_lastActivity(m_clock.monotonicMs())
+    , m_log(services.log)
 {
     m_idleTimer.setInterval(m_timings.idleCheck);
     connect(&m_idleTimer, &QTimer::timeout, this, &AppLockNotifier::checkIdle);
@@ -83,9 +86,47 @@ void AppLockNotifier::publish(AppLockState next)
     Q_EMIT changed();
 }
 
+void AppLockNotifier::logError(const QString &key, QMap<QString, QString> values) const
+{
+    if (!m_log)
+        return;
+    core::LogMessage message { key, {} };
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        message.params.insert(it.key(), core::LogValue(it.value()));
+    m_log->log(core::LogSeverity::error, core::LogEventType::command, std::move(message));
+}
+
+void AppLockNotifier::alert(const QString &event) const
+{
+    QString error;
+    // The event log keeps what the alerts file could not.
+    if (!m_store.appendLockAlert(event, &error))
+        logError(u"logLockAlertNotWritten"_s,
+            { { u"event"_s, event }, { u"file"_s, QDir::toNativeSeparators(m_store.alertsFilePath()) },
+                { u"error"_s, error } });
+}
+
+bool AppLockNotifier::settingsStored(bool stored)
+{
+    m_lastSaveError = stored ? QString() : m_store.lastWriteError();
+    if (!stored)
+        logError(u"logLockSettingsNotSaved"_s, { { u"error"_s, m_lastSaveError } });
+    return stored;
+}
+
 QCoro::Task<void> AppLockNotifier::loadAppLockState()
 {
-    const std::optional<AppLockConfig> record = m_store.load();
+    QStringList problems;
+    const std::optional<AppLockConfig> record = m_store.load(&problems);
+    // No readable copy means no lock. When there was one to read, or the lock was known to be on,
+    // whoever set it learns that it is off; nothing at all on disk is a lock never set up.
+    if (!record && (!problems.isEmpty() || m_store.markedOn())) {
+        if (problems.isEmpty())
+            problems << u"no copy of it is left"_s;
+        logError(u"logLockRecordUnreadable"_s, { { u"error"_s, problems.join(u"; "_s) } });
+    }
+    if (record)
+        m_store.markOn(record->enabled);
     const bool enabled = record && record->enabled;
     const LockHotkey hotkey = parseLockHotkey(record ? record->hotkey : QString());
     if (enabled) {
@@ -151,9 +192,13 @@ qint64 AppLockNotifier::lockoutLeftMs() const
 void AppLockNotifier::persistLockout()
 {
     const qint64 left = lockoutLeftMs();
-    m_store.saveLockout(m_state->failedAttempts, left);
-    // While a lockout runs, what it has served is stored now and then.
-    if (left > 0)
+    const bool saved = m_store.saveLockout(m_state->failedAttempts, left);
+    if (!saved && !m_lockoutUnsaved)
+        logError(u"logLockoutNotSaved"_s, { { u"error"_s, m_store.lastWriteError() } });
+    m_lockoutUnsaved = !saved;
+    // While a lockout runs, what it has served is stored now and then; a count that could not be
+    // stored is tried again at the same pace until it lands.
+    if (left > 0 || !saved)
         m_lockoutTimer.start();
     else
         m_lockoutTimer.stop();
@@ -258,7 +303,8 @@ void AppLockNotifier::disableLockByEmail()
 {
     if (!m_state || !m_addressVerified)
         return;
-    m_store.writeDisabled();
+    if (settingsStored(m_store.writeDisabled()))
+        m_store.markOn(false);
     stopLockWatch();
     AppLockState next = *m_state;
     next.enabled = false;
@@ -273,7 +319,9 @@ void AppLockNotifier::disableLockByEmail()
 
 bool AppLockNotifier::disableLock()
 {
-    const bool stored = m_store.writeDisabled();
+    const bool stored = settingsStored(m_store.writeDisabled());
+    if (stored)
+        m_store.markOn(false);
     stopLockWatch();
     AppLockState next = m_state.value_or(AppLockState {});
     next.enabled = false;
@@ -293,8 +341,10 @@ QCoro::Task<bool> AppLockNotifier::enableLock(QString pin)
     const LockHotkey hotkey = lockHotkey();
     QPointer self = this;
     const bool stored = co_await m_store.writeNewPin(hotkey.toJsonText(), pin);
-    if (!self || !stored)
+    if (!self || !settingsStored(stored))
         co_return false;
+    m_store.markOn(true);
+    m_lockoutUnsaved = false; // a new record, without failures
     unregisterLockHotkey();
     registerLockHotkey(hotkey);
     restartIdleWatch();
@@ -312,7 +362,9 @@ QCoro::Task<bool> AppLockNotifier::changePin(QString pin)
     const bool stored = co_await m_store.rehashPin(pin);
     if (!self)
         co_return false;
-    alert(u"PIN_CHANGED"_s);
+    // The audit line says what happened: a PIN that was not stored was not changed.
+    if (settingsStored(stored))
+        alert(u"PIN_CHANGED"_s);
     co_return stored;
 }
 
@@ -322,21 +374,23 @@ QCoro::Task<bool> AppLockNotifier::changeAdminEmail(QString address)
     const bool stored = co_await m_store.rehashEmail(address);
     if (!self)
         co_return false;
+    if (!settingsStored(stored))
+        co_return false;
     // The row shows the address only when the record holds it.
-    if (stored && m_state) {
+    if (m_state) {
         AppLockState next = *m_state;
         next.emailMasked = maskEmail(normalizeEmail(address));
         publish(next);
     }
     alert(u"EMAIL_CHANGED"_s);
-    co_return stored;
+    co_return true;
 }
 
 bool AppLockNotifier::setLockHotkey(QStringView letter)
 {
     const LockHotkey hotkey = LockHotkey::forLetter(letter);
     unregisterLockHotkey();
-    const bool stored = m_store.updateIdleAndHotkey(std::nullopt, hotkey.toJsonText());
+    const bool stored = settingsStored(m_store.updateIdleAndHotkey(std::nullopt, hotkey.toJsonText()));
     registerLockHotkey(hotkey);
     if (m_state) {
         AppLockState next = *m_state;
@@ -349,7 +403,7 @@ bool AppLockNotifier::setLockHotkey(QStringView letter)
 bool AppLockNotifier::setIdleMinutes(int minutes)
 {
     minutes = std::clamp(minutes, 0, longestIdleMinutes);
-    const bool stored = m_store.updateIdleAndHotkey(minutes, std::nullopt);
+    const bool stored = settingsStored(m_store.updateIdleAndHotkey(minutes, std::nullopt));
     if (m_state) {
         AppLockState next = *m_state;
         next.idleMinutes = minutes;

@@ -4,6 +4,7 @@
 #include "admin/app_lock_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 
 namespace core {
 class Clock;
+class EventLogNotifier;
 class SecureStore;
 } // namespace core
 
@@ -66,6 +68,10 @@ public:
         const core::Clock &clock;
         platform::GlobalHotkeys *hotkeys = nullptr; // none: the hotkey is never heard
         AppLockTimings timings;
+        // Where failures to store the lock and its alerts are said; none: nowhere.
+        core::EventLogNotifier *log = nullptr;
+        // The per-user folder, which keeps the mark of a lock that is on apart from its record.
+        QString markerFolder;
     };
 
     explicit AppLockNotifier(Services services, QObject *parent = nullptr);
@@ -90,13 +96,15 @@ public:
     void disableLockByEmail();
 
     // Each returns false when the change could not be stored: the lock on disk is as before
-    // (disableLock still switches off for this session).
+    // (disableLock still switches off for this session). The failure is said in the event log,
+    // and lastSaveError() says why.
     QCoro::Task<bool> enableLock(QString pin);
     bool disableLock();
     QCoro::Task<bool> changePin(QString pin);
     QCoro::Task<bool> changeAdminEmail(QString address);
     bool setLockHotkey(QStringView letter);
     bool setIdleMinutes(int minutes);
+    const QString &lastSaveError() const { return m_lastSaveError; }
 
     void recordActivity();
     // The registered hotkey, or the default when none is.
@@ -120,7 +128,10 @@ private:
     void unregisterLockHotkey();
     void restartIdleWatch();
     void stopLockWatch();
-    void alert(const QString &event) const { m_store.appendLockAlert(event); }
+    void alert(const QString &event) const;
+    // The outcome of a settings write: a failure is said in the event log and kept for the screens.
+    bool settingsStored(bool stored);
+    void logError(const QString &key, QMap<QString, QString> values) const;
     qint64 monotonicNow() const;
 
     AppLockStore m_store;
@@ -135,6 +146,10 @@ private:
     int m_registeredId = 0;
     // Set by a matching address while locked; the two ways out need it.
     bool m_addressVerified = false;
+    core::EventLogNotifier *m_log = nullptr;
+    QString m_lastSaveError;
+    // The last save of the failed attempts failed: said once, and tried again until one lands.
+    bool m_lockoutUnsaved = false;
 };
 
 } // namespace admin

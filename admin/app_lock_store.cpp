@@ -3,18 +3,22 @@
 #include "admin/app_lock_hashing.h"
 #include "core/clock.h"
 #include "core/secure_store.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace admin {
 
-AppLockStore::AppLockStore(const core::SecureStore &secure, QString alertsFolder, const core::Clock &clock)
+AppLockStore::AppLockStore(
+    const core::SecureStore &secure, QString alertsFolder, const core::Clock &clock, QString markerFolder)
     : m_secure(secure)
     , m_alertsFolder(std::move(alertsFolder))
     , m_clock(clock)
+    , m_markerFolder(std::move(markerFolder))
 {
 }
 
@@ -23,11 +27,13 @@ qint64 AppLockStore::nowMs() const
     return m_clock.now().toMSecsSinceEpoch();
 }
 
-std::optional<AppLockConfig> AppLockStore::load() const
+std::optional<AppLockConfig> AppLockStore::load(QStringList *problems) const
 {
     std::optional<AppLockConfig> newest;
-    for (const QJsonObject &copy : m_secure.secureRead(recordKey)) {
+    for (const QJsonObject &copy : m_secure.secureRead(recordKey, problems)) {
         const auto record = AppLockConfig::fromJson(copy);
+        if (!record && problems)
+            problems->append(u"a copy holds a value of the wrong type"_s);
         // ">=": on a tie the later copy, the registry's, wins.
         if (record && (!newest || record->updatedAt >= newest->updatedAt))
             newest = record;
@@ -35,16 +41,26 @@ std::optional<AppLockConfig> AppLockStore::load() const
     return newest;
 }
 
+bool AppLockStore::write(const QJsonObject &json) const
+{
+    QString error;
+    const bool written = m_secure.secureWrite(recordKey, json, &error);
+    m_lastWriteError = written ? QString() : error;
+    return written;
+}
+
 bool AppLockStore::saveRecord(const AppLockConfig &record) const
 {
-    return m_secure.secureWrite(recordKey, record.toJson());
+    return write(record.toJson());
 }
 
 template<typename Change> bool AppLockStore::update(Change change) const
 {
     auto record = load();
-    if (!record)
+    if (!record) {
+        m_lastWriteError = u"the lock record could not be read"_s;
         return false;
+    }
     change(*record);
     record->updatedAt = nowMs();
     return saveRecord(*record);
@@ -53,12 +69,18 @@ template<typename Change> bool AppLockStore::update(Change change) const
 QCoro::Task<std::optional<AppLockStore::SaltedHash>> AppLockStore::saltedHash(QString secret) const
 {
     const auto salt = lockhash::newSalt();
-    if (!salt)
+    if (!salt) {
+        m_lastWriteError = u"no random salt could be drawn"_s;
         co_return std::nullopt;
+    }
     const std::weak_ptr<int> alive = m_lifetime;
     QString hash = co_await lockhash::hashSecret(secret, *salt, lockhash::currentIterations);
-    if (alive.expired() || hash.isEmpty())
+    if (alive.expired())
         co_return std::nullopt;
+    if (hash.isEmpty()) {
+        m_lastWriteError = u"the secret could not be hashed"_s;
+        co_return std::nullopt;
+    }
     co_return SaltedHash { *salt, std::move(hash) };
 }
 
@@ -82,7 +104,7 @@ bool AppLockStore::writeDisabled() const
 {
     const auto record = load();
     const QString hotkey = record ? record->hotkey : AppLockConfig::defaultHotkeyText;
-    return m_secure.secureWrite(recordKey, AppLockConfig::disabledJson(hotkey, nowMs()));
+    return write(AppLockConfig::disabledJson(hotkey, nowMs()));
 }
 
 // The hash is made before the record is read, so that what was written meanwhile (a
@@ -90,7 +112,9 @@ bool AppLockStore::writeDisabled() const
 QCoro::Task<bool> AppLockStore::rehashPin(QString pin) const
 {
     const auto pinHash = co_await saltedHash(pin);
-    co_return pinHash && update([&](AppLockConfig &record) {
+    if (!pinHash)
+        co_return false;
+    co_return update([&](AppLockConfig &record) {
         record.pinSalt = pinHash->salt;
         record.pinHash = pinHash->hash;
         record.pinIterations = lockhash::currentIterations;
@@ -101,7 +125,9 @@ QCoro::Task<bool> AppLockStore::rehashEmail(QString address) const
 {
     const QString normalized = normalizeEmail(address);
     const auto emailHash = co_await saltedHash(normalized);
-    co_return emailHash && update([&](AppLockConfig &record) {
+    if (!emailHash)
+        co_return false;
+    co_return update([&](AppLockConfig &record) {
         record.emailSalt = emailHash->salt;
         record.emailHash = emailHash->hash;
         record.emailMasked = maskEmail(normalized);
@@ -164,16 +190,49 @@ QString AppLockStore::alertsFilePath() const
     return QDir(m_alertsFolder).filePath(alertsFileName);
 }
 
-void AppLockStore::appendLockAlert(const QString &event) const
+bool AppLockStore::appendLockAlert(const QString &event, QString *error) const
 {
-    if (m_alertsFolder.isEmpty() || !QDir().mkpath(m_alertsFolder))
-        return;
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (m_alertsFolder.isEmpty())
+        return fail(u"no folder for it"_s);
+    if (!QDir().mkpath(m_alertsFolder))
+        return fail(u"cannot create the folder %1"_s.arg(QDir::toNativeSeparators(m_alertsFolder)));
     QFile file(alertsFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+    // Unbuffered, so that a short write (a full disk) shows here.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return fail(file.errorString());
     // Local time without a zone; the clock has no finer unit than the millisecond.
     const QString line = m_clock.now().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u"  "_s + event + u'\n';
-    file.write(line.toUtf8());
+    const QByteArray bytes = line.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    return true;
+}
+
+QString AppLockStore::markerFilePath() const
+{
+    return m_markerFolder.isEmpty() ? QString() : QDir(m_markerFolder).filePath(markerFileName);
+}
+
+bool AppLockStore::markedOn() const
+{
+    const QString path = markerFilePath();
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+void AppLockStore::markOn(bool on) const
+{
+    const QString path = markerFilePath();
+    if (path.isEmpty() || on == QFileInfo::exists(path))
+        return;
+    if (on)
+        platform::writeWholeFile(path, {});
+    else
+        QFile::remove(path);
 }
 
 } // namespace admin

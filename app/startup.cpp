@@ -34,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -135,10 +136,11 @@ private:
 QStringList ownFilePaths(core::Providers &providers)
 {
     const platform::Folders &folders = providers.environment().folders;
-    return { core::appSettingsFilePath(folders), core::customCommandsFilePath(folders),
-        core::recentProjectsFilePath(folders), panels::testPatternFavoritesPath(folders),
-        admin::InstallationId(folders.user).filePath(), automation::oscReferenceFilePath(folders),
-        providers.secureStore().secureStoreFilePath(admin::AppLockStore::recordKey) };
+    return QStringList { core::appSettingsFilePath(folders), core::customCommandsFilePath(folders),
+               core::recentProjectsFilePath(folders), panels::testPatternFavoritesPath(folders),
+               admin::InstallationId(folders.user).filePath(), automation::oscReferenceFilePath(folders),
+               QDir(folders.user).filePath(admin::AppLockStore::markerFileName) }
+        + providers.secureStore().copyFilePaths(admin::AppLockStore::recordKey);
 }
 
 // Whether the feedback polls may run, and who waits for them.

@@ -172,7 +172,7 @@ AppSettingsNotifier::AppSettingsNotifier(platform::Folders folders, UserFileRepo
     m_otherKeys = appSettingsOtherKeys(*document);
     // The next write stores the defaults of what was dropped; the operator's file is kept first.
     if (!dropped.isEmpty())
-        m_file.damaged(dropped.join(u"; "_s));
+        m_file.damaged(dropped.join(u"; "_s), document->isMap() ? UserFile::Used::part : UserFile::Used::nothing);
 }
 
 bool AppSettingsNotifier::saveSettings(const AppSettings &next)

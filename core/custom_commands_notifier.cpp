@@ -79,9 +79,10 @@ CustomCommandsNotifier::CustomCommandsNotifier(platform::Folders folders, UserFi
     if (!document)
         return;
     QStringList unreadable;
-    m_state = customCommandsFromJson(*document, &unreadable).value_or(QList<CustomCommand>());
+    const auto commands = customCommandsFromJson(*document, &unreadable);
+    m_state = commands.value_or(QList<CustomCommand>());
     if (!unreadable.isEmpty())
-        m_file.damaged(unreadable.join(u"; "_s));
+        m_file.damaged(unreadable.join(u"; "_s), commands ? UserFile::Used::part : UserFile::Used::nothing);
 }
 
 bool CustomCommandsNotifier::setCommands(QList<CustomCommand> commands)

@@ -218,7 +218,8 @@ ProjectStateNotifier::ProjectStateNotifier(Services services, QObject *parent)
         QStringList unreadable;
         m_state.recentProjects = recentProjectsFromJson(*document, &unreadable);
         if (!unreadable.isEmpty())
-            m_recentFile.damaged(unreadable.join(u"; "_s));
+            m_recentFile.damaged(
+                unreadable.join(u"; "_s), document->isArray() ? UserFile::Used::part : UserFile::Used::nothing);
     }
     if (m_services.workspace) {
         m_seenProjectors = byId(m_services.workspace->state());

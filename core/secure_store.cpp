@@ -1,6 +1,7 @@
 #include "core/secure_store.h"
 
 #include "core/openssl_functions.h"
+#include "core/user_file.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
@@ -8,10 +9,14 @@
 #include <QJsonDocument>
 #include <QStringDecoder>
 
+using namespace Qt::StringLiterals;
+
 namespace core {
 namespace {
 
 constexpr int minimumBlobLength = SecureStore::nonceLength + SecureStore::tagLength + 1;
+
+constexpr QStringView notOpenable = u"damaged, or not sealed with this installation's key";
 
 // Null when OpenSSL is missing; every use below then fails like a refused call.
 struct CipherContext {
@@ -132,38 +137,86 @@ std::optional<QJsonObject> SecureStore::decodeSecureBlob(const QByteArray &blob)
     return document.object();
 }
 
-bool SecureStore::secureWrite(const QString &key, const QJsonObject &record) const
+QStringList SecureStore::copyFilePaths(const QString &key) const
 {
-    if (!platform::isPlainValueName(key))
-        return false;
-    const QByteArray blob = encodeSecureBlob(record);
-    if (blob.isEmpty())
-        return false;
-    // Sealed as it is, the file is still nobody else's business. A failed write leaves the
-    // previous copy whole; the registry copy is written all the same.
-    const bool fileWritten = platform::writeWholeFile(
-        secureStoreFilePath(key), blob.toBase64(), platform::FileAccess::ownerOnly);
-    const bool registryWritten = m_registry && m_registry->writeBinary(key, blob);
-    return fileWritten || registryWritten;
+    QStringList paths { secureStoreFilePath(key) };
+    if (m_registry)
+        if (const QString registryFile = m_registry->valueFilePath(key); !registryFile.isEmpty())
+            paths << registryFile;
+    return paths;
 }
 
-QList<QJsonObject> SecureStore::secureRead(const QString &key) const
+bool SecureStore::secureWrite(const QString &key, const QJsonObject &record, QString *error) const
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!platform::isPlainValueName(key))
+        return fail(u"not a plain record name"_s);
+    const QByteArray blob = encodeSecureBlob(record);
+    if (blob.isEmpty())
+        return fail(u"the record could not be sealed"_s);
+    // Sealed as it is, the file is still nobody else's business. A failed write leaves the
+    // previous copy whole; the registry copy is written all the same.
+    const QString path = secureStoreFilePath(key);
+    QString fileError;
+    const bool fileWritten = platform::writeWholeFile(path, blob.toBase64(), platform::FileAccess::ownerOnly, &fileError);
+    QString registryError = u"no registry"_s;
+    const bool registryWritten = m_registry && m_registry->writeBinary(key, blob, &registryError);
+    if (fileWritten || registryWritten)
+        return true;
+    return fail(u"%1: %2; the registry copy: %3"_s.arg(QDir::toNativeSeparators(path), fileError, registryError));
+}
+
+QList<QJsonObject> SecureStore::secureRead(const QString &key, QStringList *problems) const
 {
     QList<QJsonObject> records;
     if (!platform::isPlainValueName(key))
         return records;
+    const auto problem = [problems](const QString &text) {
+        if (problems)
+            problems->append(text);
+    };
     QFile file(secureStoreFilePath(key));
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto decoded
-            = QByteArray::fromBase64Encoding(file.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded)
-            if (const auto record = decodeSecureBlob(*decoded))
-                records.append(*record);
+    const QString shownPath = QDir::toNativeSeparators(file.fileName());
+    if (file.exists()) {
+        // The text of a record is a few hundred bytes: a larger file is refused by its size before
+        // anything of it is read, and the read itself is bounded all the same.
+        const QString tooLarge = u"%1: larger than %2 KiB"_s.arg(shownPath).arg(maxUserFileBytes / 1024);
+        if (file.size() > maxUserFileBytes) {
+            problem(tooLarge);
+        } else if (!file.open(QIODevice::ReadOnly)) {
+            problem(u"%1: %2"_s.arg(shownPath, file.errorString()));
+        } else {
+            const QByteArray text = file.read(maxUserFileBytes + 1);
+            if (file.error() != QFileDevice::NoError) {
+                problem(u"%1: %2"_s.arg(shownPath, file.errorString()));
+            } else if (text.size() > maxUserFileBytes) {
+                problem(tooLarge);
+            } else {
+                const auto decoded
+                    = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+                const auto record = decoded ? decodeSecureBlob(*decoded) : std::nullopt;
+                if (record)
+                    records.append(*record);
+                else
+                    problem(u"%1: %2"_s.arg(shownPath, notOpenable));
+            }
+        }
     }
-    if (m_registry)
-        if (const auto blob = m_registry->readBinary(key))
+    if (m_registry) {
+        QString registryProblem;
+        if (const auto blob = m_registry->readBinary(key, &registryProblem)) {
             if (const auto record = decodeSecureBlob(*blob))
                 records.append(*record);
+            else
+                problem(u"the registry copy: %1"_s.arg(notOpenable));
+        } else if (!registryProblem.isEmpty()) {
+            problem(registryProblem);
+        }
+    }
     return records;
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -15,8 +16,8 @@ namespace core {
 
 // Records that must not lie on disk in readable form. Each record is a JSON object
 // under a key, sealed with AES-256-GCM and kept twice: as a Base64 file in the
-// application-support folder and as a binary registry value. Nothing here reports an
-// error: a copy that cannot be written or read is simply missing.
+// application-support folder and as a binary registry value. A copy that cannot be written or
+// read is simply missing; the caller may ask why.
 class SecureStore {
 public:
     static constexpr int nonceLength = 12;
@@ -30,15 +31,21 @@ public:
     // (64 hexadecimal digits) when the environment gives a valid one.
     static QByteArray configuredKey();
 
-    // True when at least one copy was written; a failed copy is otherwise silent.
-    bool secureWrite(const QString &key, const QJsonObject &record) const;
-    // The file copy first, then the registry copy: zero, one or two records.
-    QList<QJsonObject> secureRead(const QString &key) const;
+    // True when at least one copy was written; a failed copy is otherwise silent. When none was,
+    // `error` (when given) says why for each copy.
+    bool secureWrite(const QString &key, const QJsonObject &record, QString *error = nullptr) const;
+    // The file copy first, then the registry copy: zero, one or two records. A copy that is there
+    // but cannot be read (too large, damaged, sealed with another key) is left out and, when
+    // `problems` is given, said there.
+    QList<QJsonObject> secureRead(const QString &key, QStringList *problems = nullptr) const;
 
     QByteArray encodeSecureBlob(const QJsonObject &record) const;
     std::optional<QJsonObject> decodeSecureBlob(const QByteArray &blob) const;
 
     QString secureStoreFilePath(const QString &key) const;
+    // Every file a write of the key replaces (through a temporary beside it): the file copy, and
+    // the registry copy where files stand in for the registry.
+    QStringList copyFilePaths(const QString &key) const;
 
 private:
     platform::Folders m_folders;

@@ -63,6 +63,14 @@ void UserFileReports::keptAside(const QString &path, const QString &copy, const 
                 { u"error"_s, LogValue(reason) } } });
 }
 
+void UserFileReports::setAside(const QString &path, const QString &copy, const QString &reason)
+{
+    report(LogSeverity::warning,
+        { u"logFileSetAside"_s,
+            { { u"file"_s, LogValue(shown(path)) }, { u"copy"_s, LogValue(shown(copy)) },
+                { u"error"_s, LogValue(reason) } } });
+}
+
 void UserFileReports::leftAsItIs(const QString &path, const QString &reason)
 {
     report(LogSeverity::error,
@@ -127,7 +135,7 @@ std::optional<QByteArray> UserFile::readBytes()
         aside = asidePathNumbered(m_path, bytes, n);
     if (QFile::rename(m_path, aside)) {
         if (m_reports)
-            m_reports->keptAside(m_path, aside, reason);
+            m_reports->setAside(m_path, aside, reason);
     } else {
         m_keepOriginal = true;
         if (m_reports)
@@ -144,20 +152,22 @@ std::optional<QCborValue> UserFile::readJson()
         return std::nullopt;
     auto document = json::parse(*bytes);
     if (!document) {
-        damaged(document.error());
+        damaged(document.error(), Used::nothing);
         return std::nullopt;
     }
     return std::move(document).value();
 }
 
-void UserFile::damaged(const QString &why)
+void UserFile::damaged(const QString &why, Used used)
 {
     const QString aside = asidePath(m_path, m_read);
     // The same content was kept before (an earlier start read the same file): once is enough.
     QString error;
     if (QFileInfo(aside).isFile() || platform::writeWholeFile(aside, m_read, platform::FileAccess::usual, &error)) {
-        if (m_reports)
+        if (m_reports && used == Used::part)
             m_reports->keptAside(m_path, aside, why);
+        else if (m_reports)
+            m_reports->setAside(m_path, aside, why);
         return;
     }
     m_keepOriginal = true;

@@ -30,7 +30,10 @@ public:
     explicit UserFileReports(EventLogNotifier *log = nullptr, QObject *parent = nullptr);
 
     void notSaved(const QString &path, const QString &reason);
+    // Part of the file was used; the whole of it is kept as `copy`.
     void keptAside(const QString &path, const QString &copy, const QString &reason);
+    // Nothing of the file was used; it is kept as `copy`.
+    void setAside(const QString &path, const QString &copy, const QString &reason);
     // The file could not be read whole, nor a copy of it made: it stays as it is.
     void leftAsItIs(const QString &path, const QString &reason);
 
@@ -68,9 +71,11 @@ public:
     std::optional<QByteArray> readBytes();
     // The file's JSON. A file that is not JSON is kept aside (and said) and reads as missing.
     std::optional<QCborValue> readJson();
-    // The store used only part of what was read (`why` says which part): a copy of the file is
-    // kept beside it, once per content, and said.
-    void damaged(const QString &why);
+    // How much of a damaged file the store used.
+    enum class Used { part, nothing };
+    // The store used only part of what was read, or nothing (`why` says what it left): a copy of
+    // the file is kept beside it, once per content, and said.
+    void damaged(const QString &why, Used used = Used::part);
 
     // Replaces the file whole; false on any failure, which is reported and kept in lastError().
     bool writeBytes(QByteArrayView bytes);

@@ -19,7 +19,8 @@ ProjectorControlPanelNotifier::ProjectorControlPanelNotifier(
         QStringList unreadable;
         m_state.testPatternFavorites = testPatternFavoritesFromJson(*document, &unreadable);
         if (!unreadable.isEmpty())
-            m_favoritesFile.damaged(unreadable.join(u"; "_s));
+            m_favoritesFile.damaged(unreadable.join(u"; "_s),
+                document->isArray() ? core::UserFile::Used::part : core::UserFile::Used::nothing);
     }
 }
 

@@ -36,8 +36,18 @@ install_packages() {
     done
 }
 
+# Jobs at once: CMAKE_BUILD_PARALLEL_LEVEL when it is set, as CMake reads it, else one per processor.
+build_jobs() {
+    echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+}
+
+# Tests at once: CTEST_PARALLEL_LEVEL when it is set, else as many as the build's jobs.
+test_jobs() {
+    echo "${CTEST_PARALLEL_LEVEL:-$(build_jobs)}"
+}
+
 configure_and_build() {
     local type="${KESTRAVA_BUILD_TYPE:-Debug}"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
-    cmake --build "$build" --parallel "$(nproc)"
+    cmake --build "$build" --parallel "$(build_jobs)"
 }

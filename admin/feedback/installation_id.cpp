@@ -26,7 +26,7 @@ QString InstallationId::value()
             m_cached = text;
             return text;
         }
-        m_file.damaged(u"no installation id"_s);
+        m_file.damaged(u"no installation id"_s, core::UserFile::Used::nothing);
     }
     // Missing or damaged: a new one, kept for this run even when the file cannot be written.
     m_cached = makeInstallationId();

@@ -147,7 +147,7 @@ QCoro::Task<void> EnableLockDialog::submit()
     if (stored)
         accept();
     else
-        setError(l10n::AppLocalizations::of(this).lockSettingsNotSaved());
+        setError(l10n::AppLocalizations::of(this).logLockSettingsNotSaved(m_lock.lastSaveError()));
 }
 
 QString EnableLockDialog::errorText() const

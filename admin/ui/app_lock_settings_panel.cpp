@@ -252,7 +252,15 @@ void AppLockSettingsPanel::notify(const QString &text)
 
 void AppLockSettingsPanel::notifyStored(bool stored, const QString &success)
 {
-    notify(stored ? success : l10n::AppLocalizations::of(this).lockSettingsNotSaved());
+    if (stored)
+        notify(success);
+    else
+        notifyNotSaved();
+}
+
+void AppLockSettingsPanel::notifyNotSaved()
+{
+    notify(l10n::AppLocalizations::of(this).logLockSettingsNotSaved(m_lock.lastSaveError()));
 }
 
 void AppLockSettingsPanel::applyIdleSwitch(bool on)
@@ -265,7 +273,7 @@ void AppLockSettingsPanel::applyIdleSwitch(bool on)
         m_minutes->setText(QString::number(minutes));
     }
     if (!m_lock.setIdleMinutes(minutes))
-        notify(l10n::AppLocalizations::of(this).lockSettingsNotSaved());
+        notifyNotSaved();
 }
 
 bool AppLockSettingsPanel::applyMinutesField()
@@ -278,7 +286,7 @@ bool AppLockSettingsPanel::applyMinutesField()
     m_minutes->setText(QString::number(minutes));
     if (m_lock.setIdleMinutes(minutes))
         return true;
-    notify(l10n::AppLocalizations::of(this).lockSettingsNotSaved());
+    notifyNotSaved();
     return false;
 }
 

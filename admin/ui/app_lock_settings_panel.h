@@ -48,6 +48,8 @@ private:
     void retranslate();
     void notify(const QString &text);
     void notifyStored(bool stored, const QString &success);
+    // Why the lock's last change was not stored.
+    void notifyNotSaved();
     void openEnableDialog();
     void openHotkeyDialog();
     void openEmailDialog();

@@ -15,26 +15,51 @@ public:
     {
     }
 
-    bool writeBinary(const QString &name, const QByteArray &blob) override
+    bool writeBinary(const QString &name, const QByteArray &blob, QString *error) override
     {
+        if (!isPlainValueName(name)) {
+            if (error)
+                *error = QStringLiteral("not a plain value name");
+            return false;
+        }
         // A user's registry hive is not readable by other users; neither is this file.
-        return isPlainValueName(name) && writeWholeFile(pathOf(name), blob, FileAccess::ownerOnly);
+        return writeWholeFile(pathOf(name), blob, FileAccess::ownerOnly, error);
     }
 
-    std::optional<QByteArray> readBinary(const QString &name) const override
+    std::optional<QByteArray> readBinary(const QString &name, QString *problem) const override
     {
         if (!isPlainValueName(name))
             return std::nullopt;
         QFile file(pathOf(name));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.exists())
             return std::nullopt;
-        QByteArray bytes = file.readAll();
+        const auto unusable = [&](const QString &reason) -> std::optional<QByteArray> {
+            if (problem)
+                *problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.fileName()), reason);
+            return std::nullopt;
+        };
+        const QString tooLarge = QStringLiteral("larger than %1 KiB").arg(maxValueBytes / 1024);
+        // Refused by its size before anything is read; the read below is bounded all the same.
+        if (file.size() > maxValueBytes)
+            return unusable(tooLarge);
+        if (!file.open(QIODevice::ReadOnly))
+            return unusable(file.errorString());
+        QByteArray bytes = file.read(maxValueBytes + 1);
+        if (file.error() != QFileDevice::NoError)
+            return unusable(file.errorString());
+        if (bytes.size() > maxValueBytes)
+            return unusable(tooLarge);
         if (bytes.isEmpty())
             return std::nullopt;
         return bytes;
     }
 
     bool removeValue(const QString &name) override { return isPlainValueName(name) && QFile::remove(pathOf(name)); }
+
+    QString valueFilePath(const QString &name) const override
+    {
+        return isPlainValueName(name) ? pathOf(name) : QString();
+    }
 
 private:
     QString pathOf(const QString &name) const { return QDir(m_folder).filePath(name + QStringLiteral(".bin")); }

@@ -2,10 +2,12 @@
 #include "admin/app_lock_hashing.h"
 #include "admin/app_lock_notifier.h"
 #include "admin/app_lock_store.h"
+#include "core/event_log_notifier.h"
 #include "core/secure_store.h"
 #include "platform/global_hotkeys.h"
 #include "platform/registry_store.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QCoro/QCoroTask>
@@ -86,6 +88,7 @@ struct LockRig {
     core::SecureStore secure { temp.folders(), registry, testKey };
     FakeHotkeys hotkeys;
     admin::AppLockTimings timings;
+    core::EventLogNotifier log { clock };
     std::unique_ptr<AppLockNotifier> lock;
 
     LockRig() { restart(); }
@@ -93,8 +96,9 @@ struct LockRig {
     AppLockNotifier &restart()
     {
         lock.reset();
-        lock = std::make_unique<AppLockNotifier>(
-            AppLockNotifier::Services { secure, temp.folders().appSupport, clock, &hotkeys, timings });
+        log.clearEventLog();
+        lock = std::make_unique<AppLockNotifier>(AppLockNotifier::Services {
+            secure, temp.folders().appSupport, clock, &hotkeys, timings, &log, temp.folders().user });
         QCoro::waitFor(lock->loadAppLockState());
         return *lock;
     }
@@ -111,6 +115,21 @@ struct LockRig {
         lock->lockNow();
         QVERIFY(state().locked);
     }
+
+    // The event log's keys, oldest first.
+    QStringList logKeys() const
+    {
+        QStringList keys;
+        for (const core::LogEntry &entry : log.state())
+            keys.prepend(entry.message.key);
+        return keys;
+    }
+    QString newestLogValue(const QString &name) const
+    {
+        return log.state().isEmpty() ? QString() : log.state().first().message.params.value(name).text();
+    }
+    QString registryFile() const { return registry->valueFilePath(admin::AppLockStore::recordKey); }
+    QString secureFile() const { return secure.secureStoreFilePath(admin::AppLockStore::recordKey); }
 
     QStringList alerts() const
     {
@@ -169,6 +188,9 @@ private Q_SLOTS:
     void changingPinReplacesIt();
     void switchingOffAndOnStartsAfresh();
     void unwritableStoreIsReported();
+    void unreadableRecordIsSaidAtStart_data();
+    void unreadableRecordIsSaidAtStart();
+    void fullDiskIsSaidAndNothingIsLost();
 };
 
 void TestAppLock::pbkdf2MatchesKnownVectors_data()
@@ -796,6 +818,15 @@ void TestAppLock::changingPinReplacesIt()
     QCOMPARE(rig.alerts().last(), u"PIN_CHANGED"_s);
     QCOMPARE(rig.unlock(u"123"_s), UnlockOutcome::wrongPin);
     QCOMPARE(rig.unlock(u"456"_s), UnlockOutcome::success);
+
+    // With no record left to change, the audit line does not claim a change, nor does the address.
+    QVERIFY(QFile::remove(rig.secureFile()));
+    QVERIFY(QFile::remove(rig.registryFile()));
+    const QStringList before = rig.alerts();
+    QVERIFY(!QCoro::waitFor(rig.lock->changePin(u"789"_s)));
+    QVERIFY(!QCoro::waitFor(rig.lock->changeAdminEmail(u"tech@venue.example"_s)));
+    QCOMPARE(rig.alerts(), before);
+    QCOMPARE(rig.lock->lastSaveError(), u"the lock record could not be read"_s);
 }
 
 void TestAppLock::switchingOffAndOnStartsAfresh()
@@ -832,6 +863,134 @@ void TestAppLock::unwritableStoreIsReported()
     QVERIFY(!QCoro::waitFor(rig.lock->changePin(u"456"_s)));
     QVERIFY(!QCoro::waitFor(rig.lock->changeAdminEmail(u"tech@venue.example"_s)));
     QVERIFY(rig.state().emailMasked.isEmpty());
+}
+
+namespace {
+
+void overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What is on disk before the program starts again.
+enum class Disk { fresh, garbageInBoth, wrongTypeSealed, bothDeletedWhileOn, bothDeletedAfterOff, oversizedFile };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Disk)
+
+void TestAppLock::unreadableRecordIsSaidAtStart_data()
+{
+    QTest::addColumn<Disk>("disk");
+    QTest::addColumn<QString>("said"); // part of the reason the event log gives; empty: nothing said
+    QTest::newRow("fresh installation") << Disk::fresh << QString();
+    QTest::newRow("garbage in both copies") << Disk::garbageInBoth << u"not sealed with this installation's key"_s;
+    QTest::newRow("sealed record, value of the wrong type") << Disk::wrongTypeSealed << u"wrong type"_s;
+    QTest::newRow("both copies deleted during a lockout") << Disk::bothDeletedWhileOn << u"no copy of it is left"_s;
+    // Switched off first: nothing the operator relies on is lost.
+    QTest::newRow("both copies deleted after switching off") << Disk::bothDeletedAfterOff << QString();
+    QTest::newRow("file copy too large, no registry copy") << Disk::oversizedFile << u"larger than 1024 KiB"_s;
+}
+
+// No readable copy gives no lock; when a lock was set up, its owner is told at start.
+void TestAppLock::unreadableRecordIsSaidAtStart()
+{
+    QFETCH(Disk, disk);
+    QFETCH(QString, said);
+    LockRig rig;
+    if (disk != Disk::fresh) {
+        rig.lockedWithPin();
+        for (int n = 0; n < 5; ++n)
+            rig.unlock(u"999"_s);
+        QVERIFY(rig.lock->isLockedOut());
+    }
+    switch (disk) {
+    case Disk::fresh:
+        break;
+    case Disk::garbageInBoth:
+        overwrite(rig.secureFile(), "bm90IGEgcmVjb3Jk");
+        overwrite(rig.registryFile(), QByteArray(64, '\x5a'));
+        break;
+    case Disk::wrongTypeSealed:
+        QVERIFY(rig.secure.secureWrite(u"app_lock"_s, QJsonObject { { u"enabled"_s, u"true"_s } }));
+        break;
+    case Disk::bothDeletedAfterOff:
+        rig.clock.advance(60000);
+        QCOMPARE(rig.unlock(u"123"_s), UnlockOutcome::success);
+        QVERIFY(rig.lock->disableLock());
+        [[fallthrough]];
+    case Disk::bothDeletedWhileOn:
+        QVERIFY(QFile::remove(rig.secureFile()));
+        QVERIFY(QFile::remove(rig.registryFile()));
+        break;
+    case Disk::oversizedFile:
+        QVERIFY(QFile::remove(rig.registryFile()));
+        QVERIFY(QFile::resize(rig.secureFile(), 300 * 1024 * 1024)); // sparse: nothing of it is on disk
+        break;
+    }
+    rig.restart();
+    QVERIFY(!rig.state().enabled);
+    QVERIFY(!rig.state().locked);
+    if (said.isEmpty()) {
+        QVERIFY2(rig.log.state().isEmpty(), qPrintable(rig.logKeys().join(u' ')));
+        return;
+    }
+    QCOMPARE(rig.logKeys(), QStringList { u"logLockRecordUnreadable"_s });
+    QCOMPARE(rig.log.state().first().severity, core::LogSeverity::error);
+    QVERIFY2(rig.newestLogValue(u"error"_s).contains(said), qPrintable(rig.newestLogValue(u"error"_s)));
+    // Said at every start until the lock is set up again.
+    rig.restart();
+    QCOMPARE(rig.logKeys(), QStringList { u"logLockRecordUnreadable"_s });
+    QVERIFY(QCoro::waitFor(rig.lock->enableLock(u"456"_s)));
+    rig.restart();
+    QVERIFY(rig.state().locked);
+    QVERIFY(rig.log.state().isEmpty());
+}
+
+// A full disk: every write of the record and of the alerts fails, reads still work.
+void TestAppLock::fullDiskIsSaidAndNothingIsLost()
+{
+#ifdef Q_OS_UNIX
+    LockRig rig;
+    rig.timings.lockoutCheckpoint = std::chrono::milliseconds(20);
+    rig.restart();
+    rig.lockedWithPin();
+    const QStringList alertsBefore = rig.alerts();
+    {
+        const testing::FileSizeLimit full(16);
+        QCOMPARE(rig.unlock(u"998"_s), UnlockOutcome::wrongPin);
+        QCOMPARE(rig.unlock(u"999"_s), UnlockOutcome::wrongPin);
+        // The count holds in memory; the failed save is said once, with its reason, and so is each
+        // alert line that could not be written.
+        QCOMPARE(rig.state().failedAttempts, 2);
+        QCOMPARE(rig.logKeys(),
+            (QStringList { u"logLockoutNotSaved"_s, u"logLockAlertNotWritten"_s, u"logLockAlertNotWritten"_s }));
+        QCOMPARE(rig.newestLogValue(u"event"_s), u"PIN_UNLOCK_FAILED (2)"_s);
+        const QString reason = rig.log.state().last().message.params.value(u"error"_s).text();
+        QVERIFY2(reason.contains(QDir::toNativeSeparators(rig.secureFile())), qPrintable(reason));
+        QCOMPARE(rig.store().load()->failedAttempts, 0);
+
+        // A setting that cannot be stored says why, and a PIN that was not stored was not changed.
+        rig.log.clearEventLog();
+        QVERIFY(!rig.lock->setIdleMinutes(20));
+        QVERIFY(!QCoro::waitFor(rig.lock->changePin(u"456"_s)));
+        QCOMPARE(rig.logKeys(), (QStringList { u"logLockSettingsNotSaved"_s, u"logLockSettingsNotSaved"_s }));
+        QVERIFY(rig.lock->lastSaveError().contains(QDir::toNativeSeparators(rig.secureFile())));
+        QCOMPARE(rig.newestLogValue(u"error"_s), rig.lock->lastSaveError());
+    }
+    QCOMPARE(rig.alerts(), alertsBefore);
+    // Once the disk takes it again, the count is stored without another failure.
+    QTRY_COMPARE(rig.store().load()->failedAttempts, 2);
+    rig.restart();
+    QCOMPARE(rig.state().failedAttempts, 2);
+    QCOMPARE(rig.unlock(u"456"_s), UnlockOutcome::wrongPin);
+    QCOMPARE(rig.unlock(u"123"_s), UnlockOutcome::success);
+    QVERIFY(!rig.alerts().contains(u"PIN_CHANGED"_s));
+#else
+    QSKIP("no file size limit on this system");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestAppLock)

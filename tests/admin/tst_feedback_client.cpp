@@ -410,7 +410,7 @@ void TestFeedbackClient::installationIdIsKeptAcrossRuns()
     QVERIFY(replaced != id);
     QCOMPARE(admin::InstallationId(folder).value(), replaced);
     QCOMPARE(log.state().size(), 1);
-    QCOMPARE(log.state().first().message.key, u"logFileKeptAside"_s);
+    QCOMPARE(log.state().first().message.key, u"logFileSetAside"_s);
     QVERIFY(QFile::exists(core::UserFile::asidePath(first.filePath(), "not an id")));
 
     // An id that cannot be stored serves this run, and the operator is told it will not last.

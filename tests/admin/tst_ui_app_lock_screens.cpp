@@ -5,11 +5,14 @@
 #include "admin/ui/lock_button.h"
 #include "admin/ui/lock_gate.h"
 #include "admin/ui/lock_screen.h"
+#include "core/event_log_notifier.h"
 #include "core/secure_store.h"
 #include "l10n/app_localizations.h"
+#include "l10n/log_message_text.h"
 #include "platform/registry_store.h"
 #include "widgets/message_bar.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QCoro/QCoroTask>
@@ -91,6 +94,7 @@ struct Rig {
     testing::FakeClock clock;
     l10n::LocalizationScope localization { l10n::AppLocale { u"en"_s, {}, {} } };
     core::SecureStore secure { temp.folders(), platform::createRegistryBlobStore(temp.folders()), testKey };
+    core::EventLogNotifier log { clock };
     std::unique_ptr<admin::AppLockNotifier> lock;
     std::unique_ptr<QWidget> window;
     Application *app = nullptr;
@@ -100,7 +104,7 @@ struct Rig {
         : localization { l10n::AppLocale { language, {}, {} } }
     {
         lock = std::make_unique<admin::AppLockNotifier>(
-            admin::AppLockNotifier::Services { secure, temp.folders().appSupport, clock, nullptr, {} });
+            admin::AppLockNotifier::Services { secure, temp.folders().appSupport, clock, nullptr, {}, &log });
         if (load)
             QCoro::waitFor(lock->loadAppLockState());
     }
@@ -550,8 +554,32 @@ void TestAppLockScreens::unwritableSettingsAreSaid()
     dialog.findChild<QLineEdit *>(u"confirmPin"_s)->setText(u"123"_s);
     QCoro::waitFor(dialog.submit());
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.errorText(), u"The lock settings could not be saved."_s);
+    // Why, in the dialog and in the event log alike.
+    QVERIFY2(dialog.errorText().startsWith(u"The lock settings could not be saved: "_s)
+            && dialog.errorText().contains(u"cannot create the folder"_s),
+        qPrintable(dialog.errorText()));
     QVERIFY(!rig.lock->state()->enabled);
+    QCOMPARE(rig.log.state().size(), 1);
+    QCOMPARE(l10n::translateLogMessage(l10n::AppLocalizations::of(&dialog), rig.log.state().first().message),
+        dialog.errorText());
+
+#ifdef Q_OS_UNIX
+    // A full disk under a lock that is on: the notice says why.
+    Rig on;
+    on.enable();
+    on.openWindow();
+    auto *panel = new admin::AppLockSettingsPanel(*on.lock, on.app);
+    panel->show();
+    {
+        const testing::FileSizeLimit full(16);
+        panel->applyHotkey(u"K"_s);
+    }
+    const QString notice = widgets::currentMessageBarText(panel);
+    QVERIFY2(notice.startsWith(u"The lock settings could not be saved: "_s)
+            && notice.contains(QDir::toNativeSeparators(on.secure.secureStoreFilePath(u"app_lock"_s))),
+        qPrintable(notice));
+    QCOMPARE(on.log.state().first().message.key, u"logLockSettingsNotSaved"_s);
+#endif
 }
 
 void TestAppLockScreens::choiceDialogTitlesShowWhole_data()

@@ -189,7 +189,9 @@ void TestStartup::staleSaveTemporariesGoAtStart()
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
     const QStringList left { QStringLiteral("app_settings.json.DdcyGd"), QStringLiteral("recent.json.x1Y2z3"),
         QStringLiteral("custom_commands.json.AAAAAA"), QStringLiteral("test_pattern_favorites.json.q9W8e7"),
-        QStringLiteral("installation_id.Zz00Zz"), QStringLiteral("app_lock.dat.KkLl12") };
+        QStringLiteral("installation_id.Zz00Zz"), QStringLiteral("app_lock.dat.KkLl12"),
+        QStringLiteral("app_lock_on.Mm34Nn"), QStringLiteral("registry/SOFTWARE/kestrava/app_lock.bin.Qw12Er") };
+    QVERIFY(QDir(folders.user).mkpath(QStringLiteral("registry/SOFTWARE/kestrava")));
     for (const QString &name : left + QStringList { QStringLiteral("show.brixo.AbCdEf") }) {
         QFile file(QDir(folders.user).filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -7,6 +7,7 @@
 #include "platform/child_processes.h"
 #include "platform/host_tools.h"
 #include "platform/program_runner.h"
+#include "platform/race.h"
 #include "sim/computer/computer_simulator.h"
 #include "tests/computers/computer_rig.h"
 #include "tests/support/child_count.h"
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void outputIsReadUpToTheLimit();
     void oneBudgetForEveryUserOfPrograms();
     void abortEndsOnlyItsUsersPrograms();
+    void turnsGoInTheOrderAsked();
+    void runnerDestroyedMidProgramFreesItsTurn();
 };
 
 void TestProgramRunner::initTestCase()
@@ -247,6 +250,55 @@ void TestProgramRunner::abortEndsOnlyItsUsersPrograms()
     QVERIFY(!testing::waitForResult(std::move(kept)).started);
     QTRY_COMPARE(processes->running(), 0);
     QCOMPARE(peer.simulator.controlRequests(u"ping"_s), 2);
+}
+
+// Who waits longest goes first: a scan's programs queued behind a probe pass start in turn, and
+// none waits for ever behind later ones.
+void TestProgramRunner::turnsGoInTheOrderAsked()
+{
+    platform::ProcessTurns turns(2);
+    platform::Race holders[2];
+    for (platform::Race &holder : holders)
+        QVERIFY(turns.tryTake(holder));
+    platform::Race waiting[4];
+    for (platform::Race &waiter : waiting)
+        QVERIFY(!turns.tryTake(waiter));
+    turns.withdraw(waiting[1]); // one that stopped waiting is passed over
+
+    const auto granted = [&] {
+        QString order;
+        for (int i = 0; i < 4; ++i)
+            order += waiting[i].isFinished() && waiting[i].outcome() == platform::ProcessTurns::granted
+                ? QChar(u'0' + i)
+                : u'.';
+        return order;
+    };
+    turns.release();
+    QCOMPARE(granted(), u"0..."_s);
+    turns.release();
+    QCOMPARE(granted(), u"0.2."_s);
+    turns.release();
+    QCOMPARE(granted(), u"0.23"_s);
+    // Each ended turn went straight to the next in line.
+    QCOMPARE(turns.running(), 2);
+    turns.release();
+    turns.release();
+    QCOMPARE(turns.running(), 0);
+}
+
+// A user that goes (a probe worker destroyed) while its program runs: the program is ended and
+// its turn freed, not left to run out its time in the shared budget.
+void TestProgramRunner::runnerDestroyedMidProgramFreesItsTurn()
+{
+    Peer peer;
+    QVERIFY(peer.start());
+    const auto processes = std::make_shared<platform::ChildProcesses>();
+    auto runner = processes->runner(peer.options().launcher);
+    auto pending = runner->run(pingCommand(platform::ToolFlavour::windows, ip(silent), 20000));
+    QTRY_COMPARE(processes->running(), 1);
+    runner.reset();
+    QTRY_COMPARE(processes->running(), 0);
+    QVERIFY(!testing::waitForResult(std::move(pending)).started);
 }
 
 QTEST_GUILESS_MAIN(TestProgramRunner)

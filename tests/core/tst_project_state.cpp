@@ -8,6 +8,7 @@
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temporary_folders.h"
 
 #include "core/secure_store.h"
@@ -20,11 +21,6 @@
 #include <QtTest>
 
 #include <tuple>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -130,33 +126,6 @@ struct Project {
         return message.key == u"logProjectOpenFailed"_s && message.params.value(u"error"_s).text().contains(containing);
     }
 };
-
-#ifdef Q_OS_UNIX
-// Files of this process cannot grow past `bytes` while it lives: a write that would is cut
-// short and the next one fails, as on a full disk. SIGXFSZ would end the process instead.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-        : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limited = m_previous;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_previous {};
-    void (*m_previousHandler)(int);
-};
-#endif
 
 // Writes one file of a kind, `size` roughly giving how large; true when the writer said it saved.
 using FileWrite = std::function<bool(Project &, int size)>;
@@ -542,7 +511,7 @@ void TestProjectState::shortWriteKeepsTheOldFile()
 
     bool saved = false;
     {
-        const FileSizeLimit limit(8192);
+        const testing::FileSizeLimit limit(8192);
         saved = write(p, 200);
     }
     if (reportsFailure) {

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -53,6 +57,8 @@ private Q_SLOTS:
     void anotherKeyOpensNothing();
     void configuredKeyIsUsable();
     void copiesAreReadableByTheUserAlone();
+    void oversizedCopyIsRefusedUnread_data();
+    void oversizedCopyIsRefusedUnread();
 };
 
 void TestSecureStore::writeThenReadGivesBothCopiesFileFirst()
@@ -90,7 +96,12 @@ void TestSecureStore::writeReportsWhenNoCopyLands()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const core::SecureStore store(temp.folders(), platform::createRegistryBlobStore(temp.folders()), testKey);
-    QVERIFY(!store.secureWrite(lockKey, lockRecord()));
+    QString error;
+    QVERIFY(!store.secureWrite(lockKey, lockRecord(), &error));
+    // Why, for each copy.
+    QVERIFY2(error.contains(QDir::toNativeSeparators(store.secureStoreFilePath(lockKey)))
+            && error.contains(u"registry copy"_s),
+        qPrintable(error));
     QVERIFY(store.secureRead(lockKey).isEmpty());
 }
 
@@ -187,6 +198,41 @@ void TestSecureStore::copiesAreReadableByTheUserAlone()
         QVERIFY2(!(permissions & others) && permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner),
             qPrintable(path + u' ' + QString::number(int(permissions), 16)));
     }
+}
+
+void TestSecureStore::oversizedCopyIsRefusedUnread_data()
+{
+    QTest::addColumn<bool>("registryCopy"); // which copy grew: the registry's or the file's
+    QTest::newRow("file copy") << false;
+    QTest::newRow("registry copy") << true;
+}
+
+// A copy of 300 MB (sparse, so the disk holds nothing of it) is refused by its size: the other
+// copy is read, the refusal is said, and the process does not grow by what the file claims.
+void TestSecureStore::oversizedCopyIsRefusedUnread()
+{
+    QFETCH(bool, registryCopy);
+    Fixture f;
+    QVERIFY(f.store.secureWrite(lockKey, lockRecord()));
+    const QString grown = registryCopy ? f.registry->valueFilePath(lockKey) : f.store.secureStoreFilePath(lockKey);
+    QVERIFY(QFile::resize(grown, 300 * 1024 * 1024));
+#ifdef Q_OS_UNIX
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+#endif
+    QStringList problems;
+    QCOMPARE(f.store.secureRead(lockKey, &problems), QList<QJsonObject> { lockRecord() });
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(u"larger than 1024 KiB"_s), qPrintable(problems.first()));
+#ifdef Q_OS_UNIX
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    // In KiB: the peak grows by far less than the file's size.
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 32 * 1024, qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+#endif
+    // The next write replaces it with a copy of the record's own size.
+    QVERIFY(f.store.secureWrite(lockKey, lockRecord()));
+    QVERIFY(QFileInfo(grown).size() < 4096);
 }
 
 QTEST_GUILESS_MAIN(TestSecureStore)

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void damagedSettingsKeepWhatCanBeRead_data();
     void damagedSettingsKeepWhatCanBeRead();
     void oversizedSettingsAreSetAside();
+    void sizeLimitIsExact_data();
+    void sizeLimitIsExact();
     void storedValuesAreRead_data();
     void storedValuesAreRead();
     void outOfRangeValuesAreClamped_data();
@@ -159,8 +161,9 @@ void TestSettingsFiles::damagedSettingsKeepWhatCanBeRead()
         return;
     }
 
-    // Said once, naming what was dropped, with the whole file kept beside it before anything writes.
-    QCOMPARE(said.keys(), QStringList { u"logFileKeptAside"_s });
+    // Said once, naming what was dropped, with the whole file kept beside it before anything writes;
+    // a file of which nothing could be used does not claim that part of it was.
+    QCOMPARE(said.keys(), QStringList { expected == AppSettings() ? u"logFileSetAside"_s : u"logFileKeptAside"_s });
     QVERIFY2(said.param(0, u"error"_s).contains(dropped), qPrintable(said.param(0, u"error"_s)));
     const QStringList copies = copiesBeside(path);
     QCOMPARE(copies.size(), 1);
@@ -185,7 +188,7 @@ void TestSettingsFiles::oversizedSettingsAreSetAside()
     Reports said;
     AppSettingsNotifier store(temp.folders(), &said.reports);
     QCOMPARE(store.state(), AppSettings());
-    QCOMPARE(said.keys(), QStringList { u"logFileKeptAside"_s });
+    QCOMPARE(said.keys(), QStringList { u"logFileSetAside"_s });
     // Moved, not copied: the file is gone from its place and whole in the other.
     QVERIFY(!QFile::exists(path));
     QCOMPARE(readText(QDir::fromNativeSeparators(said.param(0, u"copy"_s))), huge);
@@ -193,6 +196,51 @@ void TestSettingsFiles::oversizedSettingsAreSetAside()
     // The next write is of the settings' own size.
     QVERIFY(store.setShowLogs(true));
     QVERIFY(QFileInfo(path).size() < 1024);
+}
+
+// A file of the limit's size is read; one byte more is moved aside whole, beside any earlier file
+// moved aside under the same name.
+void TestSettingsFiles::sizeLimitIsExact_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("asideNameTaken");
+    QTest::newRow("at the limit") << qsizetype(maxUserFileBytes) << false;
+    QTest::newRow("one byte over") << qsizetype(maxUserFileBytes + 1) << false;
+    QTest::newRow("over, its aside name taken") << qsizetype(maxUserFileBytes + 1) << true;
+}
+
+void TestSettingsFiles::sizeLimitIsExact()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, asideNameTaken);
+    testing::TemporaryFolders temp;
+    const QString path = customCommandsFilePath(temp.folders());
+    const QByteArray bytes(size, 'x');
+    writeText(path, bytes);
+    const QString firstAside = UserFile::asidePath(path, bytes);
+    if (asideNameTaken)
+        writeText(firstAside, "an earlier file set aside");
+    Reports said;
+    UserFile file(path, &said.reports);
+    const auto read = file.readBytes();
+
+    if (size <= maxUserFileBytes) {
+        QCOMPARE(read, std::optional<QByteArray>(bytes));
+        QVERIFY(said.keys().isEmpty());
+        QVERIFY(copiesBeside(path).isEmpty());
+        return;
+    }
+    QVERIFY(!read);
+    QCOMPARE(said.keys(), QStringList { u"logFileSetAside"_s });
+    const QString aside = QDir::fromNativeSeparators(said.param(0, u"copy"_s));
+    QCOMPARE(readText(aside), bytes);
+    QVERIFY(!QFile::exists(path));
+    // Nothing is written over: the earlier file keeps its name and its content.
+    QCOMPARE(aside == firstAside, !asideNameTaken);
+    if (asideNameTaken)
+        QCOMPARE(readText(firstAside), "an earlier file set aside"_ba);
+    // The place is free again for what the store writes next.
+    QVERIFY(file.writeBytes("[]"));
 }
 
 void TestSettingsFiles::storedValuesAreRead_data()

@@ -15,7 +15,8 @@ constexpr auto typeB = QEvent::Type(QEvent::User + 2);
 constexpr auto typeLikeA = QEvent::Type(QEvent::User + 1 + 1024);
 
 // What a listener does when asked.
-enum class Act { pass, take, leaveSelf, leaveOther, destroyItself, subscribeNew };
+// askNested: sends a typeB event to the receiver, so the hub is asked again while it asks.
+enum class Act { pass, take, leaveSelf, leaveOther, destroyItself, subscribeNew, askNested };
 
 struct ListenerCase {
     QString name;
@@ -73,6 +74,11 @@ public:
                 if (!holders.count(row.other))
                     add({ row.other, row.types, Act::pass, {} });
                 return false;
+            case Act::askNested: {
+                QEvent nested(typeB);
+                QCoreApplication::sendEvent(&receiver, &nested);
+                return false;
+            }
             }
             return false;
         });
@@ -152,6 +158,11 @@ void TestAppEventHub::asksAsQtAsksFilters_data()
     QTest::newRow("destroyed while asked")
         << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a, Act::destroyItself }, { u"c"_s, a } } << int(typeA)
         << u"c b a"_s << true << u"c a"_s;
+    // The outer ask goes on over the listeners it had; one that left in the inner ask is not asked
+    // by either, and nobody is asked twice.
+    QTest::newRow("leaves during a nested ask")
+        << QList<ListenerCase> { { u"c"_s, { typeB }, Act::leaveSelf }, { u"a"_s, a }, { u"b"_s, a, Act::askNested } }
+        << int(typeA) << u"b c a"_s << true << u"b a"_s;
     QTest::newRow("subscribed while asked: from the next event")
         << QList<ListenerCase> { { u"a"_s, a }, { u"b"_s, a, Act::subscribeNew, u"d"_s } } << int(typeA)
         << u"b a"_s << true << u"d b a"_s;

@@ -90,13 +90,17 @@ void registry()
 {
     const std::wstring key = platform::win::productRegistryKey;
     const std::vector<unsigned char> blob{0, 1, 2, 0xff, 'k', 0, 'v'};
-    check(platform::win::writeRegistryBinary(key, L"wincheck_blob", blob), "registry value written under HKCU");
-    const auto back = platform::win::readRegistryBinary(key, L"wincheck_blob");
+    check(platform::win::writeRegistryBinary(key, L"wincheck_blob", blob) == 0, "registry value written under HKCU");
+    const auto back = platform::win::readRegistryBinary(key, L"wincheck_blob", blob.size());
     check(back && *back == blob, "registry value read back unchanged");
+    bool tooLarge = false;
+    check(!platform::win::readRegistryBinary(key, L"wincheck_blob", blob.size() - 1, &tooLarge) && tooLarge,
+        "a value over the limit is not read, and said to be too large");
     check(platform::win::deleteRegistryValue(key, L"wincheck_blob"), "registry value deleted");
-    check(!platform::win::readRegistryBinary(key, L"wincheck_blob"), "deleted value reads as nothing");
-    check(platform::win::writeRegistryBinary(key, L"wincheck_empty", {}), "empty value written");
-    check(!platform::win::readRegistryBinary(key, L"wincheck_empty"), "empty value reads as nothing");
+    check(!platform::win::readRegistryBinary(key, L"wincheck_blob", blob.size(), &tooLarge) && !tooLarge,
+        "deleted value reads as nothing");
+    check(platform::win::writeRegistryBinary(key, L"wincheck_empty", {}) == 0, "empty value written");
+    check(!platform::win::readRegistryBinary(key, L"wincheck_empty", blob.size()), "empty value reads as nothing");
     platform::win::deleteRegistryValue(key, L"wincheck_empty");
 }
 
