@@ -4,7 +4,8 @@
 //
 // The program is built by its own start-up, on simulated projectors and a simulated web service
 // (see the rig). KESTRAVA_LAYOUT_LANGUAGES and KESTRAVA_LAYOUT_THEMES (comma-separated) pick some
-// languages and themes, so that the run can be split.
+// languages and themes, so that the run can be split; KESTRAVA_LAYOUT_SHOTS=<folder> keeps a
+// picture of each screen looked at, KESTRAVA_LAYOUT_TRACE prints each with the time it took.
 
 #include "admin/admin_providers.h"
 #include "admin/app_lock_notifier.h"
