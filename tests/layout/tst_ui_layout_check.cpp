@@ -4,7 +4,8 @@
 //
 // The program is built by its own start-up, on simulated projectors and a simulated web service
 // (see the rig). KESTRAVA_LAYOUT_LANGUAGES and KESTRAVA_LAYOUT_THEMES (comma-separated) pick some
-// languages and themes, so that the run can be split.
+// languages and themes, so that the run can be split; KESTRAVA_LAYOUT_SHOTS=<folder> keeps a
+// picture of each screen looked at, KESTRAVA_LAYOUT_TRACE prints each with the time it took.
 
 #include "admin/admin_providers.h"
 #include "admin/app_lock_notifier.h"
@@ -141,6 +142,13 @@ QWidgetList shownWindows()
             shown << w;
     }
     return shown;
+}
+
+// The widgets found now, each let go if it is destroyed while the others are looked at (a view
+// rebuilds its parts when a store changes).
+template<typename T> QList<QPointer<T>> guarded(const QList<T *> &found)
+{
+    return QList<QPointer<T>>(found.cbegin(), found.cend());
 }
 
 // The file handed to the system's browser, in place of a browser.
@@ -328,13 +336,10 @@ void TestLayoutCheck::explore(const QString &screen, QWidget *window)
 {
     look(screen, window);
     scrollThrough(screen, window, window);
-    QList<QTabBar *> bars;
-    for (QTabBar *bar : window->findChildren<QTabBar *>()) {
-        if (bar->isVisible() && bar->count() > 1)
-            bars << bar;
-    }
-    for (QTabBar *bar : std::as_const(bars)) {
-        const QPointer<QTabBar> guard = bar;
+    for (const QPointer<QTabBar> &bar : guarded(window->findChildren<QTabBar *>())) {
+        if (!bar || !bar->isVisible() || bar->count() < 2)
+            continue;
+        const QPointer<QTabBar> &guard = bar;
         const int start = bar->currentIndex();
         for (int tab = 0; guard && tab < bar->count(); ++tab) {
             if (tab == start || !bar->isTabEnabled(tab) || !bar->isTabVisible(tab))
@@ -356,25 +361,26 @@ void TestLayoutCheck::explore(const QString &screen, QWidget *window)
 
 void TestLayoutCheck::scrollThrough(const QString &screen, QWidget *window, QWidget *within)
 {
-    for (QScrollArea *area : within->findChildren<QScrollArea *>()) {
-        QScrollBar *bar = area->verticalScrollBar();
-        if (!area->isVisible() || bar->maximum() == 0)
+    for (const QPointer<QScrollArea> &area : guarded(within->findChildren<QScrollArea *>())) {
+        if (!area || !area->isVisible() || area->verticalScrollBar()->maximum() == 0)
             continue;
-        for (int at = bar->minimum() + bar->pageStep();; at += std::max(1, bar->pageStep())) {
+        for (int at = area->verticalScrollBar()->pageStep();; at += std::max(1, area->verticalScrollBar()->pageStep())) {
+            QScrollBar *bar = area->verticalScrollBar();
             bar->setValue(std::min(at, bar->maximum()));
             settle(window);
             look(screen, window);
-            if (at >= bar->maximum())
+            if (!area || at >= area->verticalScrollBar()->maximum())
                 break;
         }
-        bar->setValue(0);
+        if (area)
+            area->verticalScrollBar()->setValue(0);
     }
 }
 
 void TestLayoutCheck::lookAtDropDowns(const QString &screen, QWidget *window)
 {
-    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
-        if (!combo->isVisible() || !combo->isEnabled() || combo->count() == 0)
+    for (const QPointer<QComboBox> &combo : guarded(window->findChildren<QComboBox *>())) {
+        if (!combo || !combo->isVisible() || !combo->isEnabled() || combo->count() == 0)
             continue;
         combo->showPopup();
         QWidget *popup = combo->view()->window();
@@ -382,6 +388,8 @@ void TestLayoutCheck::lookAtDropDowns(const QString &screen, QWidget *window)
         settle(popup);
         const QString name = combo->objectName().isEmpty() ? combo->currentText() : combo->objectName();
         look(u"%1: drop-down %2"_s.arg(screen, name.left(30)), popup);
+        if (!combo)
+            continue;
         combo->hidePopup();
         QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), patience);
     }
@@ -414,31 +422,40 @@ void TestLayoutCheck::lookAtMenu(const QString &screen, QMenu *menu, const QPoin
 void TestLayoutCheck::lookAtTooltips(const QString &screen, QWidget *window)
 {
     // Qt's own tooltips, as the pointer resting on the widget would show them.
-    for (QWidget *widget : window->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || widget->toolTip().isEmpty() || widget->visibleRegion().isEmpty())
+    for (const QPointer<QWidget> &widget : guarded(window->findChildren<QWidget *>())) {
+        if (!widget || !widget->isVisible() || widget->toolTip().isEmpty() || widget->visibleRegion().isEmpty())
             continue;
         QToolTip::showText(widget->mapToGlobal(widget->rect().center()), widget->toolTip(), widget);
         QWidget *tip = nullptr;
+        // The widget may go (a view rebuilt), and its tooltip with it.
         QTRY_VERIFY_WITH_TIMEOUT([&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (w->inherits("QTipLabel") && w->isVisible())
                     tip = w;
             }
-            return tip != nullptr;
+            return tip != nullptr || !widget;
         }(), patience);
-        look(u"%1: tooltip %2"_s.arg(screen, widget->toolTip().left(30)), tip);
+        if (!tip || !widget) {
+            QToolTip::hideText();
+            continue;
+        }
+        const QPointer<QWidget> shownTip = tip;
+        look(u"%1: tooltip %2"_s.arg(screen, widget ? widget->toolTip().left(30) : QString()), tip);
         QToolTip::hideText();
-        QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownTip || !shownTip->isVisible(), patience);
     }
     // The program's own bubbles.
-    for (auto *hover : window->findChildren<widgets::HoverTooltip *>()) {
+    for (const QPointer<widgets::HoverTooltip> &hover : guarded(window->findChildren<widgets::HoverTooltip *>())) {
         // Only where the pointer can rest: not scrolled out of sight.
-        if (!hover->isVisible() || hover->message().isEmpty() || hover->visibleRegion().isEmpty())
+        if (!hover || !hover->isVisible() || hover->message().isEmpty() || hover->visibleRegion().isEmpty())
             continue;
         hover->showHoverTooltip();
-        QTRY_VERIFY_WITH_TIMEOUT(hover->bubble() && hover->bubble()->isVisible(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!hover || (hover->bubble() && hover->bubble()->isVisible()), patience);
+        if (!hover)
+            continue;
         look(u"%1: tooltip %2"_s.arg(screen, hover->message().left(30)), hover->bubble());
-        hover->hideHoverTooltip();
+        if (hover)
+            hover->hideHoverTooltip();
     }
 }
 
@@ -708,8 +725,8 @@ void TestLayoutCheck::controlPanel()
         panelTabs->setCurrentIndex(tab);
         settle(window);
         // A closed section shows its header alone.
-        for (QWidget *header : panel->findChildren<QWidget *>(u"sectionHeader"_s)) {
-            if (!header->isVisible())
+        for (const QPointer<QWidget> &header : guarded(panel->findChildren<QWidget *>(u"sectionHeader"_s))) {
+            if (!header || !header->isVisible())
                 continue;
             bool open = false;
             for (QWidget *part : header->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))

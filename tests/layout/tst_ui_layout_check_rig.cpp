@@ -19,6 +19,7 @@
 #include "core/providers.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
+#include "tests/support/listed_interfaces.h"
 #include "tests/support/program_environment.h"
 
 #include <QCoro/QCoroTask>
@@ -29,22 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace layoutcheck {
-
-namespace {
-
-class ListedInterfaces final : public platform::NetworkInterfaces {
-public:
-    explicit ListedInterfaces(QList<platform::NetworkInterfaceInfo> interfaces)
-        : m_interfaces(std::move(interfaces))
-    {
-    }
-    QList<platform::NetworkInterfaceInfo> list() const override { return m_interfaces; }
-
-private:
-    QList<platform::NetworkInterfaceInfo> m_interfaces;
-};
-
-} // namespace
 
 Rig::Rig()
 {
@@ -230,7 +215,7 @@ void Rig::scan()
     QVERIFY(m_subnet.listen());
     auto *projectors = new shell::AddProjectorDialog({}, [](const auto &) {},
         shell::ScanSetup { core::ProjectorLink(core::ntcontrol::Timeouts { 3000ms, 500ms, 500ms, 500ms }),
-            std::make_shared<ListedInterfaces>(QList<platform::NetworkInterfaceInfo> {
+            std::make_shared<testing::ListedInterfaces>(QList<core::NetworkInterfaceInfo> {
                 { u"Ethernet"_s, { m_subnet.address(9) } } }) },
         &m_window);
     m_projectorScan = projectors;
@@ -247,7 +232,7 @@ void Rig::scan()
     QVERIFY(m_computers.start());
     computers::ComputerScanSetup setup;
     setup.scanTools = [this] { return m_computers.tools(); };
-    setup.localInterfaces = [] { return QList<platform::LocalInterface> {}; };
+    setup.localInterfaces = [] { return QList<core::LocalInterface> {}; };
     setup.options = m_computers.options();
     auto *computers = new computers::ComputerScanDialog(setup, [](const auto &) {}, &m_window);
     m_computerScan = computers;

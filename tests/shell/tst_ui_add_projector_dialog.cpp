@@ -5,6 +5,7 @@
 #include "shell/ui/projector_scan_tab.h"
 #include "sim/projector/fake_subnet.h"
 #include "tests/shell/applied_theme.h"
+#include "tests/support/listed_interfaces.h"
 #include "widgets/message_bar.h"
 
 #include <QCheckBox>
@@ -32,18 +33,6 @@ using shell::FormField;
 
 namespace {
 
-class FakeInterfaces final : public core::NetworkInterfaces {
-public:
-    explicit FakeInterfaces(QList<core::NetworkInterfaceInfo> interfaces)
-        : m_interfaces(std::move(interfaces))
-    {
-    }
-    QList<core::NetworkInterfaceInfo> list() const override { return m_interfaces; }
-
-private:
-    QList<core::NetworkInterfaceInfo> m_interfaces;
-};
-
 constexpr core::ntcontrol::Timeouts quick { 3000ms, 300ms, 300ms, 300ms };
 
 // A main window to carry the notices, and the dialog on it.
@@ -53,7 +42,7 @@ struct Harness {
         window.resize(1280, 720);
         dialog = std::make_unique<AddProjectorDialog>(
             std::move(existing), [this](const QList<ProjectorEntry> &entries) { handedOver.append(entries); },
-            shell::ScanSetup { core::ProjectorLink(quick), std::make_shared<FakeInterfaces>(std::move(interfaces)) }, &window);
+            shell::ScanSetup { core::ProjectorLink(quick), std::make_shared<testing::ListedInterfaces>(std::move(interfaces)) }, &window);
         dialog->show();
     }
     FormField *field(QWidget *tab, const QString &name) { return tab->findChild<FormField *>(name); }
