@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,8 @@ using computers::ComputerColumn;
 using core::ComputerConnectionStatus;
 using Status = core::ComputerConnectionStatus;
 using Pairs = QList<std::pair<int, int>>;
+using Results = QList<std::pair<int, Status>>;
+using Renames = QList<std::pair<int, QString>>;
 
 namespace {
 
@@ -125,6 +128,8 @@ class TestComputerManager : public QObject {
 private Q_SLOTS:
     void titlesSortTheRows_data();
     void titlesSortTheRows();
+    void changesMoveOnlyTheirRows_data();
+    void changesMoveOnlyTheirRows();
     void clicksSelect_data();
     void clicksSelect();
     void doubleClickEditsTheComputer();
@@ -192,6 +197,97 @@ void TestComputerManager::titlesSortTheRows()
         std::sort(shown.begin() + first, shown.begin() + end);
     QCOMPARE(shown, order);
     QCOMPARE(page.table()->horizontalHeader()->sortIndicatorSection(), int(page.table()->computerModel()->sortColumn()));
+}
+
+void TestComputerManager::changesMoveOnlyTheirRows_data()
+{
+    // PC 1 .. PC 8 listed in that order, with these statuses, then a batch of changes.
+    QTest::addColumn<QList<Status>>("initial");
+    QTest::addColumn<ComputerColumn>("column");
+    QTest::addColumn<Results>("results");
+    QTest::addColumn<Renames>("renames");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<Pairs>("ties"); // as in titlesSortTheRows
+    const QList<Status> allOffline(8, Status::offline);
+    const QList<Status> mixed { Status::online, Status::offline, Status::online, Status::booting, Status::offline,
+        Status::online, Status::offline, Status::booting };
+    QTest::newRow("by status, some found online or starting")
+        << allOffline << ComputerColumn::status
+        << Results { { 3, Status::online }, { 6, Status::online }, { 7, Status::booting }, { 5, Status::offline } }
+        << Renames()
+        << QStringList { u"PC 3"_s, u"PC 6"_s, u"PC 7"_s, u"PC 1"_s, u"PC 2"_s, u"PC 4"_s, u"PC 5"_s, u"PC 8"_s }
+        << Pairs { { 0, 2 }, { 3, 8 } };
+    QTest::newRow("by status, changes in every direction")
+        << mixed << ComputerColumn::status
+        << Results { { 1, Status::offline }, { 2, Status::online }, { 4, Status::online }, { 8, Status::offline },
+               { 6, Status::booting } }
+        << Renames()
+        << QStringList { u"PC 2"_s, u"PC 3"_s, u"PC 4"_s, u"PC 6"_s, u"PC 1"_s, u"PC 5"_s, u"PC 7"_s, u"PC 8"_s }
+        << Pairs { { 0, 3 }, { 4, 8 } };
+    QTest::newRow("by name, results move nothing")
+        << mixed << ComputerColumn::name << Results { { 1, Status::offline }, { 2, Status::online } } << Renames()
+        << QStringList { u"PC 1"_s, u"PC 2"_s, u"PC 3"_s, u"PC 4"_s, u"PC 5"_s, u"PC 6"_s, u"PC 7"_s, u"PC 8"_s }
+        << Pairs();
+    QTest::newRow("by name, renamed computers move")
+        << mixed << ComputerColumn::name << Results() << Renames { { 2, u"PC 9"_s }, { 7, u"PC 0"_s } }
+        << QStringList { u"PC 0"_s, u"PC 1"_s, u"PC 3"_s, u"PC 4"_s, u"PC 5"_s, u"PC 6"_s, u"PC 8"_s, u"PC 9"_s }
+        << Pairs();
+}
+
+// A batch of probe results and edits moves the rows whose keys changed to their places, in one
+// rearrangement and without a reset; the rows that did not change keep their order, and the
+// view's current row stays on its computer.
+void TestComputerManager::changesMoveOnlyTheirRows()
+{
+    QFETCH(QList<Status>, initial);
+    QFETCH(ComputerColumn, column);
+    QFETCH(Results, results);
+    QFETCH(Renames, renames);
+    QFETCH(QStringList, order);
+    QFETCH(Pairs, ties);
+    QList<core::ComputerNode> list;
+    for (int i = 1; i <= 8; ++i)
+        list << computer(QString::number(i), u"PC %1"_s.arg(i), u"10.0.0.%1"_s.arg(i), initial.at(i - 1));
+    Page page(list);
+    if (column != ComputerColumn::name)
+        page.clickTitle(column);
+    computers::ComputerTableModel *model = page.table()->computerModel();
+    const auto shownIds = [model] {
+        model->refresh();
+        QStringList ids;
+        for (const auto &each : model->rows())
+            ids << each.id;
+        return ids;
+    };
+    const QStringList before = shownIds();
+    QStringList changed;
+    for (const auto &[number, status] : results)
+        changed << QString::number(number);
+    for (const auto &[number, name] : renames)
+        changed << QString::number(number);
+    const QString followed = changed.first();
+    page.table()->setCurrentIndex(model->index(int(before.indexOf(followed)), int(ComputerColumn::name)));
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+
+    for (const auto &[number, status] : results)
+        page.rig->applyProbeResult(*page.rig->computer(QString::number(number)), status, 5);
+    for (const auto &[number, name] : renames)
+        page.rig->updateComputer(QString::number(number), name, std::nullopt, std::nullopt, std::nullopt);
+    const QStringList after = shownIds();
+
+    QStringList shown = page.shownNames();
+    for (const auto &[first, end] : ties)
+        std::sort(shown.begin() + first, shown.begin() + end);
+    QCOMPARE(shown, order);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(layouts.size(), after == before ? 0 : 1);
+    const auto unchanged = [&changed](QStringList ids) {
+        ids.removeIf([&changed](const QString &id) { return changed.contains(id); });
+        return ids;
+    };
+    QCOMPARE(unchanged(after), unchanged(before));
+    QCOMPARE(model->computerAt(page.table()->currentIndex().row()).id, followed);
 }
 
 void TestComputerManager::clicksSelect_data()
@@ -311,6 +407,13 @@ void TestComputerManager::barCountsAndToggles()
     QVERIFY(!toggle->isChecked());
     QVERIFY(selectedText->isHidden());
     QVERIFY(!page.barButton(u"powerOn"_s)->isEnabled());
+
+    // The counters follow the probe results.
+    page.rig->applyProbeResult(*page.rig->computer(u"4"_s), Status::online, 3);
+    page.rig->applyProbeResult(*page.rig->computer(u"2"_s), Status::offline, 0);
+    QCOMPARE((QList { count(u"totalCount"_s), count(u"onlineCount"_s), count(u"bootingCount"_s),
+                 count(u"shuttingDownCount"_s), count(u"offlineCount"_s) }),
+        (QList { 5, 2, 0, 1, 2 }));
 }
 
 void TestComputerManager::barConfirmsBeforeActing_data()
