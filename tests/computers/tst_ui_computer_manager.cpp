@@ -31,7 +31,12 @@ using computers::ComputerColumn;
 using core::ComputerConnectionStatus;
 using Status = core::ComputerConnectionStatus;
 using Pairs = QList<std::pair<int, int>>;
-using Results = QList<std::pair<int, Status>>;
+struct Result {
+    int computer = 0; // PC <computer>
+    Status status = Status::online;
+    int latencyMs = 5;
+};
+using Results = QList<Result>;
 using Renames = QList<std::pair<int, QString>>;
 
 namespace {
@@ -201,35 +206,47 @@ void TestComputerManager::titlesSortTheRows()
 
 void TestComputerManager::changesMoveOnlyTheirRows_data()
 {
-    // PC 1 .. PC 8 listed in that order, with these statuses, then a batch of changes.
+    // PC 1 .. PC 8 listed in that order, with these statuses and latencies, then a batch of
+    // changes.
     QTest::addColumn<QList<Status>>("initial");
+    QTest::addColumn<QList<int>>("latencies");
     QTest::addColumn<ComputerColumn>("column");
     QTest::addColumn<Results>("results");
     QTest::addColumn<Renames>("renames");
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<Pairs>("ties"); // as in titlesSortTheRows
     const QList<Status> allOffline(8, Status::offline);
+    const QList<Status> allOnline(8, Status::online);
     const QList<Status> mixed { Status::online, Status::offline, Status::online, Status::booting, Status::offline,
         Status::online, Status::offline, Status::booting };
+    const QList<int> noLatency(8, 0);
     QTest::newRow("by status, some found online or starting")
-        << allOffline << ComputerColumn::status
+        << allOffline << noLatency << ComputerColumn::status
         << Results { { 3, Status::online }, { 6, Status::online }, { 7, Status::booting }, { 5, Status::offline } }
         << Renames()
         << QStringList { u"PC 3"_s, u"PC 6"_s, u"PC 7"_s, u"PC 1"_s, u"PC 2"_s, u"PC 4"_s, u"PC 5"_s, u"PC 8"_s }
         << Pairs { { 0, 2 }, { 3, 8 } };
     QTest::newRow("by status, changes in every direction")
-        << mixed << ComputerColumn::status
+        << mixed << noLatency << ComputerColumn::status
         << Results { { 1, Status::offline }, { 2, Status::online }, { 4, Status::online }, { 8, Status::offline },
                { 6, Status::booting } }
         << Renames()
         << QStringList { u"PC 2"_s, u"PC 3"_s, u"PC 4"_s, u"PC 6"_s, u"PC 1"_s, u"PC 5"_s, u"PC 7"_s, u"PC 8"_s }
         << Pairs { { 0, 3 }, { 4, 8 } };
+    // PC 2 is still in order between PC 1 and PC 3 as they stand, but not once PC 3 and PC 4
+    // have left: it must move too.
+    QTest::newRow("by latency, in order only until its neighbours move")
+        << allOnline << QList { 1, 2, 3, 4, 4, 7, 8, 9 } << ComputerColumn::latency
+        << Results { { 2, Status::online, 5 }, { 3, Status::online, 6 }, { 4, Status::online, 2 } } << Renames()
+        << QStringList { u"PC 1"_s, u"PC 4"_s, u"PC 5"_s, u"PC 2"_s, u"PC 3"_s, u"PC 6"_s, u"PC 7"_s, u"PC 8"_s }
+        << Pairs();
     QTest::newRow("by name, results move nothing")
-        << mixed << ComputerColumn::name << Results { { 1, Status::offline }, { 2, Status::online } } << Renames()
+        << mixed << noLatency << ComputerColumn::name
+        << Results { { 1, Status::offline }, { 2, Status::online } } << Renames()
         << QStringList { u"PC 1"_s, u"PC 2"_s, u"PC 3"_s, u"PC 4"_s, u"PC 5"_s, u"PC 6"_s, u"PC 7"_s, u"PC 8"_s }
         << Pairs();
     QTest::newRow("by name, renamed computers move")
-        << mixed << ComputerColumn::name << Results() << Renames { { 2, u"PC 9"_s }, { 7, u"PC 0"_s } }
+        << mixed << noLatency << ComputerColumn::name << Results() << Renames { { 2, u"PC 9"_s }, { 7, u"PC 0"_s } }
         << QStringList { u"PC 0"_s, u"PC 1"_s, u"PC 3"_s, u"PC 4"_s, u"PC 5"_s, u"PC 6"_s, u"PC 8"_s, u"PC 9"_s }
         << Pairs();
 }
@@ -240,14 +257,17 @@ void TestComputerManager::changesMoveOnlyTheirRows_data()
 void TestComputerManager::changesMoveOnlyTheirRows()
 {
     QFETCH(QList<Status>, initial);
+    QFETCH(QList<int>, latencies);
     QFETCH(ComputerColumn, column);
     QFETCH(Results, results);
     QFETCH(Renames, renames);
     QFETCH(QStringList, order);
     QFETCH(Pairs, ties);
     QList<core::ComputerNode> list;
-    for (int i = 1; i <= 8; ++i)
+    for (int i = 1; i <= 8; ++i) {
         list << computer(QString::number(i), u"PC %1"_s.arg(i), u"10.0.0.%1"_s.arg(i), initial.at(i - 1));
+        list.last().latencyMs = latencies.at(i - 1);
+    }
     Page page(list);
     if (column != ComputerColumn::name)
         page.clickTitle(column);
@@ -261,8 +281,8 @@ void TestComputerManager::changesMoveOnlyTheirRows()
     };
     const QStringList before = shownIds();
     QStringList changed;
-    for (const auto &[number, status] : results)
-        changed << QString::number(number);
+    for (const Result &result : results)
+        changed << QString::number(result.computer);
     for (const auto &[number, name] : renames)
         changed << QString::number(number);
     const QString followed = changed.first();
@@ -270,8 +290,8 @@ void TestComputerManager::changesMoveOnlyTheirRows()
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
 
-    for (const auto &[number, status] : results)
-        page.rig->applyProbeResult(*page.rig->computer(QString::number(number)), status, 5);
+    for (const Result &result : results)
+        page.rig->applyProbeResult(*page.rig->computer(QString::number(result.computer)), result.status, result.latencyMs);
     for (const auto &[number, name] : renames)
         page.rig->updateComputer(QString::number(number), name, std::nullopt, std::nullopt, std::nullopt);
     const QStringList after = shownIds();
