@@ -52,10 +52,12 @@ QList<core::LogEntry> visibleLogEntries(const QList<core::LogEntry> &log, EventL
     return visible;
 }
 
-int filterCount(const QList<core::LogEntry> &log, EventLogFilter filter)
+quint8 eventLogFilterMarks(const core::LogEntry &entry)
 {
-    return int(std::count_if(
-        log.begin(), log.end(), [filter](const core::LogEntry &entry) { return passesFilter(filter, entry); }));
+    quint8 marks = 0;
+    for (std::size_t i = 0; i < eventLogFilters.size(); ++i)
+        marks |= passesFilter(eventLogFilters[i], entry) ? quint8(1u << i) : quint8(0);
+    return marks;
 }
 
 QString eventLogCopyLine(const core::LogEntry &entry, const l10n::AppLocalizations &messages)

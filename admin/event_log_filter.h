@@ -26,8 +26,8 @@ bool passesSearch(const QString &searchText, const core::LogEntry &entry, const 
 // The entries that pass both, in the log's order (newest first).
 QList<core::LogEntry> visibleLogEntries(const QList<core::LogEntry> &log, EventLogFilter filter,
     const QString &searchText, const l10n::AppLocalizations &messages);
-// How many entries of the whole log pass the chip, whatever the search and the selected chip.
-int filterCount(const QList<core::LogEntry> &log, EventLogFilter filter);
+// The chips the entry passes, one bit per chip in their order on screen (bit 0: all).
+quint8 eventLogFilterMarks(const core::LogEntry &entry);
 
 // "[HH:MM:SS] [LEVEL] [address] (name) message" with an en dash for a missing address and no
 // parentheses without a name; each line ends with a line break.

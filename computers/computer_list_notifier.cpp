@@ -57,13 +57,46 @@ ComputerListNotifier::~ComputerListNotifier()
     m_services.prober.reset();
 }
 
-std::optional<core::ComputerNode> ComputerListNotifier::computer(QStringView id) const
+std::optional<core::ComputerNode> ComputerListNotifier::computer(const QString &id) const
 {
-    for (const core::ComputerNode &node : m_computers) {
-        if (node.id == id)
-            return node;
+    const qsizetype at = m_firstWithId.value(id, -1);
+    if (at < 0)
+        return std::nullopt;
+    return m_computers.at(at);
+}
+
+QStringList ComputerListNotifier::listedIds() const
+{
+    QStringList ids;
+    ids.reserve(m_computers.size());
+    for (const core::ComputerNode &node : m_computers)
+        ids.append(node.id);
+    return ids;
+}
+
+void ComputerListNotifier::rebuildIndex()
+{
+    m_firstWithId.clear();
+    m_nextWithId.clear();
+    m_firstWithId.reserve(m_computers.size());
+    indexFrom(0);
+}
+
+// Indexes the computers from `first` on; those before it are indexed already.
+void ComputerListNotifier::indexFrom(qsizetype first)
+{
+    m_nextWithId.resize(std::size_t(m_computers.size()), -1);
+    for (qsizetype at = first; at < m_computers.size(); ++at) {
+        const auto found = m_firstWithId.constFind(m_computers.at(at).id);
+        if (found == m_firstWithId.cend()) {
+            m_firstWithId.insert(m_computers.at(at).id, at);
+            continue;
+        }
+        qsizetype last = *found;
+        while (m_nextWithId[std::size_t(last)] >= 0)
+            last = m_nextWithId[std::size_t(last)];
+        m_nextWithId[std::size_t(last)] = at;
     }
-    return std::nullopt;
 }
 
 bool ComputerListNotifier::closing() const
@@ -95,24 +128,79 @@ void ComputerListNotifier::log(core::LogSeverity severity, core::LogEventType ty
 void ComputerListNotifier::replaceAll(QList<core::ComputerNode> computers, QList<core::ComputerGroup> groups)
 {
     const bool document = computerListsDifferInDocument(m_computers, computers) || m_groups != groups;
-    m_computers = std::move(computers);
     m_groups = std::move(groups);
-    Q_EMIT changed();
-    if (document)
-        Q_EMIT documentChanged();
+    replaceList(std::move(computers), document);
     Q_EMIT loaded();
     // The states are not in the file: every computer is probed at once.
-    const QList<core::ComputerNode> loadedComputers = m_computers;
-    for (const core::ComputerNode &node : loadedComputers)
-        probeComputer(node);
+    probeEach(listedIds());
 }
 
 void ComputerListNotifier::setComputers(QList<core::ComputerNode> computers)
 {
-    if (computers == m_computers)
+    // The same computers in the same order are told as changed records, so that a view keeps
+    // its rows; a list that only grew is told as appended.
+    const qsizetype common = std::min(m_computers.size(), computers.size());
+    bool sameIds = true;
+    for (qsizetype i = 0; i < common && sameIds; ++i)
+        sameIds = m_computers.at(i).id == computers.at(i).id;
+    if (sameIds && computers.size() == m_computers.size()) {
+        QList<qsizetype> positions;
+        bool document = false;
+        for (qsizetype i = 0; i < common; ++i) {
+            if (computers.at(i) == m_computers.at(i))
+                continue;
+            document = document || !sameDocumentFields(m_computers.at(i), computers.at(i));
+            positions.append(i);
+        }
+        if (positions.isEmpty())
+            return;
+        for (const qsizetype at : std::as_const(positions))
+            m_counts.remove(m_computers.at(at));
+        m_computers = std::move(computers);
+        for (const qsizetype at : std::as_const(positions))
+            m_counts.add(m_computers.at(at));
+        publishUpdated(positions, document);
         return;
+    }
+    if (sameIds && computers.size() > m_computers.size()
+        && std::equal(m_computers.cbegin(), m_computers.cend(), computers.cbegin())) {
+        append(computers.mid(m_computers.size()));
+        return;
+    }
     const bool document = computerListsDifferInDocument(m_computers, computers);
+    replaceList(std::move(computers), document);
+}
+
+void ComputerListNotifier::replaceList(QList<core::ComputerNode> computers, bool document)
+{
     m_computers = std::move(computers);
+    rebuildIndex();
+    m_counts = countComputers(m_computers);
+    Q_EMIT computersReplaced();
+    Q_EMIT changed();
+    if (document)
+        Q_EMIT documentChanged();
+}
+
+void ComputerListNotifier::append(const QList<core::ComputerNode> &computers)
+{
+    if (computers.isEmpty())
+        return;
+    const qsizetype first = m_computers.size();
+    m_computers.append(computers);
+    indexFrom(first);
+    for (const core::ComputerNode &node : computers)
+        m_counts.add(node);
+    Q_EMIT computersAppended(first);
+    Q_EMIT changed();
+    Q_EMIT documentChanged();
+}
+
+void ComputerListNotifier::publishUpdated(const QList<qsizetype> &positions, bool document)
+{
+    if (positions.isEmpty())
+        return;
+    Q_EMIT computersUpdated(positions);
     Q_EMIT changed();
     if (document)
         Q_EMIT documentChanged();
@@ -122,23 +210,34 @@ void ComputerListNotifier::setComputers(QList<core::ComputerNode> computers)
 // probe result (200 of them may arrive in one turn of the loop) costs no copy of the whole list.
 void ComputerListNotifier::updateWhere(const QString &id, const std::function<core::ComputerNode(const core::ComputerNode &)> &change)
 {
-    bool changedAny = false;
+    QList<qsizetype> changedAt;
     bool document = false;
-    for (qsizetype i = 0; i < m_computers.size(); ++i) {
-        const core::ComputerNode &node = m_computers.at(i);
-        if (node.id != id)
-            continue;
+    for (qsizetype at = m_firstWithId.value(id, -1); at >= 0; at = m_nextWithId[std::size_t(at)]) {
+        const core::ComputerNode &node = m_computers.at(at);
         core::ComputerNode next = change(node);
         if (next == node)
             continue;
         document = document || !sameDocumentFields(node, next);
-        m_computers[i] = std::move(next);
-        changedAny = true;
+        m_counts.remove(node);
+        m_counts.add(next);
+        m_computers[at] = std::move(next);
+        changedAt.append(at);
     }
-    if (changedAny)
-        Q_EMIT changed();
-    if (document)
-        Q_EMIT documentChanged();
+    publishUpdated(changedAt, document);
+}
+
+void ComputerListNotifier::selectWhere(const std::function<bool(const core::ComputerNode &)> &wanted)
+{
+    QList<qsizetype> changedAt;
+    for (qsizetype at = 0; at < m_computers.size(); ++at) {
+        const bool selected = wanted(m_computers.at(at));
+        if (selected == m_computers.at(at).isSelected)
+            continue;
+        m_computers[at].isSelected = selected;
+        m_counts.selected += selected ? 1 : -1;
+        changedAt.append(at);
+    }
+    publishUpdated(changedAt, false);
 }
 
 QList<core::ComputerNode> ComputerListNotifier::selectedComputers() const
@@ -155,7 +254,7 @@ QList<core::ComputerNode> ComputerListNotifier::selectedComputers() const
 
 bool ComputerListNotifier::addComputer(core::ComputerNode computer)
 {
-    setComputers(m_computers + QList { computer });
+    append({ computer });
     probeComputer(computer);
     log(core::LogSeverity::success, core::LogEventType::command, { u"logComputerAdded"_s, { { u"name"_s, computer.name } } },
         &computer);
@@ -164,9 +263,11 @@ bool ComputerListNotifier::addComputer(core::ComputerNode computer)
 
 bool ComputerListNotifier::addComputers(QList<core::ComputerNode> computers)
 {
-    setComputers(m_computers + computers);
+    append(computers);
+    QStringList ids;
     for (const core::ComputerNode &node : std::as_const(computers))
-        probeComputer(node);
+        ids.append(node.id);
+    probeEach(std::move(ids));
     log(core::LogSeverity::success, core::LogEventType::command,
         { u"logComputersAdded"_s, { { u"count"_s, core::LogValue(qint64(computers.size())) } } });
     return true;
@@ -206,18 +307,12 @@ void ComputerListNotifier::removeSelectedComputers()
 
 void ComputerListNotifier::selectAllComputers()
 {
-    QList<core::ComputerNode> next = m_computers;
-    for (core::ComputerNode &node : next)
-        node.isSelected = true;
-    setComputers(std::move(next));
+    selectWhere([](const core::ComputerNode &) { return true; });
 }
 
 void ComputerListNotifier::deselectAllComputers()
 {
-    QList<core::ComputerNode> next = m_computers;
-    for (core::ComputerNode &node : next)
-        node.isSelected = false;
-    setComputers(std::move(next));
+    selectWhere([](const core::ComputerNode &) { return false; });
 }
 
 void ComputerListNotifier::selectComputer(const QString &id, bool additive)
@@ -235,10 +330,7 @@ void ComputerListNotifier::toggleComputerSelection(const QString &id)
 
 void ComputerListNotifier::selectOnlyComputer(const QString &id)
 {
-    QList<core::ComputerNode> next = m_computers;
-    for (core::ComputerNode &node : next)
-        node.isSelected = node.id == id;
-    setComputers(std::move(next));
+    selectWhere([&id](const core::ComputerNode &node) { return node.id == id; });
 }
 
 } // namespace computers

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "computers/computer_counts.h"
 #include "computers/computer_probe_isolate.h"
 #include "computers/computer_settings.h"
 #include "computers/computers_refreshing_notifier.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -32,7 +34,9 @@ namespace computers {
 
 // The show computers and their groups. The project file reads and writes both lists; the store
 // keeps the computers' reachability current through the probe worker, and wakes and shuts
-// them down. It runs on the UI loop and replaces its list whole on every change.
+// them down. It runs on the UI loop. A probe result or an edit of one computer changes that
+// record in place, found through an index by id, and the counts follow it: no change of one
+// computer passes over the whole list.
 class ComputerListNotifier : public core::ComputerDocument {
     Q_OBJECT
 public:
@@ -60,7 +64,10 @@ public:
 
     const QList<core::ComputerNode> &state() const override { return m_computers; }
     const QList<core::ComputerGroup> &groups() const override { return m_groups; }
-    std::optional<core::ComputerNode> computer(QStringView id) const;
+    // The first listed computer with that id.
+    std::optional<core::ComputerNode> computer(const QString &id) const;
+    // Kept up to date with every change.
+    const ComputerCounts &counts() const { return m_counts; }
     ComputersRefreshingNotifier &refreshing() { return m_refreshing; }
     WakeOnLanService *network() const { return m_services.network.get(); }
 
@@ -105,7 +112,14 @@ public:
         std::chrono::milliseconds limit, QString timeoutKey);
 
 Q_SIGNALS:
+    // Each change is told first by one of the three signals below, then by changed().
     void changed();
+    // Records changed in place: the same ids at the same places, other fields new.
+    void computersUpdated(const QList<qsizetype> &positions);
+    // Computers were appended: the list from `first` on is new; the rest stayed as it was.
+    void computersAppended(qsizetype first);
+    // The list was replaced by one of other ids, length or order.
+    void computersReplaced();
     // A new list was loaded.
     void loaded();
 
@@ -115,11 +129,29 @@ private:
     QCoro::Task<void> sleep(std::chrono::milliseconds duration);
     void log(core::LogSeverity severity, core::LogEventType type, core::LogMessage message, const core::ComputerNode *device = nullptr);
     void updateWhere(const QString &id, const std::function<core::ComputerNode(const core::ComputerNode &)> &change);
+    // Sets each computer's selection to what `wanted` says, in place.
+    void selectWhere(const std::function<bool(const core::ComputerNode &)> &wanted);
+    void append(const QList<core::ComputerNode> &computers);
+    void replaceList(QList<core::ComputerNode> computers, bool document);
+    // Tells of records changed at these places (none: nothing changed).
+    void publishUpdated(const QList<qsizetype> &positions, bool document);
+    void rebuildIndex();
+    void indexFrom(qsizetype first);
+    // Probes each computer listed under these ids now, a slice of the list per turn of the loop
+    // so that tens of thousands of requests never hold the window; awaits them all. A computer
+    // removed before its turn is skipped.
+    QCoro::Task<bool> probeEach(QStringList ids);
+    QStringList listedIds() const;
     QList<core::ComputerNode> selectedComputers() const;
 
     Services m_services;
     QList<core::ComputerNode> m_computers;
     QList<core::ComputerGroup> m_groups;
+    // The place of the first computer with each id, and from each place the next one with the
+    // same id (-1: none); a project file may list an id twice.
+    QHash<QString, qsizetype> m_firstWithId;
+    std::vector<qsizetype> m_nextWithId;
+    ComputerCounts m_counts;
     ComputersRefreshingNotifier m_refreshing;
     QTimer *m_probeTimer = nullptr;
     qint64 m_requestCounter = 0;

@@ -1,5 +1,6 @@
 #include "computers/computer_list_notifier.h"
 #include "core/clock.h"
+#include "platform/race.h"
 
 #include <QPointer>
 
@@ -28,6 +29,9 @@ int millisecondsOf(std::chrono::milliseconds duration)
 {
     return int(duration.count());
 }
+
+// Requests started in one turn of the loop: a few milliseconds of the window's time.
+constexpr qsizetype probeSlice = 1024;
 
 } // namespace
 
@@ -109,6 +113,26 @@ QCoro::Task<void> ComputerListNotifier::followBootingComputer(core::ComputerNode
     }
 }
 
+QCoro::Task<bool> ComputerListNotifier::probeEach(QStringList ids)
+{
+    QPointer self = this;
+    std::vector<QCoro::Task<bool>> probes;
+    probes.reserve(std::size_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0 && i % probeSlice == 0) {
+            co_await platform::pauseFor(std::chrono::milliseconds(0));
+            if (!self)
+                co_return false;
+        }
+        if (const auto current = computer(ids.at(i)))
+            probes.push_back(probeComputer(*current));
+    }
+    bool probed = true;
+    for (auto &probe : probes)
+        probed = co_await std::move(probe) && probed;
+    co_return probed;
+}
+
 QCoro::Task<void> ComputerListNotifier::probeAllComputers()
 {
     // A slow round (many silent computers) must not pile up behind itself.
@@ -116,13 +140,7 @@ QCoro::Task<void> ComputerListNotifier::probeAllComputers()
         co_return;
     m_probingAll = true;
     QPointer self = this;
-    const QList<core::ComputerNode> round = m_computers;
-    std::vector<QCoro::Task<bool>> probes;
-    probes.reserve(std::size_t(round.size()));
-    for (const core::ComputerNode &node : round)
-        probes.push_back(probeComputer(node));
-    for (auto &probe : probes)
-        co_await std::move(probe);
+    co_await probeEach(listedIds());
     if (self)
         m_probingAll = false;
 }
@@ -133,25 +151,14 @@ QCoro::Task<bool> ComputerListNotifier::refreshAllComputers()
         co_return true;
     QPointer self = this;
     m_refreshing.setRefreshing(true);
-    const QList<core::ComputerNode> round = m_computers;
-    std::vector<QCoro::Task<bool>> probes;
-    probes.reserve(std::size_t(round.size()));
-    for (const core::ComputerNode &node : round)
-        probes.push_back(probeComputer(node));
-    bool probed = true;
-    for (auto &probe : probes)
-        probed = co_await std::move(probe) && probed;
+    bool probed = co_await probeEach(listedIds());
     if (!self)
         co_return false;
     // A closing window skips the probes; it is not a failure.
     probed = probed || closing();
     if (probed && !m_computers.isEmpty()) {
-        qint64 online = 0;
-        qint64 booting = 0;
-        for (const core::ComputerNode &node : std::as_const(m_computers)) {
-            online += node.connectionStatus == core::ComputerConnectionStatus::online ? 1 : 0;
-            booting += node.connectionStatus == core::ComputerConnectionStatus::booting ? 1 : 0;
-        }
+        const qint64 online = m_counts.online;
+        const qint64 booting = m_counts.booting;
         log(core::LogSeverity::info, core::LogEventType::command,
             { u"logRefreshDone"_s,
                 { { u"online"_s, core::LogValue(online) }, { u"booting"_s, core::LogValue(booting) },

@@ -2,7 +2,7 @@
 
 #include "core/computer_node.h"
 
-#include <QList>
+#include <QString>
 
 #include <array>
 
@@ -12,10 +12,8 @@ namespace computers {
 enum class ComputerColumn { selection, status, name, ipAddress, macAddress, notes, latency };
 inline constexpr int computerColumnCount = 7;
 
-// The list ordered by the column's key, every comparison reversed when descending. Equal keys
-// keep the list's order.
-QList<core::ComputerNode> sortedComputers(
-    const QList<core::ComputerNode> &computers, ComputerColumn column, bool ascending);
+// -1, 0 or 1 as `a` comes before, level with or after `b` by the column's key, ascending.
+int compareComputers(const core::ComputerNode &a, const core::ComputerNode &b, ComputerColumn column);
 
 // The address as four numbers for ordering: a part that is missing or not a number counts as 0.
 std::array<quint32, 4> addressSortKey(const QString &ipAddress);

@@ -8,13 +8,14 @@ EventLogNotifier::EventLogNotifier(const Clock &clock, QObject *parent)
 {
 }
 
+// A list of its own grows at its front without moving its entries one by one each time, so an
+// entry costs the same whatever the log holds. A copy that someone kept is left as it was.
 void EventLogNotifier::addLogEntry(LogEntry entry)
 {
-    QList<LogEntry> next;
-    next.reserve(std::min(m_state.size() + 1, maxEntries));
-    next.append(std::move(entry));
-    next.append(m_state.first(std::min(m_state.size(), maxEntries - 1)));
-    m_state = std::move(next);
+    m_state.prepend(std::move(entry));
+    if (m_state.size() > maxEntries)
+        m_state.erase(m_state.begin() + maxEntries, m_state.end());
+    ++m_added;
     Q_EMIT changed();
 }
 

@@ -17,6 +17,10 @@ public:
     explicit EventLogNotifier(const Clock &clock, QObject *parent = nullptr);
 
     const QList<LogEntry> &state() const { return m_state; }
+    // How many entries were ever added, those fallen off or cleared included: a watcher that
+    // knew the log at an earlier count finds the newest entries since then first in state(),
+    // the rest of the list as it was less what fell off its end.
+    qint64 addedCount() const { return m_added; }
 
     // Puts the entry first; the oldest entries beyond maxEntries fall off.
     void addLogEntry(LogEntry entry);
@@ -31,6 +35,7 @@ Q_SIGNALS:
 private:
     const Clock &m_clock;
     QList<LogEntry> m_state;
+    qint64 m_added = 0;
 };
 
 } // namespace core

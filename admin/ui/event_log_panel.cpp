@@ -9,6 +9,7 @@
 #include "widgets/hover_tooltip.h"
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
+#include "widgets/repaint_pacer.h"
 #include "widgets/theme_roles.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,6 +36,13 @@ namespace admin {
 namespace {
 
 const QString enDash = u"\u2013"_s;
+
+// While entries keep coming (a venue powering on), the list takes them and the chips are
+// repainted at most this often.
+constexpr std::chrono::milliseconds entryPause { 100 };
+
+// Beside the chips an entry passes (one bit per chip, in their order): whether it is shown.
+constexpr quint8 shownMark = 0x80;
 
 struct RowMetrics {
     static constexpr int inset = 12;
@@ -177,6 +186,26 @@ void EventLogModel::setEntries(QList<core::LogEntry> entries)
     endResetModel();
 }
 
+void EventLogModel::prepend(const QList<core::LogEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    beginInsertRows({}, 0, int(entries.size()) - 1);
+    m_entries = entries + m_entries;
+    endInsertRows();
+}
+
+void EventLogModel::removeLast(qsizetype count)
+{
+    count = std::min(count, m_entries.size());
+    if (count <= 0)
+        return;
+    const int last = int(m_entries.size()) - 1;
+    beginRemoveRows({}, last - int(count) + 1, last);
+    m_entries.erase(m_entries.end() - count, m_entries.end());
+    endRemoveRows();
+}
+
 int EventLogModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
@@ -288,7 +317,11 @@ EventLogPanel::EventLogPanel(
     m_body->addWidget(m_empty);
     column->addWidget(m_body, 1);
 
-    connect(&m_log, &core::EventLogNotifier::changed, this, &EventLogPanel::rebuild);
+    m_chipPaint = new widgets::RepaintPacer({ chipRow }, entryPause, this);
+    m_entryPause = new QTimer(this);
+    m_entryPause->setSingleShot(true);
+    connect(m_entryPause, &QTimer::timeout, this, &EventLogPanel::showEntries);
+    connect(&m_log, &core::EventLogNotifier::changed, this, &EventLogPanel::follow);
     applyChipStyle();
     retranslate();
 }
@@ -347,7 +380,7 @@ bool EventLogPanel::isClearEnabled() const
 void EventLogPanel::copyVisible()
 {
     const auto &messages = l10n::AppLocalizations::of(this);
-    const QList<core::LogEntry> entries = m_model->entries();
+    const QList<core::LogEntry> entries = visibleEntries();
     QGuiApplication::clipboard()->setText(eventLogCopyText(entries, messages));
     if (isVisible())
         widgets::showMessageBar(
@@ -364,14 +397,114 @@ void EventLogPanel::hidePanel()
     m_settings.setShowLogs(false);
 }
 
+void EventLogPanel::follow()
+{
+    const QList<core::LogEntry> &log = m_log.state();
+    const qint64 fresh = m_log.addedCount() - m_seenAdded;
+    // New entries come first and old ones fall off the end; anything else is read afresh.
+    const qsizetype expected
+        = std::min<qsizetype>(qsizetype(m_seen.size()) + qsizetype(fresh), core::EventLogNotifier::maxEntries);
+    if (fresh <= 0 || fresh > log.size() || log.size() != expected) {
+        rebuild();
+        return;
+    }
+    m_chipPaint->changing();
+    const auto &messages = l10n::AppLocalizations::of(this);
+    const QString search = m_search->text();
+    // The oldest of the new entries first, so that each goes on top of the one before.
+    for (qsizetype i = qsizetype(fresh) - 1; i >= 0; --i) {
+        const core::LogEntry &entry = log.at(i);
+        quint8 marks = eventLogFilterMarks(entry);
+        for (std::size_t f = 0; f < eventLogFilters.size(); ++f)
+            m_counts[f] += (marks >> f) & 1;
+        if (passesFilter(m_filter, entry) && passesSearch(search, entry, messages)) {
+            marks |= shownMark;
+            m_newEntries.prepend(entry);
+        }
+        m_seen.push_front(marks);
+    }
+    while (qsizetype(m_seen.size()) > log.size()) {
+        const quint8 marks = m_seen.back();
+        for (std::size_t f = 0; f < eventLogFilters.size(); ++f)
+            m_counts[f] -= (marks >> f) & 1;
+        // The oldest shown entry is the list's last row, or the oldest it has yet to take.
+        if ((marks & shownMark) && m_oldRows < m_model->entries().size())
+            ++m_oldRows;
+        else if (marks & shownMark)
+            m_newEntries.removeLast();
+        m_seen.pop_back();
+    }
+    m_seenAdded = m_log.addedCount();
+    // The first entry after a quiet spell shows at once; the list lays its rows out and
+    // repaints once for those that follow it within the pause.
+    if (!m_entryPause->isActive()) {
+        const qint64 wait = m_sinceShown.isValid() ? entryPause.count() - m_sinceShown.elapsed() : 0;
+        if (wait <= 0)
+            showEntries();
+        else
+            m_entryPause->start(std::chrono::milliseconds(wait));
+    }
+    showCounts();
+    showState();
+}
+
+void EventLogPanel::showEntries()
+{
+    m_entryPause->stop();
+    m_sinceShown.start();
+    m_model->removeLast(std::exchange(m_oldRows, 0));
+    m_model->prepend(std::exchange(m_newEntries, {}));
+}
+
+qsizetype EventLogPanel::visibleCount() const
+{
+    return m_newEntries.size() + m_model->entries().size() - m_oldRows;
+}
+
+QList<core::LogEntry> EventLogPanel::visibleEntries() const
+{
+    return m_newEntries + m_model->entries().first(m_model->entries().size() - m_oldRows);
+}
+
 void EventLogPanel::rebuild()
 {
     const auto &messages = l10n::AppLocalizations::of(this);
     const QList<core::LogEntry> &log = m_log.state();
+    const QString search = m_search->text();
+    m_counts.fill(0);
+    m_seen.clear();
+    QList<core::LogEntry> visible;
+    for (const core::LogEntry &entry : log) {
+        quint8 marks = eventLogFilterMarks(entry);
+        for (std::size_t f = 0; f < eventLogFilters.size(); ++f)
+            m_counts[f] += (marks >> f) & 1;
+        if (passesFilter(m_filter, entry) && passesSearch(search, entry, messages)) {
+            marks |= shownMark;
+            visible.append(entry);
+        }
+        m_seen.push_back(marks);
+    }
+    m_seenAdded = m_log.addedCount();
+    m_newEntries.clear();
+    m_oldRows = 0;
+    m_entryPause->stop();
+    m_sinceShown.invalidate();
+    m_model->setEntries(std::move(visible));
+    m_shownCounts.fill(-1);
+    showCounts();
+    showState();
+}
+
+// Each chip: its label, and two blanks and the number of entries of the whole log that pass it.
+void EventLogPanel::showCounts()
+{
+    const auto &messages = l10n::AppLocalizations::of(this);
     for (std::size_t i = 0; i < eventLogFilters.size(); ++i) {
-        const EventLogFilter filter = eventLogFilters[i];
+        if (m_counts[i] == m_shownCounts[i])
+            continue;
+        m_shownCounts[i] = m_counts[i];
         QString label;
-        switch (filter) {
+        switch (eventLogFilters[i]) {
         case EventLogFilter::all:
             label = messages.all();
             break;
@@ -388,17 +521,22 @@ void EventLogPanel::rebuild()
             label = u"OSC"_s;
             break;
         }
-        if (const int count = filterCount(log, filter); count > 0)
-            label += u"  "_s + QString::number(count);
+        if (m_counts[i] > 0)
+            label += u"  "_s + QString::number(m_counts[i]);
         m_chips[i]->setText(label);
     }
+}
 
-    m_model->setEntries(visibleLogEntries(log, m_filter, m_search->text(), messages));
-    const bool anyVisible = !m_model->entries().isEmpty();
-    m_empty->setText(log.isEmpty() ? messages.noEvents() : messages.noEventsMatchCurrentFilter());
+void EventLogPanel::showState()
+{
+    const auto &messages = l10n::AppLocalizations::of(this);
+    const bool anyVisible = visibleCount() > 0;
+    const bool empty = m_log.state().isEmpty();
+    if (!anyVisible)
+        m_empty->setText(empty ? messages.noEvents() : messages.noEventsMatchCurrentFilter());
     m_body->setCurrentWidget(anyVisible ? static_cast<QWidget *>(m_list) : m_empty);
     m_copy->button()->setEnabled(anyVisible);
-    m_clear->button()->setEnabled(!log.isEmpty());
+    m_clear->button()->setEnabled(!empty);
 }
 
 void EventLogPanel::retranslate()

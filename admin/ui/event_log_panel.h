@@ -4,16 +4,19 @@
 #include "widgets/height_capped_panel.h"
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <array>
+#include <deque>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 namespace core {
@@ -23,7 +26,8 @@ class EventLogNotifier;
 
 namespace widgets {
 class CompactIconButton;
-}
+class RepaintPacer;
+} // namespace widgets
 
 namespace admin {
 
@@ -53,6 +57,10 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setEntries(QList<core::LogEntry> entries);
+    // Rows on top (newest first), rows off the bottom: the view moves the rows it shows,
+    // nothing else.
+    void prepend(const QList<core::LogEntry> &entries);
+    void removeLast(qsizetype count);
     const QList<core::LogEntry> &entries() const { return m_entries; }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -78,7 +86,9 @@ public:
     void setFilter(EventLogFilter filter);
     QString searchText() const;
     QString chipText(EventLogFilter filter) const;
-    const QList<core::LogEntry> &visibleEntries() const { return m_model->entries(); }
+    // The entries that pass the chip and the search, newest first, those not in the list yet
+    // included.
+    QList<core::LogEntry> visibleEntries() const;
     QString emptyText() const;
     bool isCopyEnabled() const;
     bool isClearEnabled() const;
@@ -95,7 +105,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Takes the entries added since the panel last looked, or rebuilds when the log changed
+    // otherwise (cleared).
+    void follow();
     void rebuild();
+    // Hands the list the entries that came since it last took some.
+    void showEntries();
+    qsizetype visibleCount() const;
+    void showCounts();
+    void showState();
     void retranslate();
     void applyChipStyle();
 
@@ -118,6 +136,19 @@ private:
     QListView *m_list = nullptr;
     QLabel *m_empty = nullptr;
     EventLogModel *m_model = nullptr;
+    widgets::RepaintPacer *m_chipPaint = nullptr;
+    // Entries the list has yet to take: new ones for its top (newest first), and how many rows
+    // fall off its bottom. It takes them at most once per pause while entries keep coming.
+    QList<core::LogEntry> m_newEntries;
+    qsizetype m_oldRows = 0;
+    QTimer *m_entryPause = nullptr;
+    QElapsedTimer m_sinceShown;
+    // What the panel knows of each entry of the log, newest first: the chips it passes and
+    // whether it is shown; with the log's count of added entries at the time.
+    std::deque<quint8> m_seen;
+    qint64 m_seenAdded = 0;
+    std::array<int, eventLogFilters.size()> m_counts {};
+    std::array<int, eventLogFilters.size()> m_shownCounts {};
 };
 
 } // namespace admin

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -17,12 +18,13 @@ inline constexpr int screenWidth = 1920;
 inline constexpr int screenHeight = 1080;
 
 // Before the application is made: an offscreen platform (asked for, or none asked for) with one
-// screen of full HD, described in a file in `folder`. Another platform is left as it is.
-inline void useFullHdScreen(const QString &folder)
+// screen of full HD, described in a file in `folder`. Another platform is left as it is. False
+// when the description cannot be written.
+inline bool useFullHdScreen(const QString &folder)
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
-        return;
+        return true;
     const QString path = folder + QStringLiteral("/offscreen-screen.json");
     const QByteArray description = QStringLiteral(R"({"screens":[{"name":"bench","x":0,"y":0,"width":%1,"height":%2,)"
                                                   R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
@@ -32,10 +34,16 @@ inline void useFullHdScreen(const QString &folder)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(description) != description.size()) {
         std::fprintf(stderr, "cannot write %s: the offscreen screen stays 800 x 600\n", qPrintable(path));
-        return;
+        return false;
     }
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+    return true;
+}
+
+inline bool useFullHdOffscreen(const QTemporaryDir &folder)
+{
+    return useFullHdScreen(folder.path());
 }
 
 // After the application is made: prints the screen the figures were measured on; false when it
@@ -51,6 +59,18 @@ inline bool screenIsFullHd()
     std::fprintf(stderr, "the screen is smaller than %dx%d: figures would not be those of a full-HD window\n",
         screenWidth, screenHeight);
     return false;
+}
+
+// "1920x1080 (offscreen)": what the window was shown on, to print beside the figures.
+inline QString screenDescription()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QStringLiteral("no screen");
+    return QStringLiteral("%1x%2 (%3)")
+        .arg(screen->size().width())
+        .arg(screen->size().height())
+        .arg(QGuiApplication::platformName());
 }
 
 } // namespace bench

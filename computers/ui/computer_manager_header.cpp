@@ -7,6 +7,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
+#include "widgets/repaint_pacer.h"
 #include "widgets/status_count_label.h"
 #include "widgets/theme_roles.h"
 
@@ -29,6 +30,8 @@ namespace computers {
 namespace {
 
 constexpr int counterGap = 16;
+// A probe round changes the counters once per result: they are repainted at most this often.
+constexpr std::chrono::milliseconds counterRepaintPause { 100 };
 constexpr int buttonGap = 8;
 constexpr int iconSide = 16;
 constexpr int dotSide = 10;
@@ -44,30 +47,6 @@ QColor fixed(QRgb rgb)
 }
 
 } // namespace
-
-ComputerCounts countComputers(const QList<core::ComputerNode> &computers)
-{
-    ComputerCounts counts;
-    counts.total = int(computers.size());
-    for (const core::ComputerNode &computer : computers) {
-        counts.selected += computer.isSelected ? 1 : 0;
-        switch (computer.connectionStatus) {
-        case ComputerConnectionStatus::online:
-            ++counts.online;
-            break;
-        case ComputerConnectionStatus::booting:
-            ++counts.booting;
-            break;
-        case ComputerConnectionStatus::shuttingDown:
-            ++counts.shuttingDown;
-            break;
-        case ComputerConnectionStatus::offline:
-            break;
-        }
-    }
-    counts.offline = counts.total - counts.online - counts.booting - counts.shuttingDown;
-    return counts;
-}
 
 ComputerManagerHeader::ComputerManagerHeader(
     computers::ComputerListNotifier &store, computers::ComputersRefreshingNotifier &refreshing, QWidget *parent)
@@ -104,12 +83,12 @@ ComputerManagerHeader::ComputerManagerHeader(
     m_selectAll->setStyleSheet(u"QCheckBox { spacing: 4px; }"_s);
     m_selectAll->setCursor(Qt::PointingHandCursor);
     connect(m_selectAll, &QCheckBox::clicked, this, [this] {
-        if (countComputers(m_store.state()).allSelected())
+        if (m_store.counts().allSelected())
             m_store.deselectAllComputers();
         else
             m_store.selectAllComputers();
         // The box shows the list, not the click: an empty list stays clear.
-        m_selectAll->setChecked(countComputers(m_store.state()).allSelected());
+        m_selectAll->setChecked(m_store.counts().allSelected());
     });
     summaryRow->addWidget(m_selectAll);
     summaryRow->addSpacing(12);
@@ -166,23 +145,39 @@ ComputerManagerHeader::ComputerManagerHeader(
     m_shutDown = actionButton(u"shutDown"_s, Action::shutDown);
     m_delete = actionButton(u"delete"_s, Action::remove);
 
+    m_counterPaint = new widgets::RepaintPacer(
+        { m_total, m_online, m_booting, m_shuttingDown, m_offline }, counterRepaintPause, this);
     connect(&m_store, &computers::ComputerListNotifier::changed, this, &ComputerManagerHeader::rebuild);
     connect(&m_refreshing, &computers::ComputersRefreshingNotifier::changed, this, &ComputerManagerHeader::rebuild);
     applyColors();
     retranslate();
     rebuild();
+    showSelected();
 }
 
+// The store keeps its counts as its computers change: a probe result costs the bar a look at
+// six numbers, whatever the size of the list. Only what differs is touched.
 void ComputerManagerHeader::rebuild()
 {
-    m_counts = countComputers(m_store.state());
-    m_selectAll->setChecked(m_counts.allSelected());
-    m_total->setCount(m_counts.total);
-    m_online->setCount(m_counts.online);
-    m_booting->setCount(m_counts.booting);
-    m_shuttingDown->setCount(m_counts.shuttingDown);
-    m_offline->setCount(m_counts.offline);
+    const ComputerCounts counts = m_store.counts();
+    m_selectAll->setChecked(counts.allSelected());
+    if (counts.total != m_counts.total || counts.online != m_counts.online || counts.booting != m_counts.booting
+        || counts.shuttingDown != m_counts.shuttingDown || counts.offline != m_counts.offline)
+        m_counterPaint->changing();
+    m_total->setCount(counts.total);
+    m_online->setCount(counts.online);
+    m_booting->setCount(counts.booting);
+    m_shuttingDown->setCount(counts.shuttingDown);
+    m_offline->setCount(counts.offline);
     m_progress->setVisible(m_refreshing.state());
+    const bool selectionChanged = counts.selected != m_counts.selected;
+    m_counts = counts;
+    if (selectionChanged)
+        showSelected();
+}
+
+void ComputerManagerHeader::showSelected()
+{
     m_selectedText->setVisible(m_counts.selected > 0);
     m_selectedText->setText(l10n::AppLocalizations::of(this).selectedCount(m_counts.selected));
     for (QPushButton *button : { m_wake, m_shutDown, m_delete })

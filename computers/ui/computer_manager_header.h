@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/computer_node.h"
+#include "computers/computer_counts.h"
 
 #include <QList>
 #include <QWidget>
@@ -11,28 +11,14 @@ class QProgressBar;
 class QPushButton;
 
 namespace widgets {
+class RepaintPacer;
 class StatusCountLabel;
-}
+} // namespace widgets
 
 namespace computers {
 
 class ComputerListNotifier;
 class ComputersRefreshingNotifier;
-
-// How many computers are listed, in each state and selected.
-struct ComputerCounts {
-    int total = 0;
-    int selected = 0;
-    int online = 0;
-    int booting = 0;
-    int shuttingDown = 0;
-    int offline = 0;
-
-    bool allSelected() const { return total > 0 && selected == total; }
-    bool operator==(const ComputerCounts &) const = default;
-};
-
-ComputerCounts countComputers(const QList<core::ComputerNode> &computers);
 
 // The bar under the computer table: the selection toggle, the counters, the refresh progress
 // and the wake, shut-down and delete buttons, each behind a confirmation.
@@ -54,6 +40,7 @@ private:
     enum class Action { wake, shutDown, remove };
 
     void rebuild();
+    void showSelected();
     void retranslate();
     void applyColors();
     void confirm(Action action);
@@ -72,6 +59,7 @@ private:
     QPushButton *m_wake;
     QPushButton *m_shutDown;
     QPushButton *m_delete;
+    widgets::RepaintPacer *m_counterPaint;
 };
 
 

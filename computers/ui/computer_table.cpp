@@ -15,6 +15,9 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 using core::ComputerConnectionStatus;
 
@@ -23,6 +26,16 @@ namespace computers {
 namespace {
 
 constexpr int cellPaddingX = 12;
+
+// Marks of a store place in the model.
+constexpr quint8 repaintMark = 1;
+constexpr quint8 placeMark = 2;
+constexpr quint8 movingMark = 4;
+// Beyond these, one repaint of what is shown, one sort of the whole list, or every changed row
+// moved, cost less than going one by one.
+constexpr std::size_t repaintedCellByCell = 64;
+constexpr std::size_t appendedOneByOne = 64;
+constexpr int placePasses = 4;
 
 // Each column at its own width, or wider when its bold title and the sort arrow need more in
 // this language: the table has room to the side, a title need not be cut.
@@ -180,49 +193,236 @@ private:
 ComputerTableModel::ComputerTableModel(computers::ComputerListNotifier &store, QObject *parent)
     : QAbstractTableModel(parent)
     , m_store(store)
+    , m_reorderTimer(new QTimer(this))
 {
-    connect(&m_store, &computers::ComputerListNotifier::changed, this, &ComputerTableModel::scheduleRefresh);
-    m_rows = sortedComputers(m_store.state(), m_sortColumn, m_sortAscending);
+    m_reorderTimer->setSingleShot(true);
+    connect(m_reorderTimer, &QTimer::timeout, this, &ComputerTableModel::reorder);
+    connect(&m_store, &computers::ComputerListNotifier::computersUpdated, this, &ComputerTableModel::takeUpdated);
+    connect(&m_store, &computers::ComputerListNotifier::computersAppended, this, &ComputerTableModel::takeAppended);
+    connect(&m_store, &computers::ComputerListNotifier::computersReplaced, this, &ComputerTableModel::takeReplaced);
+    sortAll();
 }
 
-void ComputerTableModel::scheduleRefresh()
+const core::ComputerNode &ComputerTableModel::computerAt(int row) const
 {
-    // A probe round changes one computer at a time; the table follows once per turn of the loop.
-    if (m_pending)
+    return m_store.state().at(m_order.at(std::size_t(row)));
+}
+
+QList<core::ComputerNode> ComputerTableModel::rows() const
+{
+    QList<core::ComputerNode> shown;
+    shown.reserve(qsizetype(m_order.size()));
+    for (const qsizetype at : m_order)
+        shown.append(m_store.state().at(at));
+    return shown;
+}
+
+bool ComputerTableModel::before(qsizetype a, qsizetype b) const
+{
+    const auto &computers = m_store.state();
+    const int order = compareComputers(computers.at(a), computers.at(b), m_sortColumn);
+    return m_sortAscending ? order < 0 : order > 0;
+}
+
+void ComputerTableModel::sortAll()
+{
+    const auto &computers = m_store.state();
+    const std::size_t size = std::size_t(computers.size());
+    m_order.resize(size);
+    std::iota(m_order.begin(), m_order.end(), qsizetype(0));
+    if (m_sortColumn == ComputerColumn::ipAddress) {
+        // Each address read once, not once per comparison.
+        std::vector<std::array<quint32, 4>> keys(size);
+        for (std::size_t i = 0; i < size; ++i)
+            keys[i] = addressSortKey(computers.at(qsizetype(i)).ipAddress);
+        std::stable_sort(
+            m_order.begin(), m_order.end(), [&keys, ascending = m_sortAscending](qsizetype a, qsizetype b) {
+                return ascending ? keys[std::size_t(a)] < keys[std::size_t(b)]
+                                 : keys[std::size_t(b)] < keys[std::size_t(a)];
+            });
+    } else {
+        std::stable_sort(m_order.begin(), m_order.end(), [this](qsizetype a, qsizetype b) { return before(a, b); });
+    }
+    m_rowOf.assign(size, 0);
+    for (std::size_t row = 0; row < size; ++row)
+        m_rowOf[std::size_t(m_order[row])] = int(row);
+    m_marks.assign(size, 0);
+    m_toRepaint.clear();
+    m_toPlace.clear();
+    m_reorderTimer->stop();
+    m_sinceReorder.start();
+}
+
+void ComputerTableModel::relayout(const std::function<void()> &arrange)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList kept = persistentIndexList();
+    std::vector<qsizetype> places;
+    places.reserve(std::size_t(kept.size()));
+    for (const QModelIndex &each : kept)
+        places.push_back(each.isValid() ? m_order.at(std::size_t(each.row())) : -1);
+    arrange();
+    QModelIndexList moved;
+    moved.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const qsizetype at = places[std::size_t(i)];
+        moved.append(at < 0 ? QModelIndex() : index(m_rowOf[std::size_t(at)], kept.at(i).column()));
+    }
+    changePersistentIndexList(kept, moved);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ComputerTableModel::takeReplaced()
+{
+    beginResetModel();
+    sortAll();
+    endResetModel();
+}
+
+void ComputerTableModel::takeAppended(qsizetype first)
+{
+    const std::size_t size = std::size_t(m_store.state().size());
+    // Many at once: sorted afresh, as a new list.
+    if (size - std::size_t(first) > appendedOneByOne) {
+        takeReplaced();
         return;
-    m_pending = true;
-    QTimer::singleShot(0, this, &ComputerTableModel::refresh);
+    }
+    m_rowOf.resize(size, 0);
+    m_marks.resize(size, 0);
+    for (qsizetype at = first; at < qsizetype(size); ++at) {
+        const auto place = std::upper_bound(
+            m_order.begin(), m_order.end(), at, [this](qsizetype a, qsizetype b) { return before(a, b); });
+        const int row = int(place - m_order.begin());
+        beginInsertRows({}, row, row);
+        m_order.insert(place, at);
+        for (std::size_t r = std::size_t(row); r < m_order.size(); ++r)
+            m_rowOf[std::size_t(m_order[r])] = int(r);
+        endInsertRows();
+    }
+}
+
+void ComputerTableModel::takeUpdated(const QList<qsizetype> &positions)
+{
+    for (const qsizetype at : positions) {
+        quint8 &marks = m_marks[std::size_t(at)];
+        if (!(marks & repaintMark))
+            m_toRepaint.push_back(at);
+        if (!(marks & placeMark))
+            m_toPlace.push_back(at);
+        marks |= repaintMark | placeMark;
+    }
+    if (!m_repaintQueued) {
+        m_repaintQueued = true;
+        QMetaObject::invokeMethod(this, &ComputerTableModel::repaintChanged, Qt::QueuedConnection);
+    }
+    if (!m_reorderTimer->isActive()) {
+        const qint64 wait = std::max<qint64>(0, reorderPause.count() - m_sinceReorder.elapsed());
+        m_reorderTimer->start(std::chrono::milliseconds(wait));
+    }
+}
+
+void ComputerTableModel::repaintChanged()
+{
+    m_repaintQueued = false;
+    if (m_toRepaint.empty())
+        return;
+    std::vector<qsizetype> changed;
+    changed.swap(m_toRepaint);
+    for (const qsizetype at : changed)
+        m_marks[std::size_t(at)] &= quint8(~repaintMark);
+    if (changed.size() > repaintedCellByCell) {
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, computerColumnCount - 1));
+        return;
+    }
+    // Cell by cell: a view repaints a single cell where it is shown, and nothing for one scrolled
+    // away, where a range of cells would repaint all that it shows.
+    for (const qsizetype at : changed) {
+        const int row = m_rowOf[std::size_t(at)];
+        for (int column = 0; column < computerColumnCount; ++column) {
+            const QModelIndex cell = index(row, column);
+            Q_EMIT dataChanged(cell, cell);
+        }
+    }
+}
+
+void ComputerTableModel::reorder()
+{
+    m_reorderTimer->stop();
+    m_sinceReorder.start();
+    if (m_toPlace.empty())
+        return;
+    std::vector<qsizetype> changed;
+    changed.swap(m_toPlace);
+    for (const qsizetype at : changed)
+        m_marks[std::size_t(at)] &= quint8(~placeMark);
+
+    // The changed rows that left their place: those out of order with the nearest rows that
+    // stay, until the rows that stay are in order. The others did not change their keys since
+    // the last time, so they still are.
+    std::vector<qsizetype> moving;
+    const auto isMoving = [this](qsizetype at) { return (m_marks[std::size_t(at)] & movingMark) != 0; };
+    const auto markMoving = [&](qsizetype at) {
+        m_marks[std::size_t(at)] |= movingMark;
+        moving.push_back(at);
+    };
+    const int rows = int(m_order.size());
+    for (int pass = 0, grew = 1; grew; ++pass) {
+        grew = 0;
+        for (const qsizetype at : changed) {
+            if (isMoving(at))
+                continue;
+            if (pass == placePasses) {
+                markMoving(at); // a tangle: the rest are put in place too
+                continue;
+            }
+            const int row = m_rowOf[std::size_t(at)];
+            int above = row - 1;
+            while (above >= 0 && isMoving(m_order[std::size_t(above)]))
+                --above;
+            int below = row + 1;
+            while (below < rows && isMoving(m_order[std::size_t(below)]))
+                ++below;
+            if ((above >= 0 && before(at, m_order[std::size_t(above)]))
+                || (below < rows && before(m_order[std::size_t(below)], at))) {
+                markMoving(at);
+                grew = 1;
+            }
+        }
+    }
+    if (moving.empty())
+        return;
+    relayout([this, &moving] { place(std::move(moving)); });
+}
+
+void ComputerTableModel::place(std::vector<qsizetype> moving)
+{
+    // In their new order; rows of level keys keep their displayed order.
+    std::sort(moving.begin(), moving.end(),
+        [this](qsizetype a, qsizetype b) { return m_rowOf[std::size_t(a)] < m_rowOf[std::size_t(b)]; });
+    std::stable_sort(moving.begin(), moving.end(), [this](qsizetype a, qsizetype b) { return before(a, b); });
+    std::vector<qsizetype> order;
+    order.reserve(m_order.size());
+    auto next = moving.begin();
+    for (const qsizetype at : m_order) {
+        if (m_marks[std::size_t(at)] & movingMark)
+            continue;
+        // After the rows that stay with a level key: a moved row goes no further than it must.
+        while (next != moving.end() && before(*next, at))
+            order.push_back(*next++);
+        order.push_back(at);
+    }
+    order.insert(order.end(), next, moving.end());
+    for (const qsizetype at : moving)
+        m_marks[std::size_t(at)] &= quint8(~movingMark);
+    m_order = std::move(order);
+    for (std::size_t row = 0; row < m_order.size(); ++row)
+        m_rowOf[std::size_t(m_order[row])] = int(row);
 }
 
 void ComputerTableModel::refresh()
 {
-    m_pending = false;
-    QList<core::ComputerNode> next = sortedComputers(m_store.state(), m_sortColumn, m_sortAscending);
-    if (next.size() != m_rows.size()) {
-        beginResetModel();
-        m_rows = std::move(next);
-        endResetModel();
-        return;
-    }
-    bool sameOrder = true;
-    int first = -1;
-    int last = -1;
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        if (next.at(i).id != m_rows.at(i).id)
-            sameOrder = false;
-        if (next.at(i) != m_rows.at(i)) {
-            first = first < 0 ? int(i) : first;
-            last = int(i);
-        }
-    }
-    if (!sameOrder) {
-        Q_EMIT layoutAboutToBeChanged();
-        m_rows = std::move(next);
-        Q_EMIT layoutChanged();
-    } else if (first >= 0) {
-        m_rows = std::move(next);
-        Q_EMIT dataChanged(index(first, 0), index(last, computerColumnCount - 1));
-    }
+    repaintChanged();
+    reorder();
 }
 
 void ComputerTableModel::headerClicked(int column)
@@ -235,13 +435,13 @@ void ComputerTableModel::headerClicked(int column)
         m_sortColumn = ComputerColumn(column);
         m_sortAscending = true;
     }
-    refresh();
+    relayout([this] { sortAll(); });
     Q_EMIT sortChanged();
 }
 
 int ComputerTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_order.size());
 }
 
 int ComputerTableModel::columnCount(const QModelIndex &parent) const
@@ -251,9 +451,9 @@ int ComputerTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant ComputerTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const auto &computer = m_rows.at(index.row());
+    const auto &computer = computerAt(index.row());
     const auto column = ComputerColumn(index.column());
     if (column == ComputerColumn::status && (role == Qt::ToolTipRole || role == Qt::DisplayRole))
         return statusText(computer.connectionStatus, l10n::AppLocalizations::of(this));
@@ -354,8 +554,6 @@ void ComputerTable::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    // The rows as the operator sees them, with every change so far applied.
-    m_model->refresh();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid())
         clickRow(index.row(), index.column(), event->modifiers());
@@ -371,7 +569,6 @@ void ComputerTable::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_model->refresh();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid())
         return;

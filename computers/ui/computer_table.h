@@ -4,11 +4,16 @@
 #include "core/computer_node.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QTableView>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
+
+class QTimer;
 
 namespace computers {
 
@@ -22,11 +27,14 @@ struct ComputerTableMetrics {
     static constexpr int checkBox = 16;
 };
 
-// The rows of the computer table: the store's computers in the chosen order. Changes of one
-// turn of the loop are taken together; rows whose order did not change are only repainted.
+// The rows of the computer table: the store's computers in the chosen order, read from the
+// store in place. A changed computer repaints its row on the next turn of the loop; rows whose
+// keys left their place move at most once per `reorderPause`, and only they move.
 class ComputerTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds reorderPause { 250 };
+
     explicit ComputerTableModel(computers::ComputerListNotifier &store, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -38,23 +46,45 @@ public:
     bool sortAscending() const { return m_sortAscending; }
     // Same column: flip the direction; another column: that column, ascending.
     void headerClicked(int column);
-    const core::ComputerNode &computerAt(int row) const { return m_rows.at(row); }
-    const QList<core::ComputerNode> &rows() const { return m_rows; }
+    const core::ComputerNode &computerAt(int row) const;
+    // The computers as displayed, first row first.
+    QList<core::ComputerNode> rows() const;
 
-    // Takes the store's list now, if it changed since the last time.
+    // Repaints and moves what changed now, without waiting for the pause.
     void refresh();
 
 Q_SIGNALS:
     void sortChanged();
 
 private:
-    void scheduleRefresh();
+    // Whether the computer at store place `a` is shown above the one at `b`.
+    bool before(qsizetype a, qsizetype b) const;
+    void sortAll();
+    // Rearranges the rows through `arrange`, keeping the view's persistent indexes on their
+    // computers.
+    void relayout(const std::function<void()> &arrange);
+    void takeUpdated(const QList<qsizetype> &positions);
+    void takeAppended(qsizetype first);
+    void takeReplaced();
+    void repaintChanged();
+    void reorder();
+    // Moves the rows at these store places to where their keys belong, the others keeping
+    // their order; tells the view of the new layout.
+    void place(std::vector<qsizetype> moving);
 
     computers::ComputerListNotifier &m_store;
-    QList<core::ComputerNode> m_rows;
     ComputerColumn m_sortColumn = ComputerColumn::name;
     bool m_sortAscending = true;
-    bool m_pending = false;
+    // Displayed row -> store place, and back.
+    std::vector<qsizetype> m_order;
+    std::vector<int> m_rowOf;
+    // Store places changed since the last repaint, and since the last reorder.
+    std::vector<qsizetype> m_toRepaint;
+    std::vector<qsizetype> m_toPlace;
+    std::vector<quint8> m_marks;
+    bool m_repaintQueued = false;
+    QTimer *m_reorderTimer;
+    QElapsedTimer m_sinceReorder;
 };
 
 // The sortable table of the computer manager. A click selects as the operator expects of a

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void countsIgnoreSearchAndChip();
     void copyTakesTheVisibleEntries();
     void clearKeepsFilterAndSearch();
+    void newEntriesGoOnTopAndOldOnesFallOff();
     void resizeStaysWithinBounds();
     void smallerBoundShrinksThePanel();
     void closeSwitchesTheSettingOff();
@@ -127,6 +128,63 @@ void TestEventLogPanel::clearKeepsFilterAndSearch()
     QCOMPARE(t.panel.searchText(), u"10.0"_s);
     QCOMPARE(t.panel.chipText(EventLogFilter::errors), u"Errors"_s);
     QCOMPARE(t.panel.emptyText(), u"No events"_s);
+}
+
+// Past the log's cap, each new entry goes on top and the oldest falls off: the panel shows what a
+// fresh look at the log shows and counts what the log holds, without rebuilding its list.
+void TestEventLogPanel::newEntriesGoOnTopAndOldOnesFallOff()
+{
+    PanelUnderTest t;
+    const auto add = [&t](int i) {
+        switch (i % 4) {
+        case 0:
+            t.add(LogSeverity::error, LogEventType::hardware, u"logAuthFailed"_s, u"10.0.0.%1"_s.arg(i % 250));
+            break;
+        case 1:
+            t.add(LogSeverity::warning, LogEventType::connectivity, u"logDeviceOffline"_s, u"192.168.0.1"_s,
+                u"Hall left"_s);
+            break;
+        case 2:
+            t.add(LogSeverity::info, LogEventType::command, u"logWakeSent"_s, u"10.0.1.%1"_s.arg(i % 250));
+            break;
+        default:
+            t.add(LogSeverity::info, LogEventType::osc, u"logWakeSent"_s);
+            break;
+        }
+    };
+    const auto &messages = l10n::AppLocalizations::of(&t.panel);
+    const auto expectedVisible
+        = [&] { return admin::visibleLogEntries(t.log.state(), t.panel.filter(), t.panel.searchText(), messages); };
+    t.panel.setFilter(EventLogFilter::errors);
+    QSignalSpy resets(t.panel.listView()->model(), &QAbstractItemModel::modelReset);
+    for (int i = 0; i < 300; ++i)
+        add(i);
+    QCOMPARE(t.panel.visibleEntries(), expectedVisible());
+    QCOMPARE(t.panel.chipText(EventLogFilter::errors), u"Errors  150"_s);
+
+    t.panel.searchField()->setText(u"10.0.0"_s);
+    resets.clear();
+    for (int i = 300; i < 820; ++i)
+        add(i);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(t.log.state().size(), core::EventLogNotifier::maxEntries);
+    QCOMPARE(t.panel.visibleEntries(), expectedVisible());
+    QCOMPARE(t.panel.visibleEntries().size(), 125);
+    for (const auto &[filter, text] :
+        { std::pair { EventLogFilter::all, u"All  500"_s }, std::pair { EventLogFilter::errors, u"Errors  250"_s },
+            std::pair { EventLogFilter::commands, u"Commands  125"_s },
+            std::pair { EventLogFilter::connectivity, u"Connectivity  125"_s },
+            std::pair { EventLogFilter::osc, u"OSC  125"_s } })
+        QCOMPARE(t.panel.chipText(filter), text);
+
+    // Cleared, then written again.
+    t.panel.clearAll();
+    add(0);
+    add(2);
+    QCOMPARE(t.panel.visibleEntries(), expectedVisible());
+    QCOMPARE(t.panel.visibleEntries().size(), 1);
+    QCOMPARE(t.panel.chipText(EventLogFilter::all), u"All  2"_s);
+    QCOMPARE(t.panel.chipText(EventLogFilter::errors), u"Errors  1"_s);
 }
 
 void TestEventLogPanel::resizeStaysWithinBounds()

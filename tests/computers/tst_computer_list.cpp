@@ -140,6 +140,8 @@ private Q_SLOTS:
     void refreshThatCannotProbeSaysNothing();
     void editsAreLogged();
     void selection();
+    void countsAndLookupFollowEveryChange();
+    void aLargeRoundIsSpreadOverTurns();
     void wakeSkipsOnlineAndWaitsForTheRest();
     void wakeIsSentWhenAnyDestinationTakesIt_data();
     void wakeIsSentWhenAnyDestinationTakesIt();
@@ -467,6 +469,93 @@ void TestComputerList::selection()
     rig->deselectAllComputers();
     QCOMPARE(selected(), u"---"_s);
     QVERIFY(rig.log.isEmpty());
+}
+
+// The store keeps its counts and its index by id as it goes; after every change they must say
+// what a fresh look at the list says: counted anew, and the first listed computer of each id.
+void TestComputerList::countsAndLookupFollowEveryChange()
+{
+    ComputerRig rig;
+    int checks = 0;
+    QObject::connect(rig.store.get(), &computers::ComputerListNotifier::changed, rig.store.get(), [&rig, &checks] {
+        ++checks;
+        const auto &list = rig->state();
+        QCOMPARE(rig->counts(), computers::countComputers(list));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const auto first = std::find_if(
+                list.cbegin(), list.cend(), [&](const core::ComputerNode &node) { return node.id == list.at(i).id; });
+            QCOMPARE(rig->computer(list.at(i).id), std::optional(*first));
+        }
+    });
+    const auto counts = [&rig] {
+        const auto &c = rig->counts();
+        return QList { c.total, c.selected, c.online, c.booting, c.shuttingDown, c.offline };
+    };
+
+    rig->addComputer(computerNode(u"a"_s, u"127.0.18.70"_s));
+    rig->addComputers({ computerNode(u"b"_s, u"127.0.18.71"_s, Status::online, true),
+        computerNode(u"c"_s, u"127.0.18.72"_s, Status::booting), computerNode(u"d"_s, u"127.0.18.73"_s) });
+    ComputerRig::settle(); // the probes of the added computers answer offline
+    QCOMPARE(counts(), (QList { 4, 1, 0, 0, 0, 4 }));
+
+    rig->applyProbeResult(*rig->computer(u"a"_s), Status::online, 3);
+    rig->applyProbeResult(*rig->computer(u"c"_s), Status::booting, 0);
+    QCOMPARE(counts(), (QList { 4, 1, 1, 1, 0, 2 }));
+
+    // Removing shifts the places of the computers after the removed one.
+    rig->selectOnlyComputer(u"a"_s);
+    rig->removeSelectedComputers();
+    QVERIFY(!rig->computer(u"a"_s));
+    rig->applyProbeResult(*rig->computer(u"d"_s), Status::online, 5);
+    QCOMPARE(rig->computer(u"d"_s)->connectionStatus, Status::online);
+    QCOMPARE(rig->state().at(2).id, u"d"_s);
+    QCOMPARE(counts(), (QList { 3, 0, 1, 1, 0, 1 }));
+
+    // A file may list an id twice: the lookup finds the first, a result lands on both.
+    rig->replaceAll({ computerNode(u"x"_s, u"127.0.18.74"_s, Status::shuttingDown, true),
+                        computerNode(u"y"_s, u"127.0.18.75"_s), computerNode(u"x"_s, u"127.0.18.76"_s) },
+        {});
+    QCOMPARE(rig->computer(u"x"_s)->ipAddress, u"127.0.18.74"_s);
+    QCOMPARE(counts(), (QList { 3, 1, 0, 0, 1, 2 }));
+    rig->applyProbeResult(computerNode(u"x"_s, u"127.0.18.74"_s), Status::online, 2);
+    QCOMPARE(counts(), (QList { 3, 1, 2, 0, 0, 1 }));
+    rig->addComputer(computerNode(u"y"_s, u"127.0.18.77"_s));
+    rig->toggleComputerSelection(u"y"_s);
+    QCOMPARE(rig->state().at(1).isSelected, true);
+    QCOMPARE(rig->state().at(3).isSelected, true);
+    rig->selectAllComputers();
+    QCOMPARE(counts(), (QList { 4, 4, 2, 0, 0, 2 }));
+    rig->removeSelectedComputers();
+    QCOMPARE(counts(), (QList { 0, 0, 0, 0, 0, 0 }));
+    QVERIFY(!rig->computer(u"y"_s));
+    QVERIFY(checks > 10);
+}
+
+// Tens of thousands of computers are not asked for in one turn of the loop, and each is probed
+// once; one removed before its turn is not probed.
+void TestComputerList::aLargeRoundIsSpreadOverTurns()
+{
+    ComputerRig rig;
+    constexpr int count = 5000;
+    QList<core::ComputerNode> list;
+    for (int i = 0; i < count; ++i)
+        list << computerNode(QString::number(i), u"127.0.%1.%2"_s.arg(i / 250).arg(i % 250 + 1));
+    list.last().isSelected = true;
+    rig->setComputers(list);
+    rig.prober->hold = true;
+    auto round = rig->probeAllComputers();
+    const qsizetype firstTurn = rig.prober->requests.size();
+    QVERIFY(firstTurn > 0 && firstTurn < count);
+    rig->removeSelectedComputers();
+    QTRY_COMPARE(rig.prober->requests.size(), count - 1);
+    rig.prober->release();
+    QCoro::waitFor(std::move(round));
+    QStringList hosts = rig.prober->hosts();
+    QCOMPARE(hosts.size(), count - 1);
+    hosts.removeDuplicates();
+    QCOMPARE(hosts.size(), count - 1);
+    QVERIFY(!hosts.contains(list.last().ipAddress));
+    QVERIFY(!rig->isProbingAll());
 }
 
 void TestComputerList::wakeSkipsOnlineAndWaitsForTheRest()

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,13 @@ using computers::ComputerColumn;
 using core::ComputerConnectionStatus;
 using Status = core::ComputerConnectionStatus;
 using Pairs = QList<std::pair<int, int>>;
+struct Result {
+    int computer = 0; // PC <computer>
+    Status status = Status::online;
+    int latencyMs = 5;
+};
+using Results = QList<Result>;
+using Renames = QList<std::pair<int, QString>>;
 
 namespace {
 
@@ -125,6 +133,8 @@ class TestComputerManager : public QObject {
 private Q_SLOTS:
     void titlesSortTheRows_data();
     void titlesSortTheRows();
+    void changesMoveOnlyTheirRows_data();
+    void changesMoveOnlyTheirRows();
     void clicksSelect_data();
     void clicksSelect();
     void doubleClickEditsTheComputer();
@@ -194,6 +204,112 @@ void TestComputerManager::titlesSortTheRows()
         std::sort(shown.begin() + first, shown.begin() + end);
     QCOMPARE(shown, order);
     QCOMPARE(page.table()->horizontalHeader()->sortIndicatorSection(), int(page.table()->computerModel()->sortColumn()));
+}
+
+void TestComputerManager::changesMoveOnlyTheirRows_data()
+{
+    // PC 1 .. PC 8 listed in that order, with these statuses and latencies, then a batch of
+    // changes.
+    QTest::addColumn<QList<Status>>("initial");
+    QTest::addColumn<QList<int>>("latencies");
+    QTest::addColumn<ComputerColumn>("column");
+    QTest::addColumn<Results>("results");
+    QTest::addColumn<Renames>("renames");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<Pairs>("ties"); // as in titlesSortTheRows
+    const QList<Status> allOffline(8, Status::offline);
+    const QList<Status> allOnline(8, Status::online);
+    const QList<Status> mixed { Status::online, Status::offline, Status::online, Status::booting, Status::offline,
+        Status::online, Status::offline, Status::booting };
+    const QList<int> noLatency(8, 0);
+    QTest::newRow("by status, some found online or starting")
+        << allOffline << noLatency << ComputerColumn::status
+        << Results { { 3, Status::online }, { 6, Status::online }, { 7, Status::booting }, { 5, Status::offline } }
+        << Renames()
+        << QStringList { u"PC 3"_s, u"PC 6"_s, u"PC 7"_s, u"PC 1"_s, u"PC 2"_s, u"PC 4"_s, u"PC 5"_s, u"PC 8"_s }
+        << Pairs { { 0, 2 }, { 3, 8 } };
+    QTest::newRow("by status, changes in every direction")
+        << mixed << noLatency << ComputerColumn::status
+        << Results { { 1, Status::offline }, { 2, Status::online }, { 4, Status::online }, { 8, Status::offline },
+               { 6, Status::booting } }
+        << Renames()
+        << QStringList { u"PC 2"_s, u"PC 3"_s, u"PC 4"_s, u"PC 6"_s, u"PC 1"_s, u"PC 5"_s, u"PC 7"_s, u"PC 8"_s }
+        << Pairs { { 0, 3 }, { 4, 8 } };
+    // PC 2 is still in order between PC 1 and PC 3 as they stand, but not once PC 3 and PC 4
+    // have left: it must move too.
+    QTest::newRow("by latency, in order only until its neighbours move")
+        << allOnline << QList { 1, 2, 3, 4, 4, 7, 8, 9 } << ComputerColumn::latency
+        << Results { { 2, Status::online, 5 }, { 3, Status::online, 6 }, { 4, Status::online, 2 } } << Renames()
+        << QStringList { u"PC 1"_s, u"PC 4"_s, u"PC 5"_s, u"PC 2"_s, u"PC 3"_s, u"PC 6"_s, u"PC 7"_s, u"PC 8"_s }
+        << Pairs();
+    QTest::newRow("by name, results move nothing")
+        << mixed << noLatency << ComputerColumn::name
+        << Results { { 1, Status::offline }, { 2, Status::online } } << Renames()
+        << QStringList { u"PC 1"_s, u"PC 2"_s, u"PC 3"_s, u"PC 4"_s, u"PC 5"_s, u"PC 6"_s, u"PC 7"_s, u"PC 8"_s }
+        << Pairs();
+    QTest::newRow("by name, renamed computers move")
+        << mixed << noLatency << ComputerColumn::name << Results() << Renames { { 2, u"PC 9"_s }, { 7, u"PC 0"_s } }
+        << QStringList { u"PC 0"_s, u"PC 1"_s, u"PC 3"_s, u"PC 4"_s, u"PC 5"_s, u"PC 6"_s, u"PC 8"_s, u"PC 9"_s }
+        << Pairs();
+}
+
+// A batch of probe results and edits moves the rows whose keys changed to their places, in one
+// rearrangement and without a reset; the rows that did not change keep their order, and the
+// view's current row stays on its computer.
+void TestComputerManager::changesMoveOnlyTheirRows()
+{
+    QFETCH(QList<Status>, initial);
+    QFETCH(QList<int>, latencies);
+    QFETCH(ComputerColumn, column);
+    QFETCH(Results, results);
+    QFETCH(Renames, renames);
+    QFETCH(QStringList, order);
+    QFETCH(Pairs, ties);
+    QList<core::ComputerNode> list;
+    for (int i = 1; i <= 8; ++i) {
+        list << computer(QString::number(i), u"PC %1"_s.arg(i), u"10.0.0.%1"_s.arg(i), initial.at(i - 1));
+        list.last().latencyMs = latencies.at(i - 1);
+    }
+    Page page(list);
+    if (column != ComputerColumn::name)
+        page.clickTitle(column);
+    computers::ComputerTableModel *model = page.table()->computerModel();
+    const auto shownIds = [model] {
+        model->refresh();
+        QStringList ids;
+        for (const auto &each : model->rows())
+            ids << each.id;
+        return ids;
+    };
+    const QStringList before = shownIds();
+    QStringList changed;
+    for (const Result &result : results)
+        changed << QString::number(result.computer);
+    for (const auto &[number, name] : renames)
+        changed << QString::number(number);
+    const QString followed = changed.first();
+    page.table()->setCurrentIndex(model->index(int(before.indexOf(followed)), int(ComputerColumn::name)));
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+
+    for (const Result &result : results)
+        page.rig->applyProbeResult(*page.rig->computer(QString::number(result.computer)), result.status, result.latencyMs);
+    for (const auto &[number, name] : renames)
+        page.rig->updateComputer(QString::number(number), name, std::nullopt, std::nullopt, std::nullopt);
+    const QStringList after = shownIds();
+
+    QStringList shown = page.shownNames();
+    for (const auto &[first, end] : ties)
+        std::sort(shown.begin() + first, shown.begin() + end);
+    QCOMPARE(shown, order);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(layouts.size(), after == before ? 0 : 1);
+    const auto unchanged = [&changed](QStringList ids) {
+        ids.removeIf([&changed](const QString &id) { return changed.contains(id); });
+        return ids;
+    };
+    QCOMPARE(unchanged(after), unchanged(before));
+    QCOMPARE(model->computerAt(page.table()->currentIndex().row()).id, followed);
 }
 
 void TestComputerManager::clicksSelect_data()
@@ -313,6 +429,13 @@ void TestComputerManager::barCountsAndToggles()
     QVERIFY(!toggle->isChecked());
     QVERIFY(selectedText->isHidden());
     QVERIFY(!page.barButton(u"powerOn"_s)->isEnabled());
+
+    // The counters follow the probe results.
+    page.rig->applyProbeResult(*page.rig->computer(u"4"_s), Status::online, 3);
+    page.rig->applyProbeResult(*page.rig->computer(u"2"_s), Status::offline, 0);
+    QCOMPARE((QList { count(u"totalCount"_s), count(u"onlineCount"_s), count(u"bootingCount"_s),
+                 count(u"shuttingDownCount"_s), count(u"offlineCount"_s) }),
+        (QList { 5, 2, 0, 1, 2 }));
 }
 
 void TestComputerManager::barConfirmsBeforeActing_data()

@@ -41,6 +41,7 @@ void TestEventLog::newestFirstAndCapped()
     QCOMPARE(log.state().size(), 500);
     QCOMPARE(log.state().first().message, numbered(501));
     QCOMPARE(log.state().last().message, numbered(2)); // the first one added fell off
+    QCOMPARE(log.addedCount(), 501);
     QVERIFY(before.isEmpty()); // an earlier state is never changed
 }
 

@@ -1,0 +1,429 @@
+// kestrava-bench-venue-lists: the lists of a large venue with the real main window (offscreen on
+// a full-HD screen, or on the X display that QT_QPA_PLATFORM names).
+//
+// Computers: a project of 10,000 and of 65,536 computers is opened (the longest turn of the UI
+// loop while it is read, applied and first probed), then probe results reach the computer list
+// one per turn of the loop, each flipping a computer online or offline (and so writing an event
+// log entry), with Computer Management shown sorted by name, shown sorted by status (every result
+// moves its row) and hidden. The addresses in the file are names, not IPv4 addresses: the probe
+// worker answers them offline at once, without traffic, and the results measured are the only
+// changes (the periodic probe and the projector poll are stopped).
+// Event log: 10,000 entries, one per turn, with the log panel shown and hidden; then Power On to
+// all of 2,000 simulated projectors with the log shown and hidden.
+//
+// Every figure is the UI thread's CPU (CLOCK_THREAD_CPUTIME_ID) per event, the settling after the
+// last event included, beside the loop's own cost of a turn with nothing to do; and the most CPU
+// of one turn. Runs are interleaved in rounds; the load of the machine is printed with each.
+#include "app/startup.h"
+#include "bench/common/lateness_probe.h"
+#include "bench/common/offscreen_screen.h"
+#include "bench/common/private_home.h"
+#include "bench/common/spread.h"
+#include "bench/poll/fleet.h"
+#include "computers/computer_list_notifier.h"
+#include "computers/computer_providers.h"
+#include "computers/ui/computer_table.h"
+#include "core/app_settings_notifier.h"
+#include "core/event_log_notifier.h"
+#include "core/project_state_notifier.h"
+#include "core/projector_service.h"
+#include "core/providers.h"
+#include "core/workspace_notifier.h"
+#include "runner/event_dispatcher.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rounds = 3;
+constexpr int powerRounds = 8;
+constexpr int resultsPerRun = 3000;
+constexpr int entriesPerRun = 10000;
+constexpr int projectorCount = 2000;
+// After the last event: the table's next reorder and the repaints it asks for.
+constexpr int settleMs = 400;
+
+constexpr double resultTargetMs = 0.1;
+constexpr double entryTargetMs = 0.15;
+constexpr double turnTargetMs = 16;
+constexpr double openTurnTargetMs = 100;
+constexpr double powerOnRatioTarget = 1.5;
+
+QByteArray loadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readAll().trimmed();
+}
+
+double threadUserMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec) * 1e3 + double(usage.ru_utime.tv_usec) / 1e3;
+}
+
+double msOf(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT MET";
+}
+
+struct Run {
+    double perEventMs = 0;
+    double worstTurnMs = 0;
+};
+
+// Calls `step(i)` for i in [0, count), once per turn of the loop, then lets the loop settle. The
+// CPU of the turns and of the settling, per event; the most CPU that one turn took, the settling
+// included.
+Run oneEventPerTurn(int count, const std::function<void(int)> &step)
+{
+    QEventLoop loop;
+    QTimer turn;
+    turn.setInterval(0);
+    int done = 0;
+    qint64 last = -1;
+    qint64 worst = 0;
+    QObject::connect(&turn, &QTimer::timeout, &loop, [&] {
+        const qint64 now = bench::threadCpuNs();
+        if (last >= 0)
+            worst = std::max(worst, now - last);
+        last = now;
+        if (done == count) {
+            turn.stop();
+            loop.quit();
+            return;
+        }
+        step(done++);
+    });
+    const qint64 start = bench::threadCpuNs();
+    turn.start();
+    loop.exec();
+    bench::LatenessProbe settling(1);
+    settling.start();
+    bench::spin(settleMs);
+    settling.stop();
+    const qint64 spent = bench::threadCpuNs() - start;
+    return { msOf(spent) / count, std::max(msOf(worst), settling.result().worstOwnWorkMs) };
+}
+
+// Waits until the loop has had nothing to do for a while (the probe answers of an opened project
+// have all come in), at most `limitMs`. The most CPU of one turn meanwhile.
+double settleUntilIdle(int limitMs)
+{
+    bench::LatenessProbe probe(1);
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        const qint64 before = bench::threadCpuNs();
+        bench::spin(300);
+        if (msOf(bench::threadCpuNs() - before) < 15)
+            break;
+    }
+    probe.stop();
+    return probe.result().worstOwnWorkMs;
+}
+
+QByteArray projectWithComputers(int count)
+{
+    QByteArray file = "{\"version\":3,\"groups\":[],\"nodes\":[],\"scheduledTasks\":[],\"computers\":[";
+    file.reserve(count * 140);
+    for (int c = 0; c < count; ++c) {
+        const QByteArray number = QByteArray::number(c);
+        file += (c ? ",{\"id\":\"c" : "{\"id\":\"c") + number + "\",\"name\":\"Render node "
+            + QByteArray::number(c + 100000) + "\",\"ipAddress\":\"render-" + number
+            + "\",\"macAddress\":\"02:00:00:00:00:01\",\"notes\":\"rack " + QByteArray::number(c / 40)
+            + "\",\"groupId\":null}";
+    }
+    file += "],\"computerGroups\":[]}";
+    return file;
+}
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush();
+}
+
+void printRun(const char *what, const Run &run, double perEventTarget, const char *unit)
+{
+    std::printf("    %-44s %.4f ms per %s [target <= %.2f: %s]; longest turn %.2f ms [target <= %.0f: %s]\n", what,
+        run.perEventMs, unit, perEventTarget, verdict(run.perEventMs <= perEventTarget), run.worstTurnMs, turnTargetMs,
+        verdict(run.worstTurnMs <= turnTargetMs));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
+    QTemporaryDir home;
+    bench::usePrivateHome(home);
+    if (!bench::useFullHdOffscreen(home)) {
+        std::fprintf(stderr, "cannot describe the offscreen screen\n");
+        return 1;
+    }
+    runner::chooseEventDispatcher();
+    QApplication application(argc, argv);
+    QMainWindow window;
+    if (app::startApplication(window, {})) {
+        std::fprintf(stderr, "the application did not start\n");
+        return 1;
+    }
+    bench::spin(300);
+    auto *providers = window.findChild<core::Providers *>();
+    auto *computerStores = window.findChild<computers::ComputerProviders *>();
+    if (!providers || !computerStores || !window.isVisible()) {
+        std::fprintf(stderr, "no main window\n");
+        return 1;
+    }
+    // The window as large as the desk's screen: the most rows and cards in sight.
+    window.resize(window.screen()->availableSize());
+    bench::spin(200);
+    core::AppSettingsNotifier &settings = providers->appSettingsProvider();
+    core::EventLogNotifier &eventLog = providers->eventLogProvider();
+    computers::ComputerListNotifier &computerList = computerStores->computerListProvider();
+    providers->projectorService().restartPolling(3600);
+    // The results measured are the only ones: no periodic probe round in between.
+    for (QTimer *timer : computerList.findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+        timer->stop();
+
+    const Run idle = oneEventPerTurn(resultsPerRun, [](int) {});
+    std::printf("venue lists with the main window %dx%d on a %s screen; the program's folder %s\n", window.width(),
+        window.height(), qPrintable(bench::screenDescription()), qPrintable(QCoreApplication::applicationDirPath()));
+    std::printf(
+        "UI thread CPU (CLOCK_THREAD_CPUTIME_ID); a turn of the loop with nothing to do costs %.4f ms; load %s\n",
+        idle.perEventMs, loadAverage().constData());
+
+    // Parts may be named on the command line: computers, log, power; all of them by default.
+    QStringList parts = application.arguments().mid(1);
+    if (parts.isEmpty())
+        parts = QStringList { u"computers"_s, u"log"_s, u"power"_s };
+
+    // --- The computer list ---
+    settings.setShowLogs(false);
+    for (const int size : { 10000, 65536 }) {
+        if (!parts.contains(u"computers"_s))
+            break;
+        const QString path = home.filePath(u"computers-%1.brixo"_s.arg(size));
+        if (!writeFile(path, projectWithComputers(size))) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        settings.setWorkspaceView(core::WorkspaceView::computerManager);
+        bench::spin(200);
+        bench::LatenessProbe opening(1);
+        opening.start();
+        const bool opened = QCoro::waitFor(providers->projectStateProvider().openProject(path));
+        opening.stop();
+        const double probedTurn = settleUntilIdle(120000);
+        const double openTurn = std::max(opening.result().worstOwnWorkMs, probedTurn);
+        std::printf("%d computers, Computer Management shown: opened %s (%lld listed); longest turn while read, "
+                    "applied and first probed %.1f ms [target <= %.0f: %s]; load %s\n",
+            size, opened ? "yes" : "NO", qlonglong(computerList.state().size()), openTurn, openTurnTargetMs,
+            verdict(openTurn <= openTurnTargetMs), loadAverage().constData());
+        auto *table = window.findChild<computers::ComputerTable *>();
+        if (!opened || !table) {
+            std::fprintf(stderr, "the project did not open into the computer table\n");
+            return 1;
+        }
+        // Results spread over the list, each flipping its computer.
+        int next = 0;
+        const auto flip = [&computerList, &next, size](int i) {
+            const QString id = u"c%1"_s.arg(next);
+            next = (next + 7919) % size;
+            const auto current = computerList.computer(id);
+            if (!current)
+                return;
+            const auto status = current->connectionStatus == core::ComputerConnectionStatus::online
+                ? core::ComputerConnectionStatus::offline
+                : core::ComputerConnectionStatus::online;
+            computerList.applyProbeResult(*current, status, 2 + i % 20);
+        };
+        std::vector<double> byName;
+        std::vector<double> byStatus;
+        std::vector<double> hidden;
+        double worstShownTurn = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            std::printf("  round %d of %d, %d results per run, one per turn; load %s\n", round, rounds, resultsPerRun,
+                loadAverage().constData());
+            settings.setWorkspaceView(core::WorkspaceView::computerManager);
+            bench::spin(200);
+            if (table->computerModel()->sortColumn() != computers::ComputerColumn::name)
+                table->computerModel()->headerClicked(int(computers::ComputerColumn::name));
+            const Run name = oneEventPerTurn(resultsPerRun, flip);
+            printRun("shown, sorted by name:", name, resultTargetMs, "result");
+            table->computerModel()->headerClicked(int(computers::ComputerColumn::status));
+            bench::spin(200);
+            const Run status = oneEventPerTurn(resultsPerRun, flip);
+            printRun("shown, sorted by status (every row moves):", status, resultTargetMs, "result");
+            settings.setWorkspaceView(core::WorkspaceView::controls);
+            bench::spin(200);
+            const Run away = oneEventPerTurn(resultsPerRun, flip);
+            printRun("hidden (the projector canvas shown):", away, resultTargetMs, "result");
+            byName.push_back(name.perEventMs);
+            byStatus.push_back(status.perEventMs);
+            hidden.push_back(away.perEventMs);
+            worstShownTurn = std::max({ worstShownTurn, name.worstTurnMs, status.worstTurnMs });
+        }
+        const bench::Spread name = bench::spreadOf(byName);
+        const bench::Spread status = bench::spreadOf(byStatus);
+        const bench::Spread away = bench::spreadOf(hidden);
+        std::printf(
+            "  %d computers over %d rounds: per result, shown by name min %.4f median %.4f max %.4f ms; by status "
+            "min %.4f median %.4f max %.4f ms [target <= %.2f: %s]; hidden median %.4f ms; longest turn shown "
+            "%.2f ms [target <= %.0f: %s]\n",
+            size, rounds, name.min, name.median, name.max, status.min, status.median, status.max, resultTargetMs,
+            verdict(std::max(name.median, status.median) <= resultTargetMs), away.median, worstShownTurn, turnTargetMs,
+            verdict(worstShownTurn <= turnTargetMs));
+    }
+
+    // --- The event log ---
+    settings.setWorkspaceView(core::WorkspaceView::controls);
+    const int logRounds = parts.contains(u"log"_s) ? rounds : 0;
+    const auto entry = [&eventLog](int i) {
+        eventLog.log(i % 3 ? core::LogSeverity::success : core::LogSeverity::warning, core::LogEventType::connectivity,
+            { i % 3 ? u"logDeviceOnline"_s : u"logDeviceOffline"_s, {} },
+            u"127.0.%1.%2"_s.arg(i / 250 % 250).arg(i % 250 + 1), u"Render node %1"_s.arg(i));
+    };
+    std::vector<double> logShown;
+    std::vector<double> logHidden;
+    double worstLogTurn = 0;
+    for (int round = 1; round <= logRounds; ++round) {
+        if (round == 1)
+            std::printf("event log: %d entries per run, one per turn (the log keeps %lld)\n", entriesPerRun,
+                qlonglong(core::EventLogNotifier::maxEntries));
+        std::printf("  round %d of %d; load %s\n", round, rounds, loadAverage().constData());
+        settings.setShowLogs(true);
+        bench::spin(200);
+        const Run shown = oneEventPerTurn(entriesPerRun, entry);
+        printRun("log shown:", shown, entryTargetMs, "entry");
+        settings.setShowLogs(false);
+        bench::spin(200);
+        const Run away = oneEventPerTurn(entriesPerRun, entry);
+        printRun("log hidden:", away, entryTargetMs, "entry");
+        logShown.push_back(shown.perEventMs);
+        logHidden.push_back(away.perEventMs);
+        worstLogTurn = std::max(worstLogTurn, shown.worstTurnMs);
+    }
+    if (logRounds > 0) {
+        const bench::Spread shownSpread = bench::spreadOf(logShown);
+        std::printf(
+            "  over %d rounds, log shown: per entry min %.4f median %.4f max %.4f ms [target <= %.2f: %s]; hidden "
+            "median %.4f ms; longest turn shown %.2f ms\n",
+            rounds, shownSpread.min, shownSpread.median, shownSpread.max, entryTargetMs,
+            verdict(shownSpread.median <= entryTargetMs), bench::spreadOf(logHidden).median, worstLogTurn);
+    }
+    if (!parts.contains(u"power"_s))
+        return 0;
+
+    // --- Power On to all, the log shown and hidden ---
+    // A simulator takes at most 1,000 projectors: two of them, each on a loopback /16 of its own.
+    QProcess simulators[2];
+    std::vector<bench::Projector> fleet;
+    for (QProcess &simulator : simulators) {
+        std::vector<bench::Projector> part;
+        for (int attempt = 0; attempt < 3 && part.empty(); ++attempt) {
+            part = bench::startFleet(simulator, projectorCount / 2, false);
+            if (!part.empty() && !fleet.empty() && part.front().ip == fleet.front().ip) {
+                simulator.kill();
+                simulator.waitForFinished();
+                part.clear();
+            }
+        }
+        fleet.insert(fleet.end(), part.begin(), part.end());
+    }
+    if (fleet.size() != std::size_t(projectorCount)) {
+        std::fprintf(stderr, "the projector simulators did not start\n");
+        return 1;
+    }
+    core::WorkspaceNotifier &workspace = providers->workspaceProvider();
+    core::ProjectorService &service = providers->projectorService();
+    workspace.setProjectors(bench::nodesFor(fleet));
+    QCoro::waitFor(service.refreshAllStatus());
+    workspace.selectAll();
+    bench::spin(500);
+    // The thread's CPU, and its user part alone: the kernel's share of 2,000 loopback connections
+    // (which may carry the simulators' side of them too) is the same with the log shown or not,
+    // and varies more than anything the window does.
+    struct Cpu {
+        double total = 0;
+        double user = 0;
+    };
+    const auto powerOn = [&] {
+        const qint64 start = bench::threadCpuNs();
+        const double userStart = threadUserMs();
+        QCoro::waitFor(service.sendToSelected(u"PON"_s));
+        bench::spin(settleMs);
+        return Cpu { msOf(bench::threadCpuNs() - start), threadUserMs() - userStart };
+    };
+    // One Power On in each state first, unmeasured: what is made once (cached card images, the
+    // panel's first layout) is not counted against either.
+    const auto withLog = [&](bool shown) {
+        settings.setShowLogs(shown);
+        bench::spin(300);
+        return powerOn();
+    };
+    withLog(true);
+    withLog(false);
+    std::vector<double> shownCpu;
+    std::vector<double> hiddenCpu;
+    std::vector<double> shownUser;
+    std::vector<double> hiddenUser;
+    std::printf("Power On to all %d simulated projectors (a third offline), the projector canvas shown; the log "
+                "shown and hidden in turns, which goes first alternating\n",
+        projectorCount);
+    for (int round = 1; round <= powerRounds; ++round) {
+        const qint64 entriesAtStart = eventLog.addedCount();
+        const bool shownFirst = round % 2 == 1;
+        const Cpu first = withLog(shownFirst);
+        const qint64 entries = eventLog.addedCount() - entriesAtStart;
+        const Cpu second = withLog(!shownFirst);
+        const Cpu shown = shownFirst ? first : second;
+        const Cpu away = shownFirst ? second : first;
+        shownCpu.push_back(shown.total);
+        hiddenCpu.push_back(away.total);
+        shownUser.push_back(shown.user);
+        hiddenUser.push_back(away.user);
+        std::printf("  round %d: log shown %.0f ms (user %.0f), hidden %.0f ms (user %.0f) of UI CPU, %lld log entries "
+                    "each; load %s\n",
+            round, shown.total, shown.user, away.total, away.user, qlonglong(entries), loadAverage().constData());
+    }
+    const double cpuRatio = bench::spreadOf(shownCpu).median / bench::spreadOf(hiddenCpu).median;
+    const double userRatio = bench::spreadOf(shownUser).median / bench::spreadOf(hiddenUser).median;
+    std::printf("  over %d rounds, median shown / median hidden: UI thread CPU %.2fx [target <= %.1fx: %s]; its user "
+                "part %.2fx (shown min %.0f max %.0f ms, hidden min %.0f max %.0f ms)\n",
+        powerRounds, cpuRatio, powerOnRatioTarget, verdict(cpuRatio <= powerOnRatioTarget), userRatio,
+        bench::spreadOf(shownCpu).min, bench::spreadOf(shownCpu).max, bench::spreadOf(hiddenCpu).min,
+        bench::spreadOf(hiddenCpu).max);
+
+    for (QProcess &simulator : simulators) {
+        simulator.kill();
+        simulator.waitForFinished();
+    }
+    return 0;
+}
