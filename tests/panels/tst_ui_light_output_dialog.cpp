@@ -4,6 +4,7 @@
 #include "panels/light_output_session.h"
 #include "panels/ui/light_output_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void pressOnTheTrackDragsFromThere();
     void gestureEndingWhereItBeganSendsNothing_data();
     void gestureEndingWhereItBeganSendsNothing();
+    void escapeClosesTheOpenListFirst();
     void refusedChangeIsSaidAndKept();
     void closingWhileReadingSendsNothing();
 
@@ -214,6 +216,25 @@ void TestLightOutputDialog::gestureEndingWhereItBeganSendsNothing()
     QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
     QCOMPARE(slider->value(), before);
     QCOMPARE(core::detachedTasksRunning(), 0);
+    QCOMPARE(projector.settings(), QStringList());
+}
+
+// Escape as the window system delivers it, to the dialog's window, which holds the keyboard while
+// it is open: with the list open it closes only the list; the next one closes the dialog.
+void TestLightOutputDialog::escapeClosesTheOpenListFirst()
+{
+    AdjustmentProjector projector;
+    open(projector);
+    auto *mode = child<QComboBox>(u"operatingMode"_s);
+    QTest::mouseClick(mode, Qt::LeftButton);
+    QWidget *list = QApplication::activePopupWidget();
+    QVERIFY(list && list != m_dialog.get());
+    QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(mode->currentText(), u"Standard"_s);
+    QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog.get() || !m_dialog->isVisible());
     QCOMPARE(projector.settings(), QStringList());
 }
 
