@@ -82,6 +82,8 @@ void TestLightOutputDialog::readBackIsShown_data()
                                     << u"100%"_s << false << u"noAnswer"_s;
     QTest::newRow("wrong password") << 1 << ProjectorMood::wrongPassword << QString() << u"Standard"_s << u"100%"_s
                                     << u"100%"_s << false << u"wrongLogin"_s;
+    QTest::newRow("wrong password, refused before") << 1 << ProjectorMood::refusedBefore << QString() << u"Standard"_s
+                                                    << u"100%"_s << u"100%"_s << false << u"wrongLogin"_s;
 }
 
 void TestLightOutputDialog::readBackIsShown()
@@ -105,6 +107,9 @@ void TestLightOutputDialog::readBackIsShown()
     QCOMPARE(m_dialog->notice()->isVisible(), m_dialog->session().problem().has_value());
     if (mood == ProjectorMood::simulated)
         QCOMPARE(projector.fake().commands(), (QStringList { u"QVX:OPEI1"_s, u"QVX:LOPI2"_s, u"QVX:LOPI3"_s }));
+    // A wrong password is offered once in each letter case, and not again once refused in both.
+    if (mood == ProjectorMood::wrongPassword || mood == ProjectorMood::refusedBefore)
+        QCOMPARE(projector.connectionsSince(), mood == ProjectorMood::wrongPassword ? 2 : 0);
 }
 
 void TestLightOutputDialog::operatorActionsSend_data()
