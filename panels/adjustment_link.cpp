@@ -1,5 +1,9 @@
 #include "panels/adjustment_link.h"
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +48,9 @@ QCoro::Task<QList<LinkReply>> runQueryAll(core::ProjectorLink link, Target targe
         // refused in both cases is not offered again by a dialog. The poll's next pass or new
         // credentials ask again.
         replies.fill(LinkReply { LinkOutcome::wrongLogin, std::nullopt, u"ERRA"_s }, queries.size());
+        // The answer still comes on a later turn of the loop, as every read's does: a dialog asks
+        // before it has built what shows the answer.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         co_return replies;
     }
     qsizetype from = 0;

@@ -1,7 +1,9 @@
 #include "widgets/setting_wheel.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -141,6 +143,30 @@ SettingDropDown::SettingDropDown(QWidget *parent, WheelTimings timings)
         if (currentIndex() != m_turnStart && currentIndex() >= 0)
             Q_EMIT chosen(currentIndex());
     });
+}
+
+} // namespace widgets
+
+namespace widgets {
+
+void SettingDropDown::hidePopup()
+{
+    // Escape closes the list before its key press is delivered; the press then comes to the
+    // drop-down, and from there would go on to close the dialog around it (one that is itself a
+    // popup). It ends here, with this turn of the event loop.
+    m_listClosing = view()->isVisible();
+    if (m_listClosing)
+        QTimer::singleShot(0, this, [this] { m_listClosing = false; });
+    QComboBox::hidePopup();
+}
+
+void SettingDropDown::keyPressEvent(QKeyEvent *event)
+{
+    if (m_listClosing && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 } // namespace widgets

@@ -54,18 +54,25 @@ private:
 void takeWheelOnlyWithFocus(QWidget *control);
 
 // A drop-down whose choice is sent. `chosen` reports a choice by click or key at once, and a
-// choice by the wheel once, when the wheel rests on an entry other than where it started.
+// choice by the wheel once, when the wheel rests on an entry other than where it started. Escape
+// with its list open closes only the list, also in a dialog that Escape closes.
 class SettingDropDown : public QComboBox {
     Q_OBJECT
 public:
     explicit SettingDropDown(QWidget *parent = nullptr, WheelTimings timings = {});
 
+    void hidePopup() override;
+
 Q_SIGNALS:
     void chosen(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SettingWheel *m_wheel;
     int m_turnStart = -1;
+    bool m_listClosing = false;
 };
 
 } // namespace widgets

@@ -10,6 +10,7 @@
 #include "sim/projector/simulated_projector.h"
 #include "tests/support/workspace_harness.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
 #include <QStyle>
@@ -22,7 +23,9 @@
 namespace testing {
 
 // How a test's projector behaves besides answering like a simulated one.
-enum class ProjectorMood { simulated, silent, wrongPassword, absent };
+// `refusedBefore`: a wrong password that the program's memory of logins already holds refused in
+// both letter cases (the status poll met it).
+enum class ProjectorMood { simulated, silent, wrongPassword, absent, refusedBefore };
 
 class AdjustmentProjector {
 public:
@@ -39,6 +42,7 @@ public:
             m_fake.setSilent(true);
             break;
         case ProjectorMood::wrongPassword:
+        case ProjectorMood::refusedBefore:
             m_fake.setProtected(QStringLiteral("admin"), QStringLiteral("right"));
             m_node.login = QStringLiteral("admin");
             m_node.password = QStringLiteral("wrong");
@@ -47,7 +51,17 @@ public:
             m_fake.close();
             break;
         }
+        if (mood == ProjectorMood::refusedBefore) {
+            QCoro::waitFor(link().queryValue(m_node.ipAddress, m_node.port, m_node.login, m_node.password,
+                QStringLiteral("QID")));
+            m_connectionsBefore = m_fake.connectionCount();
+        }
     }
+
+    // A link as the program's: every link to a projector shares one memory of its logins.
+    core::ProjectorLink link() const { return core::ProjectorLink(quickLinkTimeouts(), m_logins); }
+    // The connections since the projector was set up.
+    int connectionsSince() const { return m_fake.connectionCount() - m_connectionsBefore; }
 
     FakeProjector &fake() { return m_fake; }
     const core::ProjectorNode &node() const { return m_node; }
@@ -65,8 +79,10 @@ public:
 
 private:
     std::shared_ptr<SimulatedProjector> m_simulated;
+    std::shared_ptr<core::ntcontrol::DigestCaseMemory> m_logins = std::make_shared<core::ntcontrol::DigestCaseMemory>();
     FakeProjector m_fake;
     core::ProjectorNode m_node;
+    int m_connectionsBefore = 0;
 };
 
 // One dialog at a time in English, opened on a test projector and gone at the end of the test.
@@ -87,7 +103,7 @@ public:
     Dialog *open(AdjustmentProjector &projector, QSize size = {})
     {
         delete m_dialog;
-        m_dialog = new Dialog(projector.node(), core::ProjectorLink(quickLinkTimeouts()));
+        m_dialog = new Dialog(projector.node(), projector.link());
         if (size.isValid())
             m_dialog->resize(size);
         m_dialog->show();

@@ -133,6 +133,9 @@ void TestColorAdjustDialog::readBackIsShown_data()
                                << u"matching 0/0 | Color matching is disabled | Default | noAnswer"_s;
     QTest::newRow("wrong password") << 1 << ProjectorMood::wrongPassword << QStringList()
                                     << u"matching 0/0 | Color matching is disabled | Default | wrongLogin"_s;
+    QTest::newRow("wrong password, refused before")
+        << 1 << ProjectorMood::refusedBefore << QStringList()
+        << u"matching 0/0 | Color matching is disabled | Default | wrongLogin"_s;
 }
 
 void TestColorAdjustDialog::readBackIsShown()
@@ -148,6 +151,9 @@ void TestColorAdjustDialog::readBackIsShown()
     QVERIFY(child<QComboBox>(u"temperatureMode"_s)->isVisible());
     if (mood == ProjectorMood::simulated)
         QCOMPARE(projector.fake().connectionCount(), 18);
+    // A wrong password is offered once in each letter case, and not again once refused in both.
+    if (mood == ProjectorMood::wrongPassword || mood == ProjectorMood::refusedBefore)
+        QCOMPARE(projector.connectionsSince(), mood == ProjectorMood::wrongPassword ? 2 : 0);
 }
 
 void TestColorAdjustDialog::operatorActionsSend_data()

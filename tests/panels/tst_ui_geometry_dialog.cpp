@@ -137,8 +137,11 @@ void TestGeometryDialog::readBackIsShown_data()
         << 16;
     QTest::newRow("no answer") << 1 << ProjectorMood::silent << QStringList()
                                << u"Off | Geometry correction is disabled. | noAnswer"_s << 1;
+    // Offered once in each letter case, and not again once refused in both.
     QTest::newRow("wrong password") << 1 << ProjectorMood::wrongPassword << QStringList()
-                                    << u"Off | Geometry correction is disabled. | wrongLogin"_s << -1;
+                                    << u"Off | Geometry correction is disabled. | wrongLogin"_s << 2;
+    QTest::newRow("wrong password, refused before") << 1 << ProjectorMood::refusedBefore << QStringList()
+                                                    << u"Off | Geometry correction is disabled. | wrongLogin"_s << 0;
 }
 
 void TestGeometryDialog::readBackIsShown()
@@ -151,8 +154,7 @@ void TestGeometryDialog::readBackIsShown()
     open(projector);
     QTEST(describe(), "shown");
     QFETCH(int, reads);
-    if (reads >= 0) // a refused login costs the link a second try
-        QCOMPARE(int(projector.fake().connectionCount()), reads);
+    QCOMPARE(projector.connectionsSince(), reads);
     // A value beyond its range shows at the row's end, in the slider and the field alike.
     if (SliderFieldRow *far = row(u"GMCS9"_s); far && far->field()->shownText() == u"15"_s)
         QCOMPARE(far->slider()->shownValue(), 15.0);

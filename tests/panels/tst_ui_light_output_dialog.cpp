@@ -4,6 +4,7 @@
 #include "panels/light_output_session.h"
 #include "panels/ui/light_output_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void pressOnTheTrackDragsFromThere();
     void gestureEndingWhereItBeganSendsNothing_data();
     void gestureEndingWhereItBeganSendsNothing();
+    void escapeClosesTheOpenListFirst();
     void refusedChangeIsSaidAndKept();
     void closingWhileReadingSendsNothing();
 
@@ -80,6 +82,8 @@ void TestLightOutputDialog::readBackIsShown_data()
                                     << u"100%"_s << false << u"noAnswer"_s;
     QTest::newRow("wrong password") << 1 << ProjectorMood::wrongPassword << QString() << u"Standard"_s << u"100%"_s
                                     << u"100%"_s << false << u"wrongLogin"_s;
+    QTest::newRow("wrong password, refused before") << 1 << ProjectorMood::refusedBefore << QString() << u"Standard"_s
+                                                    << u"100%"_s << u"100%"_s << false << u"wrongLogin"_s;
 }
 
 void TestLightOutputDialog::readBackIsShown()
@@ -103,6 +107,9 @@ void TestLightOutputDialog::readBackIsShown()
     QCOMPARE(m_dialog->notice()->isVisible(), m_dialog->session().problem().has_value());
     if (mood == ProjectorMood::simulated)
         QCOMPARE(projector.fake().commands(), (QStringList { u"QVX:OPEI1"_s, u"QVX:LOPI2"_s, u"QVX:LOPI3"_s }));
+    // A wrong password is offered once in each letter case, and not again once refused in both.
+    if (mood == ProjectorMood::wrongPassword || mood == ProjectorMood::refusedBefore)
+        QCOMPARE(projector.connectionsSince(), mood == ProjectorMood::wrongPassword ? 2 : 0);
 }
 
 void TestLightOutputDialog::operatorActionsSend_data()
@@ -214,6 +221,25 @@ void TestLightOutputDialog::gestureEndingWhereItBeganSendsNothing()
     QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
     QCOMPARE(slider->value(), before);
     QCOMPARE(core::detachedTasksRunning(), 0);
+    QCOMPARE(projector.settings(), QStringList());
+}
+
+// Escape as the window system delivers it, to the dialog's window, which holds the keyboard while
+// it is open: with the list open it closes only the list; the next one closes the dialog.
+void TestLightOutputDialog::escapeClosesTheOpenListFirst()
+{
+    AdjustmentProjector projector;
+    open(projector);
+    auto *mode = child<QComboBox>(u"operatingMode"_s);
+    QTest::mouseClick(mode, Qt::LeftButton);
+    QWidget *list = QApplication::activePopupWidget();
+    QVERIFY(list && list != m_dialog.get());
+    QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(mode->currentText(), u"Standard"_s);
+    QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog.get() || !m_dialog->isVisible());
     QCOMPARE(projector.settings(), QStringList());
 }
 
