@@ -8,6 +8,7 @@
 #include "core/app_settings_notifier.h"
 #include "core/detached_task.h"
 #include "l10n/app_localizations.h"
+#include "platform/freed_memory.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
@@ -687,6 +688,13 @@ MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
     retranslate();
     rebuild();
     reload(false);
+}
+
+MyFeedbackDialog::~MyFeedbackDialog()
+{
+    // A long list leaves tens of MB free behind it; they go back to the system once the cards
+    // are gone too, on the next turn.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { platform::returnFreedMemory(); });
 }
 
 void MyFeedbackDialog::reload(bool silent)
