@@ -9,6 +9,7 @@
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
+#include "platform/freed_memory.h"
 #include "platform/folders.h"
 
 #include <QCborArray>
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
@@ -77,7 +79,7 @@ bool taskListsDiffer(const QList<ScheduledTask> &previous, const QList<Scheduled
 struct ReadProject {
     QString error; // empty when the file can be opened
     QList<ProjectorNode> nodes;
-    QList<ProjectorGroup> groups;
+    NormalizedGroups groups;
     QList<ScheduledTask> tasks;
     // None when the file has no such section: the store keeps what it holds.
     std::optional<QList<ComputerNode>> computers;
@@ -135,7 +137,7 @@ ReadProject readProjectFile(const QString &path)
         read.computerGroups = *computerGroups;
     }
     read.nodes = *nodes;
-    read.groups = normalizeGroupOscAddresses(*groups);
+    read.groups = normalizedGroups(*groups);
     read.tasks = *tasks;
     return read;
 }
@@ -400,7 +402,7 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     m_loadingProject = true;
     if (m_services.workspace) {
         m_services.workspace->setProjectors(read.nodes);
-        m_services.workspace->setGroups(read.groups);
+        m_services.workspace->setCheckedGroups(read.groups);
         m_services.workspace->clearHistory();
         m_services.workspace->flushChanges();
     }
@@ -418,6 +420,9 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     storeRecent(recent);
     if (m_services.projectors)
         m_services.projectors->refreshAllStatus(); // runs on; its results arrive as they come
+    // The file was read on a worker thread: what its reading left free sits in that thread's
+    // memory pool, which this thread never draws on.
+    QTimer::singleShot(0, this, [] { platform::returnFreedMemory(); });
     co_return true;
 }
 

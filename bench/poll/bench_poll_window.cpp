@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the application did not start\n");
         return 1;
     }
-    window.resize(bench::screenWidth, bench::screenHeight);
+    window.setWindowState(Qt::WindowMaximized);
     settle();
     auto *providers = window.findChild<core::Providers *>();
     if (!providers || !window.isVisible()) {

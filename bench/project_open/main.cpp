@@ -71,7 +71,7 @@ QByteArray projectFile(Shape shape)
         const QByteArray name = "Group " + QByteArray::number(g)
             + (groupNameBytes > 0 ? ' ' + filler(groupNameBytes, g) : QByteArray());
         file += (g ? "," : "") + "{\"id\":\"g"_ba + QByteArray::number(g) + "\",\"name\":" + quoted(name)
-            + ",\"color\":" + QByteArray::number(0xFF000000u | (quint32(g) * 2654435761u >> 8)) + ",\"oscAddress\":\"/g"
+            + ",\"color\":" + QByteArray::number(0xFF000000u | (quint32(g) * 2654435761u >> 8)) + ",\"oscAddress\":\"/group/g"
             + QByteArray::number(g) + "\"}";
     }
     file += "],\"nodes\":[";
@@ -156,8 +156,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     core::ProjectStateNotifier &project = providers->projectStateProvider();
-    // Every card in sight: a large window, the canvas zoomed out.
-    window.resize(1920, 1080);
+    // Every card in sight: the whole screen, the canvas zoomed out.
+    window.setWindowState(Qt::WindowMaximized);
+    bench::spin(300);
     if (auto *canvas = window.findChild<shell::ProjectorCanvas *>())
         canvas->setZoom(0.5);
     bench::LatenessProbe probe(5);
