@@ -251,8 +251,28 @@ void ProjectStateNotifier::markDirty()
         setState(m_state.withIsDirty(true));
 }
 
+void ProjectStateNotifier::rememberProjectors()
+{
+    if (!m_services.workspace)
+        return;
+    m_seenProjectors = byId(m_services.workspace->state());
+    m_seenGroups = m_services.workspace->groups();
+    m_seenStale = false;
+}
+
 void ProjectStateNotifier::watchProjectors(const WorkspaceChange &change)
 {
+    // A project already marked changed cannot become more so: nothing is compared (a drag of
+    // thousands of cards would copy each one, every step) until it is saved, which takes what
+    // is seen anew.
+    if (m_state.isDirty && !m_loadingProject) {
+        m_seenStale = true;
+        return;
+    }
+    if (m_seenStale) {
+        rememberProjectors();
+        return;
+    }
     const WorkspaceNotifier &workspace = *m_services.workspace;
     const QList<ProjectorGroup> &groups = workspace.groups();
     const bool differ = projectorsDiffer(m_seenProjectors, workspace, change) || m_seenGroups != groups;
@@ -351,6 +371,7 @@ bool ProjectStateNotifier::saveProjectTo(const QString &path)
         return false;
     }
     m_lastSaveError.clear();
+    rememberProjectors();
     const QStringList recent = pushRecentProject(path, m_state.recentProjects);
     setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));
     storeRecent(recent);
