@@ -10,6 +10,7 @@
 #include "bench/common/spread.h"
 #include "core/app_settings_notifier.h"
 #include "l10n/app_localizations.h"
+#include "runner/event_dispatcher.h"
 #include "sim/service/service_simulator.h"
 #include "tests/support/temporary_folders.h"
 
@@ -83,6 +84,8 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir screenFolder;
     bench::useFullHdScreen(screenFolder.path());
+    // The event dispatcher the program runs on.
+    runner::chooseEventDispatcher();
     QApplication application(argc, argv);
     if (!bench::screenIsFullHd())
         return 1;

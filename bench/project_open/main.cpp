@@ -16,6 +16,7 @@
 #include "core/app_settings_notifier.h"
 #include "core/project_state_notifier.h"
 #include "core/providers.h"
+#include "runner/event_dispatcher.h"
 #include "shell/ui/projector_canvas.h"
 
 #include <QApplication>
@@ -141,6 +142,8 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     bench::usePrivateHome(home);
 
+    // The event dispatcher the program runs on.
+    runner::chooseEventDispatcher();
     QApplication application(argc, argv);
     if (!bench::screenIsFullHd())
         return 1;
