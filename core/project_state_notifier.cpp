@@ -9,6 +9,7 @@
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
+#include "platform/freed_memory.h"
 #include "platform/folders.h"
 
 #include <QCborArray>
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
@@ -77,7 +79,7 @@ bool taskListsDiffer(const QList<ScheduledTask> &previous, const QList<Scheduled
 struct ReadProject {
     QString error; // empty when the file can be opened
     QList<ProjectorNode> nodes;
-    QList<ProjectorGroup> groups;
+    NormalizedGroups groups;
     QList<ScheduledTask> tasks;
     // None when the file has no such section: the store keeps what it holds.
     std::optional<QList<ComputerNode>> computers;
@@ -135,7 +137,7 @@ ReadProject readProjectFile(const QString &path)
         read.computerGroups = *computerGroups;
     }
     read.nodes = *nodes;
-    read.groups = normalizeGroupOscAddresses(*groups);
+    read.groups = normalizedGroups(*groups);
     read.tasks = *tasks;
     return read;
 }
@@ -250,8 +252,28 @@ void ProjectStateNotifier::markDirty()
         setState(m_state.withIsDirty(true));
 }
 
+void ProjectStateNotifier::rememberProjectors()
+{
+    if (!m_services.workspace)
+        return;
+    m_seenProjectors = byId(m_services.workspace->state());
+    m_seenGroups = m_services.workspace->groups();
+    m_seenStale = false;
+}
+
 void ProjectStateNotifier::watchProjectors(const WorkspaceChange &change)
 {
+    // A project already marked changed cannot become more so: nothing is compared (a drag of
+    // thousands of cards would copy each one, every step) until it is saved, which takes what
+    // is seen anew.
+    if (m_state.isDirty && !m_loadingProject) {
+        m_seenStale = true;
+        return;
+    }
+    if (m_seenStale) {
+        rememberProjectors();
+        return;
+    }
     const WorkspaceNotifier &workspace = *m_services.workspace;
     const QList<ProjectorGroup> &groups = workspace.groups();
     const bool differ = projectorsDiffer(m_seenProjectors, workspace, change) || m_seenGroups != groups;
@@ -350,6 +372,7 @@ bool ProjectStateNotifier::saveProjectTo(const QString &path)
         return false;
     }
     m_lastSaveError.clear();
+    rememberProjectors();
     const QStringList recent = pushRecentProject(path, m_state.recentProjects);
     setState(m_state.withRecentProjects(recent).withIsDirty(false).withFilePath(path));
     storeRecent(recent);
@@ -401,7 +424,7 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     m_loadingProject = true;
     if (m_services.workspace) {
         m_services.workspace->setProjectors(read.nodes);
-        m_services.workspace->setGroups(read.groups);
+        m_services.workspace->setCheckedGroups(read.groups);
         m_services.workspace->clearHistory();
         m_services.workspace->flushChanges();
     }
@@ -419,6 +442,9 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     storeRecent(recent);
     if (m_services.projectors)
         m_services.projectors->refreshAllStatus(); // runs on; its results arrive as they come
+    // The file was read on a worker thread: what its reading left free sits in that thread's
+    // memory pool, which this thread never draws on.
+    QTimer::singleShot(0, this, [] { platform::returnFreedMemory(); });
     co_return true;
 }
 

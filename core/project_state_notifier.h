@@ -140,6 +140,7 @@ private:
     void setState(ProjectState state);
     void markDirty();
     void watchProjectors(const WorkspaceChange &change);
+    void rememberProjectors();
     void watchTasks(const QList<ScheduledTask> &previous, const QList<ScheduledTask> &current);
     void logOpenFailure(const QString &error);
     // The list holds in memory whatever the file does; a failed write is reported.
@@ -156,6 +157,8 @@ private:
     QString m_lastSaveError;
     QHash<QString, ProjectorNode> m_seenProjectors;
     QList<ProjectorGroup> m_seenGroups;
+    // Not kept up while the project is marked changed; taken anew when it is saved.
+    bool m_seenStale = false;
 };
 
 } // namespace core

@@ -103,4 +103,9 @@ QList<ProjectorGroup> normalizeGroupOscAddresses(const QList<ProjectorGroup> &gr
     return result;
 }
 
+NormalizedGroups normalizedGroups(const QList<ProjectorGroup> &groups)
+{
+    return NormalizedGroups(normalizeGroupOscAddresses(groups));
+}
+
 } // namespace core

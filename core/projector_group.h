@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <utility>
+
 namespace core {
 
 // A named group of projectors. Membership lives on the projectors (ProjectorNode::groupId).
@@ -43,5 +45,23 @@ QString uniqueGroupOscAddress(QStringView name, const QStringList &taken);
 // The same groups in order; a later duplicate, empty or invalid address is replaced by a fresh
 // one made from the group's name.
 QList<ProjectorGroup> normalizeGroupOscAddresses(const QList<ProjectorGroup> &groups);
+
+// Groups whose addresses normalizeGroupOscAddresses has made valid and unique. Only
+// normalizedGroups makes one that holds groups, so whoever is handed one need not check them
+// again: a project read on a worker thread is checked there, not on the window's thread.
+class NormalizedGroups {
+public:
+    NormalizedGroups() = default;
+    const QList<ProjectorGroup> &list() const { return m_groups; }
+
+private:
+    friend NormalizedGroups normalizedGroups(const QList<ProjectorGroup> &groups);
+    explicit NormalizedGroups(QList<ProjectorGroup> groups)
+        : m_groups(std::move(groups))
+    {
+    }
+    QList<ProjectorGroup> m_groups;
+};
+NormalizedGroups normalizedGroups(const QList<ProjectorGroup> &groups);
 
 } // namespace core

@@ -548,4 +548,9 @@ void WorkspaceNotifier::setGroups(QList<ProjectorGroup> groups)
     publish(m_nodes, normalizeGroupOscAddresses(groups));
 }
 
+void WorkspaceNotifier::setCheckedGroups(NormalizedGroups groups)
+{
+    publish(m_nodes, groups.list());
+}
+
 } // namespace core

@@ -144,6 +144,8 @@ public:
     void clearHistory();
     // Each group keeps its address unless it is invalid or an earlier group uses it.
     void setGroups(QList<ProjectorGroup> groups);
+    // The same for groups already checked (a project read on a worker thread).
+    void setCheckedGroups(NormalizedGroups groups);
 
 Q_SIGNALS:
     // The projector list or the group list was replaced.

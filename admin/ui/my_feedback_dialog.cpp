@@ -8,6 +8,7 @@
 #include "core/app_settings_notifier.h"
 #include "core/detached_task.h"
 #include "l10n/app_localizations.h"
+#include "platform/freed_memory.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
@@ -48,8 +49,10 @@ enum Page { loadingPage, failedPage, listPage, emptyPage };
 
 // How much of the view's text is added per turn of the event loop.
 constexpr qsizetype fillChars = 64 * 1024;
-// How long the cards built in one turn of the event loop may take.
+// How long the cards built in one turn of the event loop may take, and how many are built in a
+// turn whatever they take: a short list appears whole at once, even on a slow machine.
 constexpr qint64 buildBudgetMs = 8;
+constexpr int leastPerTurn = 6;
 
 // Texts from the service: plain, never rich text, and links in them are not followed.
 QLabel *serviceText(const QString &text, QWidget *parent, int pixelSize = 13)
@@ -579,6 +582,7 @@ void FeedbackCardColumn::measureSome()
     spent.start();
     const int inner = cardWidth();
     m_measuredWidth = inner;
+    int measured = 0;
     while (!m_toMeasure.isEmpty()) {
         const qsizetype row = m_toMeasure.takeFirst();
         Row &entry = m_rows[row];
@@ -592,7 +596,7 @@ void FeedbackCardColumn::measureSome()
             entry.card = card;
             m_withCard.insert(row);
         }
-        if (spent.elapsed() >= buildBudgetMs)
+        if (++measured >= leastPerTurn && spent.elapsed() >= buildBudgetMs)
             break;
     }
     // Drop the cards just measured far from the view now, before the next slice makes more.
@@ -687,6 +691,13 @@ MyFeedbackDialog::MyFeedbackDialog(FeedbackScreens screens, QWidget *parent)
     retranslate();
     rebuild();
     reload(false);
+}
+
+MyFeedbackDialog::~MyFeedbackDialog()
+{
+    // A long list leaves tens of MB free behind it; they go back to the system once the cards
+    // are gone too, on the next turn.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { platform::returnFreedMemory(); });
 }
 
 void MyFeedbackDialog::reload(bool silent)

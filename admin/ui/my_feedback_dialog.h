@@ -204,6 +204,7 @@ public:
     static constexpr int ticketsPerPage = 100;
 
     MyFeedbackDialog(FeedbackScreens screens, QWidget *parent = nullptr);
+    ~MyFeedbackDialog() override;
 
     // Opens the dialog over `parent`; it deletes itself when closed.
     static void openMyFeedback(QWidget *parent, const FeedbackScreens &screens);

@@ -131,7 +131,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the application did not start\n");
         return 1;
     }
-    window.resize(bench::screenWidth, bench::screenHeight);
+    bench::spin(300);
+    // The whole screen, as an operator's window on a full-HD display.
+    window.setWindowState(Qt::WindowMaximized);
     bench::spin(300);
     auto *providers = window.findChild<core::Providers *>();
     auto *canvas = window.findChild<shell::ProjectorCanvas *>();

@@ -6,6 +6,11 @@
 // or steal was the machine's, not the program's.
 
 #include <QFile>
+#include <QtGlobal>
+
+#ifdef Q_OS_LINUX
+#include <malloc.h>
+#endif
 #include <QString>
 #include <QThread>
 
@@ -86,6 +91,18 @@ inline double residentMb()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return 0;
+}
+
+// The bytes the allocator has handed out and not had back, in MB: what the program holds, beside
+// the resident figure, which also counts freed memory the allocator keeps for later.
+inline double heapInUseMb()
+{
+#if defined(Q_OS_LINUX) && defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024 * 1024);
+#else
+    return 0;
+#endif
 }
 
 } // namespace bench

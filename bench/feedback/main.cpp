@@ -10,6 +10,7 @@
 #include "bench/common/spread.h"
 #include "core/app_settings_notifier.h"
 #include "l10n/app_localizations.h"
+#include "runner/event_dispatcher.h"
 #include "sim/service/service_simulator.h"
 #include "tests/support/temporary_folders.h"
 
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,6 +84,8 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir screenFolder;
     bench::useFullHdScreen(screenFolder.path());
+    // The event dispatcher the program runs on.
+    runner::chooseEventDispatcher();
     QApplication application(argc, argv);
     if (!bench::screenIsFullHd())
         return 1;
@@ -234,24 +238,37 @@ int main(int argc, char *argv[])
     // The list of a very busy installation: as many tickets as fit under the answer cap, a staff
     // reply on a few. The operator opens it, presses "Show more" 50 times, scrolls to the end
     // and closes it; the memory must come back and no turn of the loop may take long.
-    constexpr int mostTickets = 44000;
+    // As many as fit under the answer cap (about 200 bytes each).
+    constexpr int bigTickets = 41500;
     constexpr int presses = 50;
     constexpr int bigRounds = 3;
     constexpr double maxTurnMs = 100;
     constexpr double maxResidentMb = 200;
     constexpr double maxKeptMb = 50;
-    // As many tickets as the answer cap lets through, up to mostTickets.
-    int bigTickets = mostTickets;
-    for (;; bigTickets -= 500) {
-        service.run([&] {
-            auto &routes = service.service().feedback();
-            routes.setMode(Mode::manyTickets);
-            routes.setManyTicketCount(bigTickets);
-            routes.setManyTicketRepliesEvery(400);
-        });
-        if (bigTickets <= 0 || admin::feedbackAnswerOk(QCoro::waitFor(client->fetchMyFeedback(client->installationId()))))
+    // The service in a process of its own: what it builds for its answers is not this
+    // process's memory, which is measured.
+    QProcess busyService;
+    const QString busyCertificate = screenFolder.filePath(u"busy-service.pem"_s);
+    busyService.start(QStringLiteral(KESTRAVA_SERVICE_SIM),
+        { u"--port"_s, u"0"_s, u"--certificate"_s, busyCertificate, u"--feedback-mode"_s, u"many-tickets"_s,
+            u"--tickets"_s, QString::number(bigTickets), u"--ticket-replies-every"_s, u"400"_s,
+            u"--staff-reply-after"_s, u"0"_s });
+    QString busyUrl;
+    while (busyService.waitForReadyRead(10000) || busyService.canReadLine()) {
+        const QString line = QString::fromUtf8(busyService.readLine()).trimmed();
+        if (line.startsWith(u"feedback service https"_s))
+            busyUrl = line.section(u' ', 2, 2);
+        if (line == u"ready"_s)
             break;
     }
+    QFile pem(busyCertificate);
+    if (busyUrl.isEmpty() || !pem.open(QIODevice::ReadOnly)) {
+        out << "the service simulator did not start" << Qt::endl;
+        return 1;
+    }
+    const auto busyClient = std::make_shared<const admin::SiteApiClient>(
+        busyUrl, installation, admin::HttpsTrust { pem.readAll() }, timings);
+    const admin::FeedbackScreens busyScreens { busyClient, settings, {} };
     QCoreApplication::processEvents();
     out << Qt::endl
         << bigTickets << " tickets (answer cap " << admin::maxServiceAnswerBytes / 1024 / 1024 << " MiB), "
@@ -266,7 +283,7 @@ int main(int argc, char *argv[])
         const double before = bench::residentMb();
         turns.clear();
         turns.start();
-        auto *dialog = new admin::MyFeedbackDialog(screens);
+        auto *dialog = new admin::MyFeedbackDialog(busyScreens);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<admin::MyFeedbackDialog> alive = dialog;
         dialog->show();
@@ -350,5 +367,7 @@ int main(int argc, char *argv[])
     out << "  kept after closing " << QString::number(keptSpread.min, 'f', 0) << " / "
         << QString::number(keptSpread.median, 'f', 0) << " / " << QString::number(keptSpread.max, 'f', 0)
         << " MB [target < " << maxKeptMb << " MB: " << verdict(keptSpread.max < maxKeptMb) << "]" << Qt::endl;
+    busyService.kill();
+    busyService.waitForFinished();
     return 0;
 }

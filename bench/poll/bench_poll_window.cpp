@@ -105,6 +105,7 @@ double cpuOf(const std::function<void()> &work, CpuSplit *split = nullptr)
 
 int main(int argc, char *argv[])
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     QTemporaryDir home;
     bench::usePrivateHome(home);
 
@@ -132,7 +133,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the application did not start\n");
         return 1;
     }
-    window.resize(bench::screenWidth, bench::screenHeight);
+    window.setWindowState(Qt::WindowMaximized);
     settle();
     auto *providers = window.findChild<core::Providers *>();
     if (!providers || !window.isVisible()) {
@@ -282,9 +283,8 @@ int main(int argc, char *argv[])
         bench::fleetSize, powerOn, probe.result().worstOwnWorkMs);
     std::printf("(%s)\n", qPrintable(bench::figures(probe.result())));
 
-    // Silent projectors: they take the connection and never greet. A pass waits for each beside
-    // the others; a command is sent to one projector after another, so each silent one holds
-    // the rest for its timeouts.
+    // Silent projectors: they take the connection and never greet. A command is sent to one
+    // projector after another, so each silent one holds the rest for its timeouts.
     const bench::SilentProjectors silent(silentCount, bench::fleetNet(fleet));
     if (int(silent.projectors().size()) != silentCount) {
         std::fprintf(stderr, "the silent projectors could not listen\n");
@@ -331,7 +331,7 @@ int main(int argc, char *argv[])
     const core::ntcontrol::Timeouts timeouts;
     std::printf("%d projectors, %d of them silent (they take the connection and never greet; connect timeout %lld ms, "
                 "greeting %lld ms):\n"
-                "  a status pass %.2f s (%.2f s without the silent ones): read side by side, they cost one wait\n"
+                "  a status pass %.2f s (%.2f s without the silent ones)\n"
                 "  Power On to all %.2f s: sent to one projector after another, as the dispatch is specified, so each "
                 "silent one holds the others for its own wait; longest own work on the UI loop %.2f ms\n",
         int(venue.size()), silentCount, qlonglong(timeouts.connect.count()), qlonglong(timeouts.greeting.count()),

@@ -16,6 +16,7 @@
 #include "core/app_settings_notifier.h"
 #include "core/project_state_notifier.h"
 #include "core/providers.h"
+#include "runner/event_dispatcher.h"
 #include "shell/ui/projector_canvas.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ QByteArray projectFile(Shape shape)
         const QByteArray name = "Group " + QByteArray::number(g)
             + (groupNameBytes > 0 ? ' ' + filler(groupNameBytes, g) : QByteArray());
         file += (g ? "," : "") + "{\"id\":\"g"_ba + QByteArray::number(g) + "\",\"name\":" + quoted(name)
-            + ",\"color\":" + QByteArray::number(0xFF000000u | (quint32(g) * 2654435761u >> 8)) + ",\"oscAddress\":\"/g"
+            + ",\"color\":" + QByteArray::number(0xFF000000u | (quint32(g) * 2654435761u >> 8)) + ",\"oscAddress\":\"/group/g"
             + QByteArray::number(g) + "\"}";
     }
     file += "],\"nodes\":[";
@@ -141,6 +142,8 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     bench::usePrivateHome(home);
 
+    // The event dispatcher the program runs on.
+    runner::chooseEventDispatcher();
     QApplication application(argc, argv);
     if (!bench::screenIsFullHd())
         return 1;
@@ -156,8 +159,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     core::ProjectStateNotifier &project = providers->projectStateProvider();
-    // Every card in sight: a large window, the canvas zoomed out.
-    window.resize(1920, 1080);
+    // Every card in sight: the whole screen, the canvas zoomed out.
+    window.setWindowState(Qt::WindowMaximized);
+    bench::spin(300);
     if (auto *canvas = window.findChild<shell::ProjectorCanvas *>())
         canvas->setZoom(0.5);
     bench::LatenessProbe probe(5);

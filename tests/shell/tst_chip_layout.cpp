@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using shell::ChipRows;
 
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void capAndRows();
     void layout_data();
     void layout();
+    void firstChipsLayOutAsAll_data();
+    void firstChipsLayOutAsAll();
 };
 
 // Every character is 6 px wide at size 11 and 5 px at size 10.
@@ -93,6 +97,38 @@ void TestChipLayout::layout()
     const ChipRows result = shell::layoutChipRows(maxRows, widths, available, overflow);
     QCOMPARE(result.rows, rows);
     QCOMPARE(result.hidden, hidden);
+}
+
+// A bar of many groups measures only the chips that may find room: the rows and "+N" are those
+// of the whole list.
+void TestChipLayout::firstChipsLayOutAsAll_data()
+{
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<qreal>("available");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<qreal>("widest");
+    QTest::newRow("narrowest chips, one row") << 1 << 700.0 << 5000 << 58.0;
+    QTest::newRow("narrowest chips, two rows") << 2 << 1500.0 << 5000 << 58.0;
+    QTest::newRow("mixed widths, two rows") << 2 << 1300.0 << 3000 << 260.0;
+    QTest::newRow("fewer chips than room") << 2 << 1500.0 << 12 << 58.0;
+    QTest::newRow("one chip wider than the bar") << 1 << 100.0 << 40 << 400.0;
+}
+
+void TestChipLayout::firstChipsLayOutAsAll()
+{
+    QFETCH(int, maxRows);
+    QFETCH(qreal, available);
+    QFETCH(int, total);
+    QFETCH(qreal, widest);
+    QList<qreal> widths;
+    for (int i = 0; i < total; ++i)
+        widths.append(58.0 + std::fmod(i * 37.0, widest - 57.0));
+    const qreal overflow = 70;
+    const ChipRows all = shell::layoutChipRows(maxRows, widths, available, overflow);
+    const int measured = std::min(total, shell::chipsThatMayFit(maxRows, available));
+    const ChipRows first = shell::layoutChipRows(maxRows, widths.mid(0, measured), available, overflow, total);
+    QCOMPARE(first.rows, all.rows);
+    QCOMPARE(first.hidden, all.hidden);
 }
 
 QTEST_APPLESS_MAIN(TestChipLayout)

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void wideAndNarrow_data();
     void wideAndNarrow();
     void overflowPopupListsAllAndSearches();
+    void manyGroupsMakeOnlyTheChipsInSight();
     void popupPosition_data();
     void popupPosition();
     void summaryCounts();
@@ -190,6 +191,38 @@ void TestGroupBar::overflowPopupListsAllAndSearches()
     // A tap in the pop-up closes it and runs the chip.
     QTest::mouseClick(popup->shownChips().at(0), Qt::LeftButton);
     QTRY_VERIFY(!overflow->popup() || !overflow->popup()->isVisible());
+}
+
+// A venue of thousands of groups: the bar and its pop-up stand for every group, but only the
+// chips in sight are widgets, and a chip far down the pop-up is still there to scroll to.
+void TestGroupBar::manyGroupsMakeOnlyTheChipsInSight()
+{
+    constexpr int groupCount = 5000;
+    QList<core::ProjectorGroup> groups;
+    for (int i = 0; i < groupCount; ++i)
+        groups.append(group(u"g"_s + QString::number(i), u"Group "_s + QString::number(i)));
+    m_fixture->store.setGroups(groups);
+    m_fixture->store.setProjectors({ canvasNode(u"a"_s, 0, 0).withGroupId(u"g4321"_s) });
+    show(1400);
+    auto *overflow = m_bar->chipFlow()->overflowChip();
+    QVERIFY(overflow);
+    const int shown = int(m_bar->chipFlow()->chipWidgets().size());
+    QVERIFY(shown > 0);
+    QCOMPARE(overflow->text(), u"+"_s + QString::number(1 + groupCount - shown));
+    QVERIFY(m_bar->chipFlow()->findChildren<GroupChip *>().size() < 100);
+
+    QTest::mouseClick(overflow, Qt::LeftButton);
+    auto *popup = overflow->popup();
+    QVERIFY(popup);
+    QCOMPARE(popup->shownLabels().size(), 1 + groupCount);
+    QVERIFY(popup->findChildren<GroupChip *>().size() < 100);
+    // The one member's group, far down the list, found by its name and tapped.
+    popup->searchField()->setText(u"Group 4321"_s);
+    QCOMPARE(popup->shownLabels(), QStringList { u"Group 4321"_s });
+    QCOMPARE(popup->shownChips().size(), 1);
+    QCOMPARE(popup->shownChips().first()->data().count, 1);
+    QTest::mouseClick(popup->shownChips().first(), Qt::LeftButton);
+    QTRY_VERIFY(m_fixture->store.state().first().isSelected);
 }
 
 void TestGroupBar::popupPosition_data()

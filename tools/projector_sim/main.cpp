@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr quint32 loopbackNet = 0x7f000000; // 127.0.0.0/8
-constexpr int maxCount = 1000;
+constexpr int maxCount = 4000;
 
 struct Options {
     int count = 4;

@@ -35,10 +35,12 @@ int main(int argc, char *argv[])
         u"bytes"_s, u"1048576"_s);
     const QCommandLineOption ticketCount(
         u"tickets"_s, u"Feedback many-tickets mode: how many tickets."_s, u"count"_s, u"2000"_s);
+    const QCommandLineOption repliesEvery(u"ticket-replies-every"_s,
+        u"Feedback many-tickets mode: one ticket in this many has replies (1: all)."_s, u"count"_s, u"1"_s);
     const QCommandLineOption trickleDelay(u"trickle-delay"_s,
         u"Feedback trickle mode: milliseconds between single bytes."_s, u"ms"_s, u"1000"_s);
     parser.addOptions({ address, port, certificate, mode, offer, size, delay, note, feedbackMode, staffReply,
-        replyBytes, ticketCount, trickleDelay });
+        replyBytes, ticketCount, repliesEvery, trickleDelay });
     parser.process(application);
 
     const QHostAddress host(parser.value(address));
@@ -56,13 +58,15 @@ int main(int argc, char *argv[])
     const qint64 longReply = parser.value(replyBytes).toLongLong(&longOk);
     bool ticketsOk = false;
     const int tickets = parser.value(ticketCount).toInt(&ticketsOk);
+    bool everyOk = false;
+    const int every = parser.value(repliesEvery).toInt(&everyOk);
     bool trickleOk = false;
     const int trickleMs = parser.value(trickleDelay).toInt(&trickleOk);
     if (!updateMode || !sizeOk || bytes <= 0 || bytes > (qint64(1) << 30) || !feedback || !replyOk
         || replySeconds < 0 || replySeconds > 24 * 3600 || !longOk || longReply < 0 || longReply > (qint64(1) << 30)
-        || !ticketsOk || tickets < 0 || tickets > 1000000 || !trickleOk || trickleMs < 1) {
-        std::fprintf(stderr,
-            "bad --mode, --size, --feedback-mode, --staff-reply-after, --reply-bytes, --tickets or --trickle-delay\n");
+        || !ticketsOk || tickets < 0 || tickets > 1000000 || !everyOk || every < 1 || !trickleOk || trickleMs < 1) {
+        std::fprintf(stderr, "bad --mode, --size, --feedback-mode, --staff-reply-after, --reply-bytes, --tickets, "
+                             "--ticket-replies-every or --trickle-delay\n");
         return 2;
     }
 
@@ -81,6 +85,7 @@ int main(int argc, char *argv[])
     feedbackRoutes.setAutoReplyAfterMs(replySeconds * 1000);
     feedbackRoutes.setLongReplyBytes(longReply);
     feedbackRoutes.setManyTicketCount(tickets);
+    feedbackRoutes.setManyTicketRepliesEvery(every);
     feedbackRoutes.setTrickleDelayMs(trickleMs);
 
     const QString error = simulator.start({ host, quint16(parser.value(port).toUInt()), parser.value(certificate) });
