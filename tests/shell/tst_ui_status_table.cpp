@@ -304,27 +304,42 @@ void TestStatusTable::stateTextsFitInEveryLanguage_data()
         QTest::newRow(qPrintable(locale.toLanguageTag())) << locale.toLanguageTag();
 }
 
-// The state columns (connection, power, shutter) are wide enough for their longest text in every
-// language at the narrowest table: "Geschlossen" is not cut to "Geschlos…".
+// The state columns (connection, power, shutter) show each of their texts whole in every
+// language at the narrowest table: "Geschlossen" is not cut to "Geschloss…".
 void TestStatusTable::stateTextsFitInEveryLanguage()
 {
     QFETCH(QString, tag);
-    const l10n::AppLocalizations texts = l10n::lookupAppLocalizations(*l10n::parseLocaleCode(tag));
     testing::WorkspaceFixture fixture;
+    fixture.scope.setLocale(*l10n::parseLocaleCode(tag));
+    const l10n::AppLocalizations &texts = fixture.scope.localizations();
+    // Every state once: offline, closed and standby; online, open and on; refused login (the
+    // longest connection text, with its lock after it).
+    auto dark = node(u"a"_s, u"10.0.0.1"_s, ConnectionStatus::offline);
+    dark.powerStatus = core::PowerStatus::standby;
+    dark.shutterStatus = core::ShutterStatus::closed;
+    auto lit = node(u"b"_s, u"10.0.0.2"_s, ConnectionStatus::connected);
+    lit.powerStatus = core::PowerStatus::on;
+    lit.shutterStatus = core::ShutterStatus::open;
+    const auto refused = node(u"c"_s, u"10.0.0.3"_s, ConnectionStatus::unauthorized);
+    fixture.store.setProjectors({ dark, lit, refused });
     shell::ProjectorStatusTable table(fixture.store);
     table.resize(800, 300);
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
-    const QFontMetrics metrics(table.font());
-    const auto room = [&table](StatusColumn column, int lead, int trail) {
-        return table.columnWidth(int(column)) - 12 - 4 - lead - trail;
+    const auto shown = [&table](const QString &ip, StatusColumn column) {
+        for (int row = 0; row < table.statusModel()->rowCount(); ++row) {
+            if (table.statusModel()->nodeAt(row).ipAddress == ip)
+                return table.shownText(row, column);
+        }
+        return QString();
     };
-    for (const QString &text : { texts.offlineLabel(), texts.onlineLabel(), texts.authError() })
-        QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::connection, 18, 16), qPrintable(text));
-    for (const QString &text : { texts.onState(), texts.standbyState() })
-        QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::power, 20, 0), qPrintable(text));
-    for (const QString &text : { texts.openState(), texts.closed() })
-        QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::shutter, 20, 0), qPrintable(text));
+    QCOMPARE(shown(u"10.0.0.1"_s, StatusColumn::connection), texts.offlineLabel());
+    QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::connection), texts.onlineLabel());
+    QCOMPARE(shown(u"10.0.0.3"_s, StatusColumn::connection), texts.authError());
+    QCOMPARE(shown(u"10.0.0.1"_s, StatusColumn::power), texts.standbyState());
+    QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::power), texts.onState());
+    QCOMPARE(shown(u"10.0.0.1"_s, StatusColumn::shutter), texts.closed());
+    QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::shutter), texts.openState());
 }
 
 QTEST_MAIN(TestStatusTable)
