@@ -466,19 +466,9 @@ void TestAddProjectorDialog::manualFormFitsWithoutScrolling()
     QFETCH(QString, language);
     const l10n::AppLocale locale = *l10n::parseLocaleCode(language);
     m_scope.setLocale(locale);
-    const shell::AppTheme theme = shell::buildAppTheme(0, l10n::localeFontFallbacks(locale));
-    const QFont font = QApplication::font();
-    QApplication::setFont(theme.font);
-    qApp->setPalette(theme.palette);
-    qApp->setStyleSheet(theme.styleSheet);
-    QApplication::setLayoutDirection(m_scope.localizations().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    const auto back = qScopeGuard([this, font] {
-        qApp->setStyleSheet({});
-        qApp->setPalette(QPalette());
-        QApplication::setFont(font);
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} });
-    });
+    const auto back = qScopeGuard([this] { m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} }); });
+    const testing::AppliedTheme theme(
+        0, locale, m_scope.localizations().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     Harness h({});
     QVERIFY(QTest::qWaitForWindowExposed(h.dialog.get()));
     auto *form = h.dialog->findChild<shell::ManualAddForm *>();

@@ -5,12 +5,12 @@
 #include "core/window_active_notifier.h"
 #include "core/workspace_notifier.h"
 #include "shell/main_shell.h"
-#include "shell/theme.h"
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/toolbar_refresh_button.h"
 #include "shell/ui/workspace_header.h"
 #include "shell/window_title.h"
 #include "shell_fixture.h"
+#include "tests/shell/applied_theme.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
@@ -563,17 +563,8 @@ void TestMainShell::toolbarsFitTheWindowInEveryLanguage()
 {
     QFETCH(QString, language);
     const l10n::AppLocale locale = *l10n::parseLocaleCode(language);
-    const shell::AppTheme theme = shell::buildAppTheme(0, l10n::localeFontFallbacks(locale));
-    const QFont font = QApplication::font();
-    QApplication::setFont(theme.font);
-    qApp->setPalette(theme.palette);
-    qApp->setStyleSheet(theme.styleSheet);
-    const auto back = qScopeGuard([font] {
-        qApp->setStyleSheet({});
-        qApp->setPalette(QPalette());
-        QApplication::setFont(font);
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-    });
+    const testing::AppliedTheme theme(0, locale,
+        l10n::lookupAppLocalizations(locale).isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     shell::ShellScreens screens;
     const auto nothing = [](QWidget *) {};
     screens.addProjector = screens.manageGroups = screens.scheduledTasks = nothing;
@@ -581,7 +572,6 @@ void TestMainShell::toolbarsFitTheWindowInEveryLanguage()
     screens.refreshComputers = []() -> QCoro::Task<void> { co_return; };
     ShellUnderTest t(screens);
     t.localization.setLocale(locale);
-    QApplication::setLayoutDirection(t.localization.localizations().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     for (const auto view : { core::WorkspaceView::controls, core::WorkspaceView::computerManager }) {
         t.providers.appSettingsProvider().setWorkspaceView(view);
         QScrollArea *area = t.shell.header()->toolbarArea();
