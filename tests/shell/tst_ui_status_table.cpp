@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "tests/shell/applied_theme.h"
 #include "tests/support/canvas_fixture.h"
+#include "tests/support/image_checks.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void rowsAlternateOnTheSurface();
     void stateTextsFitInEveryLanguage_data();
     void stateTextsFitInEveryLanguage();
+    void cutNameKeepsItsOwnDirection();
 
 private:
     static core::ProjectorNode node(
@@ -340,6 +342,35 @@ void TestStatusTable::stateTextsFitInEveryLanguage()
     QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::power), texts.onState());
     QCOMPARE(shown(u"10.0.0.1"_s, StatusColumn::shutter), texts.closed());
     QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::shutter), texts.openState());
+}
+
+// A long Latin name cut in its cell reads the same in an Arabic window as in an English one: its
+// start, then "…" at its right end (not "…Foyer screen with a l").
+void TestStatusTable::cutNameKeepsItsOwnDirection()
+{
+    testing::WorkspaceFixture fixture;
+    auto foyer = node(u"a"_s, u"10.0.0.1"_s);
+    foyer.name = u"Foyer screen with a long name for the left wall"_s;
+    fixture.store.setProjectors({ foyer });
+    shell::ProjectorStatusTable table(fixture.store);
+    table.resize(800, 300);
+    QFont font = table.font();
+    // Whole-pixel advances, so that the same text at either end of the cell is drawn alike.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    table.setFont(font);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QVERIFY(table.shownText(0, StatusColumn::model).endsWith(QChar(0x2026)));
+    const auto nameInk = [&table] {
+        const QImage shot = table.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect cell = table.visualRect(table.model()->index(0, int(StatusColumn::model))).adjusted(1, 1, -1, -1);
+        const QRgb background = shot.pixel(cell.topLeft());
+        return testing::inkIn(shot, cell, [background](QRgb p) { return p != background; });
+    };
+    const QImage leftToRight = nameInk();
+    QVERIFY(!leftToRight.isNull());
+    table.setLayoutDirection(Qt::RightToLeft);
+    QCOMPARE(nameInk(), leftToRight);
 }
 
 QTEST_MAIN(TestStatusTable)
