@@ -4,6 +4,7 @@
 #include "tests/support/image_checks.h"
 #include "widgets/theme_roles.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -372,6 +373,9 @@ void TestGroupBar::cutLabelKeepsItsOwnDirection()
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
     const auto labelInk = [&palette](Qt::LayoutDirection direction) {
+        // As the window is in Arabic: a painter takes its direction from the application.
+        QApplication::setLayoutDirection(direction);
+        const auto back = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
         GroupChip chip({ u"Balcony and stage left wing projectors"_s, Qt::red, 3, false, {} }, 90);
         chip.setPalette(palette);
         // Whole-pixel advances, so that the same text at either end of the chip is drawn alike.

@@ -5,7 +5,9 @@
 #include "tests/support/canvas_fixture.h"
 #include "tests/support/image_checks.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -369,7 +371,10 @@ void TestStatusTable::cutNameKeepsItsOwnDirection()
     };
     const QImage leftToRight = nameInk();
     QVERIFY(!leftToRight.isNull());
-    table.setLayoutDirection(Qt::RightToLeft);
+    // As the window is in Arabic: a painter takes its direction from the application.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto back = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    QTRY_COMPARE(table.layoutDirection(), Qt::RightToLeft);
     QCOMPARE(nameInk(), leftToRight);
 }
 
