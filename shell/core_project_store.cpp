@@ -9,7 +9,9 @@ CoreProjectStore::CoreProjectStore(core::ProjectStateNotifier &state, QWidget *w
     , m_state(state)
     , m_dialogs(window, [this] {
         const auto &messages = l10n::AppLocalizations::of(this);
-        return widgets::FileDialogTexts { messages.openProjectLabel(), messages.saveAs(), messages.fileTypeFolder() };
+        return widgets::FileDialogTexts {
+            messages.openProjectLabel(), messages.saveAs(), messages.projectFileType(), messages.fileTypeFolder()
+        };
     })
 {
     m_state.setFileDialogs(&m_dialogs);

@@ -51,13 +51,35 @@ private:
     QString m_folderType;
 };
 
+// The folders the dialog's path box offers, each path between a left-to-right isolate and its
+// end: in a right-to-left window the box would draw "/tmp/shows/" as "tmp/shows/" with the
+// slash at the far end. The rows are the box's own, one for one.
+class LeftToRightPaths : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || value.typeId() != QMetaType::QString)
+            return value;
+        return QString(QChar(0x2066) + value.toString() + QChar(0x2069));
+    }
+};
+
 } // namespace
 
 void followProgramLanguage(QFileDialog &dialog, const QString &folderType)
 {
     dialog.setProxyModel(new LocalisedListing(folderType, &dialog));
-    if (auto *path = dialog.findChild<QComboBox *>(u"lookInCombo"_s))
-        path->setLayoutDirection(Qt::LeftToRight);
+    if (auto *path = dialog.findChild<QComboBox *>(u"lookInCombo"_s)) {
+        auto *paths = new LeftToRightPaths(path);
+        QAbstractItemModel *own = path->model();
+        // The box deletes a model of its own when it takes another; the dialog keeps using it.
+        own->setParent(paths);
+        paths->setSourceModel(own);
+        path->setModel(paths);
+    }
 }
 
 } // namespace widgets

@@ -11,17 +11,15 @@
 namespace widgets {
 namespace {
 
-const auto projectFilter = QStringLiteral("kestrava Project (*.brixo)");
-
 QCoro::Task<std::optional<QString>> runDialog(QWidget *owner, QFileDialog::AcceptMode mode, QString title,
-                                              QString folderType, QString suggestedName)
+                                              QString fileType, QString folderType, QString suggestedName)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(owner ? owner : QApplication::activeWindow());
     followProgramLanguage(*dialog, folderType);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog->setNameFilter(projectFilter);
+    dialog->setNameFilter(fileType + QStringLiteral(" (*.brixo)"));
     dialog->setWindowTitle(title);
     dialog->setWindowModality(Qt::WindowModal);
     if (mode == QFileDialog::AcceptSave) {
@@ -51,19 +49,21 @@ FileDialogTexts ProjectFileDialogs::texts() const
 {
     if (m_texts)
         return m_texts();
-    return { QStringLiteral("Open Project"), QStringLiteral("Save Project"), QStringLiteral("Folder") };
+    return { QStringLiteral("Open Project"), QStringLiteral("Save Project"), QStringLiteral("kestrava Project"),
+        QStringLiteral("Folder") };
 }
 
 QCoro::Task<std::optional<QString>> ProjectFileDialogs::pickSavePath(QString suggestedName)
 {
     const FileDialogTexts words = texts();
-    return runDialog(m_owner, QFileDialog::AcceptSave, words.saveTitle, words.folderType, std::move(suggestedName));
+    return runDialog(
+        m_owner, QFileDialog::AcceptSave, words.saveTitle, words.fileType, words.folderType, std::move(suggestedName));
 }
 
 QCoro::Task<std::optional<QString>> ProjectFileDialogs::pickOpenPath()
 {
     const FileDialogTexts words = texts();
-    return runDialog(m_owner, QFileDialog::AcceptOpen, words.openTitle, words.folderType, {});
+    return runDialog(m_owner, QFileDialog::AcceptOpen, words.openTitle, words.fileType, words.folderType, {});
 }
 
 }  // namespace widgets

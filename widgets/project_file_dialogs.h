@@ -13,6 +13,7 @@ namespace widgets {
 struct FileDialogTexts {
     QString openTitle;
     QString saveTitle;
+    QString fileType; // what a project file is called in the type filter
     QString folderType; // a folder's type in the listing
 };
 

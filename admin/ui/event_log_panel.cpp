@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/log_message_text.h"
 #include "widgets/compact_icon_button.h"
+#include "widgets/elided_text.h"
 #include "widgets/hover_tooltip.h"
 #include "widgets/icons.h"
 #include "widgets/message_bar.h"
@@ -141,13 +142,15 @@ void EventLogRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
         return c;
     };
     // Each text starts at its column's leading edge, so that it stands beside the column before
-    // it; the alignment is absolute, as the painter would mirror it again.
+    // it; the alignment is absolute, as the painter would mirror it again. It is laid out in its
+    // own direction: a Latin name cut in an Arabic row ends in "…" at its own end.
     const auto text = [&](const QRect &c, const QFont &font, const QColor &color, const QString &s) {
         painter->setFont(font);
         painter->setPen(color);
-        const QString elided = QFontMetrics(font).elidedText(s, Qt::ElideRight, c.width());
-        painter->drawText(
-            c, int(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), elided);
+        const QString elided = widgets::elidedLine(QFontMetrics(font), s, c.width());
+        painter->drawText(c,
+            int(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | widgets::ownDirection(s),
+            elided);
     };
 
     const QFont mono = rowFont(option.font, true);

@@ -55,7 +55,7 @@ QCoro::Task<QStringList> pickImageFiles(QWidget *owner)
     QPointer<QFileDialog> dialog = new QFileDialog(owner);
     widgets::followProgramLanguage(*dialog, l10n::AppLocalizations::of(owner).fileTypeFolder());
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilter(u"Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"_s);
+    dialog->setNameFilter(l10n::AppLocalizations::of(owner).imageFileType() + u" (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"_s);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);

@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace admin {
@@ -178,9 +180,14 @@ void UpdateDialog::rebuild()
     m_main->setText(widgets::escapedMnemonic(failed ? messages.retry() : messages.downloadAndInstall()));
     m_later->setEnabled(!busy || downloading);
     m_main->setEnabled(!busy);
-    // The progress row and the failure text come and go: the height follows the content.
-    layout()->activate();
-    adjustSize();
+    // The progress row and the failure text come and go: the height follows the content, laid
+    // out at the dialog's own width. adjustSize() measures the wrapped title at the width the
+    // layout would like, a few pixels wider, and the title's row remembers its height for the
+    // text before: a long title lost its last line.
+    for (QLayout *nested : findChildren<QLayout *>())
+        nested->invalidate();
+    layout()->invalidate();
+    resize(maxWidth, std::max(heightForWidth(maxWidth), minimumSizeHint().height()));
 }
 
 void UpdateDialog::start()

@@ -8,6 +8,7 @@
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/eliding_combo_box.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -43,7 +44,7 @@ constexpr int labelWidth = 100;
 // group's): a long name is cut in the field and in the list, and never widens the dialog.
 QComboBox *picker(QWidget *parent)
 {
-    auto *combo = new QComboBox(parent);
+    auto *combo = new widgets::ElidingComboBox(parent);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

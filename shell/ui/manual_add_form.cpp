@@ -40,7 +40,9 @@ ManualAddForm::ManualAddForm(QSet<QString> existingIps, std::function<void(const
     outer->addWidget(scroll);
 
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 16, 24, 16);
+    // Little room below the note: the buttons keep their own distance, and the form must fit the
+    // dialog's height in Arabic's taller lines too.
+    column->setContentsMargins(24, 16, 24, 8);
     column->setSpacing(12);
 
     auto *segments = new QHBoxLayout;

@@ -144,6 +144,31 @@ std::optional<StateCell> stateCell(
     }
 }
 
+// Before a state text: a dot (the connection) or an icon; after it, the connection's lock.
+int leadRoom(const StateCell &cell)
+{
+    return cell.dot.isValid() ? 12 + 6 : 16 + 4;
+}
+
+int trailRoom(const StateCell &cell)
+{
+    return cell.trailingIcon.isEmpty() ? 0 : 16;
+}
+
+// The cell less its padding: where its content goes.
+QRect contentArea(const QRect &cell)
+{
+    return cell.adjusted(cellPaddingX, 0, -cellPaddingEnd, 0);
+}
+
+// A state text whole when it fits the room beside its dot or icon, else cut with an ellipsis:
+// eliding at exactly the natural width may drop a letter.
+QString fittedStateText(const QFontMetrics &metrics, const StateCell &cell, const QRect &area)
+{
+    const int room = area.width() - leadRoom(cell) - trailRoom(cell);
+    return metrics.horizontalAdvance(cell.text) <= room ? cell.text : widgets::elidedLine(metrics, cell.text, room);
+}
+
 QString cellText(const core::ProjectorNode &node, StatusColumn column)
 {
     switch (column) {
@@ -186,7 +211,7 @@ public:
         const auto &node = m_model.nodeAt(index.row());
         const QWidget *widget = option.widget;
         const auto roles = widgets::ThemeRoles::of(widget);
-        const QRect area = option.rect.adjusted(cellPaddingX, 0, -cellPaddingEnd, 0);
+        const QRect area = contentArea(option.rect);
         painter->save();
         if (index.row() % 2 == 1)
             painter->fillRect(option.rect, roles.surfaceContainerLow);
@@ -214,17 +239,13 @@ public:
             painter->setPen(Qt::NoPen);
             painter->setBrush(cell->dot);
             painter->drawEllipse(QRectF(x, centre - 6, 12, 12));
-            x += 12 + 6;
         } else {
             widgets::paintIcon(*painter, QRectF(x, centre - 8, 16, 16), cell->icon, cell->iconColor);
-            x += 16 + 4;
         }
+        x += leadRoom(*cell);
         painter->setPen(cell->textColor);
-        const int available = area.right() - x - (cell->trailingIcon.isEmpty() ? 0 : 16);
-        const int natural = metrics.horizontalAdvance(cell->text);
-        // Cut only what does not fit; eliding at exactly the natural width may drop a letter.
-        const QString shown = natural <= available ? cell->text : widgets::elidedLine(metrics, cell->text, available);
-        const int textWidth = qMin(natural, available);
+        const QString shown = fittedStateText(metrics, *cell, area);
+        const int textWidth = metrics.horizontalAdvance(shown);
         painter->drawText(QRect(x, area.top(), textWidth + 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         x += textWidth;
         if (!cell->trailingIcon.isEmpty())
@@ -423,6 +444,18 @@ ProjectorStatusTable::ProjectorStatusTable(core::WorkspaceNotifier &store, QWidg
     horizontalHeader()->setSortIndicator(
         m_model->sortColumn(), m_model->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     applyWidths();
+}
+
+QString ProjectorStatusTable::shownText(int row, StatusColumn column) const
+{
+    const QModelIndex index = model()->index(row, int(column));
+    const auto &node = m_model->nodeAt(index.row());
+    const QFontMetrics metrics(font());
+    const QRect area = contentArea(visualRect(index));
+    if (const auto cell = stateCell(node, column, l10n::AppLocalizations::of(this), {}))
+        return fittedStateText(metrics, *cell, area);
+    const QString text = cellText(node, column);
+    return column == StatusColumn::ipAddress ? text : widgets::elidedLine(metrics, text, area.width());
 }
 
 void ProjectorStatusTable::showEvent(QShowEvent *event)

@@ -78,6 +78,8 @@ public:
     explicit ProjectorStatusTable(core::WorkspaceNotifier &store, QWidget *parent = nullptr);
 
     ProjectorStatusModel *statusModel() const { return m_model; }
+    // The text a cell shows: whole, or cut with an ellipsis when its column is too narrow.
+    QString shownText(int row, StatusColumn column) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void reloadChangesOnlyWhatChanged();
     void manyTicketsComeAPageAtATime();
     void listShowsTicketsAndMarksRepliesSeen();
+    void serviceTextsShowWithoutDirectionControls();
     void failedLoadShowsRetryButSilentLoadKeepsList();
     void replySendsOnlyTwoCharactersOrMore();
     void refusedDeleteSaysSoAndKeepsTheList();
@@ -399,6 +400,45 @@ void TestFeedbackDialogs::listShowsTicketsAndMarksRepliesSeen()
         QVERIFY(!label->openExternalLinks());
     }
     QCOMPARE(cards[2]->findChild<QLabel *>(u"content"_s)->text(), u"<b>Lens</b> https://evil.example"_s);
+}
+
+// A reply or a ticket from the service that carries direction controls (a right-to-left override,
+// isolates, marks) shows without them: it reads in its own order and turns nothing around it.
+void TestFeedbackDialogs::serviceTextsShowWithoutDirectionControls()
+{
+    Screens s;
+    auto &routes = s.rig.routes();
+    const qint64 ticket = routes.addTicket(s.code(), u"Lamp \u2067timer\u2069 resets\u200F"_s, u"approved"_s);
+    routes.setTicketStatus(ticket, u"approved"_s, false);
+    const QString override = u"\u202EThanks, this is fixed in the next release\u202C"_s;
+    routes.addStaffReply(ticket, override + u" "_s + QString(admin::shownServiceChars, u'x'));
+    admin::MyFeedbackDialog dialog(s.screens);
+    dialog.show();
+    QTRY_COMPARE(dialog.cards().size(), 1);
+    QStringList shown;
+    for (QLabel *label : dialog.cards().first()->findChildren<QLabel *>(u"content"_s))
+        shown << label->text();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown.contains(u"Lamp timer resets"_s));
+    const auto controls = [](const QString &text) {
+        return std::count_if(text.cbegin(), text.cend(), [](QChar c) {
+            return (c >= QChar(0x202A) && c <= QChar(0x202E)) || (c >= QChar(0x2066) && c <= QChar(0x2069))
+                || c == QChar(0x200E) || c == QChar(0x200F);
+        });
+    };
+    for (const QString &text : shown)
+        QCOMPARE(controls(text), 0);
+    QVERIFY(std::any_of(shown.cbegin(), shown.cend(),
+        [](const QString &text) { return text.startsWith(u"Thanks, this is fixed"_s); }));
+
+    // The whole reply, a click away, shows without them too.
+    QCOMPARE(dialog.cards().first()->fullTextButtons().size(), 1);
+    dialog.cards().first()->fullTextButtons().first()->click();
+    admin::FeedbackTextDialog *view = nullptr;
+    QTRY_VERIFY((view = dialog.findChild<admin::FeedbackTextDialog *>()) && view->isVisible());
+    QTRY_VERIFY(view->isFilled());
+    QVERIFY(view->view()->toPlainText().startsWith(u"Thanks, this is fixed"_s));
+    QCOMPARE(controls(view->view()->toPlainText()), 0);
 }
 
 void TestFeedbackDialogs::failedLoadShowsRetryButSilentLoadKeepsList()

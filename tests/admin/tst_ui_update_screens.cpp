@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void downloadCanBeCancelledAtAnyTime_data();
     void downloadCanBeCancelledAtAnyTime();
     void notesKeepTheirDirectionAndLength();
+    void titleShowsWholeWithALongVersion_data();
+    void titleShowsWholeWithALongVersion();
     void dialogEmptiesWhenTheReleaseGoes();
     void phaseText_data();
     void phaseText();
@@ -262,6 +265,44 @@ void TestUpdateScreens::notesKeepTheirDirectionAndLength()
     QVERIFY(title->text().size() < 100);
     QCOMPARE(dialog.width(), admin::UpdateDialog::maxWidth);
     QVERIFY(title->geometry().right() <= dialog.content()->width());
+}
+
+void TestUpdateScreens::titleShowsWholeWithALongVersion_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("version");
+    const QString longVersion = u"9."_s + QString(42, u'9');
+    for (const char *language : { "en", "de", "ar", "ja" }) {
+        QTest::addRow("%s, long", language) << QString::fromLatin1(language) << longVersion;
+        QTest::addRow("%s, short", language) << QString::fromLatin1(language) << u"1.6.0"_s;
+    }
+}
+
+// However many lines a long version makes of the title, the dialog is tall enough for all of
+// them: the words after the version ("available") are not cut off.
+void TestUpdateScreens::titleShowsWholeWithALongVersion()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, version);
+    m_localization->setLocale(l10n::AppLocale { language, {}, {} });
+    // The program's own font, whose wide digits make the title wrap once more.
+    const QFont before = QApplication::font();
+    QFont font(u"Inter"_s);
+    font.setFamilies({ u"Inter"_s, u"Noto Sans JP"_s, u"Noto Sans Arabic"_s });
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    const auto back = qScopeGuard([before] { QApplication::setFont(before); });
+    Screens s;
+    s.rig.service.update().setOfferedVersion(version);
+    s.rig.check();
+    admin::UpdateDialog dialog(s.screens);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QLabel *title = dialog.findChild<QLabel *>(u"updateTitle"_s);
+    QVERIFY(title);
+    QCOMPARE(dialog.width(), admin::UpdateDialog::maxWidth);
+    QVERIFY2(title->height() >= title->heightForWidth(title->width()),
+        qPrintable(u"%1 px for %2 px of lines"_s.arg(title->height()).arg(title->heightForWidth(title->width()))));
 }
 
 void TestUpdateScreens::dialogEmptiesWhenTheReleaseGoes()

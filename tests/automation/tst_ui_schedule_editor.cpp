@@ -6,6 +6,7 @@
 #include "core/workspace_notifier.h"
 #include "tests/automation/schedule_ui_fixture.h"
 #include "tests/support/core_printers.h"
+#include "widgets/eliding_combo_box.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -401,6 +402,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         QVERIFY2(dialog.width() <= ScheduleEditorDialog::maximumWidth, qPrintable(QString::number(dialog.width())));
+        // The chosen name shows its start and ends in "…", not cut at the field's edge.
+        for (QComboBox *picker : { dialog.actionPicker(), dialog.groupPicker() }) {
+            auto *eliding = qobject_cast<widgets::ElidingComboBox *>(picker);
+            QVERIFY(eliding);
+            QVERIFY2(eliding->shownText().contains(u"Warm up the lamps"_s) && eliding->shownText().contains(QChar(0x2026)),
+                qPrintable(eliding->shownText()));
+        }
         for (const QScrollBar *bar : dialog.findChildren<QScrollBar *>())
             QVERIFY2(bar->orientation() != Qt::Horizontal || !bar->isVisible(), "the sections scroll sideways");
         const QRect inside = dialog.rect();

@@ -17,6 +17,25 @@ using namespace Qt::StringLiterals;
 using automation::ScheduleDateField;
 using automation::TwoDigitField;
 
+namespace {
+
+// The field shown with its calendar open in `locale`; the calendar's table of days, or null
+// when it did not show.
+QTableView *openCalendar(ScheduleDateField &field, const QString &locale)
+{
+    field.calendar()->setLocale(QLocale(locale));
+    field.show();
+    if (!QTest::qWaitForWindowExposed(&field))
+        return nullptr;
+    field.toggleCalendar();
+    auto *days = field.calendar()->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+    if (!days || !QTest::qWaitFor([days] { return days->isVisible(); }))
+        return nullptr;
+    return days;
+}
+
+} // namespace
+
 class TestScheduleFields : public QObject {
     Q_OBJECT
 
@@ -167,13 +186,8 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         testing::ScheduleUiFixture f;
         ScheduleDateField field(*f.clock, std::nullopt);
-        field.calendar()->setLocale(QLocale(locale));
-        field.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&field));
-        field.toggleCalendar();
-        auto *days = field.calendar()->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+        QTableView *days = openCalendar(field, locale);
         QVERIFY(days);
-        QTRY_VERIFY(days->isVisible());
         const QFontMetrics metrics(days->font());
         for (int column = 0; column < 7; ++column) {
             const QString name = days->model()->data(days->model()->index(0, column)).toString();
@@ -202,13 +216,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, daysOff);
         testing::ScheduleUiFixture f;
         ScheduleDateField field(*f.clock, std::nullopt);
-        field.calendar()->setLocale(QLocale(locale));
-        field.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&field));
-        field.toggleCalendar();
-        auto *days = field.calendar()->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+        QTableView *days = openCalendar(field, locale);
         QVERIFY(days);
-        QTRY_VERIFY(days->isVisible());
         // The header row names each column's day; its colour is that day's.
         QList<int> red;
         for (int column = 0; column < 7; ++column) {

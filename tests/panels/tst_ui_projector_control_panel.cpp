@@ -1,3 +1,4 @@
+#include "core/ntcontrol_commands.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/projector_control_panel.h"
@@ -18,6 +19,9 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using panels::ProjectorControlPanel;
@@ -54,6 +58,8 @@ private Q_SLOTS:
     void arrowsDropPressesWhileOneIsOut();
     void arrowsStaySquare_data();
     void arrowsStaySquare();
+    void arrowsStandWhereTheyPoint_data();
+    void arrowsStandWhereTheyPoint();
     void guardedSendOutlivesThePanel();
     void favoriteSlots();
     void languageSwitchRenamesCatalogueEntries();
@@ -303,6 +309,46 @@ void TestProjectorControlPanel::arrowsStaySquare()
     }
     qApp->setStyleSheet({});
     QCOMPARE(arrows, 24);
+    QCOMPARE(wrong, QStringList());
+}
+
+void TestProjectorControlPanel::arrowsStandWhereTheyPoint_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+// In every language an arrow that points left stands left of one that points right, the fast
+// ones outermost, for the lens shift as for focus and zoom: mirrored pads pointed their arrows
+// inwards.
+void TestProjectorControlPanel::arrowsStandWhereTheyPoint()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QApplication::setLayoutDirection(direction);
+    addProjectors(1, true);
+    openEverything();
+    using core::ntcontrol::LensDirection;
+    using core::ntcontrol::LensItem;
+    using core::ntcontrol::LensSpeed;
+    const auto centreX = [this](LensItem item, LensSpeed speed, LensDirection towards) {
+        QPushButton *arrow = commandButton(core::ntcontrol::lensCommand(item, speed, towards));
+        return arrow ? arrow->mapTo(m_panel, arrow->rect().center()).x() : -1;
+    };
+    QStringList wrong;
+    for (const LensItem item : { LensItem::shiftHorizontal, LensItem::focus, LensItem::zoom }) {
+        // From the left: fast, normal, slow pointing left; then slow, normal, fast pointing right.
+        const QList<int> xs { centreX(item, LensSpeed::fast, LensDirection::left),
+            centreX(item, LensSpeed::normal, LensDirection::left), centreX(item, LensSpeed::slow, LensDirection::left),
+            centreX(item, LensSpeed::slow, LensDirection::right), centreX(item, LensSpeed::normal, LensDirection::right),
+            centreX(item, LensSpeed::fast, LensDirection::right) };
+        if (xs.contains(-1) || !std::is_sorted(xs.cbegin(), xs.cend()) || xs.first() == xs.last())
+            wrong << u"item %1 at %2"_s.arg(int(item)).arg(
+                std::accumulate(xs.cbegin(), xs.cend(), QString(), [](QString text, int x) {
+                    return text + u' ' + QString::number(x);
+                }));
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
     QCOMPARE(wrong, QStringList());
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "l10n/app_locale.h"
 #include "shell/theme.h"
 
 #include <QApplication>
 #include <QPalette>
+
+#include <optional>
 
 namespace testing {
 
@@ -17,10 +20,25 @@ public:
         qApp->setPalette(m_theme.palette);
         qApp->setStyleSheet(m_theme.styleSheet);
     }
+    // The theme with a language's own fonts and its writing direction, as the program sets them
+    // when that language is chosen.
+    AppliedTheme(int variant, const l10n::AppLocale &locale, Qt::LayoutDirection direction)
+        : m_theme(shell::buildAppTheme(variant, l10n::localeFontFallbacks(locale)))
+        , m_font(QApplication::font())
+    {
+        QApplication::setFont(m_theme.font);
+        QApplication::setLayoutDirection(direction);
+        qApp->setPalette(m_theme.palette);
+        qApp->setStyleSheet(m_theme.styleSheet);
+    }
     ~AppliedTheme()
     {
         qApp->setStyleSheet({});
         qApp->setPalette(QPalette());
+        if (m_font) {
+            QApplication::setFont(*m_font);
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        }
     }
     AppliedTheme(const AppliedTheme &) = delete;
     AppliedTheme &operator=(const AppliedTheme &) = delete;
@@ -29,6 +47,7 @@ public:
 
 private:
     shell::AppTheme m_theme;
+    std::optional<QFont> m_font; // the font to restore, when this set one
 };
 
 } // namespace testing

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void scanWithoutAdapter();
     void scanListsNewProjectorsAndAddsTicked();
     void cancelScanKeepsResults();
+    void manualFormFitsWithoutScrolling_data();
+    void manualFormFitsWithoutScrolling();
 
 private:
     l10n::LocalizationScope m_scope { l10n::AppLocale { u"en"_s, {}, {} } };
@@ -441,6 +444,35 @@ void TestAddProjectorDialog::cancelScanKeepsResults()
     h.dialog.reset();
     QSignalSpy closed(&subnet.at(60), &testing::FakeProjector::connectionClosed);
     QVERIFY(closed.wait(5000));
+}
+
+void TestAddProjectorDialog::manualFormFitsWithoutScrolling_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const l10n::AppLocale &locale : l10n::appSupportedLocales())
+        QTest::newRow(qPrintable(locale.toLanguageTag())) << locale.toLanguageTag();
+}
+
+// The manual form, address to note, fits the dialog in every language with the language's own
+// fonts: Arabic's taller lines showed a scroll bar the whole height of the form.
+void TestAddProjectorDialog::manualFormFitsWithoutScrolling()
+{
+    QFETCH(QString, language);
+    const l10n::AppLocale locale = *l10n::parseLocaleCode(language);
+    m_scope.setLocale(locale);
+    const auto back = qScopeGuard([this] { m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} }); });
+    const testing::AppliedTheme theme(
+        0, locale, m_scope.localizations().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    Harness h({});
+    QVERIFY(QTest::qWaitForWindowExposed(h.dialog.get()));
+    auto *form = h.dialog->findChild<shell::ManualAddForm *>();
+    QVERIFY(form);
+    auto *scroll = form->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QCoreApplication::processEvents();
+    QVERIFY2(!scroll->verticalScrollBar()->isVisible(),
+        qPrintable(u"the form needs %1 px of %2"_s.arg(scroll->widget()->minimumSizeHint().height())
+                       .arg(scroll->viewport()->height())));
 }
 
 QTEST_MAIN(TestAddProjectorDialog)

@@ -1,11 +1,14 @@
 #include "shell/ui/group_bar.h"
 #include "shell/ui/status_summary_bar.h"
 #include "tests/support/canvas_fixture.h"
+#include "tests/support/image_checks.h"
 #include "widgets/theme_roles.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -36,6 +39,7 @@ private Q_SLOTS:
     void coloursFollowAThemeChange();
     void chipsRunFromTheLeadingEdge_data();
     void chipsRunFromTheLeadingEdge();
+    void cutLabelKeepsItsOwnDirection();
 
 private:
     core::ProjectorGroup group(const QString &id, const QString &name) const
@@ -392,6 +396,36 @@ void TestGroupBar::chipsRunFromTheLeadingEdge()
     };
     const int side = 24;
     QVERIFY(direction == Qt::LeftToRight ? dotWithin(0, side) : dotWithin(drawn.width() - side, drawn.width()));
+}
+
+// A Latin group name cut short reads the same in an Arabic window as in an English one: its
+// start, then "…" at its right end (not "…Balcony and s").
+void TestGroupBar::cutLabelKeepsItsOwnDirection()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    const auto labelInk = [&palette](Qt::LayoutDirection direction) {
+        // As the window is in Arabic: a painter takes its direction from the application.
+        QApplication::setLayoutDirection(direction);
+        const auto back = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        GroupChip chip({ u"Balcony and stage left wing projectors"_s, Qt::red, 3, false, {} }, 90);
+        chip.setPalette(palette);
+        // Whole-pixel advances, so that the same text at either end of the chip is drawn alike.
+        QFont font = chip.font();
+        font.setHintingPreference(QFont::PreferFullHinting);
+        chip.setFont(font);
+        chip.setLayoutDirection(direction);
+        chip.resize(chip.sizeHint());
+        const QImage shot = chip.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The label is near white; the dot is red and the count's badge far darker.
+        return testing::inkIn(shot, shot.rect(), [](QRgb p) {
+            return qGray(p) > 150 && std::abs(qRed(p) - qBlue(p)) < 30;
+        });
+    };
+    const QImage leftToRight = labelInk(Qt::LeftToRight);
+    QVERIFY(!leftToRight.isNull());
+    QCOMPARE(labelInk(Qt::RightToLeft), leftToRight);
 }
 
 QTEST_MAIN(TestGroupBar)

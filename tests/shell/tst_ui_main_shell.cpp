@@ -10,6 +10,7 @@
 #include "shell/ui/workspace_header.h"
 #include "shell/window_title.h"
 #include "shell_fixture.h"
+#include "tests/shell/applied_theme.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QToolButton>
 #include <QDialog>
@@ -134,6 +137,8 @@ private Q_SLOTS:
     void lockStandsRightAfterTheMenus_data();
     void lockStandsRightAfterTheMenus();
     void undoFollowsTheHistory();
+    void toolbarsFitTheWindowInEveryLanguage_data();
+    void toolbarsFitTheWindowInEveryLanguage();
     void title_data();
     void title();
     void titleFollowsTheProject();
@@ -543,6 +548,43 @@ void TestMainShell::lockStandsRightAfterTheMenus()
         return QString();
     };
     QTRY_COMPARE(placed(), QString());
+}
+
+void TestMainShell::toolbarsFitTheWindowInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const l10n::AppLocale &locale : l10n::appSupportedLocales())
+        QTest::newRow(qPrintable(locale.toLanguageTag())) << locale.toLanguageTag();
+}
+
+// At the window's own size, 1280 px, both toolbars stand whole beside the view switch in every
+// language with its own fonts: none scrolls, so no button is cut at the edge.
+void TestMainShell::toolbarsFitTheWindowInEveryLanguage()
+{
+    QFETCH(QString, language);
+    const l10n::AppLocale locale = *l10n::parseLocaleCode(language);
+    const testing::AppliedTheme theme(0, locale,
+        l10n::lookupAppLocalizations(locale).isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    shell::ShellScreens screens;
+    const auto nothing = [](QWidget *) {};
+    screens.addProjector = screens.manageGroups = screens.scheduledTasks = nothing;
+    screens.scanComputers = screens.addComputer = nothing;
+    screens.refreshComputers = []() -> QCoro::Task<void> { co_return; };
+    ShellUnderTest t(screens);
+    t.localization.setLocale(locale);
+    for (const auto view : { core::WorkspaceView::controls, core::WorkspaceView::computerManager }) {
+        t.providers.appSettingsProvider().setWorkspaceView(view);
+        QScrollArea *area = t.shell.header()->toolbarArea();
+        QTRY_VERIFY(area->widget() && area->widget()->isVisible());
+        // The texts of the new language, and the sizes they make, are laid out over a few turns.
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        const int needed = area->widget()->sizeHint().width();
+        QVERIFY2(needed <= area->viewport()->width(),
+            qPrintable(u"%1: the toolbar needs %2 px of %3"_s.arg(int(view)).arg(needed).arg(area->viewport()->width())));
+    }
 }
 
 void TestMainShell::recentProjectsMenu()

@@ -3,8 +3,11 @@
 #include "l10n/app_localizations.h"
 #include "tests/shell/applied_theme.h"
 #include "tests/support/canvas_fixture.h"
+#include "tests/support/image_checks.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void rowsAlternateOnTheSurface();
     void stateTextsFitInEveryLanguage_data();
     void stateTextsFitInEveryLanguage();
+    void cutNameKeepsItsOwnDirection();
 
 private:
     static core::ProjectorNode node(
@@ -304,27 +308,74 @@ void TestStatusTable::stateTextsFitInEveryLanguage_data()
         QTest::newRow(qPrintable(locale.toLanguageTag())) << locale.toLanguageTag();
 }
 
-// The state columns (connection, power, shutter) are wide enough for their longest text in every
-// language at the narrowest table: "Geschlossen" is not cut to "Geschlos…".
+// The state columns (connection, power, shutter) show each of their texts whole in every
+// language at the narrowest table: "Geschlossen" is not cut to "Geschloss…".
 void TestStatusTable::stateTextsFitInEveryLanguage()
 {
     QFETCH(QString, tag);
-    const l10n::AppLocalizations texts = l10n::lookupAppLocalizations(*l10n::parseLocaleCode(tag));
     testing::WorkspaceFixture fixture;
+    fixture.scope.setLocale(*l10n::parseLocaleCode(tag));
+    const l10n::AppLocalizations &texts = fixture.scope.localizations();
+    // Every state once: offline, closed and standby; online, open and on; refused login (the
+    // longest connection text, with its lock after it).
+    auto dark = node(u"a"_s, u"10.0.0.1"_s, ConnectionStatus::offline);
+    dark.powerStatus = core::PowerStatus::standby;
+    dark.shutterStatus = core::ShutterStatus::closed;
+    auto lit = node(u"b"_s, u"10.0.0.2"_s, ConnectionStatus::connected);
+    lit.powerStatus = core::PowerStatus::on;
+    lit.shutterStatus = core::ShutterStatus::open;
+    const auto refused = node(u"c"_s, u"10.0.0.3"_s, ConnectionStatus::unauthorized);
+    fixture.store.setProjectors({ dark, lit, refused });
     shell::ProjectorStatusTable table(fixture.store);
     table.resize(800, 300);
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
-    const QFontMetrics metrics(table.font());
-    const auto room = [&table](StatusColumn column, int lead, int trail) {
-        return table.columnWidth(int(column)) - 12 - 4 - lead - trail;
+    const auto shown = [&table](const QString &ip, StatusColumn column) {
+        for (int row = 0; row < table.statusModel()->rowCount(); ++row) {
+            if (table.statusModel()->nodeAt(row).ipAddress == ip)
+                return table.shownText(row, column);
+        }
+        return QString();
     };
-    for (const QString &text : { texts.offlineLabel(), texts.onlineLabel(), texts.authError() })
-        QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::connection, 18, 16), qPrintable(text));
-    for (const QString &text : { texts.onState(), texts.standbyState() })
-        QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::power, 20, 0), qPrintable(text));
-    for (const QString &text : { texts.openState(), texts.closed() })
-        QVERIFY2(metrics.horizontalAdvance(text) <= room(StatusColumn::shutter, 20, 0), qPrintable(text));
+    QCOMPARE(shown(u"10.0.0.1"_s, StatusColumn::connection), texts.offlineLabel());
+    QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::connection), texts.onlineLabel());
+    QCOMPARE(shown(u"10.0.0.3"_s, StatusColumn::connection), texts.authError());
+    QCOMPARE(shown(u"10.0.0.1"_s, StatusColumn::power), texts.standbyState());
+    QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::power), texts.onState());
+    QCOMPARE(shown(u"10.0.0.1"_s, StatusColumn::shutter), texts.closed());
+    QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::shutter), texts.openState());
+}
+
+// A long Latin name cut in its cell reads the same in an Arabic window as in an English one: its
+// start, then "…" at its right end (not "…Foyer screen with a l").
+void TestStatusTable::cutNameKeepsItsOwnDirection()
+{
+    testing::WorkspaceFixture fixture;
+    auto foyer = node(u"a"_s, u"10.0.0.1"_s);
+    foyer.name = u"Foyer screen with a long name for the left wall"_s;
+    fixture.store.setProjectors({ foyer });
+    shell::ProjectorStatusTable table(fixture.store);
+    table.resize(800, 300);
+    QFont font = table.font();
+    // Whole-pixel advances, so that the same text at either end of the cell is drawn alike.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    table.setFont(font);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QVERIFY(table.shownText(0, StatusColumn::model).endsWith(QChar(0x2026)));
+    const auto nameInk = [&table] {
+        const QImage shot = table.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect cell = table.visualRect(table.model()->index(0, int(StatusColumn::model))).adjusted(1, 1, -1, -1);
+        const QRgb background = shot.pixel(cell.topLeft());
+        return testing::inkIn(shot, cell, [background](QRgb p) { return p != background; });
+    };
+    const QImage leftToRight = nameInk();
+    QVERIFY(!leftToRight.isNull());
+    // As the window is in Arabic: a painter takes its direction from the application.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto back = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    QTRY_COMPARE(table.layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(nameInk(), leftToRight);
 }
 
 QTEST_MAIN(TestStatusTable)

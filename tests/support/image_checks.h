@@ -23,4 +23,19 @@ inline bool hasColourNear(const QImage &image, const QRect &area, const QColor &
     return false;
 }
 
+// The smallest part of `area` of `image` that holds every pixel `isInk` picks: a text's drawing,
+// wherever in the area it stands. Null when nothing in the area is ink.
+template<typename IsInk> QImage inkIn(const QImage &image, const QRect &area, IsInk isInk)
+{
+    QRect ink;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (isInk(image.pixel(x, y)))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink.isEmpty() ? QImage() : image.copy(ink);
+}
+
 } // namespace testing
