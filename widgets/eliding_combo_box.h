@@ -10,6 +10,8 @@ namespace widgets {
 // shows the entry's end instead of its start.
 class ElidingComboBox : public QComboBox {
     Q_OBJECT
+    // Read by the layout check, which measures what the field shows rather than the whole entry.
+    Q_PROPERTY(QString shownText READ shownText)
 public:
     explicit ElidingComboBox(QWidget *parent = nullptr);
 

@@ -182,12 +182,16 @@ void UpdateDialog::rebuild()
     m_main->setEnabled(!busy);
     // The progress row and the failure text come and go: the height follows the content, laid
     // out at the dialog's own width. adjustSize() measures the wrapped title at the width the
-    // layout would like, a few pixels wider, and the title's row remembers its height for the
-    // text before: a long title lost its last line.
-    for (QLayout *nested : findChildren<QLayout *>())
-        nested->invalidate();
-    layout()->invalidate();
-    resize(maxWidth, std::max(heightForWidth(maxWidth), minimumSizeHint().height()));
+    // layout would like, a few pixels wider, where a long title takes one line less. A row's
+    // height for a width is cached until the row is laid out again: a second pass takes the
+    // rows as they now are.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QLayout *nested : findChildren<QLayout *>())
+            nested->invalidate();
+        layout()->invalidate();
+        resize(maxWidth, std::max(heightForWidth(maxWidth), minimumSizeHint().height()));
+        layout()->activate();
+    }
 }
 
 void UpdateDialog::start()

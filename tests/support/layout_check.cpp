@@ -491,7 +491,10 @@ private:
 
     void checkCombo(QComboBox *combo)
     {
-        const QString text = combo->currentText();
+        // A drop-down that cuts its entry itself says what it shows: that must fit, and a cut
+        // one ends in its ellipsis.
+        const QVariant shown = combo->property("shownText");
+        const QString text = shown.isValid() ? shown.toString() : combo->currentText();
         if (text.isEmpty() || combo->isEditable())
             return;
         QStyleOptionComboBox option;
