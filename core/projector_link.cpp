@@ -30,17 +30,11 @@ bool isErrorReply(QStringView reply)
 
 namespace {
 
-// Only a digest of the credentials is kept, never the password itself. Asked on every accepted
-// exchange, so it is made without allocating; the view holds until the next call on this thread.
-QByteArrayView credentialsDigest(const QString &login, const QString &password)
+// Only a hash of the credentials is kept, never the password itself, keyed with the process's
+// random seed. Made on every accepted exchange, so it allocates nothing.
+size_t credentialsHash(const QString &login, const QString &password)
 {
-    static thread_local QCryptographicHash sha256(QCryptographicHash::Sha256);
-    sha256.reset();
-    const qsizetype loginLength = login.size();
-    sha256.addData(QByteArrayView(reinterpret_cast<const char *>(&loginLength), sizeof loginLength));
-    sha256.addData(QByteArrayView(reinterpret_cast<const char *>(login.utf16()), login.size() * 2));
-    sha256.addData(QByteArrayView(reinterpret_cast<const char *>(password.utf16()), password.size() * 2));
-    return sha256.resultView();
+    return qHashMulti(QHashSeed::globalSeed(), login, password);
 }
 
 } // namespace
@@ -59,17 +53,12 @@ void DigestCaseMemory::remember(
         m_accepted.remove(key);
     else
         m_accepted.insert(key, accepted);
-    const QByteArrayView digest = credentialsDigest(login, password);
-    Login &known = m_logins[key];
-    if (known.standing != LoginStanding::accepted || QByteArrayView(known.credentials) != digest)
-        known = Login { LoginStanding::accepted, digest.toByteArray() };
+    m_logins.insert(key, Login { LoginStanding::accepted, false, credentialsHash(login, password) });
 }
 
 void DigestCaseMemory::rememberNoLogin(const QString &ip, int port)
 {
-    Login &known = m_logins[Key(ip, port)];
-    if (known.standing != LoginStanding::accepted || !known.credentials.isEmpty())
-        known = Login { LoginStanding::accepted, {} };
+    m_logins.insert(Key(ip, port), Login { LoginStanding::accepted, true, 0 });
 }
 
 bool DigestCaseMemory::mayTryOtherCase(const QString &ip, int port, const QString &login, const QString &password) const
@@ -79,7 +68,7 @@ bool DigestCaseMemory::mayTryOtherCase(const QString &ip, int port, const QStrin
 
 void DigestCaseMemory::rememberRefused(const QString &ip, int port, const QString &login, const QString &password)
 {
-    m_logins.insert(Key(ip, port), Login { LoginStanding::refused, credentialsDigest(login, password).toByteArray() });
+    m_logins.insert(Key(ip, port), Login { LoginStanding::refused, false, credentialsHash(login, password) });
 }
 
 LoginStanding DigestCaseMemory::standing(
@@ -88,10 +77,9 @@ LoginStanding DigestCaseMemory::standing(
     const auto known = m_logins.constFind(Key(ip, port));
     if (known == m_logins.cend())
         return LoginStanding::unknown;
-    if (known->credentials.isEmpty())
-        return known->standing; // no login asked: any credentials do
-    return QByteArrayView(known->credentials) == credentialsDigest(login, password) ? known->standing
-                                                                                 : LoginStanding::unknown;
+    if (known->noLogin || known->credentials == credentialsHash(login, password))
+        return known->standing;
+    return LoginStanding::unknown;
 }
 
 } // namespace ntcontrol

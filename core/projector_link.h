@@ -74,7 +74,8 @@ private:
     using Key = std::pair<QString, int>;
     struct Login {
         LoginStanding standing = LoginStanding::unknown;
-        QByteArray credentials; // a digest of the login and password; empty when none was asked
+        bool noLogin = false; // the projector asked for none: any credentials do
+        size_t credentials = 0; // a hash of the login and password
     };
     QHash<Key, DigestCase> m_accepted;
     QHash<Key, Login> m_logins;

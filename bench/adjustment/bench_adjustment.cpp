@@ -1,6 +1,7 @@
 // Prints two figures of the adjustment dialogs, each against a floor from the same run:
 // - the colour dialog, from opening to every value shown, against the slowest of its 18 queries
-//   made alone: the queries run at once, so the whole read should cost little more than that;
+//   made alone: the queries run at once, so the whole read should cost little more than that
+//   (once the program knows the projector's login; at the first contact one query goes first);
 //   the 18 queries at once without the dialog tell the network's share from the dialog's own;
 // - one drag step of the corner canvas (moving four handles and repainting), against one blit
 //   of an image of the canvas's size.
@@ -70,12 +71,15 @@ double slowestSingleQueryMs(const core::ProjectorNode &node)
 }
 
 // The same queries at once through the dialog's link, without a dialog: what the network part
-// of the open costs.
+// of the open costs. The link's memory knows the projector's login from a first read.
 double allQueriesAtOnceMs(const core::ProjectorNode &node)
 {
+    const auto logins = std::make_shared<core::ntcontrol::DigestCaseMemory>();
+    QCoro::waitFor(panels::AdjustmentLink(node, core::ProjectorLink(testing::quickLinkTimeouts(), logins))
+                       .queryAll(panels::colorReadBackQueries()));
     QList<double> times;
     for (int run = 0; run < openRuns; ++run) {
-        const panels::AdjustmentLink link(node, core::ProjectorLink(testing::quickLinkTimeouts()));
+        const panels::AdjustmentLink link(node, core::ProjectorLink(testing::quickLinkTimeouts(), logins));
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(link.queryAll(panels::colorReadBackQueries()));
@@ -89,12 +93,15 @@ struct OpenTime {
     double uiCpuMs = 0; // what the UI thread itself spent
 };
 
-OpenTime colourDialogOpen(const core::ProjectorNode &node)
+// `logins`: the program's memory of each projector's login, which every link shares; a fresh
+// one knows nothing yet, as at the first contact with a projector.
+OpenTime colourDialogOpen(
+    const core::ProjectorNode &node, const std::shared_ptr<core::ntcontrol::DigestCaseMemory> &logins)
 {
     const qint64 cpuBefore = bench::threadCpuNs();
     QElapsedTimer timer;
     timer.start();
-    auto dialog = std::make_unique<panels::ColorAdjustDialog>(node, core::ProjectorLink(testing::quickLinkTimeouts()));
+    auto dialog = std::make_unique<panels::ColorAdjustDialog>(node, core::ProjectorLink(testing::quickLinkTimeouts(), logins));
     dialog->show();
     while (dialog->session().state().isLoading)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -145,15 +152,21 @@ void colourReadBack()
     const core::ProjectorNode node = projector.node();
     const double single = slowestSingleQueryMs(node);
     const double together = allQueriesAtOnceMs(node);
-    colourDialogOpen(node); // the first one also loads fonts and styles
+    // The first one also loads fonts and styles; it leaves the memory knowing the projector's
+    // login, as the status poll does in the program.
+    const auto logins = std::make_shared<core::ntcontrol::DigestCaseMemory>();
+    colourDialogOpen(node, logins);
     QList<double> opens;
+    QList<double> firstContacts;
     QList<double> cpu;
     for (int run = 0; run < openRuns; ++run) {
-        const OpenTime time = colourDialogOpen(node);
+        const OpenTime time = colourDialogOpen(node, logins);
         opens.append(time.wallMs);
         cpu.append(time.uiCpuMs);
+        firstContacts.append(colourDialogOpen(node, std::make_shared<core::ntcontrol::DigestCaseMemory>()).wallMs);
     }
     const double open = median(opens);
+    const double firstContact = median(firstContacts);
     std::printf("colour dialog, 18 queries, projector answering after %lld ms\n",
         static_cast<long long>(projectorLatency.count()));
     std::printf("  slowest single query alone       %7.2f ms\n", single);
@@ -162,6 +175,9 @@ void colourReadBack()
     std::printf("  open to every value shown        %7.2f ms  %5.2fx the slowest query  (target <= 1.2x)\n", open,
         open / single);
     std::printf("  of which the UI thread's own work %6.2f ms\n", median(cpu));
+    // Nothing known of the login yet: one query learns it before the others go.
+    std::printf("  open at the first contact         %6.2f ms  %5.2fx the slowest query\n", firstContact,
+        firstContact / single);
 }
 
 void cornerDragStep()

@@ -87,7 +87,8 @@ int child(const QString &client, const QString &ip, int port, int count)
 {
     mainThread = true;
     const QByteArray ipText = ip.toLatin1();
-    const core::ProjectorLink link;
+    // With the memory of logins that every link of the program shares.
+    const core::ProjectorLink link({}, std::make_shared<core::ntcontrol::DigestCaseMemory>());
     std::vector<bench::LoopExchange> exchanges(
         std::size_t(count), bench::LoopExchange { ipText.constData(), port, "admin", "secret", command });
     char reply[512];

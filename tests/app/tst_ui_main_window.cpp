@@ -220,8 +220,8 @@ void TestMainWindow::adjustmentDialogsKnowWhatThePollLearned_data()
 }
 
 // One memory of each projector's answer case for every link: a dialog opened after the poll
-// makes one login per query, in the case the poll found, and none again for a password the poll
-// already saw refused in both cases.
+// makes one login per query, in the case the poll found, and none at all for a password the poll
+// already saw refused in both cases (some firmware locks its login after repeated refusals).
 void TestMainWindow::adjustmentDialogsKnowWhatThePollLearned()
 {
     QFETCH(Adjustment, adjustment);
@@ -268,6 +268,12 @@ void TestMainWindow::adjustmentDialogsKnowWhatThePollLearned()
 
     const QList<QByteArray> lines = t.projector.lines().mid(before);
     const QList<QString> commands = t.projector.commands().mid(before);
+    if (!rightPassword) {
+        QVERIFY(lines.isEmpty());
+        QCOMPARE(dialog->findChild<panels::LinkNoticeLine *>()->text(),
+            l10n::AppLocalizations::of(&t.window).adjustWrongLogin());
+        return;
+    }
     QVERIFY(!lines.isEmpty());
     QCOMPARE(QSet<QString>(commands.cbegin(), commands.cend()).size(), commands.size()); // one login each
     if (rightPassword) {
