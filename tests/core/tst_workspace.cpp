@@ -59,6 +59,7 @@ QString positions(const core::WorkspaceNotifier &store)
 class TestWorkspace : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void groupsAreFoundByIdThroughEveryChange();
     void selection_data();
     void selection();
     void marquee_data();
@@ -672,6 +673,28 @@ void TestWorkspace::stateChangedCallback()
     QCOMPARE(changes.size(), calls);
     if (calls > 0)
         QCOMPARE(changes.constFirst().constFirst().toStringList(), ids);
+}
+
+// The canvas finds each card's group by id: the look-up follows every way the groups change.
+void TestWorkspace::groupsAreFoundByIdThroughEveryChange()
+{
+    core::WorkspaceNotifier store;
+    store.setGroups({ group(u"g1"_s, u"Stage"_s), group(u"g2"_s, u"Hall"_s) });
+    QCOMPARE(store.findGroup(u"g2"_s)->name, u"Hall"_s);
+    QVERIFY(!store.findGroup(u"g3"_s));
+
+    store.updateGroup(store.findGroup(u"g1"_s)->withName(u"Stage left"_s));
+    QCOMPARE(store.findGroup(u"g1"_s)->name, u"Stage left"_s);
+    store.addGroup(group(u"g3"_s, u"Foyer"_s));
+    QCOMPARE(store.findGroup(u"g3"_s)->name, u"Foyer"_s);
+    store.removeGroup(u"g1"_s);
+    QVERIFY(!store.findGroup(u"g1"_s));
+    QCOMPARE(store.findGroup(u"g2"_s)->name, u"Hall"_s);
+    store.undo();
+    QCOMPARE(store.findGroup(u"g1"_s)->name, u"Stage left"_s);
+    store.setCheckedGroups(core::normalizedGroups({ group(u"g9"_s, u"Balcony"_s) }));
+    QCOMPARE(store.findGroup(u"g9"_s)->oscAddress, u"/group/balcony"_s);
+    QVERIFY(!store.findGroup(u"g2"_s));
 }
 
 QTEST_GUILESS_MAIN(TestWorkspace)
