@@ -249,9 +249,12 @@ void TestUpdateScreens::notesKeepTheirDirectionAndLength()
 
     // Each note is a paragraph of its own in its own direction; the service's direction controls
     // are dropped, so an override neither reverses its own note nor anything after it.
-    s.rig.service.update().setNotes({ u"\u202Eevil"_s, u"Second \u2067note\u2069\u200F"_s, longNote });
+    // The last note changes too, so that the new notes can be told from the old.
+    const QString otherLongNote(5000, u'm');
+    s.rig.service.update().setNotes({ u"\u202Eevil"_s, u"Second \u2067note\u2069\u200F"_s, otherLongNote });
     s.rig.check();
-    QTRY_COMPARE(dialog.noteLabels().at(0)->text(), u"• \u2068evil\u2069"_s);
+    QTRY_VERIFY(dialog.noteLabels().at(2)->text().contains(u'm'));
+    QCOMPARE(dialog.noteLabels().at(0)->text(), u"• \u2068evil\u2069"_s);
     QCOMPARE(dialog.noteLabels().at(1)->text(), u"• \u2068Second note\u2069"_s);
     QCOMPARE(dialog.noteLabels().at(0)->grab().toImage(), first);
     QCOMPARE(dialog.noteLabels().at(1)->grab().toImage(), second);
