@@ -6,6 +6,7 @@
 #include "core/json_text.h"
 #include "core/project_codec.h"
 #include "core/projector_service.h"
+#include "core/release_later.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
@@ -407,9 +408,11 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     m_opening.append(path);
     Q_EMIT openingChanged();
     QFuture<ReadProject> reading = QtConcurrent::run(&readProjectFile, path);
-    const ReadProject read = co_await std::move(reading);
+    co_await QFuture<void>(reading);
     if (!self)
         co_return false;
+    // Taken out of the future, whose last copy goes with its watcher in a later turn.
+    ReadProject read = reading.takeResult();
     const auto done = qScopeGuard([this, &path] {
         m_opening.removeOne(path);
         Q_EMIT openingChanged();
@@ -443,8 +446,10 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     if (m_services.projectors)
         m_services.projectors->refreshAllStatus(); // runs on; its results arrive as they come
     // The file was read on a worker thread: what its reading left free sits in that thread's
-    // memory pool, which this thread never draws on.
-    QTimer::singleShot(0, this, [] { platform::returnFreedMemory(); });
+    // memory pool, which this thread never draws on. Given back once the replaced venue is freed.
+    // What the file held and no store took (groups equal to those shown, say) is freed there too.
+    releaseAfterThisTurn(std::move(read));
+    afterThisTurnOnReleaseThread(platform::returnFreedMemory);
     co_return true;
 }
 

@@ -103,6 +103,15 @@ QList<ProjectorGroup> normalizeGroupOscAddresses(const QList<ProjectorGroup> &gr
     return result;
 }
 
+QHash<QString, qsizetype> groupPlaces(const QList<ProjectorGroup> &groups)
+{
+    QHash<QString, qsizetype> places;
+    places.reserve(groups.size());
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        places.insert(groups.at(i).id, i); // a repeated id: the last one
+    return places;
+}
+
 NormalizedGroups normalizedGroups(const QList<ProjectorGroup> &groups)
 {
     return NormalizedGroups(normalizeGroupOscAddresses(groups));

@@ -3,6 +3,7 @@
 #include "core/copy_with.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,21 +47,28 @@ QString uniqueGroupOscAddress(QStringView name, const QStringList &taken);
 // one made from the group's name.
 QList<ProjectorGroup> normalizeGroupOscAddresses(const QList<ProjectorGroup> &groups);
 
-// Groups whose addresses normalizeGroupOscAddresses has made valid and unique. Only
-// normalizedGroups makes one that holds groups, so whoever is handed one need not check them
-// again: a project read on a worker thread is checked there, not on the window's thread.
+// Where each group id sits in `groups` (the last place, should an id come twice).
+QHash<QString, qsizetype> groupPlaces(const QList<ProjectorGroup> &groups);
+
+// Groups whose addresses normalizeGroupOscAddresses has made valid and unique, with the place
+// of each id. Only normalizedGroups makes one that holds groups, so whoever is handed one need
+// not check or index them again: a project read on a worker thread is checked and indexed there,
+// not on the window's thread.
 class NormalizedGroups {
 public:
     NormalizedGroups() = default;
     const QList<ProjectorGroup> &list() const { return m_groups; }
+    const QHash<QString, qsizetype> &places() const { return m_places; }
 
 private:
     friend NormalizedGroups normalizedGroups(const QList<ProjectorGroup> &groups);
     explicit NormalizedGroups(QList<ProjectorGroup> groups)
         : m_groups(std::move(groups))
+        , m_places(groupPlaces(m_groups))
     {
     }
     QList<ProjectorGroup> m_groups;
+    QHash<QString, qsizetype> m_places;
 };
 NormalizedGroups normalizedGroups(const QList<ProjectorGroup> &groups);
 

@@ -1,5 +1,7 @@
 #include "core/workspace_notifier.h"
 
+#include "core/release_later.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -155,18 +157,19 @@ void WorkspaceNotifier::publish(QList<ProjectorNode> nodes)
     Q_EMIT changed();
 }
 
-void WorkspaceNotifier::publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups)
+void WorkspaceNotifier::publish(
+    QList<ProjectorNode> nodes, QList<ProjectorGroup> groups, const QHash<QString, qsizetype> *places)
 {
     if (nodes == m_nodes && groups == m_groups)
         return;
     QList<ProjectorNode> before = std::exchange(m_nodes, std::move(nodes));
     const bool groupsChanged = groups != m_groups;
-    m_groups = std::move(groups);
     if (groupsChanged) {
-        m_groupIndexOf.clear();
-        m_groupIndexOf.reserve(m_groups.size());
-        for (qsizetype i = 0; i < m_groups.size(); ++i)
-            m_groupIndexOf.insert(m_groups.at(i).id, i); // a repeated id: the last one
+        QList<ProjectorGroup> oldGroups = std::exchange(m_groups, std::move(groups));
+        QHash<QString, qsizetype> oldPlaces
+            = std::exchange(m_groupIndexOf, places ? *places : groupPlaces(m_groups));
+        if (oldGroups.size() >= workspace::releaseApartFrom)
+            releaseAfterThisTurn(std::move(oldGroups), std::move(oldPlaces));
     }
     noteChanges(before, groupsChanged);
     Q_EMIT changed();
@@ -536,6 +539,12 @@ void WorkspaceNotifier::clearHistory()
 {
     if (m_undoStack.isEmpty() && m_redoStack.isEmpty())
         return;
+    const auto large = [](const WorkspaceSnapshot &shot) {
+        return shot.groups.size() >= workspace::releaseApartFrom || shot.nodes.size() >= workspace::releaseApartFrom;
+    };
+    if (std::any_of(m_undoStack.cbegin(), m_undoStack.cend(), large)
+        || std::any_of(m_redoStack.cbegin(), m_redoStack.cend(), large))
+        releaseAfterThisTurn(std::exchange(m_undoStack, {}), std::exchange(m_redoStack, {}));
     m_undoStack.clear();
     m_redoStack.clear();
     Q_EMIT historyChanged();
@@ -550,7 +559,7 @@ void WorkspaceNotifier::setGroups(QList<ProjectorGroup> groups)
 
 void WorkspaceNotifier::setCheckedGroups(NormalizedGroups groups)
 {
-    publish(m_nodes, groups.list());
+    publish(m_nodes, groups.list(), &groups.places());
 }
 
 } // namespace core

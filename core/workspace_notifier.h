@@ -31,6 +31,8 @@ inline constexpr double maxX = 2880;
 inline constexpr double maxY = 2900;
 inline constexpr double gridStep = 20;
 inline constexpr qsizetype maxUndoSteps = 50;
+// Lists this long that a change replaces are freed on the release thread, not the window's.
+inline constexpr qsizetype releaseApartFrom = 10000;
 
 } // namespace workspace
 
@@ -169,7 +171,9 @@ private:
     void indexNodes();
     void notePending();
     void publish(QList<ProjectorNode> nodes);
-    void publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups);
+    // `places`, when given, is where each id sits in `groups`.
+    void publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups,
+        const QHash<QString, qsizetype> *places = nullptr);
     void setSelection(const std::function<bool(const ProjectorNode &)> &isSelected);
     WorkspaceSnapshot snapshot() const;
     void restore(const WorkspaceSnapshot &snapshot);

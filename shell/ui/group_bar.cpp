@@ -1,5 +1,6 @@
 #include "shell/ui/group_bar.h"
 
+#include "core/release_later.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "widgets/count_badge.h"
@@ -29,6 +30,14 @@ using namespace Qt::StringLiterals;
 namespace shell {
 
 namespace {
+
+// The chips of a venue of many groups hold a copy of them; the last copy is freed on the release
+// thread, not the window's.
+void releaseApart(GroupChips &chips)
+{
+    if (chips.size() >= core::workspace::releaseApartFrom)
+        core::releaseAfterThisTurn(std::exchange(chips, {}));
+}
 
 constexpr qreal chipRadius = 14;
 constexpr int chipPaddingX = 12;
@@ -223,6 +232,7 @@ OverflowChip::OverflowChip(int hidden, GroupChips chips, bool searchable, QWidge
 
 OverflowChip::~OverflowChip()
 {
+    releaseApart(m_chips);
     // The pop-up may be inside its own event handler (a chip tap rebuilt the bar).
     if (m_popup) {
         m_popup->hide();
@@ -373,6 +383,11 @@ private:
     QMap<int, GroupChip *> m_chips;
 };
 
+ChipOverflowPopup::~ChipOverflowPopup()
+{
+    releaseApart(m_chips);
+}
+
 ChipOverflowPopup::ChipOverflowPopup(GroupChips chips, bool searchable, QWidget *parent)
     : QFrame(parent, Qt::Popup)
     , m_chips(std::move(chips))
@@ -460,7 +475,8 @@ ChipFlow::ChipFlow(QWidget *parent)
 
 void ChipFlow::setChips(GroupChips chips, bool wide, bool searchable)
 {
-    m_chips = std::move(chips);
+    GroupChips old = std::exchange(m_chips, std::move(chips));
+    releaseApart(old);
     m_wide = wide;
     m_searchable = searchable;
     m_laidOutWidth = -1;

@@ -127,6 +127,7 @@ class ChipOverflowPopup : public QFrame {
     Q_OBJECT
 public:
     ChipOverflowPopup(GroupChips chips, bool searchable, QWidget *parent = nullptr);
+    ~ChipOverflowPopup() override;
     QLineEdit *searchField() const { return m_search; }
     // The labels of the chips the query lets through, in view or not.
     QStringList shownLabels() const;

@@ -112,13 +112,12 @@ bool ProjectorCard::setInputs(
     return !sameLook || !samePlace;
 }
 
-const QPixmap &ProjectorCard::frameImage(const QSize &deviceSize, bool selected, const std::optional<QRgb> &groupColor,
-    const CardColors &colors, double zoom, qreal devicePixelRatio)
+const QPixmap &ProjectorCard::frameImage(
+    const QSize &deviceSize, bool selected, const CardColors &colors, double zoom, qreal devicePixelRatio)
 {
     struct Entry {
         QSize size;
         bool selected;
-        std::optional<QRgb> group;
         CardColors colors;
         double zoom;
         qreal ratio;
@@ -126,8 +125,7 @@ const QPixmap &ProjectorCard::frameImage(const QSize &deviceSize, bool selected,
     };
     static QList<Entry> frames;
     for (const auto &entry : std::as_const(frames)) {
-        if (entry.size == deviceSize && entry.selected == selected && entry.group == groupColor
-            && entry.colors == colors && entry.zoom == zoom && entry.ratio == devicePixelRatio)
+        if (entry.size == deviceSize && entry.selected == selected && entry.colors == colors && entry.zoom == zoom && entry.ratio == devicePixelRatio)
             return entry.image;
     }
     if (frames.size() > 64) // zoom steps and themes come and go; keep the recent looks
@@ -140,9 +138,9 @@ const QPixmap &ProjectorCard::frameImage(const QSize &deviceSize, bool selected,
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(zoom, zoom);
         painter.translate(-CardGeometry::paintedArea().topLeft());
-        paintFrame(painter, selected, groupColor, colors);
+        paintFrame(painter, selected, std::nullopt, colors);
     }
-    frames.append({ deviceSize, selected, groupColor, colors, zoom, devicePixelRatio, image });
+    frames.append({ deviceSize, selected, colors, zoom, devicePixelRatio, image });
     return frames.last().image;
 }
 
@@ -156,9 +154,10 @@ const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseF
     const qreal scale = m_zoom * devicePixelRatio;
     QPixmap pixmap(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
     pixmap.setDevicePixelRatio(devicePixelRatio);
-    // The shadow, frame and header are the same on many cards: drawn once per look, then copied.
-    const std::optional<QRgb> groupColor = m_group ? std::optional<QRgb>(m_group->color) : std::nullopt;
-    const QPixmap &frame = frameImage(pixmap.size(), m_node.isSelected, groupColor, colors, m_zoom, devicePixelRatio);
+    // The shadow, frame and header are the same on every card of one look: drawn once, then
+    // copied. The group's colour goes on top, so a venue where each group has a colour of its
+    // own does not draw a shadow per card.
+    const QPixmap &frame = frameImage(pixmap.size(), m_node.isSelected, colors, m_zoom, devicePixelRatio);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
@@ -168,6 +167,8 @@ const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseF
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.scale(m_zoom, m_zoom);
         painter.translate(-area.topLeft());
+        if (m_group)
+            paintGroupBar(painter, m_group->color);
         paintContent(painter, m_node, m_group, colors, baseFont);
     }
     m_image = pixmap;
@@ -212,11 +213,17 @@ void ProjectorCard::paintFrame(
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.header);
     painter.drawPath(topRoundedRect(header, headerRadius));
-    if (groupColor) {
-        painter.setBrush(QColor::fromRgba(*groupColor));
-        painter.drawPath(topRoundedRect(
-            QRectF(header.topLeft(), QSizeF(header.width(), groupBarHeight)), qMin(headerRadius, groupBarHeight)));
-    }
+    if (groupColor)
+        paintGroupBar(painter, *groupColor);
+}
+
+void ProjectorCard::paintGroupBar(QPainter &painter, QRgb groupColor)
+{
+    const QRectF header(contentInset, contentInset, CardGeometry::width - 2 * contentInset, CardGeometry::headerHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(groupColor));
+    painter.drawPath(topRoundedRect(
+        QRectF(header.topLeft(), QSizeF(header.width(), groupBarHeight)), qMin(headerRadius, groupBarHeight)));
 }
 
 void ProjectorCard::paint(QPainter &painter, const core::ProjectorNode &node,

@@ -99,8 +99,9 @@ public:
     static void fillMenu(QMenu &menu, const CardActions &actions, const CardColors &colors, const QWidget *context);
 
 private:
-    static const QPixmap &frameImage(const QSize &deviceSize, bool selected, const std::optional<QRgb> &groupColor,
-        const CardColors &colors, double zoom, qreal devicePixelRatio);
+    static const QPixmap &frameImage(
+        const QSize &deviceSize, bool selected, const CardColors &colors, double zoom, qreal devicePixelRatio);
+    static void paintGroupBar(QPainter &painter, QRgb groupColor);
 
     // What the image was drawn with besides the card's own inputs.
     struct Surroundings {

@@ -225,9 +225,12 @@ private:
         QPointer<QWidget> modal;
         require(waitFor([&] {
             // The About panel is a pop-up, the adjustment dialogs are windows of their own beside the
-            // main window, every other screen a modal dialog.
-            modal = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                      : QApplication::activeModalWidget();
+            // main window, every other screen a modal dialog. The menu that opened it may still be
+            // closing on a busy machine: a menu is never the screen waited for.
+            QWidget *popup = QApplication::activePopupWidget();
+            if (qobject_cast<QMenu *>(popup))
+                return false;
+            modal = popup ? popup : QApplication::activeModalWidget();
             if (!modal && QApplication::activeWindow() != m_window)
                 modal = QApplication::activeWindow();
             return modal && modal->isVisible();
@@ -310,23 +313,32 @@ private:
         xdotool({ u"click"_s, u"1"_s });
         QThread::msleep(150);
     }
-    void clickNamed(QWidget *root, const QString &name)
+    // Both wait for what they click: a screen that has just opened may still be laying itself out.
+    void clickNamed(QWidget *window, const QString &name)
     {
-        QWidget *widget = onWindowThread([root, name] { return root ? root->findChild<QWidget *>(name) : nullptr; });
+        const QPointer<QWidget> root = window;
+        QPointer<QWidget> widget;
+        waitFor([&] { return bool(widget = root ? root->findChild<QWidget *>(name) : nullptr); }, 5000);
         require(widget, u"no %1"_s.arg(name));
         clickWidget(widget);
     }
-    void clickButtonWithText(QWidget *root, const Text &text)
+    void clickButtonWithText(QWidget *window, const Text &text)
     {
-        QWidget *button = onWindowThread([root, text] {
-            const QString wanted = now(text);
-            for (QAbstractButton *candidate : root->findChildren<QAbstractButton *>()) {
-                if (candidate->isVisible() && plain(candidate->text()) == wanted)
-                    return static_cast<QWidget *>(candidate);
-            }
-            return static_cast<QWidget *>(nullptr);
-        });
-        require(button, u"no button \"%1\""_s.arg(onWindowThread([text] { return now(text); })));
+        const QPointer<QWidget> root = window;
+        QPointer<QWidget> button;
+        waitFor(
+            [&] {
+                const QString wanted = now(text);
+                for (QAbstractButton *candidate :
+                    root ? root->findChildren<QAbstractButton *>() : QList<QAbstractButton *>()) {
+                    if (candidate->isVisible() && plain(candidate->text()) == wanted)
+                        return bool(button = candidate);
+                }
+                return false;
+            },
+            5000);
+        require(button, u"no button \"%1\" in %2"_s.arg(onWindowThread([text] { return now(text); }),
+                            onWindowThread([root] { return root ? root->objectName() : u"a closed window"_s; })));
         clickWidget(button);
     }
     void typeInto(QWidget *root, const QString &field, const QString &text)

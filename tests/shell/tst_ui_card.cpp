@@ -23,6 +23,7 @@ private Q_SLOTS:
     void warningOnlyForRealErrors();
     void selectionDoesNotShiftContent();
     void imageFollowsZoomAndSurvivesMoves();
+    void eachCardShowsItsOwnGroupColour();
     void repaintOnlyForWhatTheCardShows_data();
     void repaintOnlyForWhatTheCardShows();
     void menuEntries();
@@ -122,6 +123,31 @@ void TestCard::imageFollowsZoomAndSurvivesMoves()
     QCOMPARE(card.image(colors(), QApplication::font(), 1.0).cacheKey(), first.cacheKey()); // moved, not redrawn
     card.setInputs(node.withName(u"Renamed"_s), std::nullopt, 0.5);
     QVERIFY(card.image(colors(), QApplication::font(), 1.0).cacheKey() != first.cacheKey());
+}
+
+// Cards of one look share their drawn frame; the colour of each card's group is its own.
+void TestCard::eachCardShowsItsOwnGroupColour()
+{
+    const QRgb colours[] = { 0xFFE53935, 0xFF1E88E5, 0xFF43A047 };
+    QList<QPixmap> images;
+    std::vector<std::unique_ptr<shell::ProjectorCard>> cards;
+    for (const QRgb colour : colours) {
+        auto &card = cards.emplace_back(std::make_unique<shell::ProjectorCard>());
+        card->setInputs(testing::canvasNode(u"a"_s, 100, 100), core::ProjectorGroup { u"g"_s, u"G"_s, colour, {} }, 1.0);
+        images.append(card->image(colors(), QApplication::font(), 1.0));
+    }
+    auto &ungrouped = cards.emplace_back(std::make_unique<shell::ProjectorCard>());
+    ungrouped->setInputs(testing::canvasNode(u"a"_s, 100, 100), std::nullopt, 1.0);
+    images.append(ungrouped->image(colors(), QApplication::font(), 1.0));
+
+    // The group bar runs along the top of the header, inside the border.
+    const QPointF bar = QPointF(60, 3) - shell::CardGeometry::paintedArea().topLeft();
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const QRgb shown = images.at(i).toImage().pixel(bar.toPoint());
+        const QRgb wanted = i < qsizetype(std::size(colours)) ? colours[i] : colors().header.rgba();
+        QVERIFY2(shown == wanted,
+            qPrintable(u"card %1: %2 instead of %3"_s.arg(i).arg(shown, 8, 16).arg(wanted, 8, 16)));
+    }
 }
 
 void TestCard::repaintOnlyForWhatTheCardShows_data()
