@@ -10,7 +10,6 @@
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
-#include "platform/freed_memory.h"
 #include "platform/folders.h"
 
 #include <QCborArray>
@@ -445,11 +444,11 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     storeRecent(recent);
     if (m_services.projectors)
         m_services.projectors->refreshAllStatus(); // runs on; its results arrive as they come
-    // The file was read on a worker thread: what its reading left free sits in that thread's
-    // memory pool, which this thread never draws on. Given back once the replaced venue is freed.
-    // What the file held and no store took (groups equal to those shown, say) is freed there too.
+    // What the file held and no store took (groups equal to those shown, say) is freed on the
+    // release thread. The file was read on a worker thread: what its reading left free sits in
+    // that thread's memory pool, which this thread never draws on; it is given back to the system
+    // after that release.
     releaseAfterThisTurn(std::move(read));
-    afterThisTurnOnReleaseThread(platform::returnFreedMemory);
     co_return true;
 }
 

@@ -1,6 +1,10 @@
 #include "core/release_later.h"
 
+#include "platform/freed_memory.h"
+
 #include <QThreadPool>
+
+#include <atomic>
 
 namespace core {
 
@@ -17,6 +21,9 @@ QThreadPool &releaseThread()
     return *pool;
 }
 
+// Releases handed over and not yet run.
+std::atomic<int> waitingReleases { 0 };
+
 } // namespace
 
 void afterThisTurnOnReleaseThread(std::function<void()> job)
@@ -31,6 +38,21 @@ void afterThisTurnOnReleaseThread(std::function<void()> job)
         application, [job = std::move(job)]() mutable { releaseThread().start(std::move(job)); },
         Qt::QueuedConnection);
 }
+
+namespace detail {
+
+void releaseOnReleaseThread(std::function<void()> release)
+{
+    ++waitingReleases;
+    afterThisTurnOnReleaseThread([release = std::move(release)]() mutable {
+        release();
+        release = nullptr;
+        if (--waitingReleases == 0)
+            platform::returnFreedMemory();
+    });
+}
+
+} // namespace detail
 
 void waitForReleases()
 {

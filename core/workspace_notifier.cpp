@@ -168,7 +168,7 @@ void WorkspaceNotifier::publish(
         QList<ProjectorGroup> oldGroups = std::exchange(m_groups, std::move(groups));
         QHash<QString, qsizetype> oldPlaces
             = std::exchange(m_groupIndexOf, places ? *places : groupPlaces(m_groups));
-        if (oldGroups.size() >= workspace::releaseApartFrom)
+        if (oldGroups.size() >= releaseApartFrom)
             releaseAfterThisTurn(std::move(oldGroups), std::move(oldPlaces));
     }
     noteChanges(before, groupsChanged);
@@ -540,7 +540,7 @@ void WorkspaceNotifier::clearHistory()
     if (m_undoStack.isEmpty() && m_redoStack.isEmpty())
         return;
     const auto large = [](const WorkspaceSnapshot &shot) {
-        return shot.groups.size() >= workspace::releaseApartFrom || shot.nodes.size() >= workspace::releaseApartFrom;
+        return shot.groups.size() >= releaseApartFrom || shot.nodes.size() >= releaseApartFrom;
     };
     if (std::any_of(m_undoStack.cbegin(), m_undoStack.cend(), large)
         || std::any_of(m_redoStack.cbegin(), m_redoStack.cend(), large))

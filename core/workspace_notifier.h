@@ -31,8 +31,6 @@ inline constexpr double maxX = 2880;
 inline constexpr double maxY = 2900;
 inline constexpr double gridStep = 20;
 inline constexpr qsizetype maxUndoSteps = 50;
-// Lists this long that a change replaces are freed on the release thread, not the window's.
-inline constexpr qsizetype releaseApartFrom = 10000;
 
 } // namespace workspace
 

@@ -35,7 +35,7 @@ namespace {
 // thread, not the window's.
 void releaseApart(GroupChips &chips)
 {
-    if (chips.size() >= core::workspace::releaseApartFrom)
+    if (chips.size() >= core::releaseApartFrom)
         core::releaseAfterThisTurn(std::exchange(chips, {}));
 }
 

@@ -1,4 +1,5 @@
 #include "core/release_later.h"
+#include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
 
 #include <QCoreApplication>
@@ -87,11 +88,11 @@ void TestReleaseLater::aReplacedVenueIsLetGoOfAfterTheTurn_data()
     QTest::addColumn<qsizetype>("count");
     QTest::addColumn<bool>("apart");
     QTest::newRow("a usual venue") << qsizetype(40) << false;
-    QTest::newRow("just under the size") << core::workspace::releaseApartFrom - 1 << false;
-    QTest::newRow("at the size") << core::workspace::releaseApartFrom << true;
+    QTest::newRow("just under the size") << core::releaseApartFrom - 1 << false;
+    QTest::newRow("at the size") << core::releaseApartFrom << true;
 }
 
-// The store hands a large replaced list over, so its last copy is not let go of on this thread.
+// The stores hand a large replaced list over, so its last copy is not let go of on this thread.
 // A copy kept here shows where the other references are.
 void TestReleaseLater::aReplacedVenueIsLetGoOfAfterTheTurn()
 {
@@ -113,6 +114,16 @@ void TestReleaseLater::aReplacedVenueIsLetGoOfAfterTheTurn()
         core::waitForReleases();
         QVERIFY(kept.isDetached());
     }
+
+    core::ScheduledTasksNotifier tasks;
+    QList<core::ScheduledTask> list(count);
+    tasks.setTasks(list);
+    list.clear();
+    const QList<core::ScheduledTask> kept = tasks.state();
+    tasks.setTasks({});
+    QCOMPARE(kept.isDetached(), !apart);
+    core::waitForReleases();
+    QVERIFY(kept.isDetached());
 }
 
 QTEST_GUILESS_MAIN(TestReleaseLater)
