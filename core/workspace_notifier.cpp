@@ -22,19 +22,25 @@ double snapped(double value, double limit)
     return std::clamp(std::round(value / gridStep) * gridStep, 0.0, limit);
 }
 
-// The fields a project keeps; everything the poll learns starts over.
+// The fields a project keeps, listed once: a history step holds these, and undo puts them back.
+void copyStoredFields(const ProjectorNode &from, ProjectorNode &to)
+{
+    to.id = from.id;
+    to.name = from.name;
+    to.ipAddress = from.ipAddress;
+    to.port = from.port;
+    to.login = from.login;
+    to.password = from.password;
+    to.x = from.x;
+    to.y = from.y;
+    to.groupId = from.groupId;
+}
+
+// Everything the poll learns starts over.
 ProjectorNode storedFieldsOnly(const ProjectorNode &node)
 {
     ProjectorNode reset;
-    reset.id = node.id;
-    reset.name = node.name;
-    reset.ipAddress = node.ipAddress;
-    reset.port = node.port;
-    reset.login = node.login;
-    reset.password = node.password;
-    reset.x = node.x;
-    reset.y = node.y;
-    reset.groupId = node.groupId;
+    copyStoredFields(node, reset);
     return reset;
 }
 
@@ -509,13 +515,10 @@ void WorkspaceNotifier::restore(const WorkspaceSnapshot &shot)
             continue;
         }
         ProjectorNode node = *live;
-        node.ipAddress = stored.ipAddress;
-        node.port = stored.port;
-        node.login = stored.login;
-        node.password = stored.password;
-        node.x = stored.x;
-        node.y = stored.y;
-        node.groupId = stored.groupId;
+        // The name the projector reports is the poll's to keep.
+        const QString name = node.name;
+        copyStoredFields(stored, node);
+        node.name = name;
         node.isSelected = false;
         nodes.append(node);
     }
