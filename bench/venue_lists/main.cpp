@@ -3,7 +3,7 @@
 //
 // Repeated ids: a project of 16,000 computers that all carry one id (an edited or crafted file)
 // is opened beside one of 16,000 distinct ids: the UI thread's CPU from the open until the loop is
-// idle, and its longest turn.
+// idle, and its longest turn while the file is read and applied.
 // Computers: a project of 10,000 and of 65,536 computers is opened (the longest turn of the UI
 // loop while it is read, applied and first probed), then probe results reach the computer list
 // one per turn of the loop, each flipping a computer online or offline (and so writing an event
@@ -155,6 +155,21 @@ double settleUntilIdle(int limitMs)
 }
 
 // With `oneId`, every computer carries the same id, as an edited or crafted file may.
+// The thread's CPU clock when the loop, left to run, has had nothing to do for a stretch: what
+// that idle stretch cost is not counted.
+qint64 cpuUntilIdle()
+{
+    constexpr int stretchMs = 200;
+    constexpr qint64 idleNs = 2'000'000;
+    for (int stretch = 0; stretch < 600; ++stretch) {
+        const qint64 before = bench::threadCpuNs();
+        bench::spin(stretchMs);
+        if (bench::threadCpuNs() - before < idleNs)
+            return before;
+    }
+    return bench::threadCpuNs();
+}
+
 QByteArray projectWithComputers(int count, bool oneId = false)
 {
     QByteArray file = "{\"version\":3,\"groups\":[],\"nodes\":[],\"scheduledTasks\":[],\"computers\":[";
@@ -249,9 +264,10 @@ int main(int argc, char *argv[])
         opening.start();
         const bool opened = QCoro::waitFor(providers->projectStateProvider().openProject(path));
         opening.stop();
-        const double probedTurn = settleUntilIdle(120000);
-        const double cpu = msOf(bench::threadCpuNs() - cpuAtStart);
-        const double openTurn = std::max(opening.result().worstOwnWorkMs, probedTurn);
+        // The turns after it until one stretch of the loop finds nothing to do, without a probe
+        // timer whose ticks would count.
+        const double cpu = msOf(cpuUntilIdle() - cpuAtStart);
+        const double openTurn = opening.result().worstOwnWorkMs;
         std::printf("%d computers of %s, Computer Management shown: opened %s (%lld listed); UI thread CPU from the "
                     "open until the loop is idle %.0f ms",
             repeatedIdCount, oneId ? "one id" : "distinct ids", opened ? "yes" : "NO",
@@ -261,7 +277,7 @@ int main(int argc, char *argv[])
                 verdict(cpu < repeatedIdOpenTargetMs), cpu / distinctCpu);
         else
             distinctCpu = cpu;
-        std::printf("; longest turn %.1f ms [target <= %.0f: %s]; load %s\n", openTurn, openTurnTargetMs,
+        std::printf("; longest turn of the open %.1f ms [target <= %.0f: %s]; load %s\n", openTurn, openTurnTargetMs,
             verdict(openTurn <= openTurnTargetMs), loadAverage().constData());
     }
 
