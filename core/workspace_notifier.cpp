@@ -202,19 +202,38 @@ void WorkspaceNotifier::updateProjector(
     } else if (const auto at = m_indexOf.constFind(id); at != m_indexOf.cend()) {
         write(*at);
     }
-    if (!differs)
+    if (differs)
+        m_pending.projectorIds.insert(id);
+    tellWritten(differs);
+}
+
+void WorkspaceNotifier::noteWritten(qsizetype at)
+{
+    m_pending.projectorIds.insert(m_nodes.at(at).id);
+}
+
+void WorkspaceNotifier::tellWritten(bool any)
+{
+    if (!any)
         return;
-    m_pending.projectorIds.insert(id);
     notePending();
     Q_EMIT changed();
 }
 
+// In place, like every edit of some records: a selection change costs a look at each record and
+// a write of those whose selection changes, not a copy and two comparisons of the whole list.
 void WorkspaceNotifier::setSelection(const std::function<bool(const ProjectorNode &)> &isSelected)
 {
-    QList<ProjectorNode> nodes = m_nodes;
-    for (ProjectorNode &node : nodes)
-        node.isSelected = isSelected(std::as_const(node));
-    publish(std::move(nodes));
+    bool any = false;
+    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+        const bool selected = isSelected(m_nodes.at(i));
+        if (selected == m_nodes.at(i).isSelected)
+            continue;
+        m_nodes[i].isSelected = selected;
+        noteWritten(i);
+        any = true;
+    }
+    tellWritten(any);
 }
 
 // --- Selection ---
@@ -319,40 +338,65 @@ void WorkspaceNotifier::beginNodeDrag()
     pushUndoSnapshot();
 }
 
+// A step of a drag writes the dragged records in place, found by their ids: its cost is that of
+// the cards it moves, whatever the size of the list.
 void WorkspaceNotifier::moveDraggedNodes(
     const QString &id, QPointF offset, const QHash<QString, QPointF> &startPositions)
 {
-    const auto dragged = projector(id);
+    const ProjectorNode *dragged = find(id);
     if (!dragged)
         return;
     const bool moveSelection = dragged->isSelected;
-    QList<ProjectorNode> nodes = m_nodes;
-    for (ProjectorNode &node : nodes) {
-        const bool moves = moveSelection ? node.isSelected : node.id == id;
-        const auto start = startPositions.constFind(node.id);
-        if (!moves || start == startPositions.cend())
-            continue;
-        const QPointF position = clampedPosition(start->x() + offset.x(), start->y() + offset.y());
-        node.x = position.x();
-        node.y = position.y();
+    bool any = false;
+    const auto moveAt = [&](qsizetype i, QPointF start) {
+        const ProjectorNode &node = m_nodes.at(i);
+        if (moveSelection ? !node.isSelected : node.id != id)
+            return;
+        const QPointF position = clampedPosition(start.x() + offset.x(), start.y() + offset.y());
+        if (node.x == position.x() && node.y == position.y())
+            return;
+        ProjectorNode &moved = m_nodes[i];
+        moved.x = position.x();
+        moved.y = position.y();
+        noteWritten(i);
+        any = true;
+    };
+    if (m_idsRepeat) {
+        for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+            if (const auto start = startPositions.constFind(m_nodes.at(i).id); start != startPositions.cend())
+                moveAt(i, *start);
+        }
+    } else {
+        for (auto start = startPositions.cbegin(); start != startPositions.cend(); ++start) {
+            if (const auto at = m_indexOf.constFind(start.key()); at != m_indexOf.cend())
+                moveAt(*at, start.value());
+        }
     }
-    publish(std::move(nodes));
+    tellWritten(any);
 }
 
 void WorkspaceNotifier::snapDraggedNodes(const QString &id)
 {
-    const auto dragged = projector(id);
+    const ProjectorNode *dragged = find(id);
     if (!dragged)
         return;
     const bool snapSelection = dragged->isSelected;
-    QList<ProjectorNode> nodes = m_nodes;
-    for (ProjectorNode &node : nodes) {
+    bool any = false;
+    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+        const ProjectorNode &node = m_nodes.at(i);
         if (snapSelection ? !node.isSelected : node.id != id)
             continue;
-        node.x = snapped(node.x, maxX);
-        node.y = snapped(node.y, maxY);
+        const double x = snapped(node.x, maxX);
+        const double y = snapped(node.y, maxY);
+        if (x == node.x && y == node.y)
+            continue;
+        ProjectorNode &moved = m_nodes[i];
+        moved.x = x;
+        moved.y = y;
+        noteWritten(i);
+        any = true;
     }
-    publish(std::move(nodes));
+    tellWritten(any);
 }
 
 void WorkspaceNotifier::endNodeDrag()

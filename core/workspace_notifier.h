@@ -173,6 +173,10 @@ private:
     void publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups,
         const QHash<QString, qsizetype> *places = nullptr);
     void setSelection(const std::function<bool(const ProjectorNode &)> &isSelected);
+    // A record written in place: its id goes to the changes of this turn.
+    void noteWritten(qsizetype at);
+    // Tells of the records written in place, when there were any.
+    void tellWritten(bool any);
     WorkspaceSnapshot snapshot() const;
     void restore(const WorkspaceSnapshot &snapshot);
     void stepThroughHistory(QList<WorkspaceSnapshot> &from, QList<WorkspaceSnapshot> &to);

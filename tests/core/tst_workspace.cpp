@@ -495,6 +495,9 @@ void TestWorkspace::changesOfOneTurnArriveOnce_data()
     QTest::newRow("remove group") << u"removeGroup"_s << QStringList { u"c"_s } << false << true;
     QTest::newRow("read then remove") << u"readRemove"_s << QStringList { u"a"_s, u"c"_s } << true << false;
     QTest::newRow("nothing differs") << u"same"_s << QStringList {} << false << false;
+    QTest::newRow("drag of the selection") << u"drag"_s << QStringList { u"a"_s, u"c"_s } << false << false;
+    QTest::newRow("drag of one card") << u"dragOne"_s << QStringList { u"b"_s } << false << false;
+    QTest::newRow("snap at the end of a drag") << u"dragSnap"_s << QStringList { u"a"_s, u"c"_s } << false << false;
 }
 
 // A poll pass writes one record per answer; listeners hear of a turn's writes once, by id.
@@ -531,6 +534,28 @@ void TestWorkspace::changesOfOneTurnArriveOnce()
     } else if (operation == "readRemove"_L1) {
         turnOn(u"a"_s);
         ws->removeProjector(u"c"_s);
+    } else if (operation.startsWith("drag"_L1)) {
+        const QString pressed = operation == "dragOne"_L1 ? u"b"_s : u"a"_s;
+        QHash<QString, QPointF> starts;
+        for (const ProjectorNode &node : ws->state()) {
+            if (node.id == pressed || (node.isSelected && ws->find(pressed)->isSelected))
+                starts.insert(node.id, { node.x, node.y });
+        }
+        ws->beginNodeDrag();
+        ws->moveDraggedNodes(pressed, { 33, 47 }, starts);
+        ws->moveDraggedNodes(pressed, { 41, 13 }, starts);
+        if (operation == "dragSnap"_L1) {
+            // The moves were told in a turn of their own; the snap alone in this one.
+            QCoreApplication::processEvents();
+            told.clear();
+            ws->snapDraggedNodes(pressed);
+        }
+        ws->endNodeDrag();
+        const QPointF moved = operation == "dragSnap"_L1 ? QPointF(40, 20) : QPointF(41, 13);
+        for (auto start = starts.cbegin(); start != starts.cend(); ++start) {
+            QCOMPARE(ws->find(start.key())->x, start->x() + moved.x());
+            QCOMPARE(ws->find(start.key())->y, start->y() + moved.y());
+        }
     } else {
         ws->setProjectors(ws->state());
         turnOn(u"zz"_s);
