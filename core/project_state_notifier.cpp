@@ -276,14 +276,17 @@ void ProjectStateNotifier::watchProjectors(const WorkspaceChange &change)
     }
     const WorkspaceNotifier &workspace = *m_services.workspace;
     const QList<ProjectorGroup> &groups = workspace.groups();
-    const bool differ = projectorsDiffer(m_seenProjectors, workspace, change) || m_seenGroups != groups;
+    // What a project brings is seen, not compared; groups are compared only when they changed
+    // (a venue of many groups compared text by text holds the window).
+    const bool differ = !m_loadingProject
+        && (projectorsDiffer(m_seenProjectors, workspace, change) || (change.groupsChanged && m_seenGroups != groups));
     if (change.listChanged) {
         m_seenProjectors = byId(workspace.state());
     } else {
         workspace.forEachChanged(change, [&](const ProjectorNode &node) { m_seenProjectors.insert(node.id, node); });
     }
     m_seenGroups = groups;
-    if (differ && !m_loadingProject)
+    if (differ)
         markDirty();
 }
 

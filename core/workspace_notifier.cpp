@@ -163,13 +163,15 @@ void WorkspaceNotifier::publish(QList<ProjectorNode> nodes)
     Q_EMIT changed();
 }
 
-void WorkspaceNotifier::publish(
-    QList<ProjectorNode> nodes, QList<ProjectorGroup> groups, const QHash<QString, qsizetype> *places)
+void WorkspaceNotifier::publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups, GroupsChange change,
+    const QHash<QString, qsizetype> *places)
 {
-    if (nodes == m_nodes && groups == m_groups)
+    // Two venues of many groups compared text by text cost more than telling every view the
+    // groups changed: an edit says whether it changed them, and only the others compare.
+    const bool groupsChanged = change == GroupsChange::compare ? groups != m_groups : change == GroupsChange::changed;
+    if (!groupsChanged && nodes == m_nodes)
         return;
     QList<ProjectorNode> before = std::exchange(m_nodes, std::move(nodes));
-    const bool groupsChanged = groups != m_groups;
     if (groupsChanged) {
         QList<ProjectorGroup> oldGroups = std::exchange(m_groups, std::move(groups));
         QHash<QString, qsizetype> oldPlaces
@@ -476,31 +478,35 @@ void WorkspaceNotifier::addGroup(const ProjectorGroup &group)
     pushUndoSnapshot();
     QList<ProjectorGroup> groups = m_groups;
     groups.append(group.withOscAddress(groupOscAddressFor(group)));
-    publish(m_nodes, std::move(groups));
+    publish(m_nodes, std::move(groups), GroupsChange::changed);
 }
 
 void WorkspaceNotifier::updateGroup(const ProjectorGroup &group)
 {
     pushUndoSnapshot();
     QList<ProjectorGroup> groups = m_groups;
+    bool changed = false;
     for (ProjectorGroup &existing : groups) {
-        if (existing.id == group.id)
-            existing = group.withOscAddress(groupOscAddressFor(group));
+        if (existing.id != group.id)
+            continue;
+        ProjectorGroup edited = group.withOscAddress(groupOscAddressFor(group));
+        changed = changed || edited != existing;
+        existing = std::move(edited);
     }
-    publish(m_nodes, std::move(groups));
+    publish(m_nodes, std::move(groups), changed ? GroupsChange::changed : GroupsChange::same);
 }
 
 void WorkspaceNotifier::removeGroup(const QString &groupId)
 {
     pushUndoSnapshot();
     QList<ProjectorGroup> groups = m_groups;
-    groups.removeIf([&](const ProjectorGroup &g) { return g.id == groupId; });
+    const qsizetype removed = groups.removeIf([&](const ProjectorGroup &g) { return g.id == groupId; });
     QList<ProjectorNode> nodes = m_nodes;
     for (ProjectorNode &node : nodes) {
         if (node.groupId == groupId)
             node.groupId.reset();
     }
-    publish(std::move(nodes), std::move(groups));
+    publish(std::move(nodes), std::move(groups), removed > 0 ? GroupsChange::changed : GroupsChange::same);
 }
 
 // --- History ---
@@ -573,7 +579,7 @@ void WorkspaceNotifier::restore(const WorkspaceSnapshot &shot)
         if (!restored.contains(node.id))
             changed.append(node.id);
     }
-    publish(std::move(nodes), shot.groups);
+    publish(std::move(nodes), shot.groups, GroupsChange::compare);
     notifyStateChanged(changed);
 }
 
@@ -601,12 +607,13 @@ void WorkspaceNotifier::clearHistory()
 // address of its own.
 void WorkspaceNotifier::setGroups(QList<ProjectorGroup> groups)
 {
-    publish(m_nodes, normalizeGroupOscAddresses(groups));
+    publish(m_nodes, normalizeGroupOscAddresses(groups), GroupsChange::compare);
 }
 
+// A file's groups replace those shown whole, unread: telling the views costs less than comparing.
 void WorkspaceNotifier::setCheckedGroups(NormalizedGroups groups)
 {
-    publish(m_nodes, groups.list(), &groups.places());
+    publish(m_nodes, groups.list(), GroupsChange::changed, &groups.places());
 }
 
 } // namespace core

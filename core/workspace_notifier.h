@@ -169,8 +169,10 @@ private:
     void indexNodes();
     void notePending();
     void publish(QList<ProjectorNode> nodes);
+    // Whether new groups differ from those shown: known to the edit that made them, or to find out.
+    enum class GroupsChange { same, changed, compare };
     // `places`, when given, is where each id sits in `groups`.
-    void publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups,
+    void publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups, GroupsChange change,
         const QHash<QString, qsizetype> *places = nullptr);
     void setSelection(const std::function<bool(const ProjectorNode &)> &isSelected);
     // A record written in place: its id goes to the changes of this turn.

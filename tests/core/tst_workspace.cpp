@@ -493,6 +493,9 @@ void TestWorkspace::changesOfOneTurnArriveOnce_data()
     QTest::newRow("select all") << u"selectAll"_s << QStringList { u"b"_s, u"d"_s, u"e"_s } << false << false;
     QTest::newRow("remove") << u"remove"_s << QStringList { u"c"_s } << true << false;
     QTest::newRow("remove group") << u"removeGroup"_s << QStringList { u"c"_s } << false << true;
+    QTest::newRow("rename group") << u"renameGroup"_s << QStringList {} << false << true;
+    QTest::newRow("a group edit that changes nothing") << u"sameGroup"_s << QStringList {} << false << false;
+    QTest::newRow("a file's groups, equal to those shown") << u"fileGroups"_s << QStringList {} << false << true;
     QTest::newRow("read then remove") << u"readRemove"_s << QStringList { u"a"_s, u"c"_s } << true << false;
     QTest::newRow("nothing differs") << u"same"_s << QStringList {} << false << false;
     QTest::newRow("drag of the selection") << u"drag"_s << QStringList { u"a"_s, u"c"_s } << false << false;
@@ -531,6 +534,12 @@ void TestWorkspace::changesOfOneTurnArriveOnce()
         ws->removeProjector(u"c"_s);
     } else if (operation == "removeGroup"_L1) {
         ws->removeGroup(u"g2"_s);
+    } else if (operation == "renameGroup"_L1) {
+        ws->updateGroup(ws->findGroup(u"g2"_s)->withName(u"Balcony"_s));
+    } else if (operation == "sameGroup"_L1) {
+        ws->updateGroup(*ws->findGroup(u"g2"_s));
+    } else if (operation == "fileGroups"_L1) {
+        ws->setCheckedGroups(core::normalizedGroups({ group(u"g1"_s, u"One"_s), group(u"g2"_s, u"Two"_s) }));
     } else if (operation == "readRemove"_L1) {
         turnOn(u"a"_s);
         ws->removeProjector(u"c"_s);
