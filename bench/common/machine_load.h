@@ -93,6 +93,27 @@ inline double residentMb()
     return 0;
 }
 
+// The most resident memory of this process in MB since it started, or since resetPeakResident().
+inline double peakResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Starts the count of the most resident memory over, from what is resident now (Linux).
+inline void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 // The bytes the allocator has handed out and not had back, in MB: what the program holds, beside
 // the resident figure, which also counts freed memory the allocator keeps for later.
 inline double heapInUseMb()
