@@ -218,7 +218,7 @@ void ProjectorScanTab::stopProjectorScan()
 void ProjectorScanTab::receive(const QList<core::ScanResult> &results)
 {
     for (const core::ScanResult &result : results) {
-        if (m_existingIps.contains(core::comparableIpv4(result.ip)))
+        if (m_existingIps.contains(core::comparableAddress(result.ip)))
             continue;
         m_results.append(result);
         m_selectedIps.insert(result.ip);
@@ -337,7 +337,7 @@ void ProjectorScanTab::addSelectedScanResults()
     const int port = portValue();
     QList<ProjectorEntry> entries;
     for (const core::ScanResult &result : std::as_const(m_results)) {
-        if (!m_selectedIps.contains(result.ip) || m_existingIps.contains(core::comparableIpv4(result.ip)))
+        if (!m_selectedIps.contains(result.ip) || m_existingIps.contains(core::comparableAddress(result.ip)))
             continue;
         entries.append(
             ProjectorEntry { result.ip, result.name, port, m_login->text(), m_password->text(), result.status });
