@@ -5,7 +5,7 @@
 #include "shell/ui/projector_scan_tab.h"
 #include "sim/projector/fake_subnet.h"
 #include "tests/shell/applied_theme.h"
-#include "tests/support/listed_interfaces.h"
+#include "tests/support/listed_adapters.h"
 #include "widgets/message_bar.h"
 
 #include <QCheckBox>
@@ -38,12 +38,16 @@ constexpr core::ntcontrol::Timeouts quick { 3000ms, 300ms, 300ms, 300ms };
 
 // A main window to carry the notices, and the dialog on it.
 struct Harness {
-    explicit Harness(QSet<QString> existing, QList<core::NetworkInterfaceInfo> interfaces = {})
+    // The adapters listed: a name and its addresses each.
+    explicit Harness(QSet<QString> existing, QList<std::pair<QString, QStringList>> interfaces = {})
     {
         window.resize(1280, 720);
+        QList<core::NetworkAdapter> adapters;
+        for (const auto &[name, addresses] : interfaces)
+            adapters.append(testing::listedAdapter(name, addresses));
         dialog = std::make_unique<AddProjectorDialog>(
             std::move(existing), [this](const QList<ProjectorEntry> &entries) { handedOver.append(entries); },
-            shell::ScanSetup { core::ProjectorLink(quick), std::make_shared<testing::ListedInterfaces>(std::move(interfaces)) }, &window);
+            shell::ScanSetup { core::ProjectorLink(quick), [adapters] { return adapters; } }, &window);
         dialog->show();
     }
     FormField *field(QWidget *tab, const QString &name) { return tab->findChild<FormField *>(name); }
