@@ -99,17 +99,15 @@ Expected<QString> checkedAddress(const QString &text)
 {
     if (auto canonical = canonicalIpv4(text))
         return *std::move(canonical);
-    if (auto literal = ipv6Literal(text))
-        return *std::move(literal);
     const auto refused = [&text](const QString &why) {
         return Expected<QString>::failure(u"\"%1\" %2"_s.arg(text, why));
     };
-    const bool unprintable
-        = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control || c.isSpace(); });
-    if (unprintable)
-        return refused(u"holds a control character or a blank"_s);
-    if (text.contains(u':'))
-        return refused(u"is not an IPv6 address"_s);
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return refused(u"holds a control character"_s);
+    // What QHostAddress reads as IPv6 is dialled as it reads it, and stored so.
+    QHostAddress literal;
+    if (literal.setAddress(text) && literal.protocol() == QAbstractSocket::IPv6Protocol)
+        return literal.toString();
     const auto notFourNumbers = [&] { return refused(u"is not an IPv4 address of four decimal numbers from 0 to 255"_s); };
     if (readsAsNumbers(text))
         return notFourNumbers();

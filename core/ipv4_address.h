@@ -45,9 +45,10 @@ QString comparableAddress(const QString &text);
 // reads as an IPv4 address to the system's resolver (its last dot-separated part starts with a
 // digit), as written or as the name it is looked up under (QUrl::toAce turns "127.30.①" into
 // "127.30.1"), must be four decimal octets and comes back canonical: the resolver would take
-// "127.1", "0x7f.0.0.1" or "127.0.0.010" for other hosts than the operator means. An IPv6
-// literal comes back as QHostAddress reads it; a text with a control character or a blank is
-// refused; any other text (a host name) comes back as it is.
+// "127.1", "0x7f.0.0.1" or "127.0.0.010" for other hosts than the operator means. What
+// QHostAddress reads as IPv6 comes back in the form it reads it (" ::0x1" is "::1"), so that what
+// is stored is what is dialled; a text with a control character is refused; any other text (a
+// host name) comes back as it is, as files written before hold it.
 Expected<QString> checkedAddress(const QString &text);
 
 } // namespace core

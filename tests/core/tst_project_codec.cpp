@@ -231,13 +231,14 @@ void TestProjectCodec::addressIsStoredCanonicalOrRefused_data()
     QTest::newRow("scoped") << u"fe80::1%eth0"_s << u"fe80::1%eth0"_s << QString();
     QTest::newRow("IPv4 written as IPv6") << u"::ffff:a00:6"_s << u"::ffff:10.0.0.6"_s << QString();
     QTest::newRow("as written back") << u"::ffff:10.0.0.6"_s << u"::ffff:10.0.0.6"_s << QString();
-    QTest::newRow("octal in the tail") << u"::ffff:0177.0.0.1"_s << QString() << u"not an IPv6 address"_s;
+    QTest::newRow("octal in the tail") << u"::ffff:0177.0.0.1"_s << QString() << numbers;
     QTest::newRow("carriage return") << u"::\r5"_s << QString() << u"control character"_s;
     QTest::newRow("tab") << u"::\t1"_s << QString() << u"control character"_s;
-    QTest::newRow("sign") << u"f00::+1"_s << QString() << u"not an IPv6 address"_s;
-    QTest::newRow("hexadecimal group") << u"::0x1"_s << QString() << u"not an IPv6 address"_s;
-    QTest::newRow("bracketed") << u"[::1]"_s << QString() << u"not an IPv6 address"_s;
-    QTest::newRow("scope with a blank") << u"fe80::1%eth 0"_s << QString() << u"control character or a blank"_s;
+    QTest::newRow("line feed in a name") << u"projector\n-7.local"_s << QString() << u"control character"_s;
+    // What only a lenient reading takes is stored as it was read, which is what is dialled.
+    QTest::newRow("sign") << u"f00::+1"_s << u"f00::1"_s << QString();
+    QTest::newRow("hexadecimal group") << u"::0x1"_s << u"::1"_s << QString();
+    QTest::newRow("blanks around") << u" ::1 "_s << u"::1"_s << QString();
 }
 
 void TestProjectCodec::addressIsStoredCanonicalOrRefused()
