@@ -36,7 +36,7 @@ AppLockNotifier &AdminProviders::appLockProvider()
         const platform::Folders &folders = m_core.environment().folders;
         m_appLock = std::make_unique<AppLockNotifier>(AppLockNotifier::Services { m_core.secureStore(),
             folders.appSupport, *m_core.environment().clock, m_hotkeys.get(), m_services.lockTimings,
-            &m_core.eventLogProvider(), folders.user });
+            &m_core.eventLogProvider(), folders.user, &m_core.userFileReports() });
         m_appLock->loadAppLockState();
     }
     return *m_appLock;

@@ -10,6 +10,7 @@
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QEvent>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -284,7 +286,7 @@ void SettingsDialog::openPreferences(QWidget *parent, core::AppSettingsNotifier 
     core::ProjectorService &projectors, core::OscServerSwitch &osc, AppLockNotifier &appLock)
 {
     auto *dialog
-        = new SettingsDialog(Stores { settings, projectors, osc, systemNetworkAdapters(), &appLock }, parent);
+        = new SettingsDialog(Stores { settings, projectors, osc, core::listAdapterAddresses, &appLock }, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
 }
@@ -385,8 +387,10 @@ void SettingsDialog::rebuildDeviceChoices()
     const l10n::AppLocalizations &messages = l10n::AppLocalizations::of(this);
     m_device->clear();
     m_device->addItem(messages.anyAdapter(), QString());
-    for (const NetworkAdapter &adapter : std::as_const(m_adapters))
-        m_device->addItem(adapter.name + u"  "_s + adapter.address, adapter.address);
+    for (const core::NetworkAdapter &adapter : std::as_const(m_adapters)) {
+        if (!adapter.ipv4.isEmpty())
+            m_device->addItem(adapter.name + u"  "_s + adapter.address().text(), adapter.address().text());
+    }
     // A stored adapter that is gone shows no selection and stays stored unless another is chosen.
     m_device->setCurrentIndex(m_device->findData(m_networkDevice));
 }
@@ -394,12 +398,17 @@ void SettingsDialog::rebuildDeviceChoices()
 QCoro::Task<void> SettingsDialog::loadNetworkAdapters()
 {
     QPointer self = this;
-    QList<NetworkAdapter> adapters;
-    try {
-        auto listing = m_listAdapters();
+    QList<core::NetworkAdapter> adapters;
+    if (m_listAdapters) {
+        // Some systems take their time enumerating adapters; the dialog stays responsive.
+        QFuture<QList<core::NetworkAdapter>> listing = QtConcurrent::run([list = m_listAdapters] {
+            try {
+                return list();
+            } catch (...) {
+                return QList<core::NetworkAdapter> {}; // the drop-down keeps only the "any" entry
+            }
+        });
         adapters = co_await std::move(listing);
-    } catch (...) {
-        // The drop-down keeps only the "any" entry.
     }
     if (!self)
         co_return;

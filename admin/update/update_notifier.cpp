@@ -74,11 +74,12 @@ QCoro::Task<void> UpdateNotifier::checkForUpdate()
     const auto manifest = co_await fetchUpdateManifest();
     if (!self)
         co_return;
-    if (manifest && isNewerVersion(manifest->version, m_services.currentVersion()))
-        replace(m_state.withStatus(UpdateCheckStatus::available).withManifest(*manifest));
+    if (!manifest)
+        replace(m_state.withStatus(UpdateCheckStatus::failed).withManifest(std::nullopt).withCheckError(manifest.error()));
+    else if (isNewerVersion(manifest->version, m_services.currentVersion()))
+        replace(m_state.withStatus(UpdateCheckStatus::available).withManifest(*manifest).withCheckError(std::nullopt));
     else
-        replace(m_state.withStatus(manifest ? UpdateCheckStatus::upToDate : UpdateCheckStatus::failed)
-                    .withManifest(std::nullopt));
+        replace(m_state.withStatus(UpdateCheckStatus::upToDate).withManifest(std::nullopt).withCheckError(std::nullopt));
 }
 
 void UpdateNotifier::dismissUpdate()

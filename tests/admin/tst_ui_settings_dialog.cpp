@@ -1,5 +1,4 @@
 #include "admin/app_lock_notifier.h"
-#include "admin/network_adapters.h"
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
 #include "automation/osc_server_notifier.h"
@@ -11,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/registry_store.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/listed_adapters.h"
 #include "tests/support/osc_bytes.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
@@ -30,7 +30,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using admin::NetworkAdapter;
+using core::NetworkAdapter;
 using admin::SettingsDialog;
 
 namespace {
@@ -50,7 +50,7 @@ struct SettingsRig {
     std::unique_ptr<SettingsDialog> open(admin::AppLockNotifier *appLock = nullptr)
     {
         auto dialog = std::make_unique<SettingsDialog>(SettingsDialog::Stores { settings(), core.projectorService(),
-            automation.oscProvider(), [list = adapters]() -> QCoro::Task<QList<NetworkAdapter>> { co_return list; },
+            automation.oscProvider(), [list = adapters] { return list; },
             appLock });
         dialog->show();
         return dialog;
@@ -341,7 +341,7 @@ void TestSettingsDialog::serverThatCannotListenSaysWhyNextToTheSwitch()
 void TestSettingsDialog::adapterChoicesKeepAStoredAdapterThatIsGone()
 {
     SettingsRig rig;
-    rig.adapters = { { u"Ethernet"_s, u"10.1.0.5"_s }, { u"Ethernet"_s, u"10.2.0.5"_s } };
+    rig.adapters = { testing::listedAdapter(u"Ethernet"_s, u"10.1.0.5"_s), testing::listedAdapter(u"Ethernet"_s, u"10.2.0.5"_s) };
     rig.settings().setOscNetworkDevice(u"10.9.9.9"_s);
 
     auto dialog = rig.open();
@@ -370,23 +370,23 @@ void TestSettingsDialog::adapterChoicesKeepAStoredAdapterThatIsGone()
 
 void TestSettingsDialog::usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal()
 {
-    const auto ip = [](const QString &text) { return core::parseIpv4ToInt(text).value(); };
-    const QList<admin::InterfaceAddresses> interfaces {
-        { u"lo"_s, { ip(u"127.0.0.1"_s), ip(u"127.1.2.3"_s) } },
-        { u"Ethernet"_s, { ip(u"192.0.2.10"_s), ip(u"198.51.100.7"_s) } },
-        { u"Wi-Fi"_s, { ip(u"169.254.3.4"_s), ip(u"203.0.113.9"_s) } },
+    const QList<NetworkAdapter> interfaces {
+        testing::listedAdapter(u"lo"_s, QStringList { u"127.0.0.1"_s, u"127.1.2.3"_s }),
+        testing::listedAdapter(u"Ethernet"_s, QStringList { u"192.0.2.10"_s, u"198.51.100.7"_s }),
+        testing::listedAdapter(u"Wi-Fi"_s, QStringList { u"169.254.3.4"_s, u"203.0.113.9"_s }),
     };
-    const QList<NetworkAdapter> expected { { u"Ethernet"_s, u"192.0.2.10"_s }, { u"Ethernet"_s, u"198.51.100.7"_s },
-        { u"Wi-Fi"_s, u"203.0.113.9"_s } };
-    QCOMPARE(admin::usableIpv4Adapters(interfaces), expected);
+    const QList<NetworkAdapter> expected { testing::listedAdapter(u"Ethernet"_s, u"192.0.2.10"_s),
+        testing::listedAdapter(u"Ethernet"_s, u"198.51.100.7"_s), testing::listedAdapter(u"Wi-Fi"_s, u"203.0.113.9"_s) };
+    QCOMPARE(core::oneAddressEach(core::withoutLoopbackOrLinkLocal(interfaces)), expected);
 }
 
 void TestSettingsDialog::systemAdaptersArriveOffTheUiThread()
 {
     // Reads this machine's adapters only; nothing is sent anywhere.
-    const QList<NetworkAdapter> adapters = QCoro::waitFor(admin::systemNetworkAdapters()());
+    const QList<NetworkAdapter> adapters = core::listAdapterAddresses();
     for (const NetworkAdapter &adapter : adapters) {
-        const QHostAddress address(adapter.address);
+        QCOMPARE(adapter.ipv4.size(), 1);
+        const QHostAddress address = adapter.address().ip;
         QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
         QVERIFY(!address.isLoopback());
         QVERIFY(!adapter.name.isEmpty());

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void dismissHoldsForThatVersionOnly();
     void installFlow_data();
     void installFlow();
+    void cancelStopsTheBodyUnderWay();
     void staleFilesAreReplaced();
     void launchFailure_data();
     void launchFailure();
@@ -268,6 +269,28 @@ void TestUpdateFlow::installFlow()
         QTest::qWait(50);
         QCOMPARE(rig.processEnds, 0);
     }
+}
+
+void TestUpdateFlow::cancelStopsTheBodyUnderWay()
+{
+    UpdateRig rig;
+    // A body that comes whole in about two seconds: let through, it would be verified and started.
+    rig.service.update().setMode(Mode::slow);
+    rig.service.update().setSlowChunkCount(20);
+    rig.service.update().setSlowChunkDelayMs(100);
+    rig.check();
+    QVERIFY(rig.updates->state().manifest);
+    rig.phases.clear();
+    auto install = rig.updates->installUpdate();
+    QTRY_VERIFY(rig.updates->state().progress > 0.0);
+    QVERIFY(rig.updates->state().progress < 0.5);
+    rig.updates->cancelInstall();
+    QCoro::waitFor(std::move(install));
+    // Ended by the cancel, not by the body's own end: back to idle, nothing kept, nothing started.
+    QCOMPARE(rig.phases, (QList { UpdateInstallPhase::downloading, UpdateInstallPhase::idle }));
+    QCOMPARE(rig.filesInUpdates(), QStringList());
+    QVERIFY(rig.launches.isEmpty());
+    QCOMPARE(rig.service.update().installerRequests(), 1);
 }
 
 void TestUpdateFlow::staleFilesAreReplaced()

@@ -35,6 +35,8 @@ struct UpdateRig {
     struct Options {
         QString runningVersion = QStringLiteral("1.5.29");
         bool trustService = true;
+        // The extra authorities are read from this file instead, as the program reads them.
+        std::optional<QString> authorityFile;
         admin::UpdateTimings timings = shortTimings();
         // The recording launcher below when none.
         std::optional<platform::InstallerLauncher::Platform> launcher;
@@ -58,7 +60,9 @@ struct UpdateRig {
         admin::UpdateNotifier::Services services;
         services.baseUrl = service.update().baseUrl();
         services.installer.folders = folders.folders();
-        if (options.trustService)
+        if (options.authorityFile)
+            services.installer.trust = admin::trustWithAuthorityFile(*options.authorityFile);
+        else if (options.trustService)
             services.installer.trust.extraAuthoritiesPem = service.certificate().toPem();
         services.installer.timings = options.timings;
         services.installer.installerCap = options.installerCap;

@@ -5,6 +5,8 @@
 #include "core/secure_store.h"
 #include "platform/folders.h"
 #include "platform/registry_store.h"
+#include "tests/support/named_pipe.h"
+#include "widgets/message_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -17,6 +19,8 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QtTest>
+
+#include <list>
 
 namespace {
 
@@ -51,6 +55,8 @@ private Q_SLOTS:
     void windowIsPreparedFromAnyState();
     void windowCannotShrinkBelowMinimum();
     void lockThatIsOnStartsLocked();
+    void lockRecordLostIsSaidInTheMessageBar_data();
+    void lockRecordLostIsSaidInTheMessageBar();
     void oscThatIsOnListensFromTheStart();
     void staleSaveTemporariesGoAtStart();
     void workWaitsForTheFirstPaint();
@@ -157,6 +163,57 @@ void TestStartup::lockThatIsOnStartsLocked()
     auto *button = window.findChild<QToolButton *>(QStringLiteral("lockButton"));
     QVERIFY(button && !button->isHidden());
     QVERIFY(button->toolTip().endsWith(QStringLiteral("Ctrl + Alt + L")));
+}
+
+void TestStartup::lockRecordLostIsSaidInTheMessageBar_data()
+{
+    QTest::addColumn<QString>("copies"); // what stands where the two copies were
+    QTest::addColumn<QString>("said"); // a part of the reason shown
+    QTest::newRow("both unreadable") << QStringLiteral("garbage") << QStringLiteral("not sealed with this installation");
+    QTest::newRow("both deleted, the mark left") << QStringLiteral("deleted") << QStringLiteral("no copy of it is left");
+    QTest::newRow("both named pipes") << QStringLiteral("pipes") << QStringLiteral("a named pipe, not a regular file");
+}
+
+// The lock that was on cannot be read: the program opens unlocked, and says so where the owner
+// looks at start, the main window's message bar (the lock screen does not come up).
+void TestStartup::lockRecordLostIsSaidInTheMessageBar()
+{
+    QFETCH(QString, copies);
+    QFETCH(QString, said);
+    const OwnHome home;
+    const platform::Folders folders = platform::Folders::fromEnvironment();
+    const std::shared_ptr<platform::RegistryBlobStore> registry = platform::createRegistryBlobStore(folders);
+    const core::SecureStore secure(folders, registry, core::SecureStore::configuredKey());
+    const core::SystemClock clock;
+    const admin::AppLockStore store(secure, folders.appSupport, clock, folders.user);
+    QVERIFY(QCoro::waitFor(store.writeNewPin(QStringLiteral("Ctrl+Alt+L"), QStringLiteral("123"))));
+    store.markOn(true);
+    QFile settings(QDir(folders.user).filePath(QStringLiteral("app_settings.json")));
+    QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write(R"({"localeCode":"en"})") > 0);
+    settings.close();
+    const QStringList paths { secure.secureStoreFilePath(QStringLiteral("app_lock")),
+        registry->valueFilePath(QStringLiteral("app_lock")) };
+    std::list<testing::NamedPipeInPlace> pipes;
+    for (const QString &path : paths) {
+        QVERIFY(QFile::remove(path));
+        if (copies == u"garbage") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("bm90IGEgcmVjb3Jk") == 16);
+        } else if (copies == u"pipes" && !pipes.emplace_back(path).made()) {
+            QSKIP("named pipes are a POSIX thing");
+        }
+    }
+
+    QMainWindow window;
+    QVERIFY(!app::startApplication(window, {}));
+    QTRY_VERIFY(window.isVisible());
+    QTRY_VERIFY(!widgets::currentMessageBarText(&window).isEmpty());
+    const QString shown = widgets::currentMessageBarText(&window);
+    QVERIFY2(shown.startsWith(QStringLiteral("The app lock record could not be read")), qPrintable(shown));
+    QVERIFY2(shown.contains(said), qPrintable(shown));
+    QVERIFY(!window.findChild<admin::LockScreen *>() || !window.findChild<admin::LockScreen *>()->isVisible());
+    for (const testing::NamedPipeInPlace &pipe : pipes)
+        QVERIFY(!pipe.heldAReader());
 }
 
 void TestStartup::oscThatIsOnListensFromTheStart()

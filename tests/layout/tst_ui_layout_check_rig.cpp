@@ -19,7 +19,7 @@
 #include "core/providers.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
-#include "tests/support/listed_interfaces.h"
+#include "tests/support/listed_adapters.h"
 #include "tests/support/program_environment.h"
 
 #include <QCoro/QCoroTask>
@@ -215,8 +215,7 @@ void Rig::scan()
     QVERIFY(m_subnet.listen());
     auto *projectors = new shell::AddProjectorDialog({}, [](const auto &) {},
         shell::ScanSetup { core::ProjectorLink(core::ntcontrol::Timeouts { 3000ms, 500ms, 500ms, 500ms }),
-            std::make_shared<testing::ListedInterfaces>(QList<core::NetworkInterfaceInfo> {
-                { u"Ethernet"_s, { m_subnet.address(9) } } }) },
+            [address = m_subnet.address(9)] { return QList { testing::listedAdapter(u"Ethernet"_s, address) }; } },
         &m_window);
     m_projectorScan = projectors;
     shell::ProjectorScanTab *tab = projectors->scanTab();
@@ -232,7 +231,7 @@ void Rig::scan()
     QVERIFY(m_computers.start());
     computers::ComputerScanSetup setup;
     setup.scanTools = [this] { return m_computers.tools(); };
-    setup.localInterfaces = [] { return QList<core::LocalInterface> {}; };
+    setup.adapterAddresses = [] { return QList<core::NetworkAdapter> {}; };
     setup.options = m_computers.options();
     auto *computers = new computers::ComputerScanDialog(setup, [](const auto &) {}, &m_window);
     m_computerScan = computers;
