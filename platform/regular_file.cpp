@@ -41,14 +41,9 @@ QString whatItIs(mode_t mode)
     return u"not a file"_s;
 }
 
-} // namespace
-
-bool openRegularFile(QFile &file, QString *error)
+// Takes over `fd`, opened with O_NONBLOCK, when it is a regular file.
+bool adoptRegularFile(QFile &file, int fd, QIODevice::OpenMode mode, QString *error)
 {
-    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return fail(error, qt_error_string(errno));
     struct stat status {};
     const bool known = ::fstat(fd, &status) == 0;
     if (!known || !S_ISREG(status.st_mode)) {
@@ -60,25 +55,61 @@ bool openRegularFile(QFile &file, QString *error)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return fail(error, file.errorString());
     }
     return true;
 }
 
-#else
+} // namespace
 
 bool openRegularFile(QFile &file, QString *error)
 {
-    // Windows keeps named pipes apart from the file system (\\.\pipe\): a path in a folder is a
-    // file or a folder.
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(error, qt_error_string(errno));
+    return adoptRegularFile(file, fd, QIODevice::ReadOnly, error);
+}
+
+bool openRegularFileToAppend(QFile &file, QString *error)
+{
+    // Without O_NONBLOCK, opening a named pipe waits for a reader; with it, the open fails at once
+    // when no reader is there (ENXIO) and succeeds when one is, which the type check then refuses.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return fail(error, errno == ENXIO ? u"a named pipe, not a regular file"_s : qt_error_string(errno));
+    return adoptRegularFile(file, fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, error);
+}
+
+#else
+
+namespace {
+
+// Windows keeps named pipes apart from the file system (\\.\pipe\): a path in a folder is a
+// file or a folder.
+bool openIfNotAFolder(QFile &file, QIODevice::OpenMode mode, QString *error)
+{
     const QFileInfo info(file.fileName());
     if (info.exists() && !info.isFile())
         return fail(error, u"a folder, not a regular file"_s);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(mode))
         return fail(error, file.errorString());
     return true;
+}
+
+} // namespace
+
+bool openRegularFile(QFile &file, QString *error)
+{
+    return openIfNotAFolder(file, QIODevice::ReadOnly, error);
+}
+
+bool openRegularFileToAppend(QFile &file, QString *error)
+{
+    return openIfNotAFolder(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, error);
 }
 
 #endif

@@ -11,4 +11,8 @@ namespace platform {
 // reason in `error`, when one is given.
 bool openRegularFile(QFile &file, QString *error = nullptr);
 
+// Opens `file` to append to it, creating it when missing, likewise only a regular file: a named
+// pipe in its place is refused at once rather than waiting for a reader to come.
+bool openRegularFileToAppend(QFile &file, QString *error = nullptr);
+
 } // namespace platform
