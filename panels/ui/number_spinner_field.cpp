@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,7 +94,10 @@ void NumberSpinnerField::setText(const QString &text)
     m_text = text;
     if (!changed)
         return;
-    m_committed = text;
+    // What the owner made of a value handed to it (an offset in its dead zone kept at 0) is its
+    // answer to that value: the field keeps counting the value as handed on.
+    if (!m_reporting)
+        m_committed = text;
     if (!m_edit->hasFocus())
         m_edit->setText(text);
 }
@@ -107,8 +111,10 @@ void NumberSpinnerField::report(const QString &text)
 {
     m_edit->setText(text);
     m_committed = text;
-    if (m_onCommitted)
+    if (m_onCommitted) {
+        const QScopedValueRollback reporting(m_reporting, true);
         m_onCommitted(text);
+    }
 }
 
 // The same number, however it is written ("2" and "2.0").

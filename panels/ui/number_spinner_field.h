@@ -51,6 +51,8 @@ private:
     QString m_text;
     // The value the owner has: what it gave last, or what was handed to it since.
     QString m_committed;
+    // Handing a value on; what the owner gives meanwhile is its answer to it.
+    bool m_reporting = false;
     SpinnerRange m_range;
     std::function<void(const QString &)> m_onCommitted;
     SpinnerTimings m_timings;

@@ -267,10 +267,14 @@ void TestColorAdjustDialog::keyboardThroughEveryFieldSendsOnlyChanges_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("field"); // the field typed into at the end
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
     // The simulated projectors: 3-colour matching with a custom temperature, and User 1.
-    QTest::newRow("3-colour matching") << 2 << 0 << u"matching0G"_s;
-    QTest::newRow("custom temperature") << 2 << 1 << u"kelvinField"_s;
-    QTest::newRow("white balance") << 1 << 1 << u"offsetB"_s;
+    QTest::newRow("3-colour matching") << 2 << 0 << u"matching0G"_s << u"1000"_s << u"VMR:1980,1000,0000"_s;
+    QTest::newRow("custom temperature") << 2 << 1 << u"kelvinField"_s << u"12000"_s << u"OTE:12000"_s;
+    QTest::newRow("white balance") << 1 << 1 << u"gainG"_s << u"200"_s << u"VHG:200"_s;
+    // The offset keeps 0 for what lies in its dead zone; the field still shows what was typed.
+    QTest::newRow("white balance low, into the dead zone") << 1 << 1 << u"offsetB"_s << u"2"_s << u"VOB:128"_s;
 }
 
 void TestColorAdjustDialog::keyboardThroughEveryFieldSendsOnlyChanges()
@@ -278,23 +282,25 @@ void TestColorAdjustDialog::keyboardThroughEveryFieldSendsOnlyChanges()
     QFETCH(int, index);
     QFETCH(int, tab);
     QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
     AdjustmentProjector projector(index);
     open(projector);
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     m_dialog->tabs()->setCurrentIndex(tab);
     auto *row = child<SliderFieldRow>(field);
-    panels::NumberSpinnerField *typed = row ? row->field() : child<panels::NumberSpinnerField>(field);
-    QVERIFY(typed);
+    panels::NumberSpinnerField *input = row ? row->field() : child<panels::NumberSpinnerField>(field);
+    QVERIFY(input);
 
-    testing::roundTheDialog(m_dialog.get(), typed);
+    testing::roundTheDialog(m_dialog.get(), input);
     QCOMPARE(projector.settings(), QStringList());
     // A typo dropped with Esc goes nowhere; Enter then leaving the field sends once.
-    testing::dropTypo(typed);
+    testing::dropTypo(input);
     QCOMPARE(projector.settings(), QStringList());
-    testing::typeEnterAndLeave(typed, u"12000"_s);
-    QTRY_COMPARE(projector.settings().size(), 1);
+    testing::typeEnterAndLeave(input, typed);
+    QTRY_COMPARE(projector.settings(), QStringList { sent });
     QTest::qWait(50);
-    QCOMPARE(projector.settings().size(), 1);
+    QCOMPARE(projector.settings(), QStringList { sent });
 }
 
 void TestColorAdjustDialog::refusedLoginSendsNothingUntilRetried()
