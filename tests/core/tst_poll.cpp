@@ -311,9 +311,10 @@ void TestPoll::portThatIsNoProjectorStaysOffline()
         stranger.setGreeting("SSH-2.0-OpenSSH_9.2");
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(stranger, u"s"_s, ConnectionStatus::offline) });
+    // Every state the record takes, told to the OSC status or not.
     QList<ConnectionStatus> seen;
-    QObject::connect(&ws.store(), &core::WorkspaceNotifier::stateChanged,
-        [&] { seen << ws->state().constFirst().connectionStatus; });
+    QObject::connect(
+        &ws.store(), &core::WorkspaceNotifier::changed, [&] { seen << ws->state().constFirst().connectionStatus; });
     // An open port is no projector until it greets: commands never wait on it, pass after pass.
     for (int pass = 0; pass < 2; ++pass)
         run(ws.service().refreshAllStatus());
