@@ -154,7 +154,7 @@ ProjectorNode ProjectorService::keepCommandedState(ProjectorNode reading, const 
 
 // A reading asked for after a command shows what the projector made of it: the command's
 // expectation need not be kept any longer.
-void ProjectorService::forgetCommandsReadSince(const QString &id, quint64 readAt, bool powerRead)
+void ProjectorService::forgetCommandsSeenBy(const QString &id, quint64 readAt, bool powerRead)
 {
     const auto commanded = m_commandedAt.find(id);
     if (commanded == m_commandedAt.end())
@@ -197,7 +197,7 @@ QCoro::Task<void> ProjectorService::queryShutter(ProjectorNode record)
     const ShutterStatus shutter = *reply == "1"_L1 ? ShutterStatus::closed : ShutterStatus::open;
     m_store.updateProjector(record.id,
         [&](const ProjectorNode &n) { return keepCommandedState(n.withShutterStatus(shutter), n, readAt); });
-    forgetCommandsReadSince(record.id, readAt, false);
+    forgetCommandsSeenBy(record.id, readAt, false);
 }
 
 } // namespace core

@@ -219,7 +219,7 @@ QCoro::Task<void> ProjectorService::pollProjector(ProjectorNode record, Connecti
     m_store.updateProjector(record.id, [&](const ProjectorNode &n) {
         return keepCommandedState(withStatusReadings(n, *status, connection), n, readAt);
     });
-    forgetCommandsReadSince(record.id, readAt, true);
+    forgetCommandsSeenBy(record.id, readAt, true);
     m_store.notifyStateChanged({ record.id });
     const ProjectorNode updated = m_store.projector(record.id).value_or(record);
     if (hasProjectorErrors(updated) && updated.errors != record.errors) {

@@ -120,7 +120,7 @@ private:
     void applyCommandEffects(const QString &id, const QString &command, quint64 askedAt);
     // A reading keeps the power and shutter that a command asked for after the reading was.
     ProjectorNode keepCommandedState(ProjectorNode reading, const ProjectorNode &live, quint64 readAt) const;
-    void forgetCommandsReadSince(const QString &id, quint64 readAt, bool powerRead);
+    void forgetCommandsSeenBy(const QString &id, quint64 readAt, bool powerRead);
     void startShutterRead(const ProjectorNode &record, std::chrono::milliseconds delay);
     void log(LogSeverity severity, LogEventType type, LogMessage message, std::optional<QString> deviceAddress = {},
         std::optional<QString> deviceName = {});
