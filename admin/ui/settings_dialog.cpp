@@ -335,17 +335,21 @@ bool SettingsDialog::save()
     if (interval)
         m_projectors.restartPolling(*interval);
 
-    // Compared with whether the server listens: a switch stored on over a server that could not
-    // bind starts it again.
-    if (m_oscSwitch->isChecked() && !m_osc.isRunning()) {
-        m_osc.startOscServer();
+    if (m_oscSwitch->isChecked()) {
+        // Compared with whether the server listens: a switch stored on over a server that could
+        // not bind starts it again. A running server moves to a changed port or address now, so
+        // that cues sent there are not lost.
+        if (m_osc.isRunning())
+            m_osc.applyOscSettings();
+        else
+            m_osc.startOscServer();
         if (!m_osc.isRunning()) {
             // Everything else is applied; the operator sees why next to the switch.
             showOscFailure(m_osc.startFailure());
             m_tabs->setCurrentIndex(1);
             return false;
         }
-    } else if (!m_oscSwitch->isChecked() && (m_settings.state().oscActive || m_osc.isRunning())) {
+    } else if (m_settings.state().oscActive || m_osc.isRunning()) {
         m_osc.stopOscServer();
     }
     accept();

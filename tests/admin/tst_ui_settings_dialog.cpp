@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkDatagram>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void cancelAppliesNothing();
     void saveTheFileDoesNotTakeStaysOpenAndSaysWhy();
     void oscSwitchStartsAndStopsTheServer();
+    void changedPortsApplyWhileTheServerRuns();
     void serverThatCannotListenSaysWhyNextToTheSwitch();
     void adapterChoicesKeepAStoredAdapterThatIsGone();
     void usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal();
@@ -300,6 +302,63 @@ void TestSettingsDialog::oscSwitchStartsAndStopsTheServer()
     QTRY_VERIFY(!osc.state());
     QVERIFY(!rig.settings().state().oscActive);
     QVERIFY(probe.bind(QHostAddress::LocalHost, port));
+}
+
+void TestSettingsDialog::changedPortsApplyWhileTheServerRuns()
+{
+    SettingsRig rig;
+    automation::OscServerNotifier &osc = rig.automation.oscProvider();
+    rig.settings().setOscNetworkDevice(u"127.0.0.1"_s);
+    rig.settings().setOscReceivePort(testing::freeUdpPort());
+    rig.settings().setOscActive(true);
+    osc.startIfSwitchedOn();
+    QVERIFY(osc.isRunning());
+    const quint16 oldPort = quint16(rig.settings().state().oscReceivePort);
+
+    // The counts a show controller would see: asked for on a port, answered to the send target.
+    QUdpSocket controller;
+    QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
+    const auto answersOn = [&](quint16 receivePort, QUdpSocket &target) {
+        while (target.hasPendingDatagrams())
+            target.receiveDatagram();
+        rig.clock->advance(1000); // past the repeat guard of the last request
+        controller.writeDatagram(testing::oscMessage("/brixo/status"), QHostAddress::LocalHost, receivePort);
+        return QTest::qWaitFor([&] { return target.hasPendingDatagrams(); }, 3000);
+    };
+
+    // A new receive port and send port: the listener moves at Save, the old port is let go.
+    const quint16 newPort = testing::freeUdpPort();
+    auto dialog = rig.open();
+    field(*dialog, u"receivePort"_s)->setText(QString::number(newPort));
+    field(*dialog, u"sendIp"_s)->setText(u"127.0.0.1"_s);
+    field(*dialog, u"sendPort"_s)->setText(QString::number(controller.localPort()));
+    QVERIFY(dialog->save());
+    QVERIFY(osc.isRunning());
+    QVERIFY(answersOn(newPort, controller));
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, oldPort));
+    probe.close();
+
+    // Only the send port: the listener stays where it is, the counts go to the new target.
+    QUdpSocket otherTarget;
+    QVERIFY(otherTarget.bind(QHostAddress::LocalHost, 0));
+    QSignalSpy oscChanges(&osc, &automation::OscServerNotifier::changed);
+    dialog = rig.open();
+    field(*dialog, u"sendPort"_s)->setText(QString::number(otherTarget.localPort()));
+    QVERIFY(dialog->save());
+    QCOMPARE(oscChanges.count(), 0);
+    QVERIFY(answersOn(newPort, otherTarget));
+
+    // A port another program holds: said as at a start, and the old port is not kept half open.
+    QUdpSocket occupant;
+    QVERIFY(occupant.bind(QHostAddress::LocalHost, 0));
+    dialog = rig.open();
+    field(*dialog, u"receivePort"_s)->setText(QString::number(occupant.localPort()));
+    QVERIFY(!dialog->save());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!osc.isRunning());
+    QVERIFY(!child<QLabel>(*dialog, u"oscError"_s)->isHidden());
+    QVERIFY(probe.bind(QHostAddress::LocalHost, newPort));
 }
 
 void TestSettingsDialog::serverThatCannotListenSaysWhyNextToTheSwitch()
