@@ -124,7 +124,7 @@ QWidget *resultRow(const ComputerScanResult &result, bool ticked, const l10n::Ap
     setTextColor(detail, widgets::ThemeRoles::of(parent).secondaryText);
     lines->addWidget(detail, 0, Qt::AlignLeft);
     layout->addLayout(lines, 1);
-    auto *badge = widgets::makePlainLabel(QString::number(result.latencyMs) + u"ms"_s, row, 0, QFont::DemiBold);
+    auto *badge = widgets::makePlainLabel(texts.millisecondsValue(result.latencyMs), row, 0, QFont::DemiBold);
     badge->setObjectName(u"latency"_s);
     badge->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 8px; padding: 1px 8px; }"_s.arg(
         green().name()));

@@ -84,7 +84,7 @@ QString statusText(ComputerConnectionStatus status, const l10n::AppLocalizations
     return texts.offline();
 }
 
-QString cellText(const core::ComputerNode &computer, ComputerColumn column)
+QString cellText(const core::ComputerNode &computer, ComputerColumn column, const l10n::AppLocalizations &texts)
 {
     switch (column) {
     case ComputerColumn::name:
@@ -100,7 +100,7 @@ QString cellText(const core::ComputerNode &computer, ComputerColumn column)
         // dash, not a 0 ms that reads as the fastest answer of all.
         if (computer.connectionStatus != ComputerConnectionStatus::online)
             return QString(QChar(0x2014));
-        return QString::number(computer.latencyMs) + u"ms"_s;
+        return texts.millisecondsValue(computer.latencyMs);
     case ComputerColumn::selection:
     case ComputerColumn::status:
         break;
@@ -170,7 +170,7 @@ public:
             const QRect area = option.rect.adjusted(cellPaddingX, 0, -cellPaddingX, 0);
             painter->setFont(option.font);
             painter->setPen(roles.onSurface);
-            const QString text = oneLine(cellText(computer, column));
+            const QString text = oneLine(cellText(computer, column, l10n::AppLocalizations::of(option.widget)));
             const QString shown = widgets::elidedLine(QFontMetrics(option.font), text, area.width());
             // At the start of the cell in the window's reading order, but laid out in the text's
             // own direction: a Latin name cut in an Arabic window reads "Render node 13 (ma…",
@@ -460,7 +460,7 @@ QVariant ComputerTableModel::data(const QModelIndex &index, int role) const
     if (column == ComputerColumn::selection && role == Qt::CheckStateRole)
         return computer.isSelected ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::DisplayRole)
-        return cellText(computer, column);
+        return cellText(computer, column, l10n::AppLocalizations::of(this));
     return {};
 }
 

@@ -540,20 +540,26 @@ void TestComputerManager::latencyShowsOnlyForAnAnswer_data()
 {
     QTest::addColumn<Status>("status");
     QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("online") << Status::online << 12 << u"12ms"_s;
-    QTest::newRow("online at once") << Status::online << 0 << u"0ms"_s;
-    QTest::newRow("offline") << Status::offline << 0 << u"\u2014"_s;
-    QTest::newRow("offline, a stale figure") << Status::offline << 40 << u"\u2014"_s;
-    QTest::newRow("starting") << Status::booting << 0 << u"\u2014"_s;
-    QTest::newRow("shutting down") << Status::shuttingDown << 7 << u"\u2014"_s;
+    QTest::newRow("online") << Status::online << 12 << u"en"_s << u"12 ms"_s;
+    QTest::newRow("online at once") << Status::online << 0 << u"en"_s << u"0 ms"_s;
+    QTest::newRow("online, in Russian") << Status::online << 4 << u"ru"_s << u"4 мс"_s;
+    QTest::newRow("online, in Japanese") << Status::online << 4 << u"ja"_s << u"4 ミリ秒"_s;
+    QTest::newRow("offline") << Status::offline << 0 << u"en"_s << u"\u2014"_s;
+    QTest::newRow("offline, a stale figure") << Status::offline << 40 << u"en"_s << u"\u2014"_s;
+    QTest::newRow("starting") << Status::booting << 0 << u"en"_s << u"\u2014"_s;
+    QTest::newRow("shutting down") << Status::shuttingDown << 7 << u"en"_s << u"\u2014"_s;
 }
 
 void TestComputerManager::latencyShowsOnlyForAnAnswer()
 {
     QFETCH(Status, status);
     QFETCH(int, latencyMs);
+    QFETCH(QString, language);
     QFETCH(QString, shown);
+    m_scope.setLocale(l10n::AppLocale { language, {}, {} });
+    const auto english = qScopeGuard([this] { m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} }); });
     auto node = computer(u"1"_s, u"Media server"_s, u"10.0.0.5"_s, status);
     node.latencyMs = latencyMs;
     Page page({ node });
