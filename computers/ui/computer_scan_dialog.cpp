@@ -132,6 +132,14 @@ QWidget *resultRow(const ComputerScanResult &result, bool ticked, const l10n::Ap
     return row;
 }
 
+// The dialog's pages and results: as high as a long list of results wants, and lower on a small
+// screen, where the results scroll.
+class ScanContent : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return { ComputerScanDialog::contentWidth, ComputerScanDialog::contentHeight }; }
+};
+
 } // namespace
 
 ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAdd, QWidget *parent)
@@ -147,8 +155,8 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     column->setSpacing(12);
     column->addLayout(buildTitle());
 
-    auto *content = new QWidget(this);
-    content->setFixedSize(contentWidth, contentHeight);
+    auto *content = new ScanContent(this);
+    content->setFixedWidth(contentWidth);
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(10);
