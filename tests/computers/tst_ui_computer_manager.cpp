@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +26,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using computers::ComputerColumn;
@@ -149,6 +152,8 @@ private Q_SLOTS:
     void latencyShowsOnlyForAnAnswer();
     void columnTitlesShowWhole_data();
     void columnTitlesShowWhole();
+    void columnsUseTheTablesWidth_data();
+    void columnsUseTheTablesWidth();
     void editFormChecks_data();
     void editFormChecks();
     void editFormConfirmsWithEnterAndKeepsItsSize_data();
@@ -704,6 +709,42 @@ void TestComputerManager::columnTitlesShowWhole()
         QTRY_VERIFY2(title.isEmpty() || header->sectionSize(i) >= needed,
             qPrintable(u"%1: %2 px for %3 px"_s.arg(title).arg(header->sectionSize(i)).arg(needed)));
         QVERIFY(header->sectionSize(i) >= computers::ComputerTableMetrics::widths[std::size_t(i)]);
+    }
+}
+
+void TestComputerManager::columnsUseTheTablesWidth_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::newRow("wide window") << 1280;
+    QTest::newRow("just wider than the columns") << 800;
+    QTest::newRow("narrower than the columns") << 600;
+}
+
+// A table wider than its columns gives the room to the names and the notes, which are cut
+// otherwise; a narrower one keeps each column's own width and scrolls sideways.
+void TestComputerManager::columnsUseTheTablesWidth()
+{
+    QFETCH(int, windowWidth);
+    Page page({ computer(u"1"_s, u"Lighting desk PC in the control room behind the balcony"_s, u"10.0.0.1"_s) });
+    page.window.resize(windowWidth, 600);
+    page.view->resize(page.window.size());
+    QHeaderView *header = page.table()->horizontalHeader();
+    const auto &own = computers::ComputerTableMetrics::widths;
+    const int ownTotal = std::accumulate(own.cbegin(), own.cend(), 0);
+    const int shown = page.table()->viewport()->width();
+    const auto width = [header](ComputerColumn column) { return header->sectionSize(int(column)); };
+    if (shown > ownTotal) {
+        QTRY_COMPARE(header->length(), shown);
+        const int spare = shown - ownTotal;
+        QVERIFY(width(ComputerColumn::name) - own[std::size_t(ComputerColumn::name)] >= spare / 2);
+        QVERIFY(width(ComputerColumn::notes) > own[std::size_t(ComputerColumn::notes)]);
+        for (const auto column : { ComputerColumn::selection, ComputerColumn::status, ComputerColumn::ipAddress,
+                 ComputerColumn::macAddress, ComputerColumn::latency })
+            QCOMPARE(width(column), own[std::size_t(column)]);
+        QCOMPARE(page.table()->horizontalScrollBar()->maximum(), 0);
+    } else {
+        QTRY_COMPARE(header->length(), ownTotal);
+        QVERIFY(page.table()->horizontalScrollBar()->maximum() > 0);
     }
 }
 
