@@ -92,6 +92,45 @@ private Q_SLOTS:
         QTRY_VERIFY(panel.tiles()[1]->enabledSwitch()->isChecked());
     }
 
+    void nameStandsBesideItsSwitch_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Latin name, left to right") << Qt::LeftToRight << u"Morning power on"_s;
+        QTest::newRow("Latin name in an Arabic window") << Qt::RightToLeft << u"Morning power on"_s;
+        QTest::newRow("Arabic name in an Arabic window") << Qt::RightToLeft << u"تشغيل الصباح"_s;
+    }
+    // The name starts beside its switch, at the start of the row in the window's reading order,
+    // whichever way the name itself reads.
+    void nameStandsBesideItsSwitch()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, name);
+        testing::ScheduleUiFixture f;
+        f.providers.scheduledTasksProvider().setTasks({ task(u"a"_s, name) });
+        ScheduledTasksPanel panel(f.schedule());
+        panel.setLayoutDirection(direction);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QLabel *label = panel.tiles()[0]->nameLabel();
+        // The columns the text is drawn in.
+        const QImage drawn = label->grab().toImage();
+        int first = drawn.width();
+        int last = -1;
+        for (int x = 0; x < drawn.width(); ++x) {
+            for (int y = 0; y < drawn.height(); ++y) {
+                if (drawn.pixel(x, y) != drawn.pixel(0, 0)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        QVERIFY(last >= 0);
+        const int scale = int(drawn.devicePixelRatio());
+        const int gap = direction == Qt::LeftToRight ? first / scale : label->width() - 1 - last / scale;
+        QVERIFY2(gap <= 4, qPrintable(u"%1 px from the switch's side"_s.arg(gap)));
+    }
+
     void aRunUpdatesTheRowInPlace()
     {
         testing::ScheduleUiFixture f;
