@@ -3,6 +3,7 @@
 #include "core/scheduled_tasks_notifier.h"
 #include "tests/automation/schedule_ui_fixture.h"
 #include "tests/support/core_printers.h"
+#include "tests/support/image_checks.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 
@@ -113,21 +114,9 @@ private Q_SLOTS:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QLabel *label = panel.tiles()[0]->nameLabel();
-        // The columns the text is drawn in.
-        const QImage drawn = label->grab().toImage();
-        int first = drawn.width();
-        int last = -1;
-        for (int x = 0; x < drawn.width(); ++x) {
-            for (int y = 0; y < drawn.height(); ++y) {
-                if (drawn.pixel(x, y) != drawn.pixel(0, 0)) {
-                    first = std::min(first, x);
-                    last = std::max(last, x);
-                }
-            }
-        }
-        QVERIFY(last >= 0);
-        const int scale = int(drawn.devicePixelRatio());
-        const int gap = direction == Qt::LeftToRight ? first / scale : label->width() - 1 - last / scale;
+        const QRect drawn = testing::drawnArea(label->grab().toImage());
+        QVERIFY(!drawn.isEmpty());
+        const int gap = direction == Qt::LeftToRight ? drawn.left() : label->width() - 1 - drawn.right();
         QVERIFY2(gap <= 4, qPrintable(u"%1 px from the switch's side"_s.arg(gap)));
     }
 

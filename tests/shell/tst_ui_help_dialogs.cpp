@@ -3,6 +3,7 @@
 #include "shell/ui/keyboard_shortcuts_dialog.h"
 #include "shell/ui/tutorial_dialog.h"
 #include "shell/ui/tutorial_views.h"
+#include "tests/support/image_checks.h"
 #include "widgets/elided_text.h"
 
 #include <QApplication>
@@ -311,23 +312,11 @@ void TestHelpDialogs::headingSubtitleStandsBesideIt()
     // One line.
     QVERIFY2(subtitle->heightForWidth(subtitle->width()) < 2 * subtitle->fontMetrics().height(),
         qPrintable(u"%1 px for %2"_s.arg(subtitle->width()).arg(subtitle->fontMetrics().horizontalAdvance(subtitle->text()))));
-    // Its text starts next to the heading, whichever way the page reads: the columns it is
-    // drawn in.
-    const QImage drawn = subtitle->grab().toImage();
-    int first = drawn.width();
-    int last = -1;
-    for (int x = 0; x < drawn.width(); ++x) {
-        for (int y = 0; y < drawn.height(); ++y) {
-            if (drawn.pixel(x, y) != drawn.pixel(drawn.width() - 1, 0) && drawn.pixel(x, y) != drawn.pixel(0, 0)) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-        }
-    }
-    QVERIFY(last >= 0);
-    const qreal scale = drawn.devicePixelRatio();
-    const int gap = rtl ? heading->geometry().left() - (subtitle->geometry().left() + int(last / scale))
-                        : subtitle->geometry().left() + int(first / scale) - heading->geometry().right();
+    // Its text starts next to the heading, whichever way the page reads.
+    const QRect drawn = testing::drawnArea(subtitle->grab().toImage());
+    QVERIFY(!drawn.isEmpty());
+    const int gap = rtl ? heading->geometry().left() - (subtitle->geometry().left() + drawn.right())
+                        : subtitle->geometry().left() + drawn.left() - heading->geometry().right();
     QVERIFY2(gap < 24, qPrintable(u"%1 px apart"_s.arg(gap)));
 }
 
