@@ -579,7 +579,10 @@ void TestMainShell::toolbarsFitTheWindowInEveryLanguage()
     screens.scanComputers = screens.addComputer = nothing;
     screens.refreshComputers = []() -> QCoro::Task<void> { co_return; };
     ShellUnderTest t(screens);
+    // As narrow as the main window lets the operator make it, whatever its content would like.
+    t.shell.setMinimumSize(1, 1);
     t.shell.resize(width, 720);
+    QCOMPARE(t.shell.width(), width);
     t.localization.setLocale(locale);
     shell::WorkspaceHeader *header = t.shell.header();
     for (const auto view : { core::WorkspaceView::controls, core::WorkspaceView::computerManager }) {
