@@ -70,6 +70,11 @@ QList<int> digitsOf(QStringView text)
 
 DateFieldPattern DateFieldPattern::of(const QLocale &locale)
 {
+    // English keeps the day first, as the product's English has always written it: the language
+    // alone does not tell a British venue from an American one, and a day read as a month moves a
+    // task by months.
+    if (locale.language() == QLocale::English)
+        return {};
     // The fields of the short format, each a run of one letter, and what stands between the
     // first two.
     const QString format = locale.dateFormat(QLocale::ShortFormat);

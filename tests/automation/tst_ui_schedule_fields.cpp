@@ -97,6 +97,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("shown"); // 02/01/2028 handed in
         QTest::addColumn<QString>("typed"); // 31/12/2030, typed in Latin digits
+        QTest::newRow("English") << u"en"_s << u"02/01/2028"_s << u"31/12/2030"_s;
         QTest::newRow("German") << u"de"_s << u"02.01.2028"_s << u"31.12.2030"_s;
         QTest::newRow("Japanese") << u"ja"_s << u"2028/01/02"_s << u"2030/12/31"_s;
         QTest::newRow("Arabic") << u"ar"_s << u"٠٢\u200f/٠١\u200f/٢٠٢٨"_s << u"٣١\u200f/١٢\u200f/٢٠٣٠"_s;
