@@ -44,8 +44,12 @@ AppLockNotifier &AdminProviders::appLockProvider()
 
 UpdateNotifier &AdminProviders::updateProvider()
 {
-    if (!m_update)
-        m_update = std::make_unique<UpdateNotifier>(m_services.update);
+    if (!m_update) {
+        UpdateNotifier::Services services = m_services.update;
+        if (!services.log)
+            services.log = &m_core.eventLogProvider();
+        m_update = std::make_unique<UpdateNotifier>(std::move(services));
+    }
     return *m_update;
 }
 

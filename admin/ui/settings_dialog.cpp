@@ -184,7 +184,8 @@ QWidget *SettingsDialog::buildGeneralPage()
     intervalRow->setSpacing(6);
     m_interval->setFixedWidth(intervalFieldWidth);
     intervalRow->addWidget(m_interval);
-    intervalRow->addWidget(new QLabel(u"s"_s, page));
+    m_intervalUnit = fieldLabel(u"intervalUnit"_s, page);
+    intervalRow->addWidget(m_intervalUnit);
     m_intervalRange = fieldLabel(u"intervalRange"_s, page);
     intervalRow->addWidget(m_intervalRange);
     intervalRow->addStretch();
@@ -437,6 +438,7 @@ void SettingsDialog::retranslate()
     if (m_tabs->count() > 2)
         m_tabs->setTabText(2, messages.appLock());
     m_intervalLabel->setText(messages.updateInterval());
+    m_intervalUnit->setText(messages.secondsUnit());
     m_intervalRange->setText(messages.pollIntervalRange(core::maxPollingIntervalSeconds));
     m_languageLabel->setText(messages.language());
     m_language->setItemText(0, messages.followSystem());

@@ -91,6 +91,7 @@ private:
     AppLockSettingsPanel *m_appLockPanel = nullptr;
     QLabel *m_intervalLabel = nullptr;
     QLineEdit *m_interval = nullptr;
+    QLabel *m_intervalUnit = nullptr;
     QLabel *m_intervalRange = nullptr;
     QLabel *m_languageLabel = nullptr;
     QComboBox *m_language = nullptr;

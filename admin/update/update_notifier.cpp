@@ -1,6 +1,8 @@
 #include "admin/update/update_notifier.h"
 
+#include "admin/update/update_failure.h"
 #include "admin/update/update_manifest.h"
+#include "core/event_log_notifier.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -101,8 +103,11 @@ QCoro::Task<void> UpdateNotifier::installUpdate()
 
     QPointer self = this;
     const UpdateInstaller installer(m_services.installer);
-    const auto fail = [this](const QString &error) {
+    const auto fail = [this, version = manifest.version](const QString &error) {
         replace(m_state.withInstallPhase(UpdateInstallPhase::failed).withError(error));
+        // The dialog may be closed by now: the event log keeps what went wrong.
+        if (m_services.log)
+            m_services.log->log(core::LogSeverity::error, core::LogEventType::command, updateFailedLogMessage(version, error));
     };
 
     // Arguments of a co_await are built beforehand: GCC 12 may destroy temporaries of the

@@ -124,13 +124,21 @@ QWidget *resultRow(const ComputerScanResult &result, bool ticked, const l10n::Ap
     setTextColor(detail, widgets::ThemeRoles::of(parent).secondaryText);
     lines->addWidget(detail, 0, Qt::AlignLeft);
     layout->addLayout(lines, 1);
-    auto *badge = widgets::makePlainLabel(QString::number(result.latencyMs) + u"ms"_s, row, 0, QFont::DemiBold);
+    auto *badge = widgets::makePlainLabel(texts.millisecondsValue(result.latencyMs), row, 0, QFont::DemiBold);
     badge->setObjectName(u"latency"_s);
     badge->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 8px; padding: 1px 8px; }"_s.arg(
         green().name()));
     layout->addWidget(badge);
     return row;
 }
+
+// The dialog's pages and results: as high as a long list of results wants, and lower on a small
+// screen, where the results scroll.
+class ScanContent : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return { ComputerScanDialog::contentWidth, ComputerScanDialog::contentHeight }; }
+};
 
 } // namespace
 
@@ -147,8 +155,8 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     column->setSpacing(12);
     column->addLayout(buildTitle());
 
-    auto *content = new QWidget(this);
-    content->setFixedSize(contentWidth, contentHeight);
+    auto *content = new ScanContent(this);
+    content->setFixedWidth(contentWidth);
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(10);

@@ -7,6 +7,7 @@
 #include "core/ipv4_number.h"
 #include "core/providers.h"
 #include "core/secure_store.h"
+#include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "platform/registry_store.h"
 #include "tests/support/fake_clock.h"
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void saveWritesSettingsAndRestartsPolling_data();
     void saveWritesSettingsAndRestartsPolling();
     void languageCodesAreStoredAsListed();
+    void intervalUnitInTheLanguage_data();
+    void intervalUnitInTheLanguage();
     void outOfRangePortsAreRefusedByTheirField_data();
     void outOfRangePortsAreRefusedByTheirField();
     void cancelAppliesNothing();
@@ -216,6 +219,27 @@ void TestSettingsDialog::languageCodesAreStoredAsListed()
     QCOMPARE(language->currentIndex(), 0);
     QCOMPARE(language->itemText(0), u"Follow system"_s);
     QCOMPARE(language->itemText(12), u"العربية"_s);
+}
+
+void TestSettingsDialog::intervalUnitInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("en") << u"en"_s << u"s"_s;
+    QTest::newRow("ru") << u"ru"_s << u"с"_s;
+    QTest::newRow("ja") << u"ja"_s << u"秒"_s;
+    QTest::newRow("ar") << u"ar"_s << u"ث"_s;
+}
+
+// The seconds beside the polling interval are written as the language writes them.
+void TestSettingsDialog::intervalUnitInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, unit);
+    SettingsRig rig;
+    rig.localization.setLocale(*l10n::parseLocaleCode(language));
+    auto dialog = rig.open();
+    QCOMPARE(child<QLabel>(*dialog, u"intervalUnit"_s)->text(), unit);
 }
 
 void TestSettingsDialog::outOfRangePortsAreRefusedByTheirField_data()

@@ -155,7 +155,8 @@ void TestUpdateScreens::dialogShowsTheFailureAndRetries()
     dialog.mainButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::failed, downloadWait);
     QTRY_COMPARE(dialog.mainButton()->text(), u"Retry"_s);
-    QVERIFY(dialog.progressRow()->failure()->text().startsWith(u"download failed: HTTP 404"_s));
+    QVERIFY2(dialog.progressRow()->failure()->text().startsWith(u"Download failed: HTTP 404"_s),
+        qPrintable(dialog.progressRow()->failure()->text()));
     QVERIFY(dialog.progressRow()->failure()->isVisible());
     QVERIFY(dialog.laterButton()->isEnabled());
 

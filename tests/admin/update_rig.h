@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/update/update_notifier.h"
+#include "core/event_log_notifier.h"
 #include "sim/service/service_simulator.h"
 #include "tests/support/temporary_folders.h"
 
@@ -18,6 +19,8 @@ struct UpdateRig {
     QList<platform::RecordedLaunch> launches;
     std::function<platform::LaunchOutcome()> launchAnswer = [] { return platform::LaunchOutcome { true, {}, false }; };
     int processEnds = 0;
+    core::SystemClock clock;
+    core::EventLogNotifier log { clock };
     std::unique_ptr<admin::UpdateNotifier> updates;
     QList<admin::UpdateInstallPhase> phases;
 
@@ -70,6 +73,7 @@ struct UpdateRig {
             options.launcher ? *options.launcher : recordingLauncher());
         services.currentVersion = [runningVersion] { return runningVersion; };
         services.endProcess = [this] { ++processEnds; };
+        services.log = &log;
         updates = std::make_unique<admin::UpdateNotifier>(std::move(services));
         QObject::connect(updates.get(), &admin::UpdateNotifier::changed, updates.get(), [this] {
             if (phases.isEmpty() || phases.last() != updates->state().installPhase)

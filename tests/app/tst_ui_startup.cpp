@@ -65,23 +65,32 @@ private Q_SLOTS:
 
 void TestStartup::windowFitsTheAvailableArea_data()
 {
+    QTest::addColumn<QSize>("wanted");
     QTest::addColumn<QSize>("available");
     QTest::addColumn<QSize>("decoration");
     QTest::addColumn<QSize>("expected");
-    QTest::newRow("full hd keeps the size") << QSize(1920, 1080) << QSize(16, 39) << QSize(1280, 720);
-    QTest::newRow("laptop 1366 x 768 keeps the size") << QSize(1366, 768) << QSize(2, 27) << QSize(1280, 720);
-    QTest::newRow("laptop 1366 x 768 with task bar") << QSize(1366, 728) << QSize(16, 39) << QSize(1280, 689);
-    QTest::newRow("full hd at 150 % with task bar") << QSize(1280, 680) << QSize(16, 39) << QSize(1264, 641);
-    QTest::newRow("exactly the screen, title bar kept") << QSize(1280, 720) << QSize(2, 24) << QSize(1278, 696);
-    QTest::newRow("netbook") << QSize(1024, 600) << QSize(0, 0) << QSize(1024, 600);
+    const QSize start(1280, 720);
+    const QSize minimum(800, 600);
+    QTest::newRow("full hd keeps the size") << start << QSize(1920, 1080) << QSize(16, 39) << QSize(1280, 720);
+    QTest::newRow("laptop 1366 x 768 keeps the size") << start << QSize(1366, 768) << QSize(2, 27) << QSize(1280, 720);
+    QTest::newRow("laptop 1366 x 768 with task bar") << start << QSize(1366, 728) << QSize(16, 39) << QSize(1280, 689);
+    QTest::newRow("full hd at 150 % with task bar") << start << QSize(1280, 680) << QSize(16, 39) << QSize(1264, 641);
+    QTest::newRow("exactly the screen, title bar kept") << start << QSize(1280, 720) << QSize(2, 24) << QSize(1278, 696);
+    QTest::newRow("netbook") << start << QSize(1024, 600) << QSize(0, 0) << QSize(1024, 600);
+    // The minimum size holds where the screen has room for it, and shrinks with it elsewhere.
+    QTest::newRow("minimum on full hd") << minimum << QSize(1920, 1040) << QSize(16, 39) << minimum;
+    QTest::newRow("minimum on a laptop at 125 %") << minimum << QSize(1093, 614) << QSize(8, 39) << QSize(800, 575);
+    QTest::newRow("minimum on a laptop at 150 %") << minimum << QSize(911, 512) << QSize(8, 39) << QSize(800, 473);
+    QTest::newRow("minimum on a small screen at 150 %") << minimum << QSize(683, 480) << QSize(8, 39) << QSize(675, 441);
 }
 
 void TestStartup::windowFitsTheAvailableArea()
 {
+    QFETCH(QSize, wanted);
     QFETCH(QSize, available);
     QFETCH(QSize, decoration);
     QFETCH(QSize, expected);
-    QCOMPARE(app::fittedWindowSize(QSize(1280, 720), available, decoration), expected);
+    QCOMPARE(app::fittedWindowSize(wanted, available, decoration), expected);
 }
 
 void TestStartup::centredOrigin_data()

@@ -1,6 +1,7 @@
 #include "tests/layout/tst_ui_layout_check_rig.h"
 
 #include "admin/admin_providers.h"
+#include "admin/display_text.h"
 #include "admin/feedback/installation_id.h"
 #include "app/startup.h"
 #include "automation/automation_providers.h"
@@ -43,6 +44,8 @@ Rig::Rig()
         qFatal("service simulator: %s", qPrintable(error));
     qputenv("KESTRAVA_FEEDBACK_URL", m_service.feedback().baseUrl().toString().toUtf8());
     qputenv("KESTRAVA_FEEDBACK_CA_FILE", QFile::encodeName(certificate));
+    // A release whose version is as long as the update screens show one.
+    m_service.update().setOfferedVersion(u"12.345.6789-preview.15+build.2026.1231.19"_s.left(admin::shownVersionChars));
     qputenv("KESTRAVA_UPDATE_URL", m_service.update().baseUrl().toString().toUtf8());
     qputenv("KESTRAVA_UPDATE_CA_FILE", QFile::encodeName(certificate));
 
