@@ -1,6 +1,6 @@
 // Prints what the operator feels on the projector canvas, in the whole main window (offscreen, a
 // full-HD screen): the group bar, the status table's model and its header, the summary bar and the
-// control panel all listen to the store as in the program. For 500 and 2,000 projectors: giving
+// control panel all listen to the store as in the program. For 500, 1,000 and 2,000 projectors: giving
 // the store the list (the call, the next turn of the loop that tells every view, the first paint
 // and the turns that draw the cards it left, each of which the operator feels), a full repaint of
 // the canvas at two zooms against one blit of a full-window image measured in the same run, the
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
     };
 
     PaintCounter painted(viewport);
-    for (const int count : { 500, 2000 }) {
+    for (const int count : { 500, 1000, 2000 }) {
         const bench::MachineLoad load;
         const QList<core::ProjectorNode> nodes = venue(count);
         store.setProjectors({});
@@ -283,6 +283,6 @@ int main(int argc, char **argv)
             worstStepTargetMs, verdict(count < 2000 || spread.max <= worstStepTargetMs), slowestWait);
         std::printf("  %s\n", qPrintable(load.text()));
     }
-    std::printf("targets at 2,000 projectors: %s\n", allMet ? "all met" : "NOT ALL MET");
+    std::printf("targets at every size: %s\n", allMet ? "all met" : "NOT ALL MET");
     return 0;
 }
