@@ -283,6 +283,6 @@ int main(int argc, char **argv)
             worstStepTargetMs, verdict(count < 2000 || spread.max <= worstStepTargetMs), slowestWait);
         std::printf("  %s\n", qPrintable(load.text()));
     }
-    std::printf("targets at every size: %s\n", allMet ? "all met" : "NOT ALL MET");
+    std::printf("targets at 2,000 projectors: %s\n", allMet ? "all met" : "NOT ALL MET");
     return 0;
 }
