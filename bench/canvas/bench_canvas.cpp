@@ -10,6 +10,7 @@
 // step tells whether the machine, not the program, took the time.
 
 #include "app/startup.h"
+#include "bench/common/event_timer.h"
 #include "bench/common/lateness_probe.h"
 #include "bench/common/machine_load.h"
 #include "bench/common/median_time.h"
@@ -116,6 +117,16 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
+// The longest event deliveries of a step (receiver's class and event type, UI thread CPU): what
+// is left of the step's figure beside them is the loop's own work and the kernel's.
+void printDeliveries(const char *which, const std::vector<bench::TimedApplication::Delivery> &deliveries)
+{
+    std::printf("    %s's longest event deliveries:", which);
+    for (const auto &delivery : deliveries)
+        std::printf(" %s %.1f ms;", qPrintable(delivery.what), delivery.ms);
+    std::printf("\n");
+}
+
 // The paints that follow until every card in sight is drawn: how many, their UI thread CPU in all
 // and the most of one (each a turn of its own).
 struct Drawing {
@@ -147,7 +158,7 @@ int main(int argc, char **argv)
     bench::usePrivateHome(home);
     // The event dispatcher the program runs on.
     runner::chooseEventDispatcher();
-    QApplication application(argc, argv);
+    bench::TimedApplication application(argc, argv);
     if (!bench::screenIsFullHd())
         return 1;
     QMainWindow window;
@@ -234,19 +245,26 @@ int main(int argc, char **argv)
         std::vector<double> steps;
         std::vector<double> roundMedians;
         double slowestWait = 0;
+        std::vector<bench::TimedApplication::Delivery> slowestDeliveries;
+        std::vector<bench::TimedApplication::Delivery> firstDeliveries;
         double slowest = 0;
         bool delivered = true;
         double firstStep = 0;
         for (int round = 0; round < dragRounds; ++round) {
             // The press and the first move that starts the drag, to the paint.
+            application.record(true);
             const qint64 start = bench::threadCpuNs();
             sendMouse(viewport, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
             sendMouse(viewport, QEvent::MouseMove, grab + QPointF(10, 0), Qt::NoButton, Qt::LeftButton);
             runUntilPainted(painted);
-            firstStep = std::max(firstStep, ms(bench::threadCpuNs() - start));
+            if (const double first = ms(bench::threadCpuNs() - start); first > firstStep) {
+                firstStep = first;
+                firstDeliveries = application.longest(3);
+            }
             std::vector<double> roundSteps;
             for (int step = 1; step <= stepsPerRound; ++step) {
                 const qint64 wait = bench::runQueueWaitNs();
+                application.record(true);
                 const qint64 start = bench::threadCpuNs();
                 sendMouse(viewport, QEvent::MouseMove, grab + QPointF(10 + step % 30, step % 17), Qt::NoButton,
                     Qt::LeftButton);
@@ -256,8 +274,10 @@ int main(int argc, char **argv)
                 if (spent > slowest) {
                     slowest = spent;
                     slowestWait = ms(bench::runQueueWaitNs() - wait);
+                    slowestDeliveries = application.longest(3);
                 }
             }
+            application.record(false);
             sendMouse(viewport, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
             bench::spin(50);
             roundMedians.push_back(bench::spreadOf(roundSteps).median);
@@ -281,6 +301,8 @@ int main(int argc, char **argv)
             count, dragRounds, stepsPerRound, spread.median, medians.min, medians.median, medians.max,
             medianStepTargetMs, verdict(count < 2000 || spread.median <= medianStepTargetMs), p99, spread.max,
             worstStepTargetMs, verdict(count < 2000 || spread.max <= worstStepTargetMs), slowestWait);
+        printDeliveries("the longest first move", firstDeliveries);
+        printDeliveries("the slowest step", slowestDeliveries);
         std::printf("  %s\n", qPrintable(load.text()));
     }
     std::printf("targets at 2,000 projectors: %s\n", allMet ? "all met" : "NOT ALL MET");
