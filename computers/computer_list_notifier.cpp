@@ -59,10 +59,10 @@ ComputerListNotifier::~ComputerListNotifier()
 
 std::optional<core::ComputerNode> ComputerListNotifier::computer(const QString &id) const
 {
-    const qsizetype at = m_firstWithId.value(id, -1);
-    if (at < 0)
+    const auto places = m_placesOfId.constFind(id);
+    if (places == m_placesOfId.cend())
         return std::nullopt;
-    return m_computers.at(at);
+    return m_computers.at(places->first);
 }
 
 QStringList ComputerListNotifier::listedIds() const
@@ -76,26 +76,25 @@ QStringList ComputerListNotifier::listedIds() const
 
 void ComputerListNotifier::rebuildIndex()
 {
-    m_firstWithId.clear();
+    m_placesOfId.clear();
+    // Links left from the previous list would chain its places into this one.
     m_nextWithId.clear();
-    m_firstWithId.reserve(m_computers.size());
+    m_placesOfId.reserve(m_computers.size());
     indexFrom(0);
 }
 
-// Indexes the computers from `first` on; those before it are indexed already.
+// Indexes the computers from `first` on; those before it are indexed already. Each computer is
+// linked after the last one with its id, so a list of one id costs no more than one of many.
 void ComputerListNotifier::indexFrom(qsizetype first)
 {
     m_nextWithId.resize(std::size_t(m_computers.size()), -1);
     for (qsizetype at = first; at < m_computers.size(); ++at) {
-        const auto found = m_firstWithId.constFind(m_computers.at(at).id);
-        if (found == m_firstWithId.cend()) {
-            m_firstWithId.insert(m_computers.at(at).id, at);
-            continue;
-        }
-        qsizetype last = *found;
-        while (m_nextWithId[std::size_t(last)] >= 0)
-            last = m_nextWithId[std::size_t(last)];
-        m_nextWithId[std::size_t(last)] = at;
+        PlacesOfId &places = m_placesOfId[m_computers.at(at).id];
+        if (places.first < 0)
+            places.first = at;
+        else
+            m_nextWithId[std::size_t(places.last)] = at;
+        places.last = at;
     }
 }
 
@@ -212,7 +211,7 @@ void ComputerListNotifier::updateWhere(const QString &id, const std::function<co
 {
     QList<qsizetype> changedAt;
     bool document = false;
-    for (qsizetype at = m_firstWithId.value(id, -1); at >= 0; at = m_nextWithId[std::size_t(at)]) {
+    for (qsizetype at = m_placesOfId.value(id).first; at >= 0; at = m_nextWithId[std::size_t(at)]) {
         const core::ComputerNode &node = m_computers.at(at);
         core::ComputerNode next = change(node);
         if (next == node)

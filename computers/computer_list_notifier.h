@@ -137,9 +137,10 @@ private:
     void publishUpdated(const QList<qsizetype> &positions, bool document);
     void rebuildIndex();
     void indexFrom(qsizetype first);
-    // Probes each computer listed under these ids now, a slice of the list per turn of the loop
-    // so that tens of thousands of requests never hold the window; awaits them all. A computer
-    // removed before its turn is skipped.
+    // Probes the first computer listed under each of these ids now (its result lands on all of
+    // them), once per id, a slice of the list per turn of the loop so that tens of thousands of
+    // requests never hold the window; awaits them all. A computer removed before its turn is
+    // skipped.
     QCoro::Task<bool> probeEach(QStringList ids);
     QStringList listedIds() const;
     QList<core::ComputerNode> selectedComputers() const;
@@ -147,9 +148,13 @@ private:
     Services m_services;
     QList<core::ComputerNode> m_computers;
     QList<core::ComputerGroup> m_groups;
-    // The place of the first computer with each id, and from each place the next one with the
-    // same id (-1: none); a project file may list an id twice.
-    QHash<QString, qsizetype> m_firstWithId;
+    // The places of the first and the last computer with each id, and from each place the next
+    // one with the same id (-1: none); a project file may list an id twice, or thousands of times.
+    struct PlacesOfId {
+        qsizetype first = -1;
+        qsizetype last = -1;
+    };
+    QHash<QString, PlacesOfId> m_placesOfId;
     std::vector<qsizetype> m_nextWithId;
     ComputerCounts m_counts;
     ComputersRefreshingNotifier m_refreshing;

@@ -3,6 +3,7 @@
 #include "platform/race.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <vector>
 
@@ -118,12 +119,18 @@ QCoro::Task<bool> ComputerListNotifier::probeEach(QStringList ids)
     QPointer self = this;
     std::vector<QCoro::Task<bool>> probes;
     probes.reserve(std::size_t(ids.size()));
+    // A result lands on every computer listed under its id: one probe per id.
+    QSet<QString> asked;
+    asked.reserve(ids.size());
     for (qsizetype i = 0; i < ids.size(); ++i) {
         if (i > 0 && i % probeSlice == 0) {
             co_await platform::pauseFor(std::chrono::milliseconds(0));
             if (!self)
                 co_return false;
         }
+        if (asked.contains(ids.at(i)))
+            continue;
+        asked.insert(ids.at(i));
         if (const auto current = computer(ids.at(i)))
             probes.push_back(probeComputer(*current));
     }

@@ -87,43 +87,28 @@ struct ReadProject {
     std::optional<QList<ComputerGroup>> computerGroups;
 };
 
-// Runs on a worker thread, so a large or slow file never holds the window.
-ReadProject readProjectFile(const QString &path)
+// Takes every section out of the file's tree into `read`, the groups (not yet checked) into
+// `groups`; false with read.error set when a section cannot be read. The tree is freed when this
+// returns: its only holder is `project`.
+bool takeSections(QCborMap project, ReadProject &read, QList<ProjectorGroup> &groups)
 {
-    ReadProject read;
-    QFile file(path);
-    if (!platform::openRegularFile(file, &read.error))
-        return read;
-    // Read no further than the limit, whatever size the file claims or grows to meanwhile.
-    const QByteArray text = file.read(maxProjectFileBytes + 1);
-    if (text.size() > maxProjectFileBytes) {
-        read.error
-            = u"The file is larger than %1 MB, more than any project holds"_s.arg(maxProjectFileBytes / (1024 * 1024));
-        return read;
-    }
-    const auto document = decodeProjectDocument(text);
-    if (!document) {
-        read.error = document.error();
-        return read;
-    }
-    const QCborMap &project = *document;
     const auto nodes = projectNodesFromJson(project);
-    const auto groups = projectGroupsFromJson(project);
+    const auto groupSection = projectGroupsFromJson(project);
     const auto tasks = scheduledTasksFromJson(project);
     const auto computerSection = projectArraySection(project, "computers"_L1);
     const auto computerGroupSection = projectArraySection(project, "computerGroups"_L1);
-    for (const QString &error :
-        { nodes.error(), groups.error(), tasks.error(), computerSection.error(), computerGroupSection.error() }) {
+    for (const QString &error : { nodes.error(), groupSection.error(), tasks.error(), computerSection.error(),
+             computerGroupSection.error() }) {
         if (!error.isEmpty()) {
             read.error = error;
-            return read;
+            return false;
         }
     }
     if (computerSection->has_value()) {
         const auto computers = computersFromJson(**computerSection);
         if (!computers) {
             read.error = computers.error();
-            return read;
+            return false;
         }
         read.computers = *computers;
     }
@@ -131,13 +116,45 @@ ReadProject readProjectFile(const QString &path)
         const auto computerGroups = computerGroupsFromJson(**computerGroupSection);
         if (!computerGroups) {
             read.error = computerGroups.error();
-            return read;
+            return false;
         }
         read.computerGroups = *computerGroups;
     }
     read.nodes = *nodes;
-    read.groups = normalizedGroups(*groups);
     read.tasks = *tasks;
+    groups = *groupSection;
+    return true;
+}
+
+// Runs on a worker thread, so a large or slow file never holds the window. The text, then its
+// tree, are let go of as soon as what comes next no longer needs them: a venue of 60 MB never
+// holds the text, the tree, the records and their checked copies at once.
+ReadProject readProjectFile(const QString &path)
+{
+    ReadProject read;
+    QCborMap project;
+    {
+        QFile file(path);
+        if (!platform::openRegularFile(file, &read.error))
+            return read;
+        // Read no further than the limit, whatever size the file claims or grows to meanwhile.
+        const QByteArray text = file.read(maxProjectFileBytes + 1);
+        if (text.size() > maxProjectFileBytes) {
+            read.error = u"The file is larger than %1 MB, more than any project holds"_s.arg(
+                maxProjectFileBytes / (1024 * 1024));
+            return read;
+        }
+        auto document = decodeProjectDocument(text);
+        if (!document) {
+            read.error = document.error();
+            return read;
+        }
+        project = std::move(document).value();
+    }
+    QList<ProjectorGroup> groups;
+    if (!takeSections(std::move(project), read, groups))
+        return read;
+    read.groups = normalizedGroups(groups);
     return read;
 }
 
@@ -275,14 +292,17 @@ void ProjectStateNotifier::watchProjectors(const WorkspaceChange &change)
     }
     const WorkspaceNotifier &workspace = *m_services.workspace;
     const QList<ProjectorGroup> &groups = workspace.groups();
-    const bool differ = projectorsDiffer(m_seenProjectors, workspace, change) || m_seenGroups != groups;
+    // What a project brings is seen, not compared; groups are compared only when they changed
+    // (a venue of many groups compared text by text holds the window).
+    const bool differ = !m_loadingProject
+        && (projectorsDiffer(m_seenProjectors, workspace, change) || (change.groupsChanged && m_seenGroups != groups));
     if (change.listChanged) {
         m_seenProjectors = byId(workspace.state());
     } else {
         workspace.forEachChanged(change, [&](const ProjectorNode &node) { m_seenProjectors.insert(node.id, node); });
     }
     m_seenGroups = groups;
-    if (differ && !m_loadingProject)
+    if (differ)
         markDirty();
 }
 

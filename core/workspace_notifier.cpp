@@ -22,19 +22,25 @@ double snapped(double value, double limit)
     return std::clamp(std::round(value / gridStep) * gridStep, 0.0, limit);
 }
 
-// The fields a project keeps; everything the poll learns starts over.
+// The fields a project keeps, listed once: a history step holds these, and undo puts them back.
+void copyStoredFields(const ProjectorNode &from, ProjectorNode &to)
+{
+    to.id = from.id;
+    to.name = from.name;
+    to.ipAddress = from.ipAddress;
+    to.port = from.port;
+    to.login = from.login;
+    to.password = from.password;
+    to.x = from.x;
+    to.y = from.y;
+    to.groupId = from.groupId;
+}
+
+// Everything the poll learns starts over.
 ProjectorNode storedFieldsOnly(const ProjectorNode &node)
 {
     ProjectorNode reset;
-    reset.id = node.id;
-    reset.name = node.name;
-    reset.ipAddress = node.ipAddress;
-    reset.port = node.port;
-    reset.login = node.login;
-    reset.password = node.password;
-    reset.x = node.x;
-    reset.y = node.y;
-    reset.groupId = node.groupId;
+    copyStoredFields(node, reset);
     return reset;
 }
 
@@ -157,13 +163,15 @@ void WorkspaceNotifier::publish(QList<ProjectorNode> nodes)
     Q_EMIT changed();
 }
 
-void WorkspaceNotifier::publish(
-    QList<ProjectorNode> nodes, QList<ProjectorGroup> groups, const QHash<QString, qsizetype> *places)
+void WorkspaceNotifier::publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups, GroupsChange change,
+    const QHash<QString, qsizetype> *places)
 {
-    if (nodes == m_nodes && groups == m_groups)
+    // Two venues of many groups compared text by text cost more than telling every view the
+    // groups changed: an edit says whether it changed them, and only the others compare.
+    const bool groupsChanged = change == GroupsChange::compare ? groups != m_groups : change == GroupsChange::changed;
+    if (!groupsChanged && nodes == m_nodes)
         return;
     QList<ProjectorNode> before = std::exchange(m_nodes, std::move(nodes));
-    const bool groupsChanged = groups != m_groups;
     if (groupsChanged) {
         QList<ProjectorGroup> oldGroups = std::exchange(m_groups, std::move(groups));
         QHash<QString, qsizetype> oldPlaces
@@ -196,19 +204,38 @@ void WorkspaceNotifier::updateProjector(
     } else if (const auto at = m_indexOf.constFind(id); at != m_indexOf.cend()) {
         write(*at);
     }
-    if (!differs)
+    if (differs)
+        m_pending.projectorIds.insert(id);
+    tellWritten(differs);
+}
+
+void WorkspaceNotifier::noteWritten(qsizetype at)
+{
+    m_pending.projectorIds.insert(m_nodes.at(at).id);
+}
+
+void WorkspaceNotifier::tellWritten(bool any)
+{
+    if (!any)
         return;
-    m_pending.projectorIds.insert(id);
     notePending();
     Q_EMIT changed();
 }
 
+// In place, like every edit of some records: a selection change costs a look at each record and
+// a write of those whose selection changes, not a copy and two comparisons of the whole list.
 void WorkspaceNotifier::setSelection(const std::function<bool(const ProjectorNode &)> &isSelected)
 {
-    QList<ProjectorNode> nodes = m_nodes;
-    for (ProjectorNode &node : nodes)
-        node.isSelected = isSelected(std::as_const(node));
-    publish(std::move(nodes));
+    bool any = false;
+    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+        const bool selected = isSelected(m_nodes.at(i));
+        if (selected == m_nodes.at(i).isSelected)
+            continue;
+        m_nodes[i].isSelected = selected;
+        noteWritten(i);
+        any = true;
+    }
+    tellWritten(any);
 }
 
 // --- Selection ---
@@ -313,40 +340,65 @@ void WorkspaceNotifier::beginNodeDrag()
     pushUndoSnapshot();
 }
 
+// A step of a drag writes the dragged records in place, found by their ids: its cost is that of
+// the cards it moves, whatever the size of the list.
 void WorkspaceNotifier::moveDraggedNodes(
     const QString &id, QPointF offset, const QHash<QString, QPointF> &startPositions)
 {
-    const auto dragged = projector(id);
+    const ProjectorNode *dragged = find(id);
     if (!dragged)
         return;
     const bool moveSelection = dragged->isSelected;
-    QList<ProjectorNode> nodes = m_nodes;
-    for (ProjectorNode &node : nodes) {
-        const bool moves = moveSelection ? node.isSelected : node.id == id;
-        const auto start = startPositions.constFind(node.id);
-        if (!moves || start == startPositions.cend())
-            continue;
-        const QPointF position = clampedPosition(start->x() + offset.x(), start->y() + offset.y());
-        node.x = position.x();
-        node.y = position.y();
+    bool any = false;
+    const auto moveAt = [&](qsizetype i, QPointF start) {
+        const ProjectorNode &node = m_nodes.at(i);
+        if (moveSelection ? !node.isSelected : node.id != id)
+            return;
+        const QPointF position = clampedPosition(start.x() + offset.x(), start.y() + offset.y());
+        if (node.x == position.x() && node.y == position.y())
+            return;
+        ProjectorNode &moved = m_nodes[i];
+        moved.x = position.x();
+        moved.y = position.y();
+        noteWritten(i);
+        any = true;
+    };
+    if (m_idsRepeat) {
+        for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+            if (const auto start = startPositions.constFind(m_nodes.at(i).id); start != startPositions.cend())
+                moveAt(i, *start);
+        }
+    } else {
+        for (auto start = startPositions.cbegin(); start != startPositions.cend(); ++start) {
+            if (const auto at = m_indexOf.constFind(start.key()); at != m_indexOf.cend())
+                moveAt(*at, start.value());
+        }
     }
-    publish(std::move(nodes));
+    tellWritten(any);
 }
 
 void WorkspaceNotifier::snapDraggedNodes(const QString &id)
 {
-    const auto dragged = projector(id);
+    const ProjectorNode *dragged = find(id);
     if (!dragged)
         return;
     const bool snapSelection = dragged->isSelected;
-    QList<ProjectorNode> nodes = m_nodes;
-    for (ProjectorNode &node : nodes) {
+    bool any = false;
+    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+        const ProjectorNode &node = m_nodes.at(i);
         if (snapSelection ? !node.isSelected : node.id != id)
             continue;
-        node.x = snapped(node.x, maxX);
-        node.y = snapped(node.y, maxY);
+        const double x = snapped(node.x, maxX);
+        const double y = snapped(node.y, maxY);
+        if (x == node.x && y == node.y)
+            continue;
+        ProjectorNode &moved = m_nodes[i];
+        moved.x = x;
+        moved.y = y;
+        noteWritten(i);
+        any = true;
     }
-    publish(std::move(nodes));
+    tellWritten(any);
 }
 
 void WorkspaceNotifier::endNodeDrag()
@@ -426,31 +478,35 @@ void WorkspaceNotifier::addGroup(const ProjectorGroup &group)
     pushUndoSnapshot();
     QList<ProjectorGroup> groups = m_groups;
     groups.append(group.withOscAddress(groupOscAddressFor(group)));
-    publish(m_nodes, std::move(groups));
+    publish(m_nodes, std::move(groups), GroupsChange::changed);
 }
 
 void WorkspaceNotifier::updateGroup(const ProjectorGroup &group)
 {
     pushUndoSnapshot();
     QList<ProjectorGroup> groups = m_groups;
+    bool changed = false;
     for (ProjectorGroup &existing : groups) {
-        if (existing.id == group.id)
-            existing = group.withOscAddress(groupOscAddressFor(group));
+        if (existing.id != group.id)
+            continue;
+        ProjectorGroup edited = group.withOscAddress(groupOscAddressFor(group));
+        changed = changed || edited != existing;
+        existing = std::move(edited);
     }
-    publish(m_nodes, std::move(groups));
+    publish(m_nodes, std::move(groups), changed ? GroupsChange::changed : GroupsChange::same);
 }
 
 void WorkspaceNotifier::removeGroup(const QString &groupId)
 {
     pushUndoSnapshot();
     QList<ProjectorGroup> groups = m_groups;
-    groups.removeIf([&](const ProjectorGroup &g) { return g.id == groupId; });
+    const qsizetype removed = groups.removeIf([&](const ProjectorGroup &g) { return g.id == groupId; });
     QList<ProjectorNode> nodes = m_nodes;
     for (ProjectorNode &node : nodes) {
         if (node.groupId == groupId)
             node.groupId.reset();
     }
-    publish(std::move(nodes), std::move(groups));
+    publish(std::move(nodes), std::move(groups), removed > 0 ? GroupsChange::changed : GroupsChange::same);
 }
 
 // --- History ---
@@ -509,13 +565,10 @@ void WorkspaceNotifier::restore(const WorkspaceSnapshot &shot)
             continue;
         }
         ProjectorNode node = *live;
-        node.ipAddress = stored.ipAddress;
-        node.port = stored.port;
-        node.login = stored.login;
-        node.password = stored.password;
-        node.x = stored.x;
-        node.y = stored.y;
-        node.groupId = stored.groupId;
+        // The name the projector reports is the poll's to keep.
+        const QString name = node.name;
+        copyStoredFields(stored, node);
+        node.name = name;
         node.isSelected = false;
         nodes.append(node);
     }
@@ -526,7 +579,7 @@ void WorkspaceNotifier::restore(const WorkspaceSnapshot &shot)
         if (!restored.contains(node.id))
             changed.append(node.id);
     }
-    publish(std::move(nodes), shot.groups);
+    publish(std::move(nodes), shot.groups, GroupsChange::compare);
     notifyStateChanged(changed);
 }
 
@@ -554,12 +607,13 @@ void WorkspaceNotifier::clearHistory()
 // address of its own.
 void WorkspaceNotifier::setGroups(QList<ProjectorGroup> groups)
 {
-    publish(m_nodes, normalizeGroupOscAddresses(groups));
+    publish(m_nodes, normalizeGroupOscAddresses(groups), GroupsChange::compare);
 }
 
+// A file's groups replace those shown whole, unread: telling the views costs less than comparing.
 void WorkspaceNotifier::setCheckedGroups(NormalizedGroups groups)
 {
-    publish(m_nodes, groups.list(), &groups.places());
+    publish(m_nodes, groups.list(), GroupsChange::changed, &groups.places());
 }
 
 } // namespace core

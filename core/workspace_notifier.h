@@ -169,10 +169,16 @@ private:
     void indexNodes();
     void notePending();
     void publish(QList<ProjectorNode> nodes);
+    // Whether new groups differ from those shown: known to the edit that made them, or to find out.
+    enum class GroupsChange { same, changed, compare };
     // `places`, when given, is where each id sits in `groups`.
-    void publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups,
+    void publish(QList<ProjectorNode> nodes, QList<ProjectorGroup> groups, GroupsChange change,
         const QHash<QString, qsizetype> *places = nullptr);
     void setSelection(const std::function<bool(const ProjectorNode &)> &isSelected);
+    // A record written in place: its id goes to the changes of this turn.
+    void noteWritten(qsizetype at);
+    // Tells of the records written in place, when there were any.
+    void tellWritten(bool any);
     WorkspaceSnapshot snapshot() const;
     void restore(const WorkspaceSnapshot &snapshot);
     void stepThroughHistory(QList<WorkspaceSnapshot> &from, QList<WorkspaceSnapshot> &to);

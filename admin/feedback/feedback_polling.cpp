@@ -148,10 +148,10 @@ QCoro::Task<void> FeedbackUnreadRepliesNotifier::pass(quint64 run, TransferCance
     const std::shared_ptr<const SiteApiClient> client = m_siteApi.state();
     const qint64 lastSeen = m_lastSeen;
     const QString machineCode = client->installationId();
-    const auto answer = co_await client->fetchMyFeedback(machineCode, std::move(cancel));
+    const std::optional<int> unread = co_await client->countUnreadReplies(machineCode, lastSeen, std::move(cancel));
     if (!self || !isCurrent(run))
         co_return;
-    const int count = unreadFeedbackReplies(answer, lastSeen);
+    const int count = unread.value_or(0);
     if (m_count == count)
         co_return;
     m_count = count;

@@ -89,6 +89,29 @@ qint64 highestFeedbackReplyId(const QList<QCborMap> &tickets)
     return highest;
 }
 
+FeedbackTicketList::FeedbackTicketList(const QList<QCborMap> &tickets, qsizetype bytesHint)
+    : m_highestReplyId(highestFeedbackReplyId(tickets))
+{
+    m_bytes.reserve(bytesHint);
+    m_ends.reserve(tickets.size());
+    for (const QCborMap &ticket : tickets) {
+        m_bytes += ticket.toCborValue().toCbor();
+        m_ends.append(m_bytes.size());
+    }
+    m_bytes.squeeze();
+}
+
+QByteArray FeedbackTicketList::encoded(qsizetype index) const
+{
+    const qsizetype start = index > 0 ? m_ends.at(index - 1) : 0;
+    return m_bytes.mid(start, m_ends.at(index) - start);
+}
+
+QCborMap FeedbackTicketList::at(qsizetype index) const
+{
+    return QCborValue::fromCbor(encoded(index)).toMap();
+}
+
 int unreadFeedbackReplies(const std::optional<QCborMap> &answer, qint64 lastSeenReplyId)
 {
     if (!feedbackAnswerOk(answer) || !answer->value(u"items"_s).isArray())

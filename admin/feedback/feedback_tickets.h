@@ -29,6 +29,28 @@ bool feedbackReplyFromUser(const QCborMap &reply);
 
 // The largest reply id among the tickets; 0 when there is none.
 qint64 highestFeedbackReplyId(const QList<QCborMap> &tickets);
+
+// The tickets of one answer, each kept as its CBOR encoding, one after another in one block:
+// tens of thousands of them cost their bytes, not a tree of values each, and take whole pages
+// rather than scattering over those the parse used. A ticket is decoded when it is shown.
+class FeedbackTicketList {
+public:
+    FeedbackTicketList() = default;
+    // `bytesHint`: about how many bytes the tickets take (the answer's length).
+    explicit FeedbackTicketList(const QList<QCborMap> &tickets, qsizetype bytesHint = 0);
+
+    qsizetype size() const { return m_ends.size(); }
+    bool isEmpty() const { return m_ends.isEmpty(); }
+    QCborMap at(qsizetype index) const;
+    // The ticket as it came, in CBOR: the same bytes for the same ticket.
+    QByteArray encoded(qsizetype index) const;
+    qint64 highestReplyId() const { return m_highestReplyId; }
+
+private:
+    QByteArray m_bytes;
+    QList<qsizetype> m_ends;
+    qint64 m_highestReplyId = 0;
+};
 // Replies newer than `lastSeenReplyId` in a successful answer; 0 for any other answer. A reply
 // id that is not a number ends the counting there.
 int unreadFeedbackReplies(const std::optional<QCborMap> &answer, qint64 lastSeenReplyId);

@@ -2,6 +2,7 @@
 
 #include "admin/feedback/installation_id.h"
 #include "core/json_text.h"
+#include "platform/freed_memory.h"
 #include "platform/regular_file.h"
 
 #include <QCoro/QCoroFuture>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -36,16 +39,46 @@ std::optional<QCborMap> jsonObject(const QByteArray &body)
 
 // Temporaries inside a co_await expression are kept out of these coroutines: GCC 12 may destroy
 // such a temporary twice.
-QCoro::Task<std::optional<QCborMap>> callForObject(ServiceCall call, HttpsTrust trust, ServiceCallLimits limits)
+std::optional<MyFeedbackList> myFeedbackList(const QByteArray &body)
+{
+    const std::optional<QCborMap> answer = jsonObject(body);
+    if (!answer)
+        return std::nullopt;
+    return MyFeedbackList { feedbackAnswerOk(answer), FeedbackTicketList(feedbackTickets(*answer), body.size()) };
+}
+
+template<typename T> using AnswerReader = std::function<std::optional<T>(const QByteArray &)>;
+
+// The answer's body read by `read`: a long one on a worker thread, which then gives back to the
+// system what the read let go of (a tree of tens of thousands of tickets).
+template<typename T>
+QCoro::Task<std::optional<T>> callAndRead(ServiceCall call, HttpsTrust trust, ServiceCallLimits limits, AnswerReader<T> read)
 {
     const std::optional<ServiceAnswer> answer = co_await callService(std::move(call), std::move(trust), limits);
     if (!answer)
         co_return std::nullopt;
     if (answer->body.size() <= parseInlineBytes)
-        co_return jsonObject(answer->body);
-    QFuture<std::optional<QCborMap>> parsing = QtConcurrent::run([body = answer->body] { return jsonObject(body); });
-    const std::optional<QCborMap> parsed = co_await parsing;
+        co_return read(answer->body);
+    QFuture<std::optional<T>> parsing = QtConcurrent::run([read, body = answer->body] {
+        std::optional<T> result = read(body);
+        platform::returnFreedMemory();
+        return result;
+    });
+    const std::optional<T> parsed = co_await parsing;
     co_return parsed;
+}
+
+QCoro::Task<std::optional<QCborMap>> callForObject(ServiceCall call, HttpsTrust trust, ServiceCallLimits limits)
+{
+    return callAndRead<QCborMap>(std::move(call), std::move(trust), limits, &jsonObject);
+}
+
+ServiceCall myFeedbackCall(const QString &baseUrl, const QString &machineCode, TransferCancelPtr cancel)
+{
+    QCborMap body;
+    body.insert(u"machine_code"_s, machineCode);
+    return { "POST", QUrl(feedbackEndpointAddress(baseUrl, QString::fromUtf16(pathMine))),
+        "application/json; charset=utf-8", core::json::compact(body), maxServiceAnswerBytes, std::move(cancel) };
 }
 
 // Nothing when a file cannot be read whole: the submission is not sent without it.
@@ -211,9 +244,21 @@ QCoro::Task<bool> SiteApiClient::pingFeedbackService(TransferCancelPtr cancel) c
 
 QCoro::Task<std::optional<QCborMap>> SiteApiClient::fetchMyFeedback(QString machineCode, TransferCancelPtr cancel) const
 {
-    QCborMap body;
-    body.insert(u"machine_code"_s, machineCode);
-    return postJson(QString::fromUtf16(pathMine), body, std::move(cancel));
+    return callForObject(myFeedbackCall(m_baseUrl, machineCode, std::move(cancel)), m_trust, m_timings.call);
+}
+
+QCoro::Task<std::optional<MyFeedbackList>> SiteApiClient::fetchMyFeedbackList(QString machineCode) const
+{
+    return callAndRead<MyFeedbackList>(myFeedbackCall(m_baseUrl, machineCode, {}), m_trust, m_timings.call, &myFeedbackList);
+}
+
+QCoro::Task<std::optional<int>> SiteApiClient::countUnreadReplies(
+    QString machineCode, qint64 lastSeenReplyId, TransferCancelPtr cancel) const
+{
+    return callAndRead<int>(myFeedbackCall(m_baseUrl, machineCode, std::move(cancel)), m_trust, m_timings.call,
+        [lastSeenReplyId](const QByteArray &body) {
+            return std::optional(unreadFeedbackReplies(jsonObject(body), lastSeenReplyId));
+        });
 }
 
 QCoro::Task<std::optional<QCborMap>> SiteApiClient::deleteFeedback(qint64 ticketId, QString machineCode) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/feedback/feedback_tickets.h"
 #include "admin/feedback/service_call.h"
 
 #include <QCborMap>
@@ -74,6 +75,12 @@ QByteArray feedbackMultipartBoundary(qint64 microsecondsSinceEpoch, const QStrin
 QByteArray feedbackMultipartBody(
     const QByteArray &boundary, const FeedbackSubmission &submission, const QList<MultipartImage> &images);
 
+// The list of one's tickets as the service answered it: whether it said "ok", and its tickets.
+struct MyFeedbackList {
+    bool ok = false;
+    FeedbackTicketList tickets;
+};
+
 // The only door to the feedback service. It holds its address and nothing of any call: each
 // call opens its own connection and closes it, so calls may overlap freely, and a call goes on
 // safely when the client that started it is gone.
@@ -93,6 +100,13 @@ public:
     QCoro::Task<bool> pingFeedbackService(TransferCancelPtr cancel = {}) const;
 
     QCoro::Task<std::optional<QCborMap>> fetchMyFeedback(QString machineCode, TransferCancelPtr cancel = {}) const;
+    // The same list in the compact form, made where a long answer is parsed, beside the loop.
+    // Nothing when the answer is no JSON object.
+    QCoro::Task<std::optional<MyFeedbackList>> fetchMyFeedbackList(QString machineCode) const;
+    // The replies in one's tickets newer than `lastSeenReplyId` (unreadFeedbackReplies), counted
+    // where the answer is parsed; nothing when no whole answer came.
+    QCoro::Task<std::optional<int>> countUnreadReplies(
+        QString machineCode, qint64 lastSeenReplyId, TransferCancelPtr cancel = {}) const;
     QCoro::Task<std::optional<QCborMap>> deleteFeedback(qint64 ticketId, QString machineCode) const;
     QCoro::Task<std::optional<QCborMap>> replyToFeedback(QString content, qint64 ticketId, QString machineCode) const;
 

@@ -508,7 +508,10 @@ void FeedbackCardColumn::resizeEvent(QResizeEvent *event)
 void FeedbackCardColumn::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    place(); // scrolled
+    // Scrolled: the cards left behind go now. A burst of scroll steps (a wheel spun, a key held
+    // on a busy machine) comes in one turn, and cards left to a later turn would pile up, a
+    // screenful for each step.
+    place(Drop::now);
 }
 
 std::pair<qsizetype, qsizetype> FeedbackCardColumn::rowsNearView() const
@@ -537,14 +540,18 @@ std::pair<qsizetype, qsizetype> FeedbackCardColumn::rowsNearView() const
     return { first, end };
 }
 
-void FeedbackCardColumn::release(qsizetype row)
+void FeedbackCardColumn::release(qsizetype row, Drop drop)
 {
-    if (FeedbackTicketCard *card = std::exchange(m_rows[row].card, nullptr))
-        dropCard(card);
+    if (FeedbackTicketCard *card = std::exchange(m_rows[row].card, nullptr)) {
+        if (drop == Drop::now)
+            delete card;
+        else
+            dropCard(card);
+    }
     m_withCard.remove(row);
 }
 
-void FeedbackCardColumn::place()
+void FeedbackCardColumn::place(Drop drop)
 {
     updateTops();
     const int inner = cardWidth();
@@ -552,7 +559,7 @@ void FeedbackCardColumn::place()
     const auto [first, end] = rowsNearView();
     for (const qsizetype row : QList<qsizetype>(m_withCard.cbegin(), m_withCard.cend())) {
         if (row < first || row >= end)
-            release(row);
+            release(row, drop);
     }
     for (qsizetype row = first; row < end; ++row) {
         Row &entry = m_rows[row];
@@ -744,15 +751,14 @@ QCoro::Task<void> MyFeedbackDialog::reloadMyFeedback(bool silent)
     QPointer self = this;
     const std::shared_ptr<const SiteApiClient> client = m_screens.client;
     const QString machineCode = client->installationId();
-    const std::optional<QCborMap> answer = co_await client->fetchMyFeedback(machineCode);
+    std::optional<MyFeedbackList> answer = co_await client->fetchMyFeedbackList(machineCode);
     if (!self)
         co_return;
-    if (feedbackAnswerOk(answer)) {
-        const QList<QCborMap> tickets = feedbackTickets(*answer);
-        const qint64 highest = highestFeedbackReplyId(tickets);
+    if (answer && answer->ok) {
+        const qint64 highest = answer->tickets.highestReplyId();
         if (highest > 0)
             m_screens.settings.setFeedbackLastSeenReplyId(highest);
-        m_tickets = tickets;
+        m_tickets = std::move(answer->tickets);
         m_keys.clear();
         m_loading = false;
         m_loadFailed = false;
@@ -866,7 +872,7 @@ void MyFeedbackDialog::syncCards(bool anew)
         m_keys.resize(count);
     m_keys.reserve(count);
     for (qsizetype i = m_keys.size(); i < count; ++i)
-        m_keys.append(m_tickets.at(i).toCborValue().toCbor());
+        m_keys.append(m_tickets.encoded(i));
     m_showMore->setVisible(m_tickets.size() > count);
     m_list->setRows(m_keys, anew);
 }

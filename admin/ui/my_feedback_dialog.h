@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/feedback/feedback_tickets.h"
 #include "admin/ui/feedback_screens.h"
 
 #include <QCborMap>
@@ -169,8 +170,10 @@ private:
     void updateTops() const;
     // The rows from the view's top less a screenful to its bottom plus one.
     std::pair<qsizetype, qsizetype> rowsNearView() const;
-    void place();
-    void release(qsizetype row);
+    // A card dropped now, or on a later turn (it may be inside one of its own handlers).
+    enum class Drop { later, now };
+    void place(Drop drop = Drop::later);
+    void release(qsizetype row, Drop drop = Drop::later);
 
     int m_margin;
     int m_gap;
@@ -215,7 +218,7 @@ public:
 
     bool isLoading() const { return m_loading; }
     bool loadFailed() const { return m_loadFailed; }
-    const QList<QCborMap> &tickets() const { return m_tickets; }
+    const FeedbackTicketList &tickets() const { return m_tickets; }
     QList<FeedbackTicketCard *> cards() const;
     widgets::CompactIconButton *closeButton() const { return m_close; }
     widgets::CompactIconButton *refreshButton() const { return m_refresh; }
@@ -245,7 +248,7 @@ private:
     FeedbackScreens m_screens;
     bool m_loading = true;
     bool m_loadFailed = false;
-    QList<QCborMap> m_tickets;
+    FeedbackTicketList m_tickets;
     qsizetype m_shownTickets = ticketsPerPage;
     // The listed tickets as they came, which name their cards.
     QList<QByteArray> m_keys;

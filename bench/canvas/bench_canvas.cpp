@@ -1,14 +1,16 @@
 // Prints what the operator feels on the projector canvas, in the whole main window (offscreen, a
 // full-HD screen): the group bar, the status table's model and its header, the summary bar and the
-// control panel all listen to the store as in the program. For 500 and 2,000 projectors: giving
-// the store the list (the call, and the next turn of the loop that tells every view), a full
-// repaint of the canvas at two zooms against one blit of a full-window image measured in the same
-// run, and steps of dragging every card: the pointer moves, the store's change reaches every view
-// on the next turn and the window paints. Each step's figure is the UI thread's CPU time
+// control panel all listen to the store as in the program. For 500, 1,000 and 2,000 projectors: giving
+// the store the list (the call, the next turn of the loop that tells every view, the first paint
+// and the turns that draw the cards it left, each of which the operator feels), a full repaint of
+// the canvas at two zooms against one blit of a full-window image measured in the same run, the
+// press and first move that start a drag of every card, and steps of that drag: the pointer
+// moves, the store's change reaches every view on the next turn and the window paints. Each step's figure is the UI thread's CPU time
 // (CLOCK_THREAD_CPUTIME_ID) from the move to the paint; the run-queue wait beside the slowest
 // step tells whether the machine, not the program, took the time.
 
 #include "app/startup.h"
+#include "bench/common/event_timer.h"
 #include "bench/common/lateness_probe.h"
 #include "bench/common/machine_load.h"
 #include "bench/common/median_time.h"
@@ -115,6 +117,39 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
+// The longest event deliveries of a step (receiver's class and event type, UI thread CPU): what
+// is left of the step's figure beside them is the loop's own work and the kernel's.
+void printDeliveries(const char *which, const std::vector<bench::TimedApplication::Delivery> &deliveries)
+{
+    std::printf("    %s's longest event deliveries:", which);
+    for (const auto &delivery : deliveries)
+        std::printf(" %s %.1f ms;", qPrintable(delivery.what), delivery.ms);
+    std::printf("\n");
+}
+
+// The paints that follow until every card in sight is drawn: how many, their UI thread CPU in all
+// and the most of one (each a turn of its own).
+struct Drawing {
+    int paints = 0;
+    double totalMs = 0;
+    double longestMs = 0;
+};
+
+Drawing runUntilDrawn(const shell::ProjectorCanvas &canvas, const PaintCounter &counter)
+{
+    Drawing drawing;
+    while (canvas.cardsLeftToDraw() > 0 && drawing.paints < 1000) {
+        const qint64 start = bench::threadCpuNs();
+        if (!runUntilPainted(counter))
+            break;
+        const double spent = ms(bench::threadCpuNs() - start);
+        ++drawing.paints;
+        drawing.totalMs += spent;
+        drawing.longestMs = std::max(drawing.longestMs, spent);
+    }
+    return drawing;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,7 +158,7 @@ int main(int argc, char **argv)
     bench::usePrivateHome(home);
     // The event dispatcher the program runs on.
     runner::chooseEventDispatcher();
-    QApplication application(argc, argv);
+    bench::TimedApplication application(argc, argv);
     if (!bench::screenIsFullHd())
         return 1;
     QMainWindow window;
@@ -167,7 +202,7 @@ int main(int argc, char **argv)
     };
 
     PaintCounter painted(viewport);
-    for (const int count : { 500, 2000 }) {
+    for (const int count : { 500, 1000, 2000 }) {
         const bench::MachineLoad load;
         const QList<core::ProjectorNode> nodes = venue(count);
         store.setProjectors({});
@@ -183,17 +218,25 @@ int main(int argc, char **argv)
         cpu = bench::threadCpuNs();
         runUntilPainted(painted);
         const qint64 firstPaint = bench::threadCpuNs() - cpu;
+        const Drawing rest = runUntilDrawn(*canvas, painted);
+        const double longestPaint = std::max(ms(firstPaint), rest.longestMs);
         std::printf("%d projectors:\n", count);
         std::printf("  setProjectors: the call %.2f ms, telling every view %.2f ms, the first paint %.2f ms (UI "
-                    "thread CPU)\n",
-            ms(setCall), ms(told), ms(firstPaint));
+                    "thread CPU); every card drawn after %d paints more, %.2f ms in all, the longest paint %.2f ms   "
+                    "[target: none over %.0f ms: %s]\n",
+            ms(setCall), ms(told), ms(firstPaint), rest.paints, ms(firstPaint) + rest.totalMs, longestPaint,
+            worstStepTargetMs, verdict(longestPaint <= worstStepTargetMs));
         const double repaint50 = bench::medianMs(50, render);
         canvas->setZoom(1.0);
         canvas->horizontalScrollBar()->setValue(0);
         canvas->verticalScrollBar()->setValue(0);
+        runUntilPainted(painted);
+        const Drawing zoomed = runUntilDrawn(*canvas, painted);
         const double repaint100 = bench::medianMs(50, render);
-        std::printf("  repaint at zoom 0.5 %.3f ms (%.1fx baseline), at zoom 1.0 %.3f ms (%.1fx baseline)\n", repaint50,
-            repaint50 / baseline, repaint100, repaint100 / baseline);
+        std::printf("  repaint at zoom 0.5 %.3f ms (%.1fx baseline), at zoom 1.0 %.3f ms (%.1fx baseline); the cards "
+                    "drawn at zoom 1.0 over %d paints, the longest %.2f ms   [target: none over %.0f ms: %s]\n",
+            repaint50, repaint50 / baseline, repaint100, repaint100 / baseline, zoomed.paints, zoomed.longestMs,
+            worstStepTargetMs, verdict(zoomed.longestMs <= worstStepTargetMs));
 
         // Every card selected; the pointer takes the first card and moves a few pixels a step.
         store.selectAll();
@@ -202,15 +245,26 @@ int main(int argc, char **argv)
         std::vector<double> steps;
         std::vector<double> roundMedians;
         double slowestWait = 0;
+        std::vector<bench::TimedApplication::Delivery> slowestDeliveries;
+        std::vector<bench::TimedApplication::Delivery> firstDeliveries;
         double slowest = 0;
         bool delivered = true;
+        double firstStep = 0;
         for (int round = 0; round < dragRounds; ++round) {
+            // The press and the first move that starts the drag, to the paint.
+            application.record(true);
+            const qint64 start = bench::threadCpuNs();
             sendMouse(viewport, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
             sendMouse(viewport, QEvent::MouseMove, grab + QPointF(10, 0), Qt::NoButton, Qt::LeftButton);
             runUntilPainted(painted);
+            if (const double first = ms(bench::threadCpuNs() - start); first > firstStep) {
+                firstStep = first;
+                firstDeliveries = application.longest(3);
+            }
             std::vector<double> roundSteps;
             for (int step = 1; step <= stepsPerRound; ++step) {
                 const qint64 wait = bench::runQueueWaitNs();
+                application.record(true);
                 const qint64 start = bench::threadCpuNs();
                 sendMouse(viewport, QEvent::MouseMove, grab + QPointF(10 + step % 30, step % 17), Qt::NoButton,
                     Qt::LeftButton);
@@ -220,8 +274,10 @@ int main(int argc, char **argv)
                 if (spent > slowest) {
                     slowest = spent;
                     slowestWait = ms(bench::runQueueWaitNs() - wait);
+                    slowestDeliveries = application.longest(3);
                 }
             }
+            application.record(false);
             sendMouse(viewport, QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
             bench::spin(50);
             roundMedians.push_back(bench::spreadOf(roundSteps).median);
@@ -235,6 +291,9 @@ int main(int argc, char **argv)
         const bench::Spread medians = bench::spreadOf(roundMedians);
         std::sort(steps.begin(), steps.end());
         const double p99 = steps[std::size_t(0.99 * double(steps.size() - 1))];
+        std::printf("  the press and first move of a drag of all %d selected, to the paint: the most of %d rounds "
+                    "%.2f ms   [target <= %.0f ms: %s]\n",
+            count, dragRounds, firstStep, worstStepTargetMs, verdict(count < 2000 || firstStep <= worstStepTargetMs));
         std::printf("  drag step of all %d selected, %d rounds of %d steps (UI thread CPU from the move to the paint):\n"
                     "    median %.2f ms (round medians %.2f / %.2f / %.2f)   [target <= %.0f ms: %s]\n"
                     "    p99 %.2f ms, slowest %.2f ms   [target: none over %.0f ms: %s]; the slowest step's thread "
@@ -242,6 +301,8 @@ int main(int argc, char **argv)
             count, dragRounds, stepsPerRound, spread.median, medians.min, medians.median, medians.max,
             medianStepTargetMs, verdict(count < 2000 || spread.median <= medianStepTargetMs), p99, spread.max,
             worstStepTargetMs, verdict(count < 2000 || spread.max <= worstStepTargetMs), slowestWait);
+        printDeliveries("the longest first move", firstDeliveries);
+        printDeliveries("the slowest step", slowestDeliveries);
         std::printf("  %s\n", qPrintable(load.text()));
     }
     std::printf("targets at 2,000 projectors: %s\n", allMet ? "all met" : "NOT ALL MET");

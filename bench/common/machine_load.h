@@ -80,17 +80,38 @@ private:
     qint64 m_wait;
 };
 
-// Resident memory of this process in MB.
-inline double residentMb()
+// A memory figure of this process's status ("VmRSS:", "VmHWM:") in MB.
+inline double statusMb(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const qsizetype length = qsizetype(qstrlen(field));
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(length).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return 0;
+}
+
+// Resident memory of this process in MB.
+inline double residentMb()
+{
+    return statusMb("VmRSS:");
+}
+
+// The most resident memory of this process in MB since it started, or since resetPeakResident().
+inline double peakResidentMb()
+{
+    return statusMb("VmHWM:");
+}
+
+// Starts the count of the most resident memory over, from what is resident now (Linux).
+inline void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 // The bytes the allocator has handed out and not had back, in MB: what the program holds, beside

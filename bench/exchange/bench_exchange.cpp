@@ -7,6 +7,7 @@
 // non-blocking client on the same Qt event loop (raw sockets, one notifier per exchange, no
 // coroutines) and a plain C blocking client.
 #include "bench/common/callgrind_count.h"
+#include "bench/common/thread_counts.h"
 #include "bench/poll/bare_client.h"
 #include "bench/poll/loop_client.h"
 #include "core/projector_link.h"
@@ -20,47 +21,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
-
-// Every allocation of the main thread while counting is on; the other threads are not counted.
-namespace {
-std::atomic<bool> counting { false };
-thread_local bool mainThread = false;
-long allocations = 0;
-
-inline void countOne()
-{
-    if (mainThread && counting.load(std::memory_order_relaxed))
-        ++allocations;
-}
-} // namespace
-
-extern "C" {
-void *__libc_malloc(std::size_t size);
-void *__libc_calloc(std::size_t count, std::size_t size);
-void *__libc_realloc(void *pointer, std::size_t size);
-
-void *malloc(std::size_t size)
-{
-    countOne();
-    return __libc_malloc(size);
-}
-void *calloc(std::size_t count, std::size_t size)
-{
-    countOne();
-    return __libc_calloc(count, size);
-}
-void *realloc(void *pointer, std::size_t size)
-{
-    countOne();
-    return __libc_realloc(pointer, size);
-}
-}
 
 namespace {
 
@@ -85,7 +50,6 @@ QCoro::Task<int> linkExchanges(const core::ProjectorLink &link, QString ip, int 
 // and how many allocations the main thread made for them.
 int child(const QString &client, const QString &ip, int port, int count)
 {
-    mainThread = true;
     const QByteArray ipText = ip.toLatin1();
     // With the memory of logins that every link of the program shares.
     const core::ProjectorLink link({}, std::make_shared<core::ntcontrol::DigestCaseMemory>());
@@ -107,10 +71,10 @@ int child(const QString &client, const QString &ip, int port, int count)
     };
     run(10);
     exchanges.assign(std::size_t(count), exchanges.front());
-    counting = true;
+    bench::ThreadCounts counts;
+    counts.start();
     const int answered = run(count);
-    counting = false;
-    std::printf("%d %ld\n", answered, allocations);
+    std::printf("%d %.0f\n", answered, counts.stop().allocations);
     std::fflush(stdout);
     std::_Exit(answered == count ? 0 : 3);
 }

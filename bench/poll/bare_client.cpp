@@ -1,10 +1,12 @@
 #include "bench/poll/bare_client.h"
 
-#include <openssl/evp.h>
+// The one-shot MD5 hashes on the stack; the digest API allocates a context per call, which a
+// floor must not count.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,12 +36,10 @@ struct Connection {
         address.sin_port = htons(static_cast<unsigned short>(port));
         if (::inet_pton(AF_INET, ip, &address.sin_addr) != 1)
             return false;
+        // Nothing but the socket and the connection: the one line sent goes out at once anyway,
+        // since nothing sent before it waits for an acknowledgement.
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-            return false;
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        return true;
+        return fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     }
 
     // One line up to a carriage return, copied into `line` with a terminating zero; its length or -1.
@@ -94,13 +94,12 @@ int commandLine(const char *greeting, const char *login, const char *password, c
     if (const char *challenge = challengeOf(greeting)) {
         char proof[256];
         const int proofLength = std::snprintf(proof, sizeof proof, "%s:%s:%.8s", login, password, challenge);
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int digestLength = 0;
-        if (proofLength < 0 || std::size_t(proofLength) >= sizeof proof || capacity < 2 * EVP_MAX_MD_SIZE
-            || !EVP_Digest(proof, std::size_t(proofLength), digest, &digestLength, EVP_md5(), nullptr))
+        unsigned char digest[MD5_DIGEST_LENGTH];
+        if (proofLength < 0 || std::size_t(proofLength) >= sizeof proof || capacity < 2 * MD5_DIGEST_LENGTH
+            || !MD5(reinterpret_cast<const unsigned char *>(proof), std::size_t(proofLength), digest))
             return -1;
         static const char digits[] = "0123456789abcdef";
-        for (unsigned int i = 0; i < digestLength; ++i) {
+        for (std::size_t i = 0; i < MD5_DIGEST_LENGTH; ++i) {
             line[length++] = digits[digest[i] >> 4];
             line[length++] = digits[digest[i] & 0xf];
         }

@@ -4,9 +4,10 @@
 
 namespace bench {
 
-// One NTCONTROL exchange with plain blocking C calls and nothing else: fixed buffers, the
-// challenge found by hand, MD5 from libcrypto. The floor for the same exchange made through the
-// application. Writes the reply line without its "00" into `reply` and returns its length, or
+// One NTCONTROL exchange with plain blocking C calls and nothing else: six system calls (socket,
+// connect, the greeting read, the line sent, the reply read, close), fixed buffers, the challenge
+// found by hand, MD5 from libcrypto without an allocation. The floor for the same exchange made
+// through the application. Writes the reply line without its "00" into `reply` and returns its length, or
 // -1 when the exchange failed.
 int bareExchange(const char *ip, int port, const char *login, const char *password, const char *command, char *reply,
     std::size_t replyCapacity);

@@ -4,16 +4,21 @@
 // shows. Prints, for each size, against two floors measured in the same run in interleaved
 // rounds: the process CPU of a pass beside the CPU of the same exchanges made by a plain C
 // blocking client and by a minimal non-blocking client on the same Qt event loop (the simulator
-// runs in a process of its own, so no figure holds its time), as min / median / max. Then, in
+// runs in a process of its own, so no figure holds its time), as min / median / max, and what
+// each made per exchange on the UI thread: system calls and allocations, counted; beside them the
+// C client's user instructions per exchange (callgrind, when it is installed). Then, in
 // rounds of their own so that its timer does not weigh on the CPU figures, the longest stretch
 // of the program's own work on the UI loop during a pass (with the time the thread waited for a
 // CPU around the latest tick, and the machine's load and steal), Power On to all, the CPU of a
 // first pass per projector at 50 to 2,000, and a venue of 53 with 3 silent projectors: how long
 // a pass and Power On to all take.
 #include "app/startup.h"
+#include "bench/common/callgrind_count.h"
 #include "bench/common/lateness_probe.h"
 #include "bench/common/machine_load.h"
 #include "bench/common/private_home.h"
+#include "bench/common/thread_counts.h"
+#include "bench/poll/bare_client.h"
 #include "bench/poll/fleet.h"
 #include "core/clock.h"
 #include "core/projector_service.h"
@@ -36,6 +41,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -88,12 +95,23 @@ CpuSplit processCpuSplit()
     return { seconds(usage.ru_utime), seconds(usage.ru_stime) };
 }
 
-double cpuOf(const std::function<void()> &work, CpuSplit *split = nullptr)
+// Counts of the UI thread, opened once.
+bench::ThreadCounts &threadCounts()
+{
+    static bench::ThreadCounts counts;
+    return counts;
+}
+
+double cpuOf(const std::function<void()> &work, CpuSplit *split = nullptr, bench::ThreadFigures *figures = nullptr)
 {
     const CpuSplit splitBefore = processCpuSplit();
+    if (figures)
+        threadCounts().start();
     const double start = processCpuSeconds();
     work();
     const double spent = processCpuSeconds() - start;
+    if (figures)
+        *figures = threadCounts().stop();
     if (split) {
         const CpuSplit after = processCpuSplit();
         *split = { after.user - splitBefore.user, after.system - splitBefore.system };
@@ -101,10 +119,48 @@ double cpuOf(const std::function<void()> &work, CpuSplit *split = nullptr)
     return spent;
 }
 
+constexpr int fewFloorExchanges = 100;
+constexpr int manyFloorExchanges = 600;
+
+// `--floor-child ip port count`: the C client's exchanges with one projector, nothing else, so
+// that callgrind counts them.
+int floorChild(const char *ip, int port, int count)
+{
+    char reply[512];
+    int answered = 0;
+    for (int i = 0; i < count; ++i)
+        answered += bench::bareExchange(ip, port, "admin", "secret", "QPW", reply, sizeof reply) >= 0;
+    return answered == count ? 0 : 3;
+}
+
+// The C client's user instructions per exchange, the start and end of its run cancelled out by
+// two runs of different lengths; -1 when callgrind is missing or a run failed.
+double floorInstructions(const bench::Projector &projector)
+{
+    if (!bench::haveValgrind())
+        return -1;
+    const auto run = [&](int count) {
+        return bench::callgrindInstructions(QCoreApplication::applicationFilePath(),
+            { u"--floor-child"_s, projector.ip, QString::number(projector.port), QString::number(count) });
+    };
+    const double few = run(fewFloorExchanges);
+    const double many = run(manyFloorExchanges);
+    if (few < 0 || many < 0)
+        return -1;
+    return (many - few) / (manyFloorExchanges - fewFloorExchanges);
+}
+
+QString countText(double value)
+{
+    return value < 0 ? u"-"_s : QString::number(value, 'f', 1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 5 && std::strcmp(argv[1], "--floor-child") == 0)
+        return floorChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     QTemporaryDir home;
     bench::usePrivateHome(home);
@@ -167,6 +223,14 @@ int main(int argc, char *argv[])
             size, cpu, perProjector * 1000, perProjector / perProjectorAt50);
     }
 
+    // The least an exchange takes, counted once: one projector that lets the client in.
+    const auto letsIn = std::find_if(
+        fleet.cbegin(), fleet.cend(), [](const bench::Projector &p) { return p.reachable && !p.wrongPassword; });
+    const double floorPerExchange = letsIn == fleet.cend() ? -1 : floorInstructions(*letsIn);
+    std::printf("the C client's user instructions per exchange (callgrind, %d minus %d exchanges with one "
+                "projector): %s\n",
+        manyFloorExchanges, fewFloorExchanges, qPrintable(countText(floorPerExchange)));
+
     // How many records the window was told of: shows that the readings did change.
     qsizetype toldRecords = 0;
     QObject::connect(&store, &core::WorkspaceNotifier::changesPublished,
@@ -200,15 +264,21 @@ int main(int argc, char *argv[])
         std::vector<double> toLoop;
         std::vector<double> loopToBlocking;
         std::vector<double> windowShares;
+        // Per exchange on the UI thread, for each client: system calls, allocations.
+        std::vector<double> bareCalls, bareAllocations, loopCalls, loopAllocations, passCalls, passAllocations;
         std::printf("%d projectors, %d interleaved rounds:\n", size, rounds);
         for (int round = 0; round < rounds; ++round) {
             int exchanges = 0;
             CpuSplit bareSplit;
             CpuSplit loopSplit;
             CpuSplit passSplit;
-            const double bare = cpuOf([&] { bench::barePass(part, exchanges); }, &bareSplit);
+            bench::ThreadFigures bareCounts;
+            bench::ThreadFigures loopCounts;
+            bench::ThreadFigures passCounts;
+            const double bare = cpuOf([&] { bench::barePass(part, exchanges); }, &bareSplit, &bareCounts);
             int loopAnswered = 0;
-            const double loop = cpuOf([&] { loopAnswered = bench::loopPass(loopExchanges); }, &loopSplit);
+            const double loop
+                = cpuOf([&] { loopAnswered = bench::loopPass(loopExchanges); }, &loopSplit, &loopCounts);
             const double withoutWindow = cpuOf([&] {
                 QCoro::waitFor(unwatched.refreshAllStatus());
                 settle();
@@ -219,7 +289,16 @@ int main(int argc, char *argv[])
                     QCoro::waitFor(service.refreshAllStatus());
                     settle();
                 },
-                &passSplit);
+                &passSplit, &passCounts);
+            const auto keep = [exchanges](const bench::ThreadFigures &figures, std::vector<double> &calls,
+                                  std::vector<double> &allocations) {
+                const bench::ThreadFigures each = figures.per(exchanges);
+                calls.push_back(each.syscalls);
+                allocations.push_back(each.allocations);
+            };
+            keep(bareCounts, bareCalls, bareAllocations);
+            keep(loopCounts, loopCalls, loopAllocations);
+            keep(passCounts, passCalls, passAllocations);
             toBlocking.push_back(pass / bare);
             toLoop.push_back(pass / loop);
             loopToBlocking.push_back(loop / bare);
@@ -242,6 +321,13 @@ int main(int argc, char *argv[])
         printSpread("  pass CPU with the window / minimal Qt-loop client", toLoop, "[target <= 1.2x]");
         printSpread("  minimal Qt-loop client / C blocking client", loopToBlocking, "");
         printSpread("  pass CPU with the window / without", windowShares, "");
+        std::printf("  per exchange on the UI thread (median of the rounds), system calls / allocations: C blocking "
+                    "client %s / %s (user instructions %s); Qt-loop client %s / %s; the pass with the window %s / %s "
+                    "(its settling included)\n",
+            qPrintable(countText(spreadOf(bareCalls).median)), qPrintable(countText(spreadOf(bareAllocations).median)),
+            qPrintable(countText(floorPerExchange)), qPrintable(countText(spreadOf(loopCalls).median)),
+            qPrintable(countText(spreadOf(loopAllocations).median)), qPrintable(countText(spreadOf(passCalls).median)),
+            qPrintable(countText(spreadOf(passAllocations).median)));
         medianToBlocking.insert(size, spreadOf(toBlocking).median);
 
         // The lateness probe's own timer costs the loop time: it runs in rounds of its own.

@@ -8,8 +8,10 @@
 // each open, how long it took, the UI loop while the file was read and applied (a 5 ms probe
 // timer's lateness, and the UI thread's CPU between two ticks: the longest turn), the first paint
 // of the canvas, the switch to the monitoring view and back, the loop in the 3 s after, the
-// resident memory and the machine's load. Targets: no turn over 200 ms, under 500 MB.
+// longest event deliveries (a per-event CPU timer), the resident memory now and at its most since
+// the open began, and the machine's load. Targets: no turn over 16 ms, under 500 MB.
 #include "app/startup.h"
+#include "bench/common/event_timer.h"
 #include "bench/common/lateness_probe.h"
 #include "bench/common/machine_load.h"
 #include "bench/common/private_home.h"
@@ -35,7 +37,7 @@ namespace {
 
 constexpr qint64 targetBytes = 60LL * 1024 * 1024;
 // No turn of the UI loop an operator feels once the file is read, and the memory of a venue.
-constexpr double maxTurnMs = 200;
+constexpr double maxTurnMs = 16;
 constexpr double maxResidentMb = 500;
 constexpr int usualProjectors = 500;
 constexpr int usualGroups = 40;
@@ -144,7 +146,7 @@ int main(int argc, char *argv[])
 
     // The event dispatcher the program runs on.
     runner::chooseEventDispatcher();
-    QApplication application(argc, argv);
+    bench::TimedApplication application(argc, argv);
     if (!bench::screenIsFullHd())
         return 1;
     QMainWindow window;
@@ -199,9 +201,11 @@ int main(int argc, char *argv[])
         // Opened twice: the second open replaces a venue as large as itself.
         for (int round = 1; round <= 2; ++round) {
             const bench::MachineLoad load;
+            bench::resetPeakResident();
             QElapsedTimer clock;
             probe.clear();
             probe.start();
+            application.record(true);
             clock.start();
             const bool opened = QCoro::waitFor(project.openProject(path));
             const qint64 openMs = clock.elapsed();
@@ -209,7 +213,10 @@ int main(int argc, char *argv[])
             bench::spin(500);
             probe.stop();
             const bench::Lateness during = probe.result();
-            // What the operator sees next: every card painted, then the table of the monitoring view.
+            const auto longestDuringOpen = application.longest(3);
+            application.record(true);
+            // What the operator sees next: every card painted, then the table of the monitoring
+            // view, each switch of view a turn that ends with its paint.
             qint64 cpu = bench::threadCpuNs();
             if (auto *canvas = window.findChild<shell::ProjectorCanvas *>())
                 canvas->viewport()->repaint();
@@ -217,13 +224,13 @@ int main(int argc, char *argv[])
             cpu = bench::threadCpuNs();
             providers->appSettingsProvider().setWorkspaceView(core::WorkspaceView::monitoring);
             QCoreApplication::processEvents();
-            window.repaint();
             const double tableMs = double(bench::threadCpuNs() - cpu) / 1e6;
             cpu = bench::threadCpuNs();
             providers->appSettingsProvider().setWorkspaceView(core::WorkspaceView::controls);
             QCoreApplication::processEvents();
-            window.repaint();
             const double backMs = double(bench::threadCpuNs() - cpu) / 1e6;
+            const auto longestSwitching = application.longest(3);
+            application.record(false);
             probe.clear();
             probe.start();
             QElapsedTimer afterClock;
@@ -233,6 +240,7 @@ int main(int argc, char *argv[])
             probe.stop();
             const bench::Lateness after = probe.result();
             const double resident = bench::residentMb();
+            const double peak = bench::peakResidentMb();
             const double worstTurn
                 = std::max({ during.worstOwnWorkMs, canvasMs, tableMs, backMs, after.worstOwnWorkMs });
             std::printf("  open %d: %s in %lld ms (the file read beside the loop, then applied)\n", round,
@@ -241,11 +249,20 @@ int main(int argc, char *argv[])
             std::printf("    the canvas painted with every card in sight %.1f ms; switched to the monitoring view "
                         "and painted %.1f ms; back to the canvas %.1f ms (UI thread CPU)\n",
                 canvasMs, tableMs, backMs);
+            const auto printLongest = [](const char *when, const std::vector<bench::TimedApplication::Delivery> &list) {
+                std::printf("    the longest event deliveries %s:", when);
+                for (const auto &delivery : list)
+                    std::printf(" %s %.1f ms;", qPrintable(delivery.what), delivery.ms);
+                std::printf("\n");
+            };
+            printLongest("during the open", longestDuringOpen);
+            printLongest("painting and switching views", longestSwitching);
             std::printf("    UI loop in the 3 s after: %s; 3 s of the loop took %lld ms more\n",
                 qPrintable(bench::figures(after)), qlonglong(overrun));
-            std::printf("    longest turn %.1f ms [target < %.0f ms: %s]; resident %.0f MB [target < %.0f MB: %s]\n",
-                worstTurn, maxTurnMs, worstTurn < maxTurnMs ? "met" : "NOT MET", resident, maxResidentMb,
-                resident < maxResidentMb ? "met" : "NOT MET");
+            std::printf("    longest turn %.1f ms [target < %.0f ms: %s]; resident %.0f MB, at the most since the open "
+                        "began %.0f MB [target < %.0f MB: %s]\n",
+                worstTurn, maxTurnMs, worstTurn < maxTurnMs ? "met" : "NOT MET", resident, peak, maxResidentMb,
+                peak < maxResidentMb ? "met" : "NOT MET");
             std::printf("    %s\n", qPrintable(load.text()));
         }
         probe.clear();

@@ -1,6 +1,9 @@
 // kestrava-bench-venue-lists: the lists of a large venue with the real main window (offscreen on
 // a full-HD screen, or on the X display that QT_QPA_PLATFORM names).
 //
+// Repeated ids: a project of 16,000 computers that all carry one id (an edited or crafted file)
+// is opened beside one of 16,000 distinct ids: the UI thread's CPU from the open until the loop is
+// idle, and its longest turn while the file is read and applied.
 // Computers: a project of 10,000 and of 65,536 computers is opened (the longest turn of the UI
 // loop while it is read, applied and first probed), then probe results reach the computer list
 // one per turn of the loop, each flipping a computer online or offline (and so writing an event
@@ -65,6 +68,9 @@ constexpr double entryTargetMs = 0.15;
 constexpr double turnTargetMs = 16;
 constexpr double openTurnTargetMs = 100;
 constexpr double powerOnRatioTarget = 1.5;
+// A project of this many computers, all of one id: opened as fast as one of distinct ids.
+constexpr int repeatedIdCount = 16000;
+constexpr double repeatedIdOpenTargetMs = 200;
 
 QByteArray loadAverage()
 {
@@ -148,13 +154,29 @@ double settleUntilIdle(int limitMs)
     return probe.result().worstOwnWorkMs;
 }
 
-QByteArray projectWithComputers(int count)
+// With `oneId`, every computer carries the same id, as an edited or crafted file may.
+// The thread's CPU clock when the loop, left to run, has had nothing to do for a stretch: what
+// that idle stretch cost is not counted.
+qint64 cpuUntilIdle()
+{
+    constexpr int stretchMs = 200;
+    constexpr qint64 idleNs = 2'000'000;
+    for (int stretch = 0; stretch < 600; ++stretch) {
+        const qint64 before = bench::threadCpuNs();
+        bench::spin(stretchMs);
+        if (bench::threadCpuNs() - before < idleNs)
+            return before;
+    }
+    return bench::threadCpuNs();
+}
+
+QByteArray projectWithComputers(int count, bool oneId = false)
 {
     QByteArray file = "{\"version\":3,\"groups\":[],\"nodes\":[],\"scheduledTasks\":[],\"computers\":[";
     file.reserve(count * 140);
     for (int c = 0; c < count; ++c) {
         const QByteArray number = QByteArray::number(c);
-        file += (c ? ",{\"id\":\"c" : "{\"id\":\"c") + number + "\",\"name\":\"Render node "
+        file += (c ? ",{\"id\":\"c" : "{\"id\":\"c") + (oneId ? "0"_ba : number) + "\",\"name\":\"Render node "
             + QByteArray::number(c + 100000) + "\",\"ipAddress\":\"render-" + number
             + "\",\"macAddress\":\"02:00:00:00:00:01\",\"notes\":\"rack " + QByteArray::number(c / 40)
             + "\",\"groupId\":null}";
@@ -219,10 +241,45 @@ int main(int argc, char *argv[])
         "UI thread CPU (CLOCK_THREAD_CPUTIME_ID); a turn of the loop with nothing to do costs %.4f ms; load %s\n",
         idle.perEventMs, loadAverage().constData());
 
-    // Parts may be named on the command line: computers, log, power; all of them by default.
+    // Parts may be named on the command line: ids, computers, log, power; all of them by default.
     QStringList parts = application.arguments().mid(1);
     if (parts.isEmpty())
-        parts = QStringList { u"computers"_s, u"log"_s, u"power"_s };
+        parts = QStringList { u"ids"_s, u"computers"_s, u"log"_s, u"power"_s };
+
+    // --- A project whose computers repeat one id, beside one of as many distinct ids ---
+    double distinctCpu = 0;
+    for (const bool oneId : { false, true }) {
+        if (!parts.contains(u"ids"_s))
+            break;
+        const QString path = home.filePath(oneId ? u"one-id.brixo"_s : u"distinct-ids.brixo"_s);
+        if (!writeFile(path, projectWithComputers(repeatedIdCount, oneId))) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        settings.setShowLogs(false);
+        settings.setWorkspaceView(core::WorkspaceView::computerManager);
+        bench::spin(200);
+        const qint64 cpuAtStart = bench::threadCpuNs();
+        bench::LatenessProbe opening(1);
+        opening.start();
+        const bool opened = QCoro::waitFor(providers->projectStateProvider().openProject(path));
+        opening.stop();
+        // The turns after it until one stretch of the loop finds nothing to do, without a probe
+        // timer whose ticks would count.
+        const double cpu = msOf(cpuUntilIdle() - cpuAtStart);
+        const double openTurn = opening.result().worstOwnWorkMs;
+        std::printf("%d computers of %s, Computer Management shown: opened %s (%lld listed); UI thread CPU from the "
+                    "open until the loop is idle %.0f ms",
+            repeatedIdCount, oneId ? "one id" : "distinct ids", opened ? "yes" : "NO",
+            qlonglong(computerList.state().size()), cpu);
+        if (oneId)
+            std::printf(" [target < %.0f: %s], %.2fx distinct ids", repeatedIdOpenTargetMs,
+                verdict(cpu < repeatedIdOpenTargetMs), cpu / distinctCpu);
+        else
+            distinctCpu = cpu;
+        std::printf("; longest turn of the open %.1f ms [target <= %.0f: %s]; load %s\n", openTurn, openTurnTargetMs,
+            verdict(openTurn <= openTurnTargetMs), loadAverage().constData());
+    }
 
     // --- The computer list ---
     settings.setShowLogs(false);

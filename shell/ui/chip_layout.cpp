@@ -18,9 +18,23 @@ int chipMaxRows(bool wide)
     return wide ? 2 : 1;
 }
 
+namespace {
+
+// A label's width up to the cap. A long one is measured by its start first: a venue's names may
+// run to hundreds of characters, and a few dozen already reach any cap.
+qreal cappedLabelWidth(const TextWidth &measure, const QString &label, qreal cap)
+{
+    constexpr qsizetype start = 64;
+    if (label.size() > start && measure(label.left(start), ChipMetrics::labelPixelSize) >= cap)
+        return cap;
+    return std::min(measure(label, ChipMetrics::labelPixelSize), cap);
+}
+
+} // namespace
+
 qreal chipWidth(const TextWidth &measure, int count, const QString &label, bool selected, qreal cap)
 {
-    const qreal labelWidth = std::min(measure(label, ChipMetrics::labelPixelSize), cap);
+    const qreal labelWidth = cappedLabelWidth(measure, label, cap);
     const qreal badge = measure(QString::number(count), ChipMetrics::countPixelSize) + 10;
     return labelWidth + 40 + 6 + badge + (selected ? 16 : 0) + 2;
 }

@@ -9,14 +9,18 @@
 #include "widgets/zoom_math.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +69,9 @@ ProjectorCanvas::ProjectorCanvas(
     verticalScrollBar()->setSingleStep(int(gridSpacing));
     m_colors = CardColors::fromRoles(widgets::ThemeRoles::of(this));
 
+    m_drawTimer.setSingleShot(true);
+    m_drawTimer.setInterval(0);
+    connect(&m_drawTimer, &QTimer::timeout, this, &ProjectorCanvas::drawSome);
     connect(m_zoomControl, &widgets::ZoomControl::changed, this, [this](double value) { setZoom(value); });
     connect(&m_store, &core::WorkspaceNotifier::changesPublished, this, &ProjectorCanvas::apply);
 
@@ -249,6 +256,12 @@ const QPixmap &ProjectorCanvas::gridTile()
     return m_gridTile;
 }
 
+QRectF ProjectorCanvas::onScreen(const ProjectorCard &card) const
+{
+    const QRectF area = card.paintedBox();
+    return { area.topLeft() * m_zoom, area.size() * m_zoom };
+}
+
 void ProjectorCanvas::paintViewport(QPainter &painter, const QRect &exposed)
 {
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -260,18 +273,40 @@ void ProjectorCanvas::paintViewport(QPainter &painter, const QRect &exposed)
     const QFont baseFont = font();
     const qreal ratio = devicePixelRatioF();
     const QRectF visible = QRectF(exposed).translated(scroll);
+    const QRectF inView = QRectF(viewport()->rect()).translated(scroll);
+    int drawn = 0;
+    int left = 0;
     for (const auto &node : m_store.state()) {
         auto it = m_cards.find(node.id);
         if (it == m_cards.end())
             continue;
-        const QRectF area = it->paintedBox();
-        const QRectF onScreen(area.topLeft() * m_zoom, area.size() * m_zoom);
-        if (!onScreen.intersects(visible))
+        const QRectF box = onScreen(*it);
+        const bool stale = it->needsDrawing(m_colors, baseFont, ratio);
+        if (!box.intersects(visible)) {
+            left += stale && box.intersects(inView) ? 1 : 0;
             continue;
-        const QPointF at = onScreen.topLeft() - scroll;
+        }
+        const QPointF at = box.topLeft() - scroll;
+        if (stale) {
+            // A paint draws a few cards, for the few that change at a time; more, and while the
+            // drawing is spread over turns, those turns draw them.
+            if (m_drawTimer.isActive() || drawn >= m_drawBudget.leastCards) {
+                ++left;
+                const QPixmap &standIn = it->standIn(m_colors, ratio);
+                if (standIn.size() == ProjectorCard::deviceSize(m_zoom, ratio))
+                    painter.drawPixmap(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), standIn);
+                else
+                    painter.drawPixmap(QRectF(at, box.size()), standIn, QRectF(QPointF(), QSizeF(standIn.size())));
+                continue;
+            }
+            ++drawn;
+        }
         painter.drawPixmap(
             QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), it->image(m_colors, baseFont, ratio));
     }
+    m_cardsLeftToDraw = left;
+    if (left > 0)
+        queueDrawing();
 
     if (const auto rect = marquee()) {
         const QRectF onScreen(rect->topLeft() * m_zoom - scroll, rect->size() * m_zoom);
@@ -279,6 +314,52 @@ void ProjectorCanvas::paintViewport(QPainter &painter, const QRect &exposed)
         painter.setBrush(widgets::withOpacity(m_colors.primary, marqueeFillOpacity));
         painter.drawRect(onScreen);
     }
+}
+
+// On a turn of its own, after what else the loop has to do: a timer's turn, not a posted call,
+// which the loop would deliver in the same turn as the paint it asks for.
+void ProjectorCanvas::queueDrawing()
+{
+    if (!m_drawTimer.isActive())
+        m_drawTimer.start();
+}
+
+// Draws the cards in sight still to draw, from the top of the view down, as many as the budget
+// allows, and repaints the band they cover: each turn pays for its own cards, not for the view.
+void ProjectorCanvas::drawSome()
+{
+    const QFont baseFont = font();
+    const qreal ratio = devicePixelRatioF();
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRectF inView = QRectF(viewport()->rect()).translated(scroll);
+    struct Waiting {
+        ProjectorCard *card;
+        QRectF box;
+    };
+    std::vector<Waiting> waiting;
+    for (auto it = m_cards.begin(); it != m_cards.end(); ++it) {
+        const QRectF box = onScreen(*it);
+        if (box.intersects(inView) && it->needsDrawing(m_colors, baseFont, ratio))
+            waiting.push_back({ &*it, box });
+    }
+    std::sort(waiting.begin(), waiting.end(), [](const Waiting &a, const Waiting &b) {
+        return a.box.top() < b.box.top() || (a.box.top() == b.box.top() && a.box.left() < b.box.left());
+    });
+    QElapsedTimer spent;
+    spent.start();
+    QRectF band;
+    std::size_t drawn = 0;
+    for (; drawn < waiting.size(); ++drawn) {
+        if (int(drawn) >= m_drawBudget.leastCards && spent.nsecsElapsed() >= m_drawBudget.time.count())
+            break;
+        waiting[drawn].card->image(m_colors, baseFont, ratio);
+        band |= waiting[drawn].box;
+    }
+    m_cardsLeftToDraw = int(waiting.size() - drawn);
+    if (!band.isEmpty())
+        viewport()->update(band.translated(-scroll).toAlignedRect().adjusted(-1, -1, 1, 1));
+    if (m_cardsLeftToDraw > 0)
+        queueDrawing();
 }
 
 void ProjectorCanvas::paintEvent(QPaintEvent *event)

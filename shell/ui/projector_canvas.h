@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -70,6 +72,19 @@ public:
     // Renders the whole visible area once (for measurement).
     void paintViewport(QPainter &painter, const QRect &exposed);
 
+    // How much drawing of cards one turn of the loop does. A paint draws at most `leastCards`
+    // cards (a status read changes a few at a time); a card it leaves shows its last image (or its
+    // frame) until a turn of its own draws it, with those around it: at least `leastCards`, then
+    // more until `time` is spent, from the top of the view down. So a list set, a theme or a zoom
+    // never holds the window for the drawing of every card at once.
+    struct DrawBudget {
+        int leastCards = 8;
+        std::chrono::nanoseconds time = std::chrono::milliseconds(4);
+    };
+    void setDrawBudget(DrawBudget budget) { m_drawBudget = budget; }
+    // The cards in sight that the last paint showed by a stand-in.
+    int cardsLeftToDraw() const { return m_cardsLeftToDraw; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -101,6 +116,10 @@ private:
     void updateCardDrag(const QString &projectorId, QPointF step);
     void endCardDrag(const QString &projectorId);
     const QPixmap &gridTile();
+    // Where the card is painted, in content pixels.
+    QRectF onScreen(const ProjectorCard &card) const;
+    void queueDrawing();
+    void drawSome();
 
     core::WorkspaceNotifier &m_store;
     CanvasSender *m_sender;
@@ -123,6 +142,10 @@ private:
     QPointF m_pressPos; // viewport pixels
     QPointF m_lastPos; // viewport pixels
     QPointF m_lastPanPos;
+
+    DrawBudget m_drawBudget;
+    int m_cardsLeftToDraw = 0;
+    QTimer m_drawTimer;
 
     QPixmap m_gridTile;
     QColor m_gridTileColor;

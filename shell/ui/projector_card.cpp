@@ -144,15 +144,33 @@ const QPixmap &ProjectorCard::frameImage(
     return frames.last().image;
 }
 
+QSize ProjectorCard::deviceSize(double zoom, qreal devicePixelRatio)
+{
+    const QRectF area = CardGeometry::paintedArea();
+    const qreal scale = zoom * devicePixelRatio;
+    return { int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)) };
+}
+
+bool ProjectorCard::needsDrawing(const CardColors &colors, const QFont &baseFont, qreal devicePixelRatio) const
+{
+    return !m_drawnWith || m_drawnWith->colors != colors || m_drawnWith->font != baseFont
+        || m_drawnWith->devicePixelRatio != devicePixelRatio;
+}
+
+const QPixmap &ProjectorCard::standIn(const CardColors &colors, qreal devicePixelRatio) const
+{
+    if (!m_image.isNull())
+        return m_image;
+    return frameImage(deviceSize(m_zoom, devicePixelRatio), m_node.isSelected, colors, m_zoom, devicePixelRatio);
+}
+
 const QPixmap &ProjectorCard::image(const CardColors &colors, const QFont &baseFont, qreal devicePixelRatio)
 {
-    if (m_drawnWith && m_drawnWith->colors == colors && m_drawnWith->font == baseFont
-        && m_drawnWith->devicePixelRatio == devicePixelRatio)
+    if (!needsDrawing(colors, baseFont, devicePixelRatio))
         return m_image;
 
     const QRectF area = CardGeometry::paintedArea();
-    const qreal scale = m_zoom * devicePixelRatio;
-    QPixmap pixmap(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    QPixmap pixmap(deviceSize(m_zoom, devicePixelRatio));
     pixmap.setDevicePixelRatio(devicePixelRatio);
     // The shadow, frame and header are the same on every card of one look: drawn once, then
     // copied. The group's colour goes on top, so a venue where each group has a colour of its

@@ -81,6 +81,13 @@ public:
     // The card drawn at its zoom, from a cache that is rebuilt only when something it shows
     // changes. The pixmap's top-left corner belongs at paintedBox().topLeft() * zoom.
     const QPixmap &image(const CardColors &colors, const QFont &baseFont, qreal devicePixelRatio);
+    // Whether image() has to draw the card first.
+    bool needsDrawing(const CardColors &colors, const QFont &baseFont, qreal devicePixelRatio) const;
+    // Until it is drawn again, what stands for the card, scaled into its painted box at the zoom:
+    // the image last drawn, whatever has changed since, or the frame alone when it was never drawn.
+    const QPixmap &standIn(const CardColors &colors, qreal devicePixelRatio) const;
+    // The pixels of an image of a card at this zoom and ratio.
+    static QSize deviceSize(double zoom, qreal devicePixelRatio);
 
     // Where the name line and the address line are drawn, in card units.
     static QRectF nameArea(const QFont &baseFont);

@@ -8,13 +8,17 @@
 #include "widgets/theme_roles.h"
 
 #include <QEvent>
+#include <QFuture>
 #include <QHeaderView>
+#include <QMutex>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <numeric>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -51,17 +55,16 @@ constexpr int iconRoom = 16 + 4;
 constexpr int lockRoom = 4 + 12;
 } // namespace
 
-std::array<int, statusColumnCount> statusBaseWidths(const QFont &font)
+namespace {
+
+using Widths = std::array<int, statusColumnCount>;
+
+// The base widths for the longest state texts of these catalogues in `font`.
+Widths widthsFor(const QFont &font, const QList<l10n::AppLocalizations> &catalogues)
 {
-    // Measured once per font over every catalogue.
-    static QHash<QString, std::array<int, statusColumnCount>> measured;
-    const QString key = font.key();
-    if (const auto found = measured.constFind(key); found != measured.cend())
-        return *found;
     const QFontMetrics metrics(font);
     int connection = 0, power = 0, shutter = 0;
-    for (const l10n::AppLocale &locale : l10n::appSupportedLocales()) {
-        const l10n::AppLocalizations texts = l10n::lookupAppLocalizations(locale);
+    for (const l10n::AppLocalizations &texts : catalogues) {
         for (const QString &text : { texts.onlineLabel(), texts.offlineLabel(), texts.authError() })
             connection = std::max(connection, metrics.horizontalAdvance(text));
         for (const QString &text : { texts.onState(), texts.standbyState() })
@@ -69,7 +72,7 @@ std::array<int, statusColumnCount> statusBaseWidths(const QFont &font)
         for (const QString &text : { texts.openState(), texts.closed() })
             shutter = std::max(shutter, metrics.horizontalAdvance(text));
     }
-    auto widths = StatusTableMetrics::baseWidths;
+    Widths widths = StatusTableMetrics::baseWidths;
     const auto atLeast = [&widths](StatusColumn column, int needed) {
         auto &width = widths[std::size_t(column)];
         width = std::max(width, cellPaddingX + cellPaddingEnd + needed);
@@ -77,8 +80,60 @@ std::array<int, statusColumnCount> statusBaseWidths(const QFont &font)
     atLeast(StatusColumn::connection, dotRoom + connection + lockRoom);
     atLeast(StatusColumn::power, iconRoom + power);
     atLeast(StatusColumn::shutter, iconRoom + shutter);
-    measured.insert(key, widths);
     return widths;
+}
+
+// Measured once per font over every catalogue, on whichever thread asked first.
+struct MeasuredWidths {
+    QMutex mutex;
+    QHash<QString, Widths> byFont;
+};
+
+MeasuredWidths &measured()
+{
+    static MeasuredWidths widths;
+    return widths;
+}
+
+std::optional<Widths> measuredWidths(const QString &fontKey)
+{
+    QMutexLocker lock(&measured().mutex);
+    const auto found = measured().byFont.constFind(fontKey);
+    return found == measured().byFont.cend() ? std::nullopt : std::optional(*found);
+}
+
+// The measurements under way, by font; the window's thread only.
+QHash<QString, QFuture<Widths>> &measuring()
+{
+    static QHash<QString, QFuture<Widths>> futures;
+    return futures;
+}
+
+} // namespace
+
+std::array<int, statusColumnCount> statusBaseWidths(const QFont &font)
+{
+    if (const auto known = measuredWidths(font.key()))
+        return *known;
+    QList<l10n::AppLocalizations> catalogues;
+    for (const l10n::AppLocale &locale : l10n::appSupportedLocales())
+        catalogues.append(l10n::lookupAppLocalizations(locale));
+    const Widths widths = widthsFor(font, catalogues);
+    QMutexLocker lock(&measured().mutex);
+    measured().byFont.insert(font.key(), widths);
+    return widths;
+}
+
+QFuture<std::array<int, statusColumnCount>> measureStatusBaseWidthsAhead(const QFont &font)
+{
+    if (const auto known = measuredWidths(font.key()))
+        return QtFuture::makeReadyFuture(*known);
+    const auto running = measuring().constFind(font.key());
+    if (running != measuring().cend())
+        return *running;
+    QFuture<Widths> future = QtConcurrent::run([font] { return statusBaseWidths(font); });
+    measuring().insert(font.key(), future);
+    return future;
 }
 
 namespace {
@@ -470,11 +525,35 @@ void ProjectorStatusTable::hideEvent(QHideEvent *event)
     QTableView::hideEvent(event);
 }
 
+// The state texts of every language take their fonts (the fallbacks of other scripts among
+// them), loaded the first time they are measured: that is a worker's to do. Until it is done,
+// the columns fit the language shown.
 void ProjectorStatusTable::applyWidths()
 {
-    const auto widths = statusColumnWidths(viewport()->width(), statusBaseWidths(font()));
+    Widths base;
+    if (const auto known = measuredWidths(font().key())) {
+        base = *known;
+    } else {
+        base = widthsFor(font(), { l10n::AppLocalizations::of(this) });
+        if (!m_awaitingWidths) {
+            m_awaitingWidths = true;
+            m_measurement = measureStatusBaseWidthsAhead(font());
+            m_measurement.then(this, [this](const Widths &) {
+                m_awaitingWidths = false;
+                applyWidths();
+            });
+        }
+    }
+    const auto widths = statusColumnWidths(viewport()->width(), base);
     for (int i = 0; i < statusColumnCount; ++i)
         horizontalHeader()->resizeSection(i, widths[std::size_t(i)]);
+}
+
+// A measurement under way uses the fonts, which go with the application: it ends first.
+ProjectorStatusTable::~ProjectorStatusTable()
+{
+    if (m_awaitingWidths)
+        m_measurement.waitForFinished();
 }
 
 void ProjectorStatusTable::resizeEvent(QResizeEvent *event)

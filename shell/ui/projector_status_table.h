@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QFuture>
 #include <QHash>
 #include <QTableView>
 
@@ -29,8 +30,12 @@ struct StatusTableMetrics {
 std::array<int, statusColumnCount> statusColumnWidths(
     int available, const std::array<int, statusColumnCount> &base = StatusTableMetrics::baseWidths);
 // The base widths, the state columns (connection, power, shutter) widened where their longest
-// text in any language would not fit in `font`: a language switch never cuts a state.
+// text in any language would not fit in `font`: a language switch never cuts a state. Measured
+// once per font, on the calling thread when nobody has yet.
 std::array<int, statusColumnCount> statusBaseWidths(const QFont &font);
+// The same measured on a worker thread, once per font, so that the table's first show finds
+// them ready; the window's thread only.
+QFuture<std::array<int, statusColumnCount>> measureStatusBaseWidthsAhead(const QFont &font);
 
 // The rows of the monitoring table: the workspace's projectors in the chosen order.
 class ProjectorStatusModel : public QAbstractTableModel {
@@ -76,6 +81,7 @@ class ProjectorStatusTable : public QTableView {
     Q_OBJECT
 public:
     explicit ProjectorStatusTable(core::WorkspaceNotifier &store, QWidget *parent = nullptr);
+    ~ProjectorStatusTable() override;
 
     ProjectorStatusModel *statusModel() const { return m_model; }
     // The text a cell shows: whole, or cut with an ellipsis when its column is too narrow.
@@ -91,6 +97,9 @@ private:
     void applyWidths();
 
     ProjectorStatusModel *m_model;
+    // The widths of every language are being measured; the columns follow when they are.
+    bool m_awaitingWidths = false;
+    QFuture<std::array<int, statusColumnCount>> m_measurement;
 };
 
 } // namespace shell

@@ -100,6 +100,7 @@ private Q_SLOTS:
 
     void unreadCountRules_data();
     void unreadCountRules();
+    void ticketListKeepsEachTicket();
     void replyTimeIsShownInLocalTime_data();
     void replyTimeIsShownInLocalTime();
 
@@ -137,6 +138,28 @@ void TestFeedbackPolling::unreadCountRules()
     QFETCH(qint64, lastSeen);
     QFETCH(int, count);
     QCOMPARE(admin::unreadFeedbackReplies(answer, lastSeen), count);
+}
+
+// The compact list gives back each ticket as it came, whatever it holds, in order.
+void TestFeedbackPolling::ticketListKeepsEachTicket()
+{
+    QList<QCborMap> tickets;
+    tickets << answerWithReplyIds({ 3, 12 }).value(u"items"_s).toArray().at(0).toMap();
+    QCborMap odd;
+    odd.insert(u"id"_s, 4.5);
+    odd.insert(u"content"_s, u"Ünïcödé, \u0627\u0644 and a NUL \0 inside"_s);
+    odd.insert(u"status"_s, QCborValue::Null);
+    odd.insert(u"replies"_s, QCborArray { QCborMap { { u"id"_s, 40 } }, u"text"_s });
+    tickets << odd << QCborMap() << answerWithReplyIds({ 7 }).value(u"items"_s).toArray().at(0).toMap();
+
+    const admin::FeedbackTicketList list(tickets);
+    QCOMPARE(list.size(), tickets.size());
+    for (qsizetype i = 0; i < tickets.size(); ++i) {
+        QCOMPARE(list.at(i), tickets.at(i));
+        QCOMPARE(list.encoded(i), tickets.at(i).toCborValue().toCbor());
+    }
+    QCOMPARE(list.highestReplyId(), 40);
+    QVERIFY(admin::FeedbackTicketList().isEmpty());
 }
 
 void TestFeedbackPolling::replyTimeIsShownInLocalTime_data()

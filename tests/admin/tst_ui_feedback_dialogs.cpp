@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -315,7 +317,7 @@ void TestFeedbackDialogs::longTextsAreCutWithTheWholeAClickAway()
     QTRY_VERIFY((view = dialog->findChild<admin::FeedbackTextDialog *>()) && view->isVisible());
     QTRY_VERIFY(view->isFilled());
     const QString whole = admin::feedbackText(
-        admin::feedbackReplies(dialog->tickets().first()).first().value(u"content"_s));
+        admin::feedbackReplies(dialog->tickets().at(0)).first().value(u"content"_s));
     // The whole text, broken for the view only into paragraphs of a bounded length.
     QCOMPARE(view->view()->toPlainText().remove(u'\n'), whole);
     QCOMPARE(view->view()->document()->blockCount(), 1 + whole.size() / admin::FeedbackTextDialog::paragraphChars);
@@ -380,6 +382,14 @@ void TestFeedbackDialogs::manyTicketsComeAPageAtATime()
         bottom = card->geometry().bottom();
     }
     QVERIFY(dialog.cards().size() < dialog.listedTickets());
+
+    // A burst of scroll steps in one turn (a wheel spun on a busy machine) leaves no cards behind
+    // waiting for a later turn: the widgets stay those near the view, not a screenful per step.
+    QScrollBar *bar = dialog.findChild<QScrollArea *>()->verticalScrollBar();
+    const qsizetype nearView = dialog.cards().size();
+    for (int step = 0; step < 40; ++step)
+        bar->setValue(step % 2 ? 0 : bar->maximum());
+    QVERIFY(dialog.findChildren<admin::FeedbackTicketCard *>().size() <= 2 * nearView);
 }
 
 void TestFeedbackDialogs::listShowsTicketsAndMarksRepliesSeen()
@@ -507,7 +517,7 @@ void TestFeedbackDialogs::replySendsOnlyTwoCharactersOrMore()
     QTRY_VERIFY(!topLevel<admin::FeedbackReplyDialog>());
     QCOMPARE(s.rig.routes().tickets().first().replies.last().content, u"ok, thanks"_s);
     QTRY_COMPARE(dialog->tickets().size(), 1);
-    QTRY_COMPARE(admin::feedbackReplies(dialog->tickets().first()).size(), 1);
+    QTRY_COMPARE(admin::feedbackReplies(dialog->tickets().at(0)).size(), 1);
     QCOMPARE(s.settings.state().feedbackLastSeenReplyId, 1);
     Q_UNUSED(id);
 }

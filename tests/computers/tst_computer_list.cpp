@@ -142,6 +142,8 @@ private Q_SLOTS:
     void editsAreLogged();
     void selection();
     void countsAndLookupFollowEveryChange();
+    void computersOfOneIdStayLinked_data();
+    void computersOfOneIdStayLinked();
     void aLargeRoundIsSpreadOverTurns();
     void wakeSkipsOnlineAndWaitsForTheRest();
     void wakeIsSentWhenAnyDestinationTakesIt_data();
@@ -530,6 +532,83 @@ void TestComputerList::countsAndLookupFollowEveryChange()
     QCOMPARE(counts(), (QList { 0, 0, 0, 0, 0, 0 }));
     QVERIFY(!rig->computer(u"y"_s));
     QVERIFY(checks > 10);
+}
+
+// Steps on a list where ids repeat (an edited project file), then every id is toggled: exactly
+// the computers listed under it change, and each id was probed once per load that listed it.
+void TestComputerList::computersOfOneIdStayLinked_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("loadedMany");
+
+    // "load x y* x": a project of these ids, y selected; "add z": one computer; "addAll x x": a
+    // scan's list; "remove": the selected ones.
+    QTest::newRow("a removal, then an addition") << QStringList { u"load x y* x"_s, u"remove"_s, u"add z"_s } << 0;
+    QTest::newRow("a removal before the chain, then an addition")
+        << QStringList { u"load y* x x"_s, u"remove"_s, u"add z"_s } << 0;
+    QTest::newRow("a removal before the chain") << QStringList { u"load y* x x"_s, u"remove"_s } << 0;
+    QTest::newRow("a chain grown by additions")
+        << QStringList { u"load x y"_s, u"add x"_s, u"addAll y x z x"_s, u"add y"_s } << 0;
+    QTest::newRow("a shorter project over a longer one")
+        << QStringList { u"load x x y x y"_s, u"load y x"_s, u"add x"_s } << 0;
+    QTest::newRow("thousands of one id") << QStringList { u"many x"_s, u"add y"_s, u"add x"_s } << 4000;
+}
+
+void TestComputerList::computersOfOneIdStayLinked()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, loadedMany);
+    ComputerRig rig;
+    int address = 0;
+    const auto node = [&address](QString word) {
+        const bool selected = word.endsWith(u'*');
+        word.remove(u'*');
+        return computerNode(word, u"127.0.18.%1"_s.arg(++address % 250 + 1), Status::offline, selected);
+    };
+    qsizetype probesAsked = 0;
+    for (const QString &step : std::as_const(steps)) {
+        QStringList words = step.split(u' ');
+        const QString verb = words.takeFirst();
+        QList<core::ComputerNode> nodes;
+        for (const QString &word : std::as_const(words)) {
+            for (int i = 0; i < (verb == u"many"_s ? loadedMany : 1); ++i)
+                nodes << node(word);
+        }
+        QStringList ids;
+        for (const core::ComputerNode &each : std::as_const(nodes))
+            ids << each.id;
+        ids.removeDuplicates();
+        if (verb == u"load"_s || verb == u"many"_s) {
+            rig->replaceAll(nodes, {});
+            probesAsked += ids.size();
+        } else if (verb == u"add"_s) {
+            rig->addComputer(nodes.first());
+            ++probesAsked;
+        } else if (verb == u"addAll"_s) {
+            rig->addComputers(nodes);
+            probesAsked += ids.size();
+        } else {
+            rig->removeSelectedComputers();
+        }
+        ComputerRig::settle();
+    }
+    QCOMPARE(rig.prober->requests.size(), probesAsked);
+
+    rig->deselectAllComputers();
+    QStringList ids;
+    for (const core::ComputerNode &each : rig->state())
+        ids << each.id;
+    const QStringList listed = ids;
+    ids.removeDuplicates();
+    for (const QString &id : std::as_const(ids)) {
+        rig->toggleComputerSelection(id);
+        for (qsizetype at = 0; at < listed.size(); ++at)
+            QCOMPARE(rig->state().at(at).isSelected, listed.at(at) == id);
+        QCOMPARE(rig->counts().selected, int(listed.count(id)));
+        QCOMPARE(rig->computer(id), std::optional(rig->state().at(listed.indexOf(id))));
+        rig->toggleComputerSelection(id);
+        QCOMPARE(rig->counts().selected, 0);
+    }
 }
 
 // Tens of thousands of computers are not asked for in one turn of the loop, and each is probed

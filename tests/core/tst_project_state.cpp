@@ -439,6 +439,9 @@ void TestProjectState::dirtyTracking_data()
     QTest::newRow("rename a group") << Change([](Project &p) {
         p.workspace.updateGroup(p.workspace.groups().first().withName(u"Stage right"_s));
     }) << true;
+    QTest::newRow("a group edit that changes nothing") << Change([](Project &p) {
+        p.workspace.updateGroup(p.workspace.groups().first());
+    }) << false;
     QTest::newRow("task ran") << Change([](Project &p) {
         p.tasks.setTasks({ task(u"t1"_s).withLastRunAt(p.clock.now()) });
     }) << false;

@@ -493,8 +493,14 @@ void TestWorkspace::changesOfOneTurnArriveOnce_data()
     QTest::newRow("select all") << u"selectAll"_s << QStringList { u"b"_s, u"d"_s, u"e"_s } << false << false;
     QTest::newRow("remove") << u"remove"_s << QStringList { u"c"_s } << true << false;
     QTest::newRow("remove group") << u"removeGroup"_s << QStringList { u"c"_s } << false << true;
+    QTest::newRow("rename group") << u"renameGroup"_s << QStringList {} << false << true;
+    QTest::newRow("a group edit that changes nothing") << u"sameGroup"_s << QStringList {} << false << false;
+    QTest::newRow("a file's groups, equal to those shown") << u"fileGroups"_s << QStringList {} << false << true;
     QTest::newRow("read then remove") << u"readRemove"_s << QStringList { u"a"_s, u"c"_s } << true << false;
     QTest::newRow("nothing differs") << u"same"_s << QStringList {} << false << false;
+    QTest::newRow("drag of the selection") << u"drag"_s << QStringList { u"a"_s, u"c"_s } << false << false;
+    QTest::newRow("drag of one card") << u"dragOne"_s << QStringList { u"b"_s } << false << false;
+    QTest::newRow("snap at the end of a drag") << u"dragSnap"_s << QStringList { u"a"_s, u"c"_s } << false << false;
 }
 
 // A poll pass writes one record per answer; listeners hear of a turn's writes once, by id.
@@ -528,9 +534,37 @@ void TestWorkspace::changesOfOneTurnArriveOnce()
         ws->removeProjector(u"c"_s);
     } else if (operation == "removeGroup"_L1) {
         ws->removeGroup(u"g2"_s);
+    } else if (operation == "renameGroup"_L1) {
+        ws->updateGroup(ws->findGroup(u"g2"_s)->withName(u"Balcony"_s));
+    } else if (operation == "sameGroup"_L1) {
+        ws->updateGroup(*ws->findGroup(u"g2"_s));
+    } else if (operation == "fileGroups"_L1) {
+        ws->setCheckedGroups(core::normalizedGroups({ group(u"g1"_s, u"One"_s), group(u"g2"_s, u"Two"_s) }));
     } else if (operation == "readRemove"_L1) {
         turnOn(u"a"_s);
         ws->removeProjector(u"c"_s);
+    } else if (operation.startsWith("drag"_L1)) {
+        const QString pressed = operation == "dragOne"_L1 ? u"b"_s : u"a"_s;
+        QHash<QString, QPointF> starts;
+        for (const ProjectorNode &node : ws->state()) {
+            if (node.id == pressed || (node.isSelected && ws->find(pressed)->isSelected))
+                starts.insert(node.id, { node.x, node.y });
+        }
+        ws->beginNodeDrag();
+        ws->moveDraggedNodes(pressed, { 33, 47 }, starts);
+        ws->moveDraggedNodes(pressed, { 41, 13 }, starts);
+        if (operation == "dragSnap"_L1) {
+            // The moves were told in a turn of their own; the snap alone in this one.
+            QCoreApplication::processEvents();
+            told.clear();
+            ws->snapDraggedNodes(pressed);
+        }
+        ws->endNodeDrag();
+        const QPointF moved = operation == "dragSnap"_L1 ? QPointF(40, 20) : QPointF(41, 13);
+        for (auto start = starts.cbegin(); start != starts.cend(); ++start) {
+            QCOMPARE(ws->find(start.key())->x, start->x() + moved.x());
+            QCOMPARE(ws->find(start.key())->y, start->y() + moved.y());
+        }
     } else {
         ws->setProjectors(ws->state());
         turnOn(u"zz"_s);

@@ -37,6 +37,18 @@ void TestChipLayout::chipWidthFormula()
     QCOMPARE(shell::chipWidth(fakeMeasure, 3, u"ABCDEFGHIJ"_s, false, 24), 24.0 + 40 + 6 + 15 + 2);
     // "+13" at size 11 = 18
     QCOMPARE(shell::overflowChipWidth(fakeMeasure, 13), 18.0 + 42 + 2);
+
+    // A name of hundreds of characters is measured by no more of it than reaches the cap; one
+    // whose start falls short of the cap is measured whole.
+    qsizetype longest = 0;
+    const auto counting = [&longest](const QString &text, qreal pixelSize) {
+        longest = std::max(longest, text.size());
+        return fakeMeasure(text, pixelSize);
+    };
+    const QString name(300, u'x');
+    QCOMPARE(shell::chipWidth(counting, 12, name, false, 160), 160.0 + 40 + 6 + 20 + 2);
+    QVERIFY(longest < 100);
+    QCOMPARE(shell::chipWidth(counting, 12, name, false, 5000), 1800.0 + 40 + 6 + 20 + 2);
 }
 
 void TestChipLayout::capAndRows_data()

@@ -1,12 +1,16 @@
 // What the canvas asks the window to paint when many cards change in one turn: the paint that
 // follows covers them with one rectangle, not a region of one box per card, whose unions alone
-// would take a drag step of hundreds of cards past what the operator feels as smooth.
+// would take a drag step of hundreds of cards past what the operator feels as smooth. And when
+// every card must be drawn anew, the drawing is spread over paints, which end in the same picture.
 
 #include "shell/ui/projector_canvas.h"
 #include "tests/support/canvas_fixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QPaintEvent>
 #include <QTest>
 
@@ -57,6 +61,8 @@ private Q_SLOTS:
     void manyChangedCardsPaintOnce_data();
     void manyChangedCardsPaintOnce();
     void oneChangedCardPaintsOnlyItsPlace();
+    void drawingIsSpreadOverPaints_data();
+    void drawingIsSpreadOverPaints();
 
 private:
     void settle();
@@ -149,6 +155,92 @@ void TestCanvasRepaint::oneChangedCardPaintsOnlyItsPlace()
     const QSize view = m_canvas->viewport()->size();
     QVERIFY(log.area.width() * log.area.height() * 10 < view.width() * view.height());
     QVERIFY(log.area.contains(m_canvas->canvasToViewport(QPointF(40 + 260 + 60, 40 + 220 + 50)).toPoint()));
+}
+
+void TestCanvasRepaint::drawingIsSpreadOverPaints_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another zoom") << u"zoom"_s;
+    QTest::newRow("a new list") << u"list"_s;
+    QTest::newRow("the selection of every card") << u"select"_s;
+}
+
+void TestCanvasRepaint::drawingIsSpreadOverPaints()
+{
+    QFETCH(QString, change);
+    constexpr int perPaint = 4;
+    constexpr int cards = columns * rows;
+    m_canvas->setDrawBudget({ perPaint, std::chrono::nanoseconds(0) });
+    core::WorkspaceNotifier &store = m_fixture->store;
+    if (change == u"zoom"_s) {
+        m_canvas->setZoom(0.6);
+    } else if (change == u"list"_s) {
+        QList<core::ProjectorNode> nodes;
+        for (int i = 0; i < cards; ++i)
+            nodes.append(testing::canvasNode(u"q"_s + QString::number(i), 60 + (i % columns) * 250, 50 + (i / columns) * 210));
+        store.setProjectors(nodes);
+    } else {
+        store.selectAll();
+    }
+    store.flushChanges();
+    QWidget *viewport = m_canvas->viewport();
+    PaintLog log(viewport);
+    const auto picture = [](ProjectorCanvas &canvas) {
+        QImage image(canvas.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        canvas.paintViewport(painter, canvas.viewport()->rect());
+        return image;
+    };
+    QList<int> left;
+    QList<QRect> painted;
+    QImage midway;
+    for (int turn = 0; turn < 100 && (left.isEmpty() || left.last() > 0); ++turn) {
+        const int before = log.paints;
+        log.area = {};
+        QApplication::processEvents();
+        if (log.paints == before)
+            continue;
+        left.append(m_canvas->cardsLeftToDraw());
+        painted.append(log.area);
+        if (midway.isNull()) {
+            // What the window shows now, without drawing a card more.
+            m_canvas->setDrawBudget({ 0, std::chrono::nanoseconds(0) });
+            midway = picture(*m_canvas);
+            m_canvas->setDrawBudget({ perPaint, std::chrono::nanoseconds(0) });
+        }
+    }
+    // The first paint draws a few cards; each turn after it a few more, from the top of the view
+    // down, painting the band they cover, until every card is drawn.
+    QVERIFY(!left.isEmpty());
+    QCOMPARE(left.first(), cards - perPaint);
+    QCOMPARE(left.last(), 0);
+    QVERIFY(left.size() > 2);
+    const QRect view = viewport->rect();
+    for (qsizetype i = 1; i < left.size(); ++i) {
+        QVERIFY(left.at(i) < left.at(i - 1));
+        QVERIFY(left.at(i - 1) - left.at(i) <= 2 * perPaint);
+        QVERIFY(painted.at(i).height() < view.height());
+    }
+
+    // The same picture as a canvas that drew every card at once.
+    ProjectorCanvas whole(store, m_opener);
+    whole.setDrawBudget({ cards, std::chrono::nanoseconds(0) });
+    whole.resize(m_canvas->size());
+    whole.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&whole));
+    whole.setZoom(m_canvas->zoom());
+    whole.horizontalScrollBar()->setValue(m_canvas->horizontalScrollBar()->value());
+    whole.verticalScrollBar()->setValue(m_canvas->verticalScrollBar()->value());
+    const QImage atOnce = picture(whole);
+    QCOMPARE(whole.cardsLeftToDraw(), 0);
+    const QImage spread = picture(*m_canvas);
+    QCOMPARE(spread, atOnce);
+    // Midway, a card not drawn yet stood where it stands, as a card, never as a hole in the grid.
+    for (const core::ProjectorNode &node : store.state()) {
+        const QPoint body = m_canvas->canvasToViewport(QPointF(node.x + 100, node.y + 38)).toPoint();
+        if (spread.rect().contains(body))
+            QCOMPARE(midway.pixel(body), spread.pixel(body));
+    }
 }
 
 QTEST_MAIN(TestCanvasRepaint)

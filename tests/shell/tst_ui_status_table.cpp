@@ -35,6 +35,7 @@ private Q_SLOTS:
     void rowsAlternateOnTheSurface();
     void stateTextsFitInEveryLanguage_data();
     void stateTextsFitInEveryLanguage();
+    void stateColumnsTakeTheWidthsOfEveryLanguage();
     void cutNameKeepsItsOwnDirection();
 
 private:
@@ -344,6 +345,24 @@ void TestStatusTable::stateTextsFitInEveryLanguage()
     QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::power), texts.onState());
     QCOMPARE(shown(u"10.0.0.1"_s, StatusColumn::shutter), texts.closed());
     QCOMPARE(shown(u"10.0.0.2"_s, StatusColumn::shutter), texts.openState());
+}
+
+// The widths every language needs are measured on a worker; once they are, the table takes them,
+// so that a later switch of language finds the columns as wide as its texts need.
+void TestStatusTable::stateColumnsTakeTheWidthsOfEveryLanguage()
+{
+    testing::WorkspaceFixture fixture;
+    fixture.store.setProjectors({ node(u"a"_s, u"10.0.0.1"_s) });
+    shell::ProjectorStatusTable table(fixture.store);
+    QFont font = table.font();
+    font.setPixelSize(17); // a font no table of this run has measured yet
+    table.setFont(font);
+    table.resize(800, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const auto widths = shell::statusColumnWidths(table.viewport()->width(), shell::statusBaseWidths(font));
+    for (const StatusColumn column : { StatusColumn::connection, StatusColumn::power, StatusColumn::shutter })
+        QTRY_COMPARE(table.horizontalHeader()->sectionSize(int(column)), widths[std::size_t(column)]);
 }
 
 // A long Latin name cut in its cell reads the same in an Arabic window as in an English one: its
