@@ -224,6 +224,10 @@ int main(int argc, char *argv[])
         core::AppSettingsNotifier &settings = providers->appSettingsProvider();
         settings.setShowLogs(true);
         bench::LatenessProbe turns;
+        turns.setWatchSystem(true);
+        bench::FixedWorkWitness witness;
+        // Passes whose longest turn passed 16 ms while the fixed work was charged less than half as much.
+        int unexplained = 0;
         for (const core::WorkspaceView view : { core::WorkspaceView::controls, core::WorkspaceView::monitoring }) {
             settings.setWorkspaceView(view);
             store.setProjectors({});
@@ -235,6 +239,7 @@ int main(int argc, char *argv[])
                 view == core::WorkspaceView::controls ? "controls" : "monitoring");
             for (int pass = 1; pass <= turnPasses; ++pass) {
                 turns.clear();
+                witness.clear();
                 application.record(true);
                 const qint64 cpuBefore = bench::threadCpuNs();
                 const CpuSplit splitBefore = cpuSplit(RUSAGE_THREAD);
@@ -250,13 +255,23 @@ int main(int argc, char *argv[])
                 QString deliveries;
                 for (const auto &delivery : longest)
                     deliveries += u"%1 %2 ms; "_s.arg(delivery.what).arg(delivery.ms, 0, 'f', 1);
-                std::printf("  pass %d: longest own work on the UI loop %.2f ms [target < 16 ms]; UI thread CPU %.0f ms "
-                            "(user %.0f, system %.0f), %.0f ms of it outside event deliveries; log entries %lld; longest deliveries: %s\n",
-                    pass, turns.result().worstOwnWorkMs, threadMs, (splitAfter.user - splitBefore.user) * 1000,
+                std::printf(
+                    "  pass %d: longest own work on the UI loop %.2f ms (%.2f ms of it in the kernel; the "
+                    "same %.2f ms of work on a thread of its own was charged up to %.2f ms meanwhile) [target < 16 "
+                    "ms]; UI thread CPU %.0f ms (user %.0f, system %.0f), %.0f ms of it outside event deliveries; log "
+                    "entries "
+                    "%lld; longest deliveries: %s\n",
+                    pass, turns.result().worstOwnWorkMs, turns.result().worstOwnWorkSystemMs, witness.pieceMs(),
+                    witness.worstPieceMs(), threadMs, (splitAfter.user - splitBefore.user) * 1000,
                     (splitAfter.system - splitBefore.system) * 1000, threadMs - deliveredMs,
                     qlonglong(providers->eventLogProvider().state().size()), qPrintable(deliveries));
+                const double longestTurn = turns.result().worstOwnWorkMs;
+                unexplained += longestTurn > 16 && witness.worstPieceMs() < longestTurn / 2;
             }
         }
+        std::printf("passes with a turn over 16 ms that the same small work on another thread was not charged as "
+                    "much as half of, meanwhile (the program's, not the machine's): %d of %d   [target: none: %s]\n",
+            unexplained, 2 * turnPasses, unexplained == 0 ? "met" : "NOT MET");
         settings.setWorkspaceView(core::WorkspaceView::controls);
         settings.setShowLogs(false);
         if (turnsOnly)
@@ -349,8 +364,7 @@ int main(int argc, char *argv[])
             bench::ThreadFigures passCounts;
             const double bare = cpuOf([&] { bench::barePass(part, exchanges); }, &bareSplit, &bareCounts);
             int loopAnswered = 0;
-            const double loop
-                = cpuOf([&] { loopAnswered = bench::loopPass(loopExchanges); }, &loopSplit, &loopCounts);
+            const double loop = cpuOf([&] { loopAnswered = bench::loopPass(loopExchanges); }, &loopSplit, &loopCounts);
             const double withoutWindow = cpuOf([&] {
                 QCoro::waitFor(unwatched.refreshAllStatus());
                 settle();
@@ -394,11 +408,13 @@ int main(int argc, char *argv[])
             qPrintable(passPer.text()));
         const auto ratio = [](const std::vector<double> &pass, const std::vector<double> &floor) {
             const double below = spreadOf(floor).median;
-            return below > 0 && spreadOf(pass).median >= 0 ? spreadOf(pass).median / below : -1;
+            return below > 0 && spreadOf(pass).median >= 0 ? QString::number(spreadOf(pass).median / below, 'f', 2)
+                                                           : u"-"_s;
         };
-        std::printf("  the pass / the C client per exchange on the UI thread: system calls %.2fx, user instructions "
-                    "%.2fx   [target <= 1.5x]\n",
-            ratio(passPer.calls, barePer.calls), ratio(passPer.instructions, barePer.instructions));
+        std::printf("  the pass / the C client per exchange on the UI thread: system calls %sx, user instructions "
+                    "%sx   [target <= 1.5x]\n",
+            qPrintable(ratio(passPer.calls, barePer.calls)),
+            qPrintable(ratio(passPer.instructions, barePer.instructions)));
         medianToBlocking.insert(size, spreadOf(toBlocking).median);
 
         // The lateness probe's own timer costs the loop time: it runs in rounds of its own.
