@@ -408,11 +408,12 @@ int main(int argc, char *argv[])
             qPrintable(passPer.text()));
         const auto ratio = [](const std::vector<double> &pass, const std::vector<double> &floor) {
             const double below = spreadOf(floor).median;
-            return below > 0 && spreadOf(pass).median >= 0 ? QString::number(spreadOf(pass).median / below, 'f', 2)
-                                                           : u"-"_s;
+            return below > 0 && spreadOf(pass).median >= 0
+                ? QString::number(spreadOf(pass).median / below, 'f', 2) + u'x'
+                : u"-"_s;
         };
-        std::printf("  the pass / the C client per exchange on the UI thread: system calls %sx, user instructions "
-                    "%sx   [target <= 1.5x]\n",
+        std::printf("  the pass / the C client per exchange on the UI thread: system calls %s, user instructions "
+                    "%s   [target <= 1.5x]\n",
             qPrintable(ratio(passPer.calls, barePer.calls)),
             qPrintable(ratio(passPer.instructions, barePer.instructions)));
         medianToBlocking.insert(size, spreadOf(toBlocking).median);
