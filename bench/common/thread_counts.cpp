@@ -56,6 +56,40 @@ namespace bench {
 namespace {
 
 #ifdef __linux__
+// A counter of this thread, on whichever CPU it runs, made disabled; -1 when it cannot be had.
+int openCounter(std::uint32_t type, std::uint64_t config)
+{
+    perf_event_attr attr {};
+    attr.size = sizeof attr;
+    attr.type = type;
+    attr.config = config;
+    attr.disabled = 1;
+    attr.sample_period = 0;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    if (type == PERF_TYPE_TRACEPOINT)
+        attr.exclude_kernel = 0; // system calls are entered in the kernel
+    return int(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+}
+
+void startCounter(int counter)
+{
+    if (counter >= 0) {
+        ::ioctl(counter, PERF_EVENT_IOC_RESET, 0);
+        ::ioctl(counter, PERF_EVENT_IOC_ENABLE, 0);
+    }
+}
+
+// What the counter counted since it started, less `own` (what stopping it cost); -1 without one.
+double stopCounter(int counter, double own)
+{
+    if (counter < 0)
+        return -1;
+    ::ioctl(counter, PERF_EVENT_IOC_DISABLE, 0);
+    std::uint64_t count = 0;
+    return ::read(counter, &count, sizeof count) == sizeof count ? double(count) - own : -1;
+}
+
 int openSyscallCounter()
 {
     QFile id(QStringLiteral("/sys/kernel/tracing/events/raw_syscalls/sys_enter/id"));
@@ -66,16 +100,7 @@ int openSyscallCounter()
     }
     bool ok = false;
     const qulonglong config = id.readAll().trimmed().toULongLong(&ok);
-    if (!ok)
-        return -1;
-    perf_event_attr attr {};
-    attr.size = sizeof attr;
-    attr.type = PERF_TYPE_TRACEPOINT;
-    attr.config = config;
-    attr.disabled = 1;
-    attr.sample_period = 0;
-    // This thread, on whichever CPU it runs.
-    return int(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+    return ok ? openCounter(PERF_TYPE_TRACEPOINT, config) : -1;
 }
 #endif
 
@@ -85,14 +110,17 @@ ThreadCounts::ThreadCounts()
 {
 #ifdef __linux__
     m_syscallCounter = openSyscallCounter();
+    m_instructionCounter = openCounter(PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS);
 #endif
 }
 
 ThreadCounts::~ThreadCounts()
 {
 #ifdef __linux__
-    if (m_syscallCounter >= 0)
-        ::close(m_syscallCounter);
+    for (const int counter : { m_syscallCounter, m_instructionCounter }) {
+        if (counter >= 0)
+            ::close(counter);
+    }
 #endif
 }
 
@@ -101,10 +129,9 @@ void ThreadCounts::start()
     m_allocationsAtStart = allocationsHere;
     countingHere = true;
 #ifdef __linux__
-    if (m_syscallCounter >= 0) {
-        ::ioctl(m_syscallCounter, PERF_EVENT_IOC_RESET, 0);
-        ::ioctl(m_syscallCounter, PERF_EVENT_IOC_ENABLE, 0);
-    }
+    // The system calls that start and stop the instruction counter fall outside the other's count.
+    startCounter(m_instructionCounter);
+    startCounter(m_syscallCounter);
 #endif
 }
 
@@ -112,13 +139,9 @@ ThreadFigures ThreadCounts::stop()
 {
     ThreadFigures figures;
 #ifdef __linux__
-    if (m_syscallCounter >= 0) {
-        ::ioctl(m_syscallCounter, PERF_EVENT_IOC_DISABLE, 0);
-        std::uint64_t count = 0;
-        // The disable above entered the kernel while the counter ran: one call of its own.
-        if (::read(m_syscallCounter, &count, sizeof count) == sizeof count)
-            figures.syscalls = double(count) - 1;
-    }
+    // Its own stop entered the kernel while the counter ran: one call of its own.
+    figures.syscalls = stopCounter(m_syscallCounter, 1);
+    figures.instructions = stopCounter(m_instructionCounter, 0);
 #endif
     countingHere = false;
 #ifdef KESTRAVA_COUNTS_ALLOCATIONS

@@ -14,13 +14,16 @@
 // a pass and Power On to all take.
 #include "app/startup.h"
 #include "bench/common/callgrind_count.h"
+#include "bench/common/event_timer.h"
 #include "bench/common/lateness_probe.h"
 #include "bench/common/machine_load.h"
 #include "bench/common/private_home.h"
 #include "bench/common/thread_counts.h"
 #include "bench/poll/bare_client.h"
 #include "bench/poll/fleet.h"
+#include "core/app_settings_notifier.h"
 #include "core/clock.h"
+#include "core/event_log_notifier.h"
 #include "core/projector_service.h"
 #include "core/providers.h"
 #include "core/workspace_notifier.h"
@@ -51,6 +54,8 @@ namespace {
 
 constexpr int rounds = 7;
 constexpr int latenessRounds = 3;
+// Passes with every view shown, from the fleet's first.
+constexpr int turnPasses = 5;
 constexpr int largeFleet = 2000;
 // A venue of this many with this many silent projectors among them.
 constexpr int silentVenue = 53;
@@ -87,12 +92,17 @@ struct CpuSplit {
     double system = 0;
 };
 
-CpuSplit processCpuSplit()
+CpuSplit cpuSplit(int who)
 {
     rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return { seconds(usage.ru_utime), seconds(usage.ru_stime) };
+}
+
+CpuSplit processCpuSplit()
+{
+    return cpuSplit(RUSAGE_SELF);
 }
 
 // Counts of the UI thread, opened once.
@@ -167,14 +177,17 @@ int main(int argc, char *argv[])
 
     // The event dispatcher the program runs on.
     runner::chooseEventDispatcher();
-    QApplication application(argc, argv);
+    bench::TimedApplication application(argc, argv);
     if (!bench::screenIsFullHd())
         return 1;
     // The fleet sizes compared; the largest is started.
     QList<int> sizes { bench::fleetSize, largeFleet };
-    if (const QStringList arguments = application.arguments().mid(1); !arguments.isEmpty()) {
+    QStringList arguments = application.arguments().mid(1);
+    // `--turns`: only the passes with every view shown.
+    const bool turnsOnly = arguments.removeAll(u"--turns"_s) > 0;
+    if (!arguments.isEmpty()) {
         sizes.clear();
-        for (const QString &argument : arguments)
+        for (const QString &argument : std::as_const(arguments))
             sizes.append(std::max(1, argument.toInt()));
     }
     const int started = *std::max_element(sizes.cbegin(), sizes.cend());
@@ -203,6 +216,67 @@ int main(int argc, char *argv[])
     std::printf("poll with the main window (offscreen), simulated projectors whose readings change on every read; "
                 "event dispatcher %s\n",
         QAbstractEventDispatcher::instance()->metaObject()->className());
+
+    // The first passes of a fleet with the event log and each workspace view shown, from its first
+    // pass on: the longest turn of the UI loop, and how the pass's CPU on the UI thread splits
+    // into event deliveries and the rest.
+    {
+        core::AppSettingsNotifier &settings = providers->appSettingsProvider();
+        settings.setShowLogs(true);
+        bench::LatenessProbe turns;
+        turns.setWatchSystem(true);
+        bench::FixedWorkWitness witness;
+        // Passes whose longest turn passed 16 ms while the fixed work was charged less than half as much.
+        int unexplained = 0;
+        for (const core::WorkspaceView view : { core::WorkspaceView::controls, core::WorkspaceView::monitoring }) {
+            settings.setWorkspaceView(view);
+            store.setProjectors({});
+            providers->eventLogProvider().clearEventLog();
+            settle();
+            store.setProjectors(allNodes.mid(0, started));
+            settle();
+            std::printf("%d projectors, the event log and the %s view shown:\n", started,
+                view == core::WorkspaceView::controls ? "controls" : "monitoring");
+            for (int pass = 1; pass <= turnPasses; ++pass) {
+                turns.clear();
+                witness.clear();
+                application.record(true);
+                const qint64 cpuBefore = bench::threadCpuNs();
+                const CpuSplit splitBefore = cpuSplit(RUSAGE_THREAD);
+                turns.start();
+                QCoro::waitFor(service.refreshAllStatus());
+                settle();
+                turns.stop();
+                const double threadMs = double(bench::threadCpuNs() - cpuBefore) / 1e6;
+                const CpuSplit splitAfter = cpuSplit(RUSAGE_THREAD);
+                const double deliveredMs = application.deliveredMs();
+                const auto longest = application.longest(2);
+                application.record(false);
+                QString deliveries;
+                for (const auto &delivery : longest)
+                    deliveries += u"%1 %2 ms; "_s.arg(delivery.what).arg(delivery.ms, 0, 'f', 1);
+                std::printf(
+                    "  pass %d: longest own work on the UI loop %.2f ms (%.2f ms of it in the kernel; the "
+                    "same %.2f ms of work on a thread of its own was charged up to %.2f ms meanwhile) [target < 16 "
+                    "ms]; UI thread CPU %.0f ms (user %.0f, system %.0f), %.0f ms of it outside event deliveries; log "
+                    "entries "
+                    "%lld; longest deliveries: %s\n",
+                    pass, turns.result().worstOwnWorkMs, turns.result().worstOwnWorkSystemMs, witness.pieceMs(),
+                    witness.worstPieceMs(), threadMs, (splitAfter.user - splitBefore.user) * 1000,
+                    (splitAfter.system - splitBefore.system) * 1000, threadMs - deliveredMs,
+                    qlonglong(providers->eventLogProvider().state().size()), qPrintable(deliveries));
+                const double longestTurn = turns.result().worstOwnWorkMs;
+                unexplained += longestTurn > 16 && witness.worstPieceMs() < longestTurn / 2;
+            }
+        }
+        std::printf("passes with a turn over 16 ms that the same small work on another thread was not charged as "
+                    "much as half of, meanwhile (the program's, not the machine's): %d of %d   [target: none: %s]\n",
+            unexplained, 2 * turnPasses, unexplained == 0 ? "met" : "NOT MET");
+        settings.setWorkspaceView(core::WorkspaceView::controls);
+        settings.setShowLogs(false);
+        if (turnsOnly)
+            return 0;
+    }
 
     // First passes: every projector starts offline and is reconnected and read.
     double perProjectorAt50 = 0;
@@ -264,8 +338,21 @@ int main(int argc, char *argv[])
         std::vector<double> toLoop;
         std::vector<double> loopToBlocking;
         std::vector<double> windowShares;
-        // Per exchange on the UI thread, for each client: system calls, allocations.
-        std::vector<double> bareCalls, bareAllocations, loopCalls, loopAllocations, passCalls, passAllocations;
+        // Per exchange on the UI thread, for each client: system calls, allocations, user instructions.
+        struct PerExchange {
+            std::vector<double> calls, allocations, instructions;
+            void keep(const bench::ThreadFigures &each)
+            {
+                calls.push_back(each.syscalls);
+                allocations.push_back(each.allocations);
+                instructions.push_back(each.instructions);
+            }
+            QString text() const
+            {
+                return u"%1 / %2 / %3"_s.arg(countText(spreadOf(calls).median), countText(spreadOf(allocations).median),
+                    countText(spreadOf(instructions).median));
+            }
+        } barePer, loopPer, passPer;
         std::printf("%d projectors, %d interleaved rounds:\n", size, rounds);
         for (int round = 0; round < rounds; ++round) {
             int exchanges = 0;
@@ -277,8 +364,7 @@ int main(int argc, char *argv[])
             bench::ThreadFigures passCounts;
             const double bare = cpuOf([&] { bench::barePass(part, exchanges); }, &bareSplit, &bareCounts);
             int loopAnswered = 0;
-            const double loop
-                = cpuOf([&] { loopAnswered = bench::loopPass(loopExchanges); }, &loopSplit, &loopCounts);
+            const double loop = cpuOf([&] { loopAnswered = bench::loopPass(loopExchanges); }, &loopSplit, &loopCounts);
             const double withoutWindow = cpuOf([&] {
                 QCoro::waitFor(unwatched.refreshAllStatus());
                 settle();
@@ -290,15 +376,9 @@ int main(int argc, char *argv[])
                     settle();
                 },
                 &passSplit, &passCounts);
-            const auto keep = [exchanges](const bench::ThreadFigures &figures, std::vector<double> &calls,
-                                  std::vector<double> &allocations) {
-                const bench::ThreadFigures each = figures.per(exchanges);
-                calls.push_back(each.syscalls);
-                allocations.push_back(each.allocations);
-            };
-            keep(bareCounts, bareCalls, bareAllocations);
-            keep(loopCounts, loopCalls, loopAllocations);
-            keep(passCounts, passCalls, passAllocations);
+            barePer.keep(bareCounts.per(exchanges));
+            loopPer.keep(loopCounts.per(exchanges));
+            passPer.keep(passCounts.per(exchanges));
             toBlocking.push_back(pass / bare);
             toLoop.push_back(pass / loop);
             loopToBlocking.push_back(loop / bare);
@@ -321,13 +401,21 @@ int main(int argc, char *argv[])
         printSpread("  pass CPU with the window / minimal Qt-loop client", toLoop, "[target <= 1.2x]");
         printSpread("  minimal Qt-loop client / C blocking client", loopToBlocking, "");
         printSpread("  pass CPU with the window / without", windowShares, "");
-        std::printf("  per exchange on the UI thread (median of the rounds), system calls / allocations: C blocking "
-                    "client %s / %s (user instructions %s); Qt-loop client %s / %s; the pass with the window %s / %s "
-                    "(its settling included)\n",
-            qPrintable(countText(spreadOf(bareCalls).median)), qPrintable(countText(spreadOf(bareAllocations).median)),
-            qPrintable(countText(floorPerExchange)), qPrintable(countText(spreadOf(loopCalls).median)),
-            qPrintable(countText(spreadOf(loopAllocations).median)), qPrintable(countText(spreadOf(passCalls).median)),
-            qPrintable(countText(spreadOf(passAllocations).median)));
+        std::printf("  per exchange on the UI thread (median of the rounds), system calls / allocations / user "
+                    "instructions: C blocking client %s (callgrind: %s instructions); Qt-loop client %s; the pass with "
+                    "the window %s (its settling included)\n",
+            qPrintable(barePer.text()), qPrintable(countText(floorPerExchange)), qPrintable(loopPer.text()),
+            qPrintable(passPer.text()));
+        const auto ratio = [](const std::vector<double> &pass, const std::vector<double> &floor) {
+            const double below = spreadOf(floor).median;
+            return below > 0 && spreadOf(pass).median >= 0
+                ? QString::number(spreadOf(pass).median / below, 'f', 2) + u'x'
+                : u"-"_s;
+        };
+        std::printf("  the pass / the C client per exchange on the UI thread: system calls %s, user instructions "
+                    "%s   [target <= 1.5x]\n",
+            qPrintable(ratio(passPer.calls, barePer.calls)),
+            qPrintable(ratio(passPer.instructions, barePer.instructions)));
         medianToBlocking.insert(size, spreadOf(toBlocking).median);
 
         // The lateness probe's own timer costs the loop time: it runs in rounds of its own.
