@@ -5,6 +5,7 @@
 #include "core/secure_store.h"
 #include "platform/folders.h"
 #include "platform/registry_store.h"
+#include "tests/support/own_network.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -163,12 +164,7 @@ void TestStartup::oscThatIsOnListensFromTheStart()
 {
     const OwnHome home;
     const platform::Folders folders = platform::Folders::fromEnvironment();
-    quint16 port = 0;
-    {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::Any, 0));
-        port = probe.localPort();
-    }
+    const quint16 port = testing::freeUdpPort();
     QVERIFY(QDir().mkpath(folders.user));
     QFile settings(QDir(folders.user).filePath(QStringLiteral("app_settings.json")));
     QVERIFY(settings.open(QIODevice::WriteOnly));
