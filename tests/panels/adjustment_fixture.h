@@ -6,6 +6,7 @@
 #include "core/projector_node.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/adjustment_kit.h"
+#include "sim/held_port.h"
 #include "sim/projector/fake_projector.h"
 #include "sim/projector/simulated_projector.h"
 #include "tests/support/workspace_harness.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <cmath>
@@ -32,7 +34,8 @@ public:
     explicit AdjustmentProjector(int index = 0, ProjectorMood mood = ProjectorMood::simulated)
         : m_simulated(std::make_shared<SimulatedProjector>(index))
     {
-        m_fake.listen();
+        if (mood != ProjectorMood::absent)
+            m_fake.listen();
         m_fake.setResponder([simulated = m_simulated](const QString &command) { return simulated->reply(command); });
         m_node = projectorNodeFor(m_fake, QStringLiteral("p1"), core::ConnectionStatus::connected);
         switch (mood) {
@@ -48,7 +51,11 @@ public:
             m_node.password = QStringLiteral("wrong");
             break;
         case ProjectorMood::absent:
-            m_fake.close();
+            // A port nobody listens on, held so that nobody comes to listen there.
+            if (sim::holdPort(m_absent, QStringLiteral("127.0.0.1"))) {
+                m_node.ipAddress = QStringLiteral("127.0.0.1");
+                m_node.port = m_absent.localPort();
+            }
             break;
         }
         if (mood == ProjectorMood::refusedBefore) {
@@ -81,9 +88,13 @@ private:
     std::shared_ptr<SimulatedProjector> m_simulated;
     std::shared_ptr<core::ntcontrol::DigestCaseMemory> m_logins = std::make_shared<core::ntcontrol::DigestCaseMemory>();
     FakeProjector m_fake;
+    QTcpSocket m_absent;
     core::ProjectorNode m_node;
     int m_connectionsBefore = 0;
 };
+
+// How long a test waits for a state that comes as soon as the machine gets round to it.
+inline constexpr int patienceMs = 60000;
 
 // One dialog at a time in English, opened on a test projector and gone at the end of the test.
 template<typename Dialog>
@@ -99,7 +110,8 @@ public:
             qWarning("a change the dialog sent did not end");
         m_scope.reset();
     }
-    // Waits until the first read has been shown.
+    // Waits until the first read has been shown, however long a busy machine takes (the
+    // projector answers from this thread too); null when it never is.
     Dialog *open(AdjustmentProjector &projector, QSize size = {})
     {
         delete m_dialog;
@@ -107,8 +119,10 @@ public:
         if (size.isValid())
             m_dialog->resize(size);
         m_dialog->show();
-        if (!QTest::qWaitFor([this] { return !m_dialog->session().state().isLoading; }, 5000))
+        if (!QTest::qWaitFor([this] { return !m_dialog->session().state().isLoading; }, patienceMs)) {
             qWarning("the dialog kept loading");
+            return nullptr;
+        }
         return m_dialog;
     }
     Dialog *operator->() const { return m_dialog; }
