@@ -33,6 +33,7 @@ class AdjustmentProjector {
 public:
     explicit AdjustmentProjector(int index = 0, ProjectorMood mood = ProjectorMood::simulated)
         : m_simulated(std::make_shared<SimulatedProjector>(index))
+        , m_mood(mood)
     {
         if (mood != ProjectorMood::absent)
             m_fake.listen();
@@ -65,8 +66,13 @@ public:
         }
     }
 
-    // A link as the program's: every link to a projector shares one memory of its logins.
-    core::ProjectorLink link() const { return core::ProjectorLink(quickLinkTimeouts(), m_logins); }
+    // A link as the program's: every link to a projector shares one memory of its logins. It
+    // gives up soon on a silent projector, and waits for one that answers as long as it takes.
+    core::ProjectorLink link() const
+    {
+        return core::ProjectorLink(
+            m_mood == ProjectorMood::silent ? quickLinkTimeouts() : patientLinkTimeouts(), m_logins);
+    }
     // The connections since the projector was set up.
     int connectionsSince() const { return m_fake.connectionCount() - m_connectionsBefore; }
 
@@ -86,6 +92,7 @@ public:
 
 private:
     std::shared_ptr<SimulatedProjector> m_simulated;
+    ProjectorMood m_mood;
     std::shared_ptr<core::ntcontrol::DigestCaseMemory> m_logins = std::make_shared<core::ntcontrol::DigestCaseMemory>();
     FakeProjector m_fake;
     QTcpSocket m_absent;
