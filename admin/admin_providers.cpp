@@ -36,7 +36,7 @@ AppLockNotifier &AdminProviders::appLockProvider()
         const platform::Folders &folders = m_core.environment().folders;
         m_appLock = std::make_unique<AppLockNotifier>(AppLockNotifier::Services { m_core.secureStore(),
             folders.appSupport, *m_core.environment().clock, m_hotkeys.get(), m_services.lockTimings,
-            &m_core.eventLogProvider(), folders.user });
+            &m_core.eventLogProvider(), folders.user, &m_core.userFileReports() });
         m_appLock->loadAppLockState();
     }
     return *m_appLock;
@@ -44,8 +44,12 @@ AppLockNotifier &AdminProviders::appLockProvider()
 
 UpdateNotifier &AdminProviders::updateProvider()
 {
-    if (!m_update)
-        m_update = std::make_unique<UpdateNotifier>(m_services.update);
+    if (!m_update) {
+        UpdateNotifier::Services services = m_services.update;
+        if (!services.log)
+            services.log = &m_core.eventLogProvider();
+        m_update = std::make_unique<UpdateNotifier>(std::move(services));
+    }
     return *m_update;
 }
 

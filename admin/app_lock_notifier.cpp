@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/event_log_notifier.h"
+#include "core/user_file.h"
 #include "platform/global_hotkeys.h"
 
 #include <QDir>
@@ -58,6 +59,7 @@ AppLockNotifier::AppLockNotifier(Services services, QObject *parent)
     , m_timings(services.timings)
     , m_lastActivity(m_clock.monotonicMs())
     , m_log(services.log)
+    , m_reports(services.reports)
 {
     m_idleTimer.setInterval(m_timings.idleCheck);
     connect(&m_idleTimer, &QTimer::timeout, this, &AppLockNotifier::checkIdle);
@@ -123,7 +125,12 @@ QCoro::Task<void> AppLockNotifier::loadAppLockState()
     if (!record && (!problems.isEmpty() || m_store.markedOn())) {
         if (problems.isEmpty())
             problems << u"no copy of it is left"_s;
-        logError(u"logLockRecordUnreadable"_s, { { u"error"_s, problems.join(u"; "_s) } });
+        const QString key = u"logLockRecordUnreadable"_s;
+        // Said where the owner looks at start, as the window opens unlocked.
+        if (m_reports)
+            m_reports->unusable({ key, { { u"error"_s, core::LogValue(problems.join(u"; "_s)) } } });
+        else
+            logError(key, { { u"error"_s, problems.join(u"; "_s) } });
     }
     if (record)
         m_store.markOn(record->enabled);

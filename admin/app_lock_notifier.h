@@ -16,6 +16,7 @@ namespace core {
 class Clock;
 class EventLogNotifier;
 class SecureStore;
+class UserFileReports;
 } // namespace core
 
 namespace platform {
@@ -72,6 +73,9 @@ public:
         core::EventLogNotifier *log = nullptr;
         // The per-user folder, which keeps the mark of a lock that is on apart from its record.
         QString markerFolder;
+        // Where a lock record that cannot be read is said at start (the main window's message bar
+        // and the event log); none: the event log alone.
+        core::UserFileReports *reports = nullptr;
     };
 
     explicit AppLockNotifier(Services services, QObject *parent = nullptr);
@@ -147,6 +151,7 @@ private:
     // Set by a matching address while locked; the two ways out need it.
     bool m_addressVerified = false;
     core::EventLogNotifier *m_log = nullptr;
+    core::UserFileReports *m_reports = nullptr;
     QString m_lastSaveError;
     // The last save of the failed attempts failed: said once, and tried again until one lands.
     bool m_lockoutUnsaved = false;

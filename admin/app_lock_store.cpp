@@ -3,6 +3,7 @@
 #include "admin/app_lock_hashing.h"
 #include "core/clock.h"
 #include "core/secure_store.h"
+#include "platform/regular_file.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
@@ -203,8 +204,9 @@ bool AppLockStore::appendLockAlert(const QString &event, QString *error) const
         return fail(u"cannot create the folder %1"_s.arg(QDir::toNativeSeparators(m_alertsFolder)));
     QFile file(alertsFilePath());
     // Unbuffered, so that a short write (a full disk) shows here.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return fail(file.errorString());
+    QString openError;
+    if (!platform::openRegularFileToAppend(file, &openError))
+        return fail(openError);
     // Local time without a zone; the clock has no finer unit than the millisecond.
     const QString line = m_clock.now().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u"  "_s + event + u'\n';
     const QByteArray bytes = line.toUtf8();

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QNetworkReply>
 #include <QString>
 #include <QUrl>
 
@@ -21,6 +22,8 @@ struct HttpsTrust {
     QByteArray extraAuthoritiesPem;
     // Why the extra authorities could not be read at all; every transfer given it fails with it.
     QString unreadable;
+    // The file the authorities were read from, named when they turn out not to be certificates.
+    QString source;
 };
 
 // A file of extra authorities is read up to this; anything longer is cut, and so unreadable.
@@ -110,9 +113,17 @@ struct WebOutcome {
 };
 
 // One request on a client of its own, closed on every path, following redirects by hand so that
-// each target is checked before anything is sent to it. The final answer's head goes to
-// `checkHead`, its body chunk by chunk into `sink`, whatever its status; the error says what
-// stopped it (no answer, time-out, a refusal, the cancel).
+// each target is checked before anything is sent to it. The answer is asked for as it is
+// ("Accept-Encoding: identity"): nothing is inflated here, and an answer encoded all the same is
+// refused at its head. The final answer's head goes to `checkHead`, its body chunk by chunk into
+// `sink`, whatever its status; the error says what stopped it (no answer, time-out, a refusal,
+// the cancel).
 QCoro::Task<WebOutcome> webTransfer(WebRequest request, WebHeadCheck checkHead, WebChunkSink sink);
+
+// Whether the network layer's `error` at the end of an answer with HTTP `status` (0: none came)
+// means the answer did not arrive whole. The network layer reports an answer of 400 or more as an
+// error of its own (content, server, invalid operation, proxy authentication): that answer is
+// still the answer. Any other error, and any error at all beside a lower status, is a failure.
+bool answerFailed(QNetworkReply::NetworkError error, int status);
 
 } // namespace admin

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/child_environment.h"
+
+#include <QList>
 #include <QtGlobal>
 #include <QStringList>
 
@@ -16,8 +19,11 @@ class QMainWindow;
 namespace kestrava {
 
 // The one entry of the application library. The host has created the main window,
-// still hidden; the application shows it. Returns the exit code when the process must
-// end at once, nothing when the host should run its event loop.
-KESTRAVA_APP_API std::optional<int> appMain(QMainWindow &window, const QStringList &arguments);
+// still hidden; the application shows it. `ownEnvironment` names what the host set in the
+// process's environment for itself alone, before the application object existed: the programs the
+// application starts get it back as the caller had it. Returns the exit code when the process
+// must end at once, nothing when the host should run its event loop.
+KESTRAVA_APP_API std::optional<int> appMain(
+    QMainWindow &window, const QStringList &arguments, const QList<platform::OwnVariable> &ownEnvironment);
 
 }  // namespace kestrava

@@ -73,7 +73,7 @@ shell::ShellScreens standardScreens(
         setup.scanTools = [make = providers.hostToolsFactory()]() -> std::shared_ptr<computers::ScanTools> {
             return std::make_shared<computers::ScanTools>(make);
         };
-        setup.localInterfaces = environment.localInterfaces;
+        setup.adapterAddresses = environment.adapterAddresses;
         computers::openComputerScanDialog(parent, computerStores.computerListProvider(), std::move(setup));
     };
     screens.addComputer = [&computerStores](QWidget *parent) {

@@ -31,7 +31,9 @@
 #include "shell/app_root.h"
 #include "shell/core_project_store.h"
 #include "shell/window_title.h"
+#include "widgets/screen_fit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -43,12 +45,50 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
 #include <utility>
 
 namespace app {
+
+namespace {
+
+// The minimum size holds where the screen has room for it; on a smaller screen (or at a large
+// display scale) the window may become as small as the screen, and its content scrolls.
+void boundMinimum(QWidget &window, const QSize &minimum)
+{
+    const QRect available = widgets::availableArea(window);
+    window.setMinimumSize(available.isEmpty()
+            ? minimum
+            : fittedWindowSize(minimum, available.size(), widgets::windowDecoration(window)));
+}
+
+} // namespace
+
+void keepMinimumOnScreen(QWidget &window, const QSize &minimum)
+{
+    boundMinimum(window, minimum);
+    QWindow *handle = window.windowHandle();
+    if (!handle)
+        return; // bound again when shown
+    // Moved to another screen, or this one changed (a task bar, a new scale): bound again.
+    QPointer<QWidget> guarded = &window;
+    const auto rebound = [guarded, minimum] {
+        if (guarded)
+            boundMinimum(*guarded, minimum);
+    };
+    const auto watchScreen = [handle, rebound](QScreen *screen) {
+        if (screen)
+            QObject::connect(screen, &QScreen::availableGeometryChanged, handle, rebound);
+    };
+    watchScreen(handle->screen());
+    QObject::connect(handle, &QWindow::screenChanged, handle, [rebound, watchScreen](QScreen *screen) {
+        watchScreen(screen);
+        rebound();
+    });
+}
 
 QPoint centredOrigin(const QRect &available, const QSize &size)
 {
@@ -58,7 +98,7 @@ QPoint centredOrigin(const QRect &available, const QSize &size)
 
 QSize fittedWindowSize(const QSize &wanted, const QSize &available, const QSize &decoration)
 {
-    return wanted.boundedTo((available - decoration).expandedTo(QSize(1, 1)));
+    return wanted.boundedTo(widgets::largestClientSize(available, decoration));
 }
 
 void prepareMainWindow(QWidget &window, const WindowOptions &options)
@@ -67,28 +107,20 @@ void prepareMainWindow(QWidget &window, const WindowOptions &options)
     state &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
     window.setWindowState(state);
 
-    QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     QSize size = options.size;
-    if (screen) {
-        // Before the window is first shown the system may not have told its decoration yet:
-        // a title bar and borders of the style's size are then kept free.
-        QSize decoration = window.frameGeometry().size() - window.geometry().size();
-        if (decoration.isEmpty()) {
-            const QStyle *style = window.style();
-            const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
-            decoration = QSize(2 * border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window) + 2 * border);
-        }
-        size = fittedWindowSize(options.size, screen->availableGeometry().size(), decoration);
-    }
+    const QRect available = widgets::availableArea(window);
+    if (!available.isEmpty())
+        size = fittedWindowSize(options.size, available.size(), widgets::windowDecoration(window));
     window.resize(size);
-    if (screen) {
+    if (!available.isEmpty()) {
         const QRect frame = window.frameGeometry();
         const QSize outer = frame.isValid() && frame.size().width() >= size.width() ? frame.size() : size;
-        window.move(centredOrigin(screen->availableGeometry(), outer));
+        window.move(centredOrigin(available, outer));
     }
-    window.setMinimumSize(options.minimumSize);
+    boundMinimum(window, options.minimumSize);
     window.setWindowTitle(QString::fromLatin1(shell::windowTitle));
     window.show();
+    keepMinimumOnScreen(window, options.minimumSize);
     // The widgets shown with the window ask for their layouts to be done again, and the requests wait
     // in the queue behind the window's first paint: answered now, the first frame is laid out as
     // every later one.
@@ -259,6 +291,8 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
     automation->setParent(&window);
     computerStores->setParent(&window);
     providers->setParent(&window);
+    // Every dialog and pop-up stays inside the screen it opens on, however large the display scale.
+    qApp->installEventFilter(new widgets::ScreenFit(&window));
     // The window is prepared after the root has started, as the host lets it.
     QTimer::singleShot(0, &window, [w = &window] { prepareMainWindow(*w); });
     return std::nullopt;

@@ -32,6 +32,10 @@ struct WindowOptions {
 // decoration would not fit in the available area (a small screen, or a large display scale).
 QSize fittedWindowSize(const QSize &wanted, const QSize &available, const QSize &decoration);
 
+// Sets the minimum size, bounded by the available area of the window's screen, and bounds it
+// again whenever the window moves to another screen or that screen's area changes.
+void keepMinimumOnScreen(QWidget &window, const QSize &minimum);
+
 // Top-left corner that centres a window of the given size in the available area.
 QPoint centredOrigin(const QRect &available, const QSize &size);
 

@@ -117,9 +117,9 @@ void OscServer::setCallbacks(Callbacks callbacks)
 bool OscServer::bindOscSocket(const QString &listenAddress, int receivePort, const QString &targetHost, int targetPort)
 {
     closeOscSocket();
-    m_sendTargetHost = targetHost;
-    m_sendTargetPort = targetPort;
-    m_lastSent = {};
+    m_listenAddress = listenAddress;
+    m_receivePort = receivePort;
+    setSendTarget(targetHost, targetPort);
 
     m_bindError.clear();
     const auto fail = [this](const QString &reason) {
@@ -149,6 +149,13 @@ bool OscServer::bindOscSocket(const QString &listenAddress, int receivePort, con
                    .arg(printable(m_sendTargetHost))
                    .arg(m_sendTargetPort));
     return true;
+}
+
+void OscServer::setSendTarget(const QString &host, int port)
+{
+    m_sendTargetHost = host;
+    m_sendTargetPort = port;
+    m_lastSent = {};
 }
 
 void OscServer::closeOscSocket()

@@ -62,10 +62,15 @@ public:
     bool bindOscSocket(const QString &listenAddress, int receivePort, const QString &targetHost, int targetPort);
     // Closes the socket and forgets the repeat-guard times.
     void closeOscSocket();
+    // Sends the counts to another target from now on, all three at the next change.
+    void setSendTarget(const QString &host, int port);
 
     bool running() const { return m_running; }
     // Why the last bind failed; empty after a bind that worked.
     QString bindError() const { return m_bindError; }
+    // What the last bind was given.
+    QString listenAddress() const { return m_listenAddress; }
+    int receivePort() const { return m_receivePort; }
     QString sendTargetHost() const { return m_sendTargetHost; }
     int sendTargetPort() const { return m_sendTargetPort; }
     const OscRepeatGuard &repeatGuard() const { return m_repeatGuard; }
@@ -90,6 +95,8 @@ private:
     QUdpSocket *m_socket = nullptr;
     bool m_running = false;
     QString m_bindError;
+    QString m_listenAddress;
+    int m_receivePort = 0;
     QString m_sendTargetHost = QStringLiteral("127.0.0.1");
     int m_sendTargetPort = 9000;
     OscRepeatGuard m_repeatGuard;

@@ -73,6 +73,20 @@ void OscServerNotifier::stopOscServer()
     stopWatchingWorkspace();
 }
 
+void OscServerNotifier::applyOscSettings()
+{
+    if (!m_state)
+        return; // a stopped server takes them when it starts
+    const core::AppSettings settings = m_settings.state();
+    if (settings.oscNetworkDevice == m_server.listenAddress() && settings.oscReceivePort == m_server.receivePort()) {
+        if (settings.oscSendIp != m_server.sendTargetHost() || settings.oscSendPort != m_server.sendTargetPort())
+            m_server.setSendTarget(settings.oscSendIp, settings.oscSendPort);
+        return;
+    }
+    // The old socket closes before the new one binds, whatever becomes of the bind.
+    startOscServer();
+}
+
 void OscServerNotifier::wireOscCallbacks()
 {
     const QPointer<core::ProjectorService> projectors = m_projectors;

@@ -39,6 +39,7 @@ public:
     // Binds with the stored settings; stores the switch as on even when the bind failed.
     void startOscServer() override;
     void stopOscServer() override;
+    void applyOscSettings() override;
     bool isRunning() const override { return m_state; }
     QString startFailure() const override { return m_failure; }
     // At launch: starts the server when the stored switch is on.

@@ -37,7 +37,7 @@ ComputerListNotifier &ComputerProviders::computerListProvider()
     const auto makeTools = m_core.hostToolsFactory();
     services.prober = std::make_unique<ComputerProbeIsolate>(makeTools, m_services.timings.workerReadyLimit);
     services.network
-        = std::make_unique<WakeOnLanService>(*environment.clock, environment.localInterfaces, m_services.wakeOnLan);
+        = std::make_unique<WakeOnLanService>(*environment.clock, environment.adapterAddresses, m_services.wakeOnLan);
     services.hostTools = std::shared_ptr<platform::HostTools>(makeTools());
     services.timings = m_services.timings;
     services.probe = m_services.probe;

@@ -18,15 +18,19 @@ QString intToDotted(quint32 value)
         .arg(value & 255);
 }
 
-std::optional<std::pair<QString, QString>> subnetHostRange(const core::LocalInterface &adapter)
+std::optional<std::pair<QString, QString>> subnetHostRange(const core::NetworkAdapter &adapter)
 {
-    const auto address = dottedToInt(adapter.ip);
-    if (!address || adapter.prefixLength < 0 || adapter.prefixLength > 32)
+    if (adapter.ipv4.isEmpty())
         return std::nullopt;
-    const int hostBits = 32 - adapter.prefixLength;
+    const quint32 address = adapter.address().ipv4();
+    // A mask the system did not give counts as a /24.
+    const int prefixLength = adapter.address().prefixLength.value_or(24);
+    if (prefixLength < 0 || prefixLength > 32)
+        return std::nullopt;
+    const int hostBits = 32 - prefixLength;
     // 64 bits, so that a /0 does not shift a 32-bit value by its own width.
     const quint64 hostMask = (quint64(1) << hostBits) - 1;
-    const quint64 network = quint64(*address) & ~hostMask & 0xFFFFFFFFu;
+    const quint64 network = quint64(address) & ~hostMask & 0xFFFFFFFFu;
     const quint64 broadcast = network | hostMask;
     return std::pair { intToDotted(quint32(network + 1)), intToDotted(quint32(broadcast - 1)) };
 }

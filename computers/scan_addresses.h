@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/local_interfaces.h"
+#include "core/network_adapters.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,7 @@ QString intToDotted(quint32 value);
 // The first and the last host of the adapter's subnet, the network and broadcast addresses
 // left out. For a /31 or /32 the first lies after the last. None for an address that does not
 // read or a prefix outside 0..32.
-std::optional<std::pair<QString, QString>> subnetHostRange(const core::LocalInterface &adapter);
+std::optional<std::pair<QString, QString>> subnetHostRange(const core::NetworkAdapter &adapter);
 
 enum class RangeError { malformedStart, malformedEnd, reversed, tooLarge };
 

@@ -34,6 +34,12 @@ QString dotted(quint32 address)
     return QHostAddress(address).toString();
 }
 
+// A mask the system did not give counts as a /24.
+int prefixOf(const core::NetworkAdapter &adapter)
+{
+    return adapter.ipv4.isEmpty() ? 24 : adapter.address().prefixLength.value_or(24);
+}
+
 class UdpWakeSocket final : public WakeSocket {
 public:
     bool bind(std::optional<quint32> adapter) override
@@ -89,12 +95,12 @@ QByteArray buildMagicPacket(const QString &mac)
     return packet;
 }
 
-QStringList wakeBroadcastTargets(const QString &ip, const std::optional<core::LocalInterface> &adapter)
+QStringList wakeBroadcastTargets(const QString &ip, const std::optional<core::NetworkAdapter> &adapter)
 {
     QStringList targets;
     if (const auto value = core::parseIpv4ToInt(ip)) {
         // A /24 when the prefix is unusable; finding the adapter takes such a prefix as /8.
-        const int hostBits = hostBitsOr(adapter ? adapter->prefixLength : 24, 8);
+        const int hostBits = hostBitsOr(adapter ? prefixOf(*adapter) : 24, 8);
         targets << dotted(*value | lowBits(hostBits));
     }
     const QString limited = u"255.255.255.255"_s;
@@ -112,12 +118,12 @@ WakeOnLanService::WakeOnLanService(
 {
 }
 
-QList<core::LocalInterface> WakeOnLanService::cachedLocalInterfaces()
+QList<core::NetworkAdapter> WakeOnLanService::cachedLocalInterfaces()
 {
     const qint64 now = m_clock.monotonicMs();
     if (!m_cached.isEmpty() && now - m_cachedAtMs < m_settings.interfaceCacheAge.count())
         return m_cached;
-    QList<core::LocalInterface> listed = m_listInterfaces ? m_listInterfaces() : QList<core::LocalInterface> {};
+    const QList<core::NetworkAdapter> listed = m_listInterfaces ? m_listInterfaces() : QList<core::NetworkAdapter> {};
     if (!listed.isEmpty()) {
         m_cached = listed;
         m_cachedAtMs = now;
@@ -125,18 +131,18 @@ QList<core::LocalInterface> WakeOnLanService::cachedLocalInterfaces()
     return listed;
 }
 
-std::optional<core::LocalInterface> WakeOnLanService::findInterfaceForIp(const QString &ip)
+std::optional<core::NetworkAdapter> WakeOnLanService::findInterfaceForIp(const QString &ip)
 {
     const auto target = core::parseIpv4ToInt(ip);
     if (!target)
         return std::nullopt;
     const auto adapters = cachedLocalInterfaces();
-    for (const core::LocalInterface &adapter : adapters) {
-        const auto own = core::parseIpv4ToInt(adapter.ip);
-        if (!own)
+    for (const core::NetworkAdapter &adapter : adapters) {
+        if (adapter.ipv4.isEmpty())
             continue;
-        const quint32 mask = ~lowBits(hostBitsOr(adapter.prefixLength, 24));
-        if ((*target & mask) == (*own & mask))
+        const quint32 own = adapter.address().ipv4();
+        const quint32 mask = ~lowBits(hostBitsOr(prefixOf(adapter), 24));
+        if ((*target & mask) == (own & mask))
             return adapter;
     }
     return std::nullopt;
@@ -161,7 +167,7 @@ QCoro::Task<WakeSendResult> WakeOnLanService::sendWakeOnLan(QString macAddress, 
     }
 
     const std::unique_ptr<WakeSocket> socket = m_makeSocket();
-    if (!socket || !socket->bind(adapter ? core::parseIpv4ToInt(adapter->ip) : std::nullopt))
+    if (!socket || !socket->bind(adapter ? std::optional(adapter->address().ipv4()) : std::nullopt))
         co_return result;
     for (int pass = 0; pass < settings.passes; ++pass) {
         if (pass > 0)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "computers/computer_settings.h"
-#include "core/local_interfaces.h"
+#include "core/network_adapters.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -28,7 +28,7 @@ QByteArray buildMagicPacket(const QString &mac);
 
 // The directed broadcast of the target's subnet (taken as a /24 without an adapter), then
 // 255.255.255.255.
-QStringList wakeBroadcastTargets(const QString &ip, const std::optional<core::LocalInterface> &adapter);
+QStringList wakeBroadcastTargets(const QString &ip, const std::optional<core::NetworkAdapter> &adapter);
 
 // The socket the magic packets leave by. Tests give one that refuses some destinations.
 // Addresses are IPv4 numbers, the first octet highest.
@@ -62,19 +62,20 @@ struct WakeSendResult {
 // Wake-on-LAN for the computer list, with the listing of the local adapters it sends from.
 class WakeOnLanService {
 public:
-    using InterfaceLister = std::function<QList<core::LocalInterface>()>;
+    // The addresses of the machine's adapters, each apart (see core::listAdapterAddresses).
+    using InterfaceLister = core::NetworkAdapterLister;
     using MakeSocket = std::function<std::unique_ptr<WakeSocket>()>;
 
-    explicit WakeOnLanService(const core::Clock &clock, InterfaceLister listInterfaces = core::listLocalInterfaces,
+    explicit WakeOnLanService(const core::Clock &clock, InterfaceLister listInterfaces = core::listAdapterAddresses,
         WakeSettings settings = {}, MakeSocket makeSocket = udpWakeSocket);
 
     const WakeSettings &settings() const { return m_settings; }
 
-    // The last listing while it is younger than the cache age; a listing that found nothing
-    // is not kept.
-    QList<core::LocalInterface> cachedLocalInterfaces();
-    // The first adapter whose subnet holds the address.
-    std::optional<core::LocalInterface> findInterfaceForIp(const QString &ip);
+    // The last listing, one address each, while it is younger than the cache age; a listing
+    // that found nothing is not kept.
+    QList<core::NetworkAdapter> cachedLocalInterfaces();
+    // The first adapter address whose subnet holds the address.
+    std::optional<core::NetworkAdapter> findInterfaceForIp(const QString &ip);
 
     // The magic packet, in three passes, to every broadcast target on the wake port, from the
     // adapter that faces the target when there is one. A destination that fails does not stop
@@ -87,7 +88,7 @@ private:
     InterfaceLister m_listInterfaces;
     WakeSettings m_settings;
     MakeSocket m_makeSocket;
-    QList<core::LocalInterface> m_cached;
+    QList<core::NetworkAdapter> m_cached;
     qint64 m_cachedAtMs = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "core/json_text.h"
 
+#include "platform/regular_file.h"
 #include "platform/whole_file.h"
 
 #include <QCborStreamWriter>
@@ -519,8 +520,9 @@ QByteArray compact(const QCborValue &value)
 Expected<QCborValue> readFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Expected<QCborValue>::failure(file.errorString());
+    QString error;
+    if (!platform::openRegularFile(file, &error))
+        return Expected<QCborValue>::failure(error);
     return parse(file.readAll());
 }
 

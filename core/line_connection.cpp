@@ -167,6 +167,27 @@ void ConnectionGroup::cancelAll()
         member->leaveGroup();
         member->cancel();
     }
+    while (ExchangeTurns::Turn *turn = m_parked) {
+        unpark(*turn);
+        turn->cancel();
+    }
+}
+
+void ConnectionGroup::park(ExchangeTurns::Turn &turn)
+{
+    turn.m_previousInGroup = nullptr;
+    turn.m_nextInGroup = std::exchange(m_parked, &turn);
+    if (turn.m_nextInGroup)
+        turn.m_nextInGroup->m_previousInGroup = &turn;
+}
+
+void ConnectionGroup::unpark(ExchangeTurns::Turn &turn)
+{
+    (turn.m_previousInGroup ? turn.m_previousInGroup->m_nextInGroup : m_parked) = turn.m_nextInGroup;
+    if (turn.m_nextInGroup)
+        turn.m_nextInGroup->m_previousInGroup = turn.m_previousInGroup;
+    turn.m_previousInGroup = nullptr;
+    turn.m_nextInGroup = nullptr;
 }
 
 void ConnectionGroup::addWait(LineConnection &connection, milliseconds length)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exchange_turns.h"
 #include "core/socket_io.h"
 
 #include <QByteArray>
@@ -44,12 +45,17 @@ public:
     ConnectionGroup &operator=(const ConnectionGroup &) = delete;
 
     // Ends every member's pending wait as a failure, closes its socket, and makes every later
-    // member fail at once. The coroutines waiting on them resume inside this call.
+    // member fail at once; exchanges still waiting for their turn at a projector end too. The
+    // coroutines waiting on them resume inside this call.
     void cancelAll();
     bool isCancelled() const { return m_cancelled; }
 
 private:
     friend class LineConnection;
+    friend class ExchangeTurns;
+    friend class ExchangeTurns::Turn;
+    void park(ExchangeTurns::Turn &turn);
+    void unpark(ExchangeTurns::Turn &turn);
     class WaitTimer;
     class Notifier;
     using Handler = void (LineConnection::*)();
@@ -82,6 +88,8 @@ private:
     Notifier *m_spareReaders = nullptr;
     Notifier *m_spareWriters = nullptr;
     NameLookup m_lookup;
+    // The members' exchanges that wait for their turn at a projector, in no particular order.
+    ExchangeTurns::Turn *m_parked = nullptr;
     bool m_cancelled = false;
 };
 

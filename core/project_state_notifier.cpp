@@ -11,6 +11,7 @@
 #include "core/workspace_notifier.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 
 #include <QCborArray>
 #include <QCoro/QCoroFuture>
@@ -91,10 +92,8 @@ ReadProject readProjectFile(const QString &path)
 {
     ReadProject read;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.error = file.errorString();
+    if (!platform::openRegularFile(file, &read.error))
         return read;
-    }
     // Read no further than the limit, whatever size the file claims or grows to meanwhile.
     const QByteArray text = file.read(maxProjectFileBytes + 1);
     if (text.size() > maxProjectFileBytes) {

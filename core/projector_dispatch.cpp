@@ -38,24 +38,39 @@ QCoro::Task<void> ProjectorService::sendToAll(QString command)
 }
 
 // The targets are fixed when the call begins: later edits of the list do not change who is
-// contacted, nor with which address and credentials.
+// contacted, nor with which address and credentials. Whether a target takes commands is its
+// state when its turn comes, so a projector that a poll pass found dead meanwhile costs no
+// time-out. A call that begins while another is under way follows it from projector to
+// projector: each waits at a projector only for what was asked of it before.
 QCoro::Task<void> ProjectorService::sendToTargets(QList<ProjectorNode> targets, QString command)
 {
     const Lifetime alive = lifetime();
     for (const ProjectorNode &target : std::as_const(targets)) {
+        // What a poll found since, at the same address and with the same login, counts; an
+        // edited address is another projector, and the target keeps the state it had.
+        const auto takesCommandsNow = [this, &target] {
+            const ProjectorNode *live = m_store.find(target.id);
+            const bool same = live && live->ipAddress == target.ipAddress && live->port == target.port
+                && live->login == target.login && live->password == target.password;
+            return takesCommands(same ? live->connectionStatus : target.connectionStatus);
+        };
         // Dead and refused projectors would each cost a time-out for nothing.
-        if (target.connectionStatus != ConnectionStatus::connected
-            && target.connectionStatus != ConnectionStatus::unprotected)
+        if (!takesCommandsNow())
             continue;
-        const bool accepted
-            = co_await m_link.sendCommand(target.ipAddress, target.port, target.login, target.password, command);
+        const quint64 askedAt = ++m_asked;
+        // No temporaries inside the awaited expression: GCC 12 mis-destroys them.
+        auto sending = m_link.sendCommandWhenDue(
+            target.ipAddress, target.port, target.login, target.password, command, takesCommandsNow);
+        const std::optional<bool> accepted = co_await std::move(sending);
         if (alive.expired())
             co_return;
-        logDevice(accepted ? LogSeverity::info : LogSeverity::error, LogEventType::command,
-            { accepted ? u"logCommandSent"_s : u"logCommandFailed"_s, { { u"label"_s, commandLabel(command) } } },
+        if (!accepted)
+            continue;
+        logDevice(*accepted ? LogSeverity::info : LogSeverity::error, LogEventType::command,
+            { *accepted ? u"logCommandSent"_s : u"logCommandFailed"_s, { { u"label"_s, commandLabel(command) } } },
             target);
-        if (accepted)
-            applyCommandEffects(target.id, command);
+        if (*accepted)
+            applyCommandEffects(target.id, command, askedAt);
     }
 }
 
@@ -97,7 +112,13 @@ std::optional<QString> ProjectorService::findCustomCommand(QStringView key) cons
 
 void ProjectorService::applyCommandEffects(const QString &id, const QString &command)
 {
+    applyCommandEffects(id, command, ++m_asked);
+}
+
+void ProjectorService::applyCommandEffects(const QString &id, const QString &command, quint64 askedAt)
+{
     const auto setPower = [&](PowerStatus power, std::chrono::milliseconds shutterReadDelay) {
+        m_commandedAt[id].power = askedAt;
         m_store.updateProjector(id, [&](const ProjectorNode &n) { return n.withPowerStatus(power); });
         m_store.notifyStateChanged({ id });
         // A projector that powers up or down moves its shutter on its own; read it once it settled.
@@ -105,6 +126,7 @@ void ProjectorService::applyCommandEffects(const QString &id, const QString &com
             startShutterRead(*live, shutterReadDelay);
     };
     const auto setShutter = [&](ShutterStatus shutter) {
+        m_commandedAt[id].shutter = askedAt;
         m_store.updateProjector(id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });
         m_store.notifyStateChanged({ id });
     };
@@ -116,6 +138,33 @@ void ProjectorService::applyCommandEffects(const QString &id, const QString &com
         setShutter(ShutterStatus::open);
     else if (command == ntcontrol::shutterClose)
         setShutter(ShutterStatus::closed);
+}
+
+ProjectorNode ProjectorService::keepCommandedState(ProjectorNode reading, const ProjectorNode &live, quint64 readAt) const
+{
+    const auto commanded = m_commandedAt.constFind(live.id);
+    if (commanded == m_commandedAt.cend())
+        return reading;
+    if (commanded->power > readAt)
+        reading.powerStatus = live.powerStatus;
+    if (commanded->shutter > readAt)
+        reading.shutterStatus = live.shutterStatus;
+    return reading;
+}
+
+// A reading asked for after a command shows what the projector made of it: the command's
+// expectation need not be kept any longer.
+void ProjectorService::forgetCommandsSeenBy(const QString &id, quint64 readAt, bool powerRead)
+{
+    const auto commanded = m_commandedAt.find(id);
+    if (commanded == m_commandedAt.end())
+        return;
+    if (commanded->shutter < readAt)
+        commanded->shutter = 0;
+    if (powerRead && commanded->power < readAt)
+        commanded->power = 0;
+    if (commanded->power == 0 && commanded->shutter == 0)
+        m_commandedAt.erase(commanded);
 }
 
 void ProjectorService::startShutterRead(const ProjectorNode &record, std::chrono::milliseconds delay)
@@ -139,13 +188,16 @@ QCoro::Task<void> ProjectorService::queryShutter(ProjectorNode record)
     if (!live)
         co_return;
     const Lifetime alive = lifetime();
+    const quint64 readAt = ++m_asked;
     const auto reply = co_await m_link.queryValue(
         live->ipAddress, live->port, live->login, live->password, QString(ntcontrol::shutterQuery));
     if (alive.expired() || !reply || *reply == ntcontrol::timeoutText || reply->contains("Error"_L1)
         || ntcontrol::isRefusedLogin(*reply))
         co_return;
     const ShutterStatus shutter = *reply == "1"_L1 ? ShutterStatus::closed : ShutterStatus::open;
-    m_store.updateProjector(record.id, [&](const ProjectorNode &n) { return n.withShutterStatus(shutter); });
+    m_store.updateProjector(record.id,
+        [&](const ProjectorNode &n) { return keepCommandedState(n.withShutterStatus(shutter), n, readAt); });
+    forgetCommandsSeenBy(record.id, readAt, false);
 }
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +81,12 @@ LoginStanding DigestCaseMemory::standing(
     if (known->noLogin || known->credentials == credentialsHash(login, password))
         return known->standing;
     return LoginStanding::unknown;
+}
+
+void DigestCaseMemory::forgetRefusal(const QString &ip, int port, const QString &login, const QString &password)
+{
+    if (standing(ip, port, login, password) == LoginStanding::refused)
+        m_logins.remove(Key(ip, port));
 }
 
 } // namespace ntcontrol
@@ -230,14 +237,25 @@ QCoro::Task<Attempt> runAttempt(ntcontrol::Timeouts timeouts, std::shared_ptr<Co
     }
 }
 
+// `stillWanted`, when given, is asked once the turn has come; false ends the exchange unsent and
+// sets `skipped`.
 QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
     std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases, std::shared_ptr<ConnectionGroup> group, QString ip,
-    int port, QString login, QString password, QString command)
+    int port, QString login, QString password, QString command, std::function<bool()> stillWanted = {},
+    bool *skipped = nullptr)
 {
     using ntcontrol::DigestCase;
     try {
         if (!isSendable(command))
             co_return NtcontrolReply::timeout();
+        // Held through both attempts: a retry in the other case is the same exchange.
+        ExchangeTurns::Turn turn(digestCases ? &digestCases->turns() : nullptr, group.get(), ip, port);
+        if (!co_await turn.come())
+            co_return NtcontrolReply::timeout();
+        if (stillWanted && !stillWanted()) {
+            *skipped = true;
+            co_return NtcontrolReply::timeout();
+        }
 
         // No temporaries inside the awaited expressions: GCC 12 mis-destroys them.
         const DigestCase first = digestCases ? digestCases->preferred(ip, port) : DigestCase::lower;
@@ -277,10 +295,14 @@ QCoro::Task<NtcontrolReply> runExchange(ntcontrol::Timeouts timeouts,
     }
 }
 
-QCoro::Task<bool> runReachability(milliseconds timeout, std::shared_ptr<ConnectionGroup> group, QString ip, int port)
+QCoro::Task<bool> runReachability(milliseconds timeout, std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases,
+    std::shared_ptr<ConnectionGroup> group, QString ip, int port)
 {
     try {
-        LineConnection connection(std::move(group));
+        ExchangeTurns::Turn turn(digestCases ? &digestCases->turns() : nullptr, group.get(), ip, port);
+        if (!co_await turn.come())
+            co_return false;
+        LineConnection connection(group);
         auto opening = connection.open(ip, port, timeout);
         const bool reachable = co_await std::move(opening);
         // A connection on this machine can be complete at once; the answer still comes on a later
@@ -328,6 +350,19 @@ QCoro::Task<QString> runSendRaw(QCoro::Task<NtcontrolReply> exchange)
 QCoro::Task<ProbeResult> runProbe(QCoro::Task<NtcontrolReply> exchange)
 {
     co_return classifyProbe(co_await std::move(exchange));
+}
+
+QCoro::Task<std::optional<bool>> runSendCommandWhenDue(ntcontrol::Timeouts timeouts,
+    std::shared_ptr<ntcontrol::DigestCaseMemory> digestCases, std::shared_ptr<ConnectionGroup> group, QString ip,
+    int port, QString login, QString password, QString command, std::function<bool()> stillWanted)
+{
+    bool skipped = false;
+    auto exchange = runExchange(timeouts, std::move(digestCases), std::move(group), std::move(ip), port,
+        std::move(login), std::move(password), std::move(command), std::move(stillWanted), &skipped);
+    const auto result = co_await std::move(exchange);
+    if (skipped)
+        co_return std::nullopt;
+    co_return !isFailure(result.reply);
 }
 
 QCoro::Task<std::optional<StatusMap>> runQueryStatus(
@@ -389,6 +424,13 @@ QCoro::Task<bool> ProjectorLink::sendCommand(
     return runSendCommand(exchange(std::move(ip), port, std::move(login), std::move(password), std::move(command)));
 }
 
+QCoro::Task<std::optional<bool>> ProjectorLink::sendCommandWhenDue(QString ip, int port, QString login,
+    QString password, QString command, std::function<bool()> stillWanted) const
+{
+    return runSendCommandWhenDue(m_timeouts, m_digestCases, m_connections, std::move(ip), port, std::move(login),
+        std::move(password), std::move(command), std::move(stillWanted));
+}
+
 QCoro::Task<ProbeResult> ProjectorLink::probe(QString ip, int port, QString login, QString password) const
 {
     return runProbe(
@@ -403,13 +445,20 @@ QCoro::Task<std::optional<StatusMap>> ProjectorLink::queryStatus(
 
 QCoro::Task<bool> ProjectorLink::isReachable(QString ip, int port) const
 {
-    return runReachability(m_timeouts.reachability, m_connections, std::move(ip), port);
+    return runReachability(m_timeouts.reachability, m_digestCases, m_connections, std::move(ip), port);
 }
 
 ntcontrol::LoginStanding ProjectorLink::loginStanding(
     const QString &ip, int port, const QString &login, const QString &password) const
 {
     return m_digestCases ? m_digestCases->standing(ip, port, login, password) : ntcontrol::LoginStanding::unknown;
+}
+
+void ProjectorLink::forgetRefusedLogin(
+    const QString &ip, int port, const QString &login, const QString &password) const
+{
+    if (m_digestCases)
+        m_digestCases->forgetRefusal(ip, port, login, password);
 }
 
 } // namespace core

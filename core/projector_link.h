@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/enums.h"
+#include "core/exchange_turns.h"
 #include "core/ntcontrol_commands.h"
 
 #include <QCoro/QCoroTask>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -52,10 +54,14 @@ enum class LoginStanding {
 };
 
 // Which case each projector (address and port) accepted last, so that a projector that wants
-// upper case costs its second connection only once, and how its login went. The link keeps
-// nothing between exchanges; its owner hands it one of these and every copy of the link shares it.
+// upper case costs its second connection only once, and how its login went; and whose turn it is
+// at each projector, so that the links sharing this memory talk to a projector one exchange at a
+// time, in the order asked. The link keeps nothing between exchanges; its owner hands it one of
+// these and every copy of the link shares it.
 class DigestCaseMemory {
 public:
+    ExchangeTurns &turns() { return m_turns; }
+
     DigestCase preferred(const QString &ip, int port) const;
     void remember(const QString &ip, int port, DigestCase accepted, const QString &login, const QString &password);
     // The projector answered without asking for a login.
@@ -68,6 +74,8 @@ public:
     void rememberRefused(const QString &ip, int port, const QString &login, const QString &password);
 
     LoginStanding standing(const QString &ip, int port, const QString &login, const QString &password) const;
+    // The operator asks to try a refused login again: both cases are offered once more.
+    void forgetRefusal(const QString &ip, int port, const QString &login, const QString &password);
 
 private:
     // A projector's address and port: asked on every exchange, so nothing is built for it.
@@ -79,6 +87,7 @@ private:
     };
     QHash<Key, DigestCase> m_accepted;
     QHash<Key, Login> m_logins;
+    ExchangeTurns m_turns;
 };
 
 } // namespace ntcontrol
@@ -106,6 +115,11 @@ struct StatusMap {
 // completes; nothing is kept between operations, so an operation may outlive the link that
 // started it. Failures come back in the result, never as exceptions.
 //
+// Links that share a memory (below) wait for their turn at a projector: every exchange, and the
+// bare connection of a reachability test, starts only when the one asked for before it at that
+// address and port has ended. A status read is eleven exchanges, so what is asked meanwhile
+// goes between them. Links without a memory keep no order.
+//
 // Copies of a link share one set of exchanges in flight, which cancelExchanges ends.
 //
 // A protected exchange refused with a login refusal is tried once more on a new connection with the
@@ -126,6 +140,10 @@ public:
         QString ip, int port, QString login, QString password, QString command) const;
     // True when the projector accepted the command.
     QCoro::Task<bool> sendCommand(QString ip, int port, QString login, QString password, QString command) const;
+    // The same, but `stillWanted` is asked once the command's turn at the projector has come
+    // (after what was asked of it before): false sends nothing, and the result is none.
+    QCoro::Task<std::optional<bool>> sendCommandWhenDue(QString ip, int port, QString login, QString password,
+        QString command, std::function<bool()> stillWanted) const;
     QCoro::Task<ProbeResult> probe(QString ip, int port, QString login, QString password) const;
     // None when the projector cannot be identified.
     QCoro::Task<std::optional<StatusMap>> queryStatus(QString ip, int port, QString login, QString password) const;
@@ -134,6 +152,8 @@ public:
     // What the shared memory knows of this login at this projector; unknown without one.
     ntcontrol::LoginStanding loginStanding(
         const QString &ip, int port, const QString &login, const QString &password) const;
+    // Lets the next exchange with this login offer it in both cases again.
+    void forgetRefusedLogin(const QString &ip, int port, const QString &login, const QString &password) const;
 
     // Ends every exchange of this link and its copies now, with the result of a failed
     // connection, and fails every later one without connecting. Their sockets close at once;

@@ -50,15 +50,6 @@ private:
 
 } // namespace detail
 
-namespace {
-
-bool answers(ConnectionStatus status)
-{
-    return status == ConnectionStatus::connected || status == ConnectionStatus::unprotected;
-}
-
-} // namespace
-
 bool ProjectorService::appClosing() const
 {
     return m_services.appClosing && m_services.appClosing->isSet();
@@ -167,9 +158,8 @@ QCoro::Task<void> ProjectorService::reconnectProjector(QString id, QString ipAdd
     const bool reachable = co_await m_link.isReachable(ipAddress, port);
     if (alive.expired() || !reachable)
         co_return;
-    m_store.updateProjector(
-        id, [](const ProjectorNode &n) { return n.withConnectionStatus(ConnectionStatus::connected); });
-    m_store.notifyStateChanged({ id });
+    // An open port is not yet a projector: it counts as connected once it greeted (the probe), so
+    // commands never wait on a device that accepts and stays mute.
     if (const auto live = m_store.projector(id))
         co_await pollProjector(*live, ConnectionStatus::offline);
 }
@@ -209,6 +199,14 @@ QCoro::Task<void> ProjectorService::pollProjector(ProjectorNode record, Connecti
         break;
     }
 
+    const ConnectionStatus connection
+        = probe == ProbeResult::online ? ConnectionStatus::connected : ConnectionStatus::unprotected;
+    // It greeted and took the login: commands may go to it while its status is read.
+    if (!takesCommands(previous)) {
+        m_store.updateProjector(record.id, [&](const ProjectorNode &n) { return n.withConnectionStatus(connection); });
+        m_store.notifyStateChanged({ record.id });
+    }
+    const quint64 readAt = ++m_asked;
     const auto status = co_await m_link.queryStatus(record.ipAddress, record.port, record.login, record.password);
     if (alive.expired())
         co_return;
@@ -216,12 +214,12 @@ QCoro::Task<void> ProjectorService::pollProjector(ProjectorNode record, Connecti
         goOffline();
         co_return;
     }
-    if (!answers(previous))
+    if (!takesCommands(previous))
         logDevice(LogSeverity::success, LogEventType::connectivity, { u"logDeviceOnline"_s, {} }, record);
-    const ConnectionStatus connection
-        = probe == ProbeResult::online ? ConnectionStatus::connected : ConnectionStatus::unprotected;
-    m_store.updateProjector(
-        record.id, [&](const ProjectorNode &n) { return withStatusReadings(n, *status, connection); });
+    m_store.updateProjector(record.id, [&](const ProjectorNode &n) {
+        return keepCommandedState(withStatusReadings(n, *status, connection), n, readAt);
+    });
+    forgetCommandsSeenBy(record.id, readAt, true);
     m_store.notifyStateChanged({ record.id });
     const ProjectorNode updated = m_store.projector(record.id).value_or(record);
     if (hasProjectorErrors(updated) && updated.errors != record.errors) {

@@ -203,7 +203,7 @@ ProjectorNode projectorFromScanResult(
     ProjectorNode node;
     node.id = u"%1_%2_%3"_s.arg(epochMicroseconds(clock)).arg(random.bounded(idRandomBound)).arg(index + 1);
     node.name = entry.name.value_or(u"Projector %1"_s.arg(projectorsBefore + index + 1));
-    node.ipAddress = comparableIpv4(entry.ip);
+    node.ipAddress = typedAddress(entry.ip).value_or(entry.ip);
     node.port = entry.port.value_or(ProjectorNode::defaultPort);
     node.login = entry.login.value_or(QString());
     node.password = entry.password.value_or(QString());

@@ -8,6 +8,11 @@
 
 namespace core {
 
+bool takesCommands(ConnectionStatus status)
+{
+    return status == ConnectionStatus::connected || status == ConnectionStatus::unprotected;
+}
+
 ProjectorService::ProjectorService(WorkspaceNotifier &store, Services services, QObject *parent)
     : QObject(parent)
     , m_store(store)

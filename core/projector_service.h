@@ -6,6 +6,7 @@
 #include "core/projector_node.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -39,6 +40,9 @@ struct Timings {
 };
 
 } // namespace workspace
+
+// Connected or unprotected: a projector that greeted and took its login. The senders skip every other.
+bool takesCommands(ConnectionStatus status);
 
 // Talks to the projectors of one workspace: the status poll, the commands and the shutter
 // re-reads after power commands. Everything it learns goes into the store through the store's
@@ -113,6 +117,10 @@ private:
     bool appClosing() const;
 
     QCoro::Task<void> sendToTargets(QList<ProjectorNode> targets, QString command);
+    void applyCommandEffects(const QString &id, const QString &command, quint64 askedAt);
+    // A reading keeps the power and shutter that a command asked for after the reading was.
+    ProjectorNode keepCommandedState(ProjectorNode reading, const ProjectorNode &live, quint64 readAt) const;
+    void forgetCommandsSeenBy(const QString &id, quint64 readAt, bool powerRead);
     void startShutterRead(const ProjectorNode &record, std::chrono::milliseconds delay);
     void log(LogSeverity severity, LogEventType type, LogMessage message, std::optional<QString> deviceAddress = {},
         std::optional<QString> deviceName = {});
@@ -130,6 +138,16 @@ private:
     std::optional<int> m_chainEndedByClosing;
     std::shared_ptr<detail::PollPass> m_runningPass;
     QList<QTimer *> m_rePollTimers;
+    // Counts what the service asks of its projectors. A projector takes its exchanges in the
+    // order asked, so a higher count was carried out later.
+    quint64 m_asked = 0;
+    // When the latest accepted power and shutter commands of each projector were asked for;
+    // only until a reading asked for after them has come in.
+    struct CommandedAt {
+        quint64 power = 0;
+        quint64 shutter = 0;
+    };
+    QHash<QString, CommandedAt> m_commandedAt;
 };
 
 } // namespace core

@@ -7,7 +7,7 @@
 #include "core/workspace_notifier.h"
 #include "platform/folders.h"
 #include "platform/host_tools.h"
-#include "core/local_interfaces.h"
+#include "core/network_adapters.h"
 
 #include <QObject>
 
@@ -41,7 +41,8 @@ struct Environment {
     // per PC scan.
     std::function<std::unique_ptr<platform::HostTools>(platform::ChildProcesses &)> hostTools
         = [](platform::ChildProcesses &processes) { return platform::systemHostTools(processes); };
-    std::function<QList<core::LocalInterface>()> localInterfaces = core::listLocalInterfaces;
+    // The addresses of the machine's adapters, each apart, as the computer features offer them.
+    core::NetworkAdapterLister adapterAddresses = core::listAdapterAddresses;
 };
 
 // The one container of the application's stores. Each store is made when it is first read

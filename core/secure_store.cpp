@@ -2,10 +2,12 @@
 
 #include "core/openssl_functions.h"
 #include "core/user_file.h"
+#include "platform/regular_file.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStringDecoder>
 
@@ -181,14 +183,15 @@ QList<QJsonObject> SecureStore::secureRead(const QString &key, QStringList *prob
     };
     QFile file(secureStoreFilePath(key));
     const QString shownPath = QDir::toNativeSeparators(file.fileName());
-    if (file.exists()) {
+    QString openError;
+    if (QFileInfo::exists(file.fileName())) {
         // The text of a record is a few hundred bytes: a larger file is refused by its size before
         // anything of it is read, and the read itself is bounded all the same.
         const QString tooLarge = u"%1: larger than %2 KiB"_s.arg(shownPath).arg(maxUserFileBytes / 1024);
-        if (file.size() > maxUserFileBytes) {
+        if (!platform::openRegularFile(file, &openError)) {
+            problem(u"%1: %2"_s.arg(shownPath, openError));
+        } else if (file.size() > maxUserFileBytes) {
             problem(tooLarge);
-        } else if (!file.open(QIODevice::ReadOnly)) {
-            problem(u"%1: %2"_s.arg(shownPath, file.errorString()));
         } else {
             const QByteArray text = file.read(maxUserFileBytes + 1);
             if (file.error() != QFileDevice::NoError) {

@@ -2,6 +2,7 @@
 
 #include "core/event_log_notifier.h"
 #include "core/json_text.h"
+#include "platform/regular_file.h"
 #include "platform/whole_file.h"
 
 #include <QCryptographicHash>
@@ -77,6 +78,11 @@ void UserFileReports::leftAsItIs(const QString &path, const QString &reason)
         { u"logFileLeftAsItIs"_s, { { u"file"_s, LogValue(shown(path)) }, { u"error"_s, LogValue(reason) } } });
 }
 
+void UserFileReports::unusable(LogMessage message)
+{
+    report(LogSeverity::error, std::move(message));
+}
+
 QList<UserFileReports::Report> UserFileReports::takeEarlier()
 {
     m_watched = true;
@@ -109,17 +115,22 @@ std::optional<QByteArray> UserFile::readBytes()
 {
     m_read.clear();
     QFile file(m_path);
-    if (!file.exists())
+    if (!QFileInfo::exists(m_path))
         return std::nullopt;
     // No further than the limit, whatever size the file claims.
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
+    QString error;
+    if (platform::openRegularFile(file, &error)) {
         bytes = file.read(maxUserFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        // There but unreadable (no permission, a bad disk): what it holds is unknown, so it stays.
+        if (file.error() != QFileDevice::NoError)
+            error = file.errorString();
+    }
+    if (!error.isEmpty()) {
+        // There but unreadable (no permission, a bad disk, a named pipe in its place): what it
+        // holds is unknown, so it stays.
         m_keepOriginal = true;
         if (m_reports)
-            m_reports->leftAsItIs(m_path, file.errorString());
+            m_reports->leftAsItIs(m_path, error);
         return std::nullopt;
     }
     file.close();

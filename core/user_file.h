@@ -36,6 +36,9 @@ public:
     void setAside(const QString &path, const QString &copy, const QString &reason);
     // The file could not be read whole, nor a copy of it made: it stays as it is.
     void leftAsItIs(const QString &path, const QString &reason);
+    // A store's file that could not be used, told in the store's own words (the lock record that
+    // no copy of holds any more, say).
+    void unusable(LogMessage message);
 
     struct Report {
         LogMessage message;

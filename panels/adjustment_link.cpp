@@ -163,4 +163,9 @@ QCoro::Task<QList<LinkReply>> AdjustmentLink::queryAll(QStringList queries) cons
     return runQueryAll(m_link, { m_node.ipAddress, m_node.port, m_node.login, m_node.password }, std::move(queries));
 }
 
+void AdjustmentLink::forgetRefusedLogin() const
+{
+    m_link.forgetRefusedLogin(m_node.ipAddress, m_node.port, m_node.login, m_node.password);
+}
+
 } // namespace panels

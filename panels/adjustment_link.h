@@ -65,6 +65,12 @@ public:
     void valuesChecked(const QStringList &outOfRange) { m_range = outOfRangeProblem(outOfRange); }
     void changeFinished(const LinkReply &reply) { m_change = changeProblem(reply); }
     std::optional<LinkProblem> problem() const { return m_change ? m_change : m_read ? m_read : m_range; }
+    // A refused login is known: the projector would only refuse again.
+    bool isLoginRefused() const
+    {
+        const auto known = problem();
+        return known && known->kind == LinkProblem::Kind::wrongLogin;
+    }
 
 private:
     std::optional<LinkProblem> m_read;
@@ -87,6 +93,8 @@ public:
     // goes first: refused, or unanswered, it ends the read. A login already refused in both
     // cases is not offered at all.
     QCoro::Task<QList<LinkReply>> queryAll(QStringList queries) const;
+    // The operator asks to try a refused login again.
+    void forgetRefusedLogin() const;
 
 private:
     core::ProjectorNode m_node;

@@ -2,7 +2,10 @@
 
 #include "core/detached_task.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
+
+#include <chrono>
 
 namespace panels {
 
@@ -12,9 +15,23 @@ AdjustmentSession::AdjustmentSession(core::ProjectorNode node, core::ProjectorLi
 {
 }
 
+void AdjustmentSession::retry()
+{
+    m_link.forgetRefusedLogin();
+    m_health = {};
+    Q_EMIT problemChanged();
+    readAgain();
+}
+
 QCoro::Task<std::optional<QList<LinkReply>>> AdjustmentSession::read(QStringList queries)
 {
     QPointer self = this;
+    if (isLoginRefused()) {
+        // Answered as the projector did last time, on a later turn as every read's answer is.
+        QList<LinkReply> refused(queries.size(), LinkReply { LinkOutcome::wrongLogin, std::nullopt, QStringLiteral("ERRA") });
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return self ? std::optional(std::move(refused)) : std::nullopt;
+    }
     try {
         // Copied: the session may go while the queries run.
         const AdjustmentLink link = m_link;
@@ -30,6 +47,8 @@ QCoro::Task<std::optional<QList<LinkReply>>> AdjustmentSession::read(QStringList
 
 void AdjustmentSession::send(QString command)
 {
+    if (isLoginRefused())
+        return;
     // Nothing waits for the change; its outcome shows in the session's problem line, and anything
     // thrown on the way goes to the log instead of vanishing.
     core::startDetached([this, command = std::move(command)] { return sendInOrder({ command }); },
@@ -41,6 +60,8 @@ QCoro::Task<void> AdjustmentSession::sendInOrder(QStringList commands)
     QPointer self = this;
     const AdjustmentLink link = m_link;
     for (const QString &command : commands) {
+        if (self && self->isLoginRefused())
+            co_return;
         const LinkReply reply = co_await link.exchange(command);
         if (self)
             self->noteChange(reply);

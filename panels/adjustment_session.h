@@ -19,13 +19,20 @@ public:
 
     const core::ProjectorNode &node() const { return m_link.node(); }
     std::optional<LinkProblem> problem() const { return m_health.problem(); }
+    // While the projector is known to refuse the login, nothing is sent or read: each try would
+    // cost refused logins, and some firmware locks the login after a few.
+    bool isLoginRefused() const { return m_health.isLoginRefused(); }
+    // The operator tries again: the login is offered once more and the values are read again.
+    void retry();
 
 Q_SIGNALS:
     void changed();
     void problemChanged();
 
 protected:
-    // Reads every query at once; none when the session went away meanwhile.
+    // Reads the values again, from the start (after a retry).
+    virtual void readAgain() { }
+    // Reads every query; none when the session went away meanwhile.
     QCoro::Task<std::optional<QList<LinkReply>>> read(QStringList queries);
     // One setting, not awaited.
     void send(QString command);

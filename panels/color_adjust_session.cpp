@@ -22,6 +22,15 @@ QCoro::Task<void> ColorAdjustSession::readColorSettings()
     self->noteOutOfRange(outOfRange);
 }
 
+void ColorAdjustSession::readAgain()
+{
+    auto next = m_state;
+    next.isLoading = true;
+    setState(next);
+    auto reading = readColorSettings();
+    Q_UNUSED(reading);
+}
+
 void ColorAdjustSession::setColorMatchingMode(int mode)
 {
     auto next = m_state;

@@ -35,6 +35,9 @@ public:
     void moveOffset(int channel, double value);
     void endOffset(int channel);
 
+protected:
+    void readAgain() override;
+
 private:
     void setState(ColorAdjustDialogState state);
 

@@ -69,6 +69,15 @@ QCoro::Task<void> GeometrySession::switchGeometryMode(GeometryMode mode)
     self->noteOutOfRange(outOfRange);
 }
 
+void GeometrySession::readAgain()
+{
+    // What was read while the login was refused are defaults: every mode is read anew.
+    m_state = GeometryDialogState {};
+    publish();
+    auto reading = readGeometryMode();
+    Q_UNUSED(reading);
+}
+
 void GeometrySession::chooseMode(GeometryMode mode)
 {
     if (mode == m_state.mode)

@@ -48,6 +48,9 @@ public:
     QCoro::Task<void> sendGeometryPairs(QList<GeometryPair> pairs);
     QCoro::Task<void> resetCornerGeometry();
 
+protected:
+    void readAgain() override;
+
 private:
     GeometryItems *itemsOf(GeometryMode mode);
     bool isLocked(GeometryMode mode, const GeometryRow &row) const;

@@ -20,6 +20,15 @@ QCoro::Task<void> LightOutputSession::readLightOutput()
     self->noteOutOfRange(outOfRange);
 }
 
+void LightOutputSession::readAgain()
+{
+    auto next = m_state;
+    next.isLoading = true;
+    setState(next);
+    auto reading = readLightOutput();
+    Q_UNUSED(reading);
+}
+
 void LightOutputSession::chooseMode(OperatingMode mode)
 {
     setState(chooseOperatingMode(m_state, mode));

@@ -24,6 +24,9 @@ public:
     void dragMaxLightOutput(double percent);
     void releaseMaxLightOutput(double percent);
 
+protected:
+    void readAgain() override;
+
 private:
     void setState(LightOutputDialogState state);
 

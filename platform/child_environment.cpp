@@ -1,7 +1,6 @@
 #include "platform/child_environment.h"
 
-#include <QList>
-
+#include <algorithm>
 #include <mutex>
 
 namespace platform {
@@ -11,28 +10,37 @@ namespace {
 // Programs are started from more than one thread.
 std::mutex ownLock;
 
-QList<QByteArray> &ownNames()
+QList<OwnVariable> &ownVariables()
 {
-    static QList<QByteArray> names;
-    return names;
+    static QList<OwnVariable> variables;
+    return variables;
 }
 
 } // namespace
 
-void setOwnEnvironmentVariable(const char *name, const QByteArray &value)
+void adoptOwnEnvironmentVariables(const QList<OwnVariable> &variables)
 {
     const std::lock_guard lock(ownLock);
-    qputenv(name, value);
-    if (!ownNames().contains(name))
-        ownNames().append(name);
+    for (const OwnVariable &variable : variables) {
+        // The first record knows what the caller gave.
+        const bool known = std::any_of(ownVariables().cbegin(), ownVariables().cend(),
+            [&](const OwnVariable &own) { return own.name == variable.name; });
+        if (!known)
+            ownVariables().append(variable);
+    }
 }
 
 QProcessEnvironment childProcessEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const std::lock_guard lock(ownLock);
-    for (const QByteArray &name : std::as_const(ownNames()))
-        environment.remove(QString::fromLatin1(name));
+    for (const OwnVariable &own : std::as_const(ownVariables())) {
+        const QString name = QString::fromLatin1(own.name);
+        if (own.callerValue)
+            environment.insert(name, QString::fromLocal8Bit(*own.callerValue));
+        else
+            environment.remove(name);
+    }
     return environment;
 }
 

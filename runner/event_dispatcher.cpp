@@ -1,21 +1,25 @@
 #include "runner/event_dispatcher.h"
 
-#include "platform/child_environment.h"
-
 #include <QCoreApplication>
 #include <QtGlobal>
 
 namespace runner {
 
-void chooseEventDispatcher()
+QList<platform::OwnVariable> chooseEventDispatcher()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Qt runs its glib loop unless the variable holds a value: an empty one is no choice.
+    if (!qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        return {};
+    platform::OwnVariable own { "QT_NO_GLIB", std::nullopt };
     if (qEnvironmentVariableIsSet("QT_NO_GLIB"))
-        return;
-    // The programs this one starts (ping, ip, shutdown, the installer) are not told to.
-    platform::setOwnEnvironmentVariable("QT_NO_GLIB", "1");
+        own.callerValue = QByteArray();
+    qputenv("QT_NO_GLIB", "1");
     // A GTK file dialog runs on the glib loop, which is no longer turned: Qt's own dialogs are used.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    return { own };
+#else
+    return {};
 #endif
 }
 

@@ -13,7 +13,7 @@ constexpr QRect initialGeometry{10, 10, 1280, 720};  // logical pixels; Qt scale
 int main(int argc, char *argv[])
 {
     runner::os::prepareProcess();
-    runner::chooseEventDispatcher();
+    const QList<platform::OwnVariable> ownEnvironment = runner::chooseEventDispatcher();
     QApplication application(argc, argv);
     const QStringList arguments = runner::commandLineArgumentsUtf8(argc, argv);
 
@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
         QMainWindow window;  // created hidden; the application shows it
         window.setWindowTitle(QStringLiteral("kestrava"));
         window.setGeometry(initialGeometry);
-        if (const auto immediate = kestrava::appMain(window, arguments))
+        if (const auto immediate = kestrava::appMain(window, arguments, ownEnvironment))
             exitCode = *immediate;
         else
             exitCode = application.exec() == 0 ? 0 : 1;

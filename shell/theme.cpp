@@ -221,6 +221,11 @@ QString schemeStyleSheet(const ColorScheme &s, const ThemeMetrics &m)
     css += u"QToolButton[segment]:checked { background: %1; color: %2; border-color: %2; font-weight: 600; }\n"_s.arg(
         c(s.primary, 0.22), c(s.primary));
     css += u"QToolButton[segment]:hover:!checked { background: %1; }\n"_s.arg(c(s.primary, 0.08));
+    // A selector that takes nothing (a projector that refuses the login) must look it.
+    css += u"QToolButton[segment]:disabled { color: %1; border-color: %2; }\n"_s.arg(
+        c(s.onSurface, 0.38), c(s.outline, 0.38));
+    css += u"QToolButton[segment]:checked:disabled { background: %1; color: %2; border-color: %2; }\n"_s.arg(
+        c(s.primary, 0.08), c(s.primary, 0.38));
     // The calendar fills its month-and-year bar with the accent colour, under tool buttons that
     // carry the surface's text colour: the bar takes a surface colour, so the two stay readable.
     css += u"QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }\n"_s.arg(

@@ -1,6 +1,8 @@
 #include "widgets/dialog_kit.h"
 
+#include "widgets/compacting_bar.h"
 #include "widgets/icons.h"
+#include "widgets/screen_fit.h"
 #include "widgets/theme_roles.h"
 
 #include <QApplication>
@@ -135,6 +137,12 @@ public:
         int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : content.height();
         height = std::max(height, layout->totalMinimumSize().height());
         height = std::clamp(height, m_minimum.height(), m_maximum.height());
+        // No larger than the screen has room for: the content scrolls instead.
+        if (const QRect area = availableArea(*m_dialog); !area.isEmpty()) {
+            const QSize room = largestClientSize(area.size(), windowDecoration(*m_dialog));
+            width = std::min(width, room.width());
+            height = std::min(height, room.height());
+        }
         m_dialog->setFixedSize(width, height);
     }
 
@@ -241,8 +249,15 @@ int titleBarWidth(const QString &title, const QWidget *dialog)
     return QFontMetrics(font).horizontalAdvance(title) + titleBarDecoration;
 }
 
-void setButtonText(QPushButton *button, const QString &text)
+void setButtonText(QAbstractButton *button, const QString &text)
 {
+    // A button that shows its icon alone keeps the text for when it has room again.
+    if (isButtonCompact(button)) {
+        setButtonCompact(button, false);
+        button->setText(escapedMnemonic(text));
+        setButtonCompact(button, true);
+        return;
+    }
     button->setText(escapedMnemonic(text));
 }
 

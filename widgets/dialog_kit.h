@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QString>
 
+class QAbstractButton;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -37,7 +38,8 @@ void keepEnterInField(QWidget *field);
 void makeFixedSize(QDialog *dialog);
 // The width a title bar needs for `title`: the text, the window's icon and its close button.
 int titleBarWidth(const QString &title, const QWidget *dialog);
-void setButtonText(QPushButton *button, const QString &text);
+// A button's text as it is; a button that shows its icon alone keeps it as its tooltip.
+void setButtonText(QAbstractButton *button, const QString &text);
 // A filled button in colours of its own (green for "on", amber for a warning), drawn like the
 // theme's filled buttons.
 void setButtonColors(QPushButton *button, const QColor &background, const QColor &text);

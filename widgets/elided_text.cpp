@@ -48,4 +48,44 @@ QString elidedLine(const QFontMetricsF &metrics, const QString &text, qreal widt
     return elided(metrics, text, width);
 }
 
+namespace {
+
+// Characters between which a line may break without a space.
+bool breaksAnywhere(QChar c)
+{
+    // CJK punctuation and marks ("ー", "、") and full-width forms are of no script of their own.
+    if ((c.unicode() >= 0x3000 && c.unicode() <= 0x30ff) || (c.unicode() >= 0xff00 && c.unicode() <= 0xffef))
+        return true;
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr qsizetype keptTogether = 3;
+constexpr char16_t wordJoiner = 0x2060;
+
+} // namespace
+
+QString withoutOrphan(const QString &text)
+{
+    // The last characters that could otherwise be left alone, from the end back.
+    qsizetype first = text.size();
+    while (first > 0 && text.size() - first < keptTogether && breaksAnywhere(text[first - 1]))
+        --first;
+    if (text.size() - first < 2)
+        return text;
+    QString joined = text.left(first + 1);
+    for (qsizetype i = first + 1; i < text.size(); ++i) {
+        joined += QChar(wordJoiner);
+        joined += text[i];
+    }
+    return joined;
+}
+
 } // namespace widgets

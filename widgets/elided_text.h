@@ -21,4 +21,9 @@ int ownDirection(QStringView text);
 QString elidedLine(const QFontMetrics &metrics, const QString &text, int width);
 QString elidedLine(const QFontMetricsF &metrics, const QString &text, qreal width);
 
+// A text that wraps without leaving its last characters alone on a line: in Chinese, Japanese
+// and Korean a line may break between any two characters, and "閉じる" would end as "閉じ" and
+// "る". The last few of them are joined (with invisible word joiners) so they move together.
+QString withoutOrphan(const QString &text);
+
 } // namespace widgets

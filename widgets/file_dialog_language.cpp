@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +81,15 @@ void followProgramLanguage(QFileDialog &dialog, const QString &folderType)
         own->setParent(paths);
         paths->setSourceModel(own);
         path->setModel(paths);
+    }
+    // Every column title read whole in every language ("Änderungsdatum"): the others as wide as
+    // they need, the name in the room they leave.
+    if (auto *list = dialog.findChild<QTreeView *>(u"treeView"_s)) {
+        QHeaderView *header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+        for (const int column : { sizeColumn, typeColumn, dateColumn })
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
 }
 

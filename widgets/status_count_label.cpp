@@ -29,6 +29,17 @@ void StatusCountLabel::setLabel(const QString &label)
     if (label == m_label)
         return;
     m_label = label;
+    setToolTip(m_compact ? m_label : QString());
+    updateGeometry();
+    update();
+}
+
+void StatusCountLabel::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    setToolTip(m_compact ? m_label : QString());
     updateGeometry();
     update();
 }
@@ -62,13 +73,17 @@ QFont StatusCountLabel::countFont() const
     return bold;
 }
 
+int StatusCountLabel::widthFor(bool compact) const
+{
+    const int label = compact ? 0 : QFontMetrics(labelFont()).horizontalAdvance(m_label) + countGap;
+    return m_iconSize + iconGap + label + QFontMetrics(countFont()).horizontalAdvance(QString::number(m_count)) + 1;
+}
+
 QSize StatusCountLabel::sizeHint() const
 {
     const QFontMetrics label(labelFont());
     const QFontMetrics count(countFont());
-    const int width = m_iconSize + iconGap + label.horizontalAdvance(m_label) + countGap
-        + count.horizontalAdvance(QString::number(m_count)) + 1;
-    return { width, std::max({ m_iconSize, label.height(), count.height() }) };
+    return { widthFor(m_compact), std::max({ m_iconSize, label.height(), count.height() }) };
 }
 
 void StatusCountLabel::paintEvent(QPaintEvent *)
@@ -95,10 +110,12 @@ void StatusCountLabel::paintEvent(QPaintEvent *)
     }
     lead += iconGap;
     painter.setPen(roles.secondaryText);
-    painter.setFont(labelFont());
-    const int labelWidth = QFontMetrics(labelFont()).horizontalAdvance(m_label);
-    painter.drawText(QRectF(place(labelWidth), 0, labelWidth, height()), Qt::AlignCenter, m_label);
-    lead += countGap;
+    if (!m_compact) {
+        painter.setFont(labelFont());
+        const int labelWidth = QFontMetrics(labelFont()).horizontalAdvance(m_label);
+        painter.drawText(QRectF(place(labelWidth), 0, labelWidth, height()), Qt::AlignCenter, m_label);
+        lead += countGap;
+    }
     painter.setFont(countFont());
     const QString count = QString::number(m_count);
     const int countWidth = QFontMetrics(countFont()).horizontalAdvance(count) + 1;

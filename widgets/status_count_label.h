@@ -16,6 +16,10 @@ public:
     void setLabel(const QString &label);
     void setCount(int count);
     void setColor(const QColor &color);
+    // The shorter form, for a bar without room: the icon and the count, the label as the tooltip.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    int widthFor(bool compact) const;
     QString label() const { return m_label; }
     int count() const { return m_count; }
 
@@ -35,6 +39,7 @@ private:
     int m_iconSize;
     QString m_label;
     int m_count = 0;
+    bool m_compact = false;
 };
 
 } // namespace widgets

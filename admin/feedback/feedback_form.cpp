@@ -1,5 +1,7 @@
 #include "admin/feedback/feedback_form.h"
 
+#include "platform/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,7 +21,7 @@ ScreenshotCandidate inspectScreenshot(const QString &path)
 {
     ScreenshotCandidate candidate { path, QFileInfo(path).size(), false };
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
+    if (platform::openRegularFile(file))
         candidate.isImage = looksLikeImage(file.read(12));
     return candidate;
 }

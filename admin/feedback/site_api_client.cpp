@@ -2,6 +2,7 @@
 
 #include "admin/feedback/installation_id.h"
 #include "core/json_text.h"
+#include "platform/regular_file.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
@@ -53,7 +54,7 @@ std::optional<QList<MultipartImage>> readImages(const QStringList &paths)
     QList<MultipartImage> images;
     for (int i = 0; i < paths.size() && i < maxFeedbackImages; ++i) {
         QFile file(paths.at(i));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!platform::openRegularFile(file))
             return std::nullopt;
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)

@@ -31,6 +31,14 @@ namespace admin {
 
 namespace {
 
+// A path or an address may be longer than the panel is wide: it may break after each separator.
+QString breakableText(QString text)
+{
+    for (const QString &separator : { u"/"_s, u"\\"_s })
+        text.replace(separator, separator + QChar(0x200B));
+    return text;
+}
+
 QPixmap appIcon(int side, qreal devicePixelRatio)
 {
     QPixmap pixmap(QSize(side, side) * devicePixelRatio);
@@ -170,6 +178,15 @@ QWidget *AboutPanel::buildUpdateBox(QWidget *parent)
     m_currentVersion->setObjectName(u"currentVersion"_s);
     m_currentVersion->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
     column->addWidget(m_currentVersion);
+    // The reason is the system's or the service's own text (a path, a certificate error): shown as
+    // it came, so that whoever set up the service or the trust can act on it.
+    m_checkFailure = widgets::makePlainLabel({}, box, 11);
+    m_checkFailure->setObjectName(u"checkFailureReason"_s);
+    m_checkFailure->setWordWrap(true);
+    m_checkFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_checkFailure->setStyleSheet(u"color: %1;"_s.arg(roles.secondaryText.name()));
+    m_checkFailure->setVisible(false);
+    column->addWidget(m_checkFailure);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_check = new QPushButton(box);
@@ -216,6 +233,9 @@ void AboutPanel::rebuildUpdate()
 {
     const UpdateState &state = m_screens.updates.state();
     m_chip->show(state);
+    const bool failed = state.status == UpdateCheckStatus::failed && state.checkError;
+    m_checkFailure->setText(failed ? breakableText(*state.checkError) : QString());
+    m_checkFailure->setVisible(failed);
     m_check->setEnabled(state.status != UpdateCheckStatus::checking);
     // Shown while a release is held, also when its banner was put off.
     m_updateNow->setVisible(state.manifest.has_value());

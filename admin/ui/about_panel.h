@@ -32,6 +32,8 @@ public:
     static void openAbout(QWidget *parent, const UpdateScreens &screens);
 
     UpdateStatusChip *statusChip() const { return m_chip; }
+    // Why the last check failed; hidden otherwise.
+    QLabel *checkFailureReason() const { return m_checkFailure; }
     QPushButton *checkButton() const { return m_check; }
     QPushButton *updateNowButton() const { return m_updateNow; }
     widgets::ToggleSwitch *automaticSwitch() const { return m_automatic; }
@@ -52,6 +54,7 @@ private:
     UpdateStatusChip *m_chip = nullptr;
     QLabel *m_updateTitle = nullptr;
     QLabel *m_currentVersion = nullptr;
+    QLabel *m_checkFailure = nullptr;
     QPushButton *m_check = nullptr;
     QPushButton *m_updateNow = nullptr;
     QLabel *m_automaticTitle = nullptr;

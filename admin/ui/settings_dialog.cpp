@@ -10,6 +10,7 @@
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QEvent>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -182,7 +184,8 @@ QWidget *SettingsDialog::buildGeneralPage()
     intervalRow->setSpacing(6);
     m_interval->setFixedWidth(intervalFieldWidth);
     intervalRow->addWidget(m_interval);
-    intervalRow->addWidget(new QLabel(u"s"_s, page));
+    m_intervalUnit = fieldLabel(u"intervalUnit"_s, page);
+    intervalRow->addWidget(m_intervalUnit);
     m_intervalRange = fieldLabel(u"intervalRange"_s, page);
     intervalRow->addWidget(m_intervalRange);
     intervalRow->addStretch();
@@ -284,7 +287,7 @@ void SettingsDialog::openPreferences(QWidget *parent, core::AppSettingsNotifier 
     core::ProjectorService &projectors, core::OscServerSwitch &osc, AppLockNotifier &appLock)
 {
     auto *dialog
-        = new SettingsDialog(Stores { settings, projectors, osc, systemNetworkAdapters(), &appLock }, parent);
+        = new SettingsDialog(Stores { settings, projectors, osc, core::listAdapterAddresses, &appLock }, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
 }
@@ -333,17 +336,21 @@ bool SettingsDialog::save()
     if (interval)
         m_projectors.restartPolling(*interval);
 
-    // Compared with whether the server listens: a switch stored on over a server that could not
-    // bind starts it again.
-    if (m_oscSwitch->isChecked() && !m_osc.isRunning()) {
-        m_osc.startOscServer();
+    if (m_oscSwitch->isChecked()) {
+        // Compared with whether the server listens: a switch stored on over a server that could
+        // not bind starts it again. A running server moves to a changed port or address now, so
+        // that cues sent there are not lost.
+        if (m_osc.isRunning())
+            m_osc.applyOscSettings();
+        else
+            m_osc.startOscServer();
         if (!m_osc.isRunning()) {
             // Everything else is applied; the operator sees why next to the switch.
             showOscFailure(m_osc.startFailure());
             m_tabs->setCurrentIndex(1);
             return false;
         }
-    } else if (!m_oscSwitch->isChecked() && (m_settings.state().oscActive || m_osc.isRunning())) {
+    } else if (m_settings.state().oscActive || m_osc.isRunning()) {
         m_osc.stopOscServer();
     }
     accept();
@@ -385,8 +392,10 @@ void SettingsDialog::rebuildDeviceChoices()
     const l10n::AppLocalizations &messages = l10n::AppLocalizations::of(this);
     m_device->clear();
     m_device->addItem(messages.anyAdapter(), QString());
-    for (const NetworkAdapter &adapter : std::as_const(m_adapters))
-        m_device->addItem(adapter.name + u"  "_s + adapter.address, adapter.address);
+    for (const core::NetworkAdapter &adapter : std::as_const(m_adapters)) {
+        if (!adapter.ipv4.isEmpty())
+            m_device->addItem(adapter.name + u"  "_s + adapter.address().text(), adapter.address().text());
+    }
     // A stored adapter that is gone shows no selection and stays stored unless another is chosen.
     m_device->setCurrentIndex(m_device->findData(m_networkDevice));
 }
@@ -394,12 +403,17 @@ void SettingsDialog::rebuildDeviceChoices()
 QCoro::Task<void> SettingsDialog::loadNetworkAdapters()
 {
     QPointer self = this;
-    QList<NetworkAdapter> adapters;
-    try {
-        auto listing = m_listAdapters();
+    QList<core::NetworkAdapter> adapters;
+    if (m_listAdapters) {
+        // Some systems take their time enumerating adapters; the dialog stays responsive.
+        QFuture<QList<core::NetworkAdapter>> listing = QtConcurrent::run([list = m_listAdapters] {
+            try {
+                return list();
+            } catch (...) {
+                return QList<core::NetworkAdapter> {}; // the drop-down keeps only the "any" entry
+            }
+        });
         adapters = co_await std::move(listing);
-    } catch (...) {
-        // The drop-down keeps only the "any" entry.
     }
     if (!self)
         co_return;
@@ -424,6 +438,7 @@ void SettingsDialog::retranslate()
     if (m_tabs->count() > 2)
         m_tabs->setTabText(2, messages.appLock());
     m_intervalLabel->setText(messages.updateInterval());
+    m_intervalUnit->setText(messages.secondsUnit());
     m_intervalRange->setText(messages.pollIntervalRange(core::maxPollingIntervalSeconds));
     m_languageLabel->setText(messages.language());
     m_language->setItemText(0, messages.followSystem());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/network_adapters.h"
+#include "core/network_adapters.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -36,7 +36,9 @@ public:
         core::AppSettingsNotifier &settings;
         core::ProjectorService &projectors;
         core::OscServerSwitch &osc;
-        NetworkAdapterLister listAdapters;
+        // The addresses of the machine's adapters, each apart (see core::listAdapterAddresses),
+        // listed beside the UI loop.
+        core::NetworkAdapterLister listAdapters;
         // The App lock tab; none leaves the tab out.
         AppLockNotifier *appLock = nullptr;
     };
@@ -78,17 +80,18 @@ private:
     core::AppSettingsNotifier &m_settings;
     core::ProjectorService &m_projectors;
     core::OscServerSwitch &m_osc;
-    NetworkAdapterLister m_listAdapters;
+    core::NetworkAdapterLister m_listAdapters;
 
     QString m_languageCode;
     QString m_networkDevice;
-    QList<NetworkAdapter> m_adapters;
+    QList<core::NetworkAdapter> m_adapters; // one address each
 
     QLabel *m_title = nullptr;
     QTabWidget *m_tabs = nullptr;
     AppLockSettingsPanel *m_appLockPanel = nullptr;
     QLabel *m_intervalLabel = nullptr;
     QLineEdit *m_interval = nullptr;
+    QLabel *m_intervalUnit = nullptr;
     QLabel *m_intervalRange = nullptr;
     QLabel *m_languageLabel = nullptr;
     QComboBox *m_language = nullptr;

@@ -1,6 +1,8 @@
 #include "admin/ui/update_progress_row.h"
 
+#include "admin/update/update_failure.h"
 #include "l10n/app_localizations.h"
+#include "l10n/log_message_text.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/theme_roles.h"
 
@@ -70,7 +72,10 @@ void UpdateProgressRow::show(const UpdateState &state)
     m_failure->setVisible(failed && state.error && !state.error->isEmpty());
     if (failed) {
         m_failed->setText(l10n::AppLocalizations::of(this).updateFailed());
-        m_failure->setText(state.error.value_or(QString()));
+        // The failure in the operator's language, its technical detail as the installer said it.
+        const auto &catalogue = l10n::AppLocalizations::of(this);
+        m_failure->setText(
+            state.error ? l10n::translateLogMessage(catalogue, updateFailureMessage(*state.error)) : QString());
         return;
     }
     if (state.installPhase == UpdateInstallPhase::downloading) {

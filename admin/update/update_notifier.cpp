@@ -1,6 +1,8 @@
 #include "admin/update/update_notifier.h"
 
+#include "admin/update/update_failure.h"
 #include "admin/update/update_manifest.h"
+#include "core/event_log_notifier.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -74,11 +76,12 @@ QCoro::Task<void> UpdateNotifier::checkForUpdate()
     const auto manifest = co_await fetchUpdateManifest();
     if (!self)
         co_return;
-    if (manifest && isNewerVersion(manifest->version, m_services.currentVersion()))
-        replace(m_state.withStatus(UpdateCheckStatus::available).withManifest(*manifest));
+    if (!manifest)
+        replace(m_state.withStatus(UpdateCheckStatus::failed).withManifest(std::nullopt).withCheckError(manifest.error()));
+    else if (isNewerVersion(manifest->version, m_services.currentVersion()))
+        replace(m_state.withStatus(UpdateCheckStatus::available).withManifest(*manifest).withCheckError(std::nullopt));
     else
-        replace(m_state.withStatus(manifest ? UpdateCheckStatus::upToDate : UpdateCheckStatus::failed)
-                    .withManifest(std::nullopt));
+        replace(m_state.withStatus(UpdateCheckStatus::upToDate).withManifest(std::nullopt).withCheckError(std::nullopt));
 }
 
 void UpdateNotifier::dismissUpdate()
@@ -100,8 +103,11 @@ QCoro::Task<void> UpdateNotifier::installUpdate()
 
     QPointer self = this;
     const UpdateInstaller installer(m_services.installer);
-    const auto fail = [this](const QString &error) {
+    const auto fail = [this, version = manifest.version](const QString &error) {
         replace(m_state.withInstallPhase(UpdateInstallPhase::failed).withError(error));
+        // The dialog may be closed by now: the event log keeps what went wrong.
+        if (m_services.log)
+            m_services.log->log(core::LogSeverity::error, core::LogEventType::command, updateFailedLogMessage(version, error));
     };
 
     // Arguments of a co_await are built beforehand: GCC 12 may destroy temporaries of the

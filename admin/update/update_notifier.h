@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace core {
+class EventLogNotifier;
+}
+
 namespace admin {
 
 // The software-update state and its operations: the check against the update service, and the
@@ -23,6 +27,8 @@ public:
         std::function<QString()> currentVersion;
         // Ends the process once the installer has started; the installer replaces the program.
         std::function<void()> endProcess;
+        // Where a failed install is told besides the update dialog; none in tests that need none.
+        core::EventLogNotifier *log = nullptr;
     };
 
     explicit UpdateNotifier(Services services, QObject *parent = nullptr);

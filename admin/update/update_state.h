@@ -34,6 +34,9 @@ struct UpdateState {
     UpdateInstallPhase installPhase = UpdateInstallPhase::idle;
     double progress = 0.0; // 0.0 to 1.0, moved only while downloading
     std::optional<QString> error; // text of the last failed install
+    // Why the last check failed (an authority file that cannot be read, a certificate refused, no
+    // answer); none after a check that got its answer.
+    std::optional<QString> checkError;
 
     bool installBusy() const
     {
@@ -63,6 +66,10 @@ struct UpdateState {
     UpdateState withError(std::optional<QString> v) const
     {
         return core::copyWith(*this, &UpdateState::error, std::move(v));
+    }
+    UpdateState withCheckError(std::optional<QString> v) const
+    {
+        return core::copyWith(*this, &UpdateState::checkError, std::move(v));
     }
 
     bool operator==(const UpdateState &) const = default;

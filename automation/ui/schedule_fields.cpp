@@ -40,7 +40,7 @@ QString twoDigits(int n)
 
 QString formatDayMonthYear(const QDate &date)
 {
-    return u"%1/%2/%3"_s.arg(twoDigits(date.day()), twoDigits(date.month()), QString::number(date.year()));
+    return core::DateFieldPattern().format(date);
 }
 
 ScheduleDateField::ScheduleDateField(const core::Clock &clock, std::optional<QDateTime> value, QWidget *parent)
@@ -56,10 +56,8 @@ ScheduleDateField::ScheduleDateField(const core::Clock &clock, std::optional<QDa
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_text->setPlaceholderText(u"DD/MM/YYYY"_s);
+    applyPattern();
     placeButtonRoom();
-    if (m_value)
-        m_text->setText(formatDayMonthYear(m_value->date()));
     column->addWidget(m_text);
     m_error->setTextFormat(Qt::PlainText);
     column->addWidget(m_error);
@@ -108,7 +106,7 @@ void ScheduleDateField::setValue(const std::optional<QDateTime> &value)
         return;
     m_value = value;
     if (!m_text->hasFocus() && value) {
-        m_text->setText(formatDayMonthYear(value->date()));
+        m_text->setText(m_pattern.format(value->date()));
         m_ownError.reset();
     }
     refreshLook();
@@ -122,10 +120,10 @@ void ScheduleDateField::setShowError(bool show)
 
 void ScheduleDateField::onEdited(const QString &text)
 {
-    const QString formatted = core::DateTextFormatter::format(text);
+    const QString formatted = m_pattern.formatTyped(text);
     if (formatted != text)
         m_text->setText(formatted); // setText leaves the caret at the end
-    const std::optional<QDate> date = core::parseDayMonthYear(formatted);
+    const std::optional<QDate> date = m_pattern.parse(formatted);
     if (!date) {
         m_ownError.reset();
     } else if (*date < today()) {
@@ -220,7 +218,7 @@ void ScheduleDateField::placeButtonRoom()
 void ScheduleDateField::pick(const QDate &day)
 {
     m_value = day.startOfDay();
-    m_text->setText(formatDayMonthYear(day));
+    m_text->setText(m_pattern.format(day));
     m_ownError.reset();
     m_popup->hide();
     Q_EMIT dateChanged(*m_value);
@@ -244,9 +242,28 @@ void ScheduleDateField::refreshLook()
         error.isEmpty() ? QString() : u"QLineEdit { border: 1px solid %1; }"_s.arg(roles.error.name()));
 }
 
+void ScheduleDateField::applyPattern()
+{
+    // The order, the mark between the parts and the digits of the language, as the calendar
+    // writes them; what the operator has begun to type keeps its digits in the new shape.
+    const core::DateFieldPattern pattern = core::DateFieldPattern::of(locale());
+    const auto &texts = l10n::AppLocalizations::of(this);
+    m_text->setPlaceholderText(
+        pattern.hint(texts.dateFieldDayLetters(), texts.dateFieldMonthLetters(), texts.dateFieldYearLetters()));
+    if (pattern == m_pattern && !m_text->text().isEmpty())
+        return;
+    m_pattern = pattern;
+    if (m_value && !m_text->hasFocus())
+        m_text->setText(m_pattern.format(m_value->date()));
+    else
+        m_text->setText(m_pattern.formatTyped(m_text->text()));
+}
+
 void ScheduleDateField::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange)
+        applyPattern();
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         refreshLook();
     if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::StyleChange)

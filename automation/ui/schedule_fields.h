@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/date_text.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QWidget>
@@ -21,8 +23,9 @@ namespace automation {
 // Two-digit day, "/", two-digit month, "/", the year.
 QString formatDayMonthYear(const QDate &date);
 
-// A DD/MM/YYYY date typed or picked from a pop-up calendar. Only a complete date from today on
-// is reported; the owner keeps the last one and hands it back with setValue.
+// A date typed (in the language's order, marks and digits; DD/MM/YYYY where it has no numeric
+// short format) or picked from a pop-up calendar. Only a complete date from today on is
+// reported; the owner keeps the last one and hands it back with setValue.
 class ScheduleDateField : public QWidget {
     Q_OBJECT
 public:
@@ -61,9 +64,11 @@ private:
     void fitDayNames();
     void markWeekend();
     void placeButtonRoom();
+    void applyPattern();
     QDate today() const;
 
     const core::Clock &m_clock;
+    core::DateFieldPattern m_pattern;
     std::optional<QDateTime> m_value;
     bool m_showError = false;
     bool m_showAbove = false;

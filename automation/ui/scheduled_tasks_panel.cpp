@@ -59,6 +59,10 @@ ScheduledTaskTile::ScheduledTaskTile(core::ScheduledTask task, QWidget *parent)
 
 void ScheduledTaskTile::restyle()
 {
+    // Beside the switch, at the start of the row in the window's reading order, whichever way
+    // the name itself reads: a Latin name in an Arabic window stays by its switch.
+    m_name->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+        | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     const widgets::ThemeRoles roles = widgets::ThemeRoles::of(this);
     const QColor colour = m_task.enabled ? roles.onSurface : widgets::withOpacity(roles.onSurface, 0.45);
     m_name->setStyleSheet(u"color: %1;"_s.arg(colour.name(QColor::HexArgb)));
@@ -67,7 +71,7 @@ void ScheduledTaskTile::restyle()
 void ScheduledTaskTile::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange)
         restyle();
 }
 

@@ -2,6 +2,7 @@
 #include "admin/feedback/installation_id.h"
 #include "admin/feedback/service_call.h"
 #include "admin/feedback/site_api_client.h"
+#include "admin/update/https_get.h"
 #include "admin/ui/feedback_screens.h"
 #include "admin/ui/my_feedback_dialog.h"
 #include "bench/common/lateness_probe.h"
@@ -135,6 +136,65 @@ int main(int argc, char *argv[])
             << " ms (" << QString::number(untilStartedCpuMs, 'f', 1) << " ms of CPU); UI loop meanwhile: " << bench::figures(probe.result()) << "   [target <= 16 ms]"
             << Qt::endl;
         probe.clear();
+    }
+
+    // Answers compressed whatever was asked, as a service behind a misconfigured proxy sends them:
+    // 2,000 tickets gzip-compressed, an answer without end that inflates a thousandfold, one that
+    // cannot be inflated, and the installer compressed. Nothing of them is inflated on the UI loop.
+    {
+        struct Encoded {
+            QString name;
+            Mode mode;
+            servicesim::Compression compression;
+            bool installer = false;
+        };
+        const QList<Encoded> encoded {
+            { u"My feedback, 2,000 tickets in gzip"_s, Mode::manyTickets, servicesim::Compression::gzip },
+            { u"an endless answer in gzip"_s, Mode::endless, servicesim::Compression::gzip },
+            { u"an answer that cannot be inflated"_s, Mode::good, servicesim::Compression::damaged },
+            { u"the installer in gzip"_s, Mode::good, servicesim::Compression::gzip, true },
+        };
+        for (const Encoded &c : encoded) {
+            service.run([&] {
+                service.service().setCompression(c.compression);
+                service.service().feedback().setMode(c.mode);
+                service.service().feedback().setManyTicketCount(2000);
+            });
+            probe.start();
+            QElapsedTimer wall;
+            wall.start();
+            bool done = false;
+            QString outcome;
+            if (c.installer) {
+                admin::HttpsLimits limits;
+                QCoro::connect(admin::httpsGet(service.service().update().installerUrl(),
+                                   admin::HttpsTrust { service.service().certificate().toPem() }, limits, {},
+                                   [](QByteArrayView) { return QString(); }),
+                    &application, [&](const admin::HttpsOutcome &result) {
+                        done = true;
+                        outcome = result.error.isEmpty() ? u"taken"_s : u"refused: "_s + result.error;
+                    });
+            } else {
+                QCoro::connect(client->fetchMyFeedback(client->installationId()), &application,
+                    [&](const std::optional<QCborMap> &answer) {
+                        done = true;
+                        outcome = answer ? u"answered"_s : u"no answer"_s;
+                    });
+            }
+            spinUntil([&] { return done; }, 60000);
+            const double ms = double(wall.nsecsElapsed()) / 1e6;
+            bench::spin(200);
+            probe.stop();
+            out << c.name << ": " << (done ? outcome : u"not over in 60 s"_s) << " after " << QString::number(ms, 'f', 0)
+                << " ms; UI loop meanwhile: " << bench::figures(probe.result()) << "   [target <= 16 ms]" << Qt::endl;
+            probe.clear();
+        }
+        service.run([&] {
+            service.service().setCompression(servicesim::Compression::none);
+            service.service().feedback().setMode(Mode::good);
+        });
+        if (application.arguments().contains(u"compressed"_s))
+            return 0;
     }
 
     struct Case {

@@ -301,7 +301,7 @@ int venue(QMainWindow &window)
 int child(int argc, char *argv[], bool application)
 {
     // The event dispatcher the program runs on, for the reference windows as well.
-    runner::chooseEventDispatcher();
+    const QList<platform::OwnVariable> ownEnvironment = runner::chooseEventDispatcher();
     QApplication app(argc, argv);
     QMainWindow window;
     window.setGeometry(10, 10, 1280, 720);
@@ -309,22 +309,25 @@ int child(int argc, char *argv[], bool application)
 #ifdef BENCH_VENUE
     Q_UNUSED(application);
     Q_UNUSED(firstPaint);
+    Q_UNUSED(ownEnvironment);
     return venue(window);
 #else
     window.installEventFilter(&firstPaint);
 #ifdef BENCH_WITH_APP
     if (application) {
-        if (kestrava::appMain(window, {}))
+        if (kestrava::appMain(window, {}, ownEnvironment))
             return 1;
     } else {
         window.show();
     }
 #elif defined(BENCH_REFERENCE_WINDOW)
     Q_UNUSED(application);
+    Q_UNUSED(ownEnvironment);
     buildReferenceWindow(window);
     window.show();
 #else
     Q_UNUSED(application);
+    Q_UNUSED(ownEnvironment);
     window.show();
 #endif
     // Under callgrind a start takes a good minute.

@@ -4,6 +4,7 @@
 #include "computers/computers_refreshing_notifier.h"
 #include "core/detached_task.h"
 #include "l10n/app_localizations.h"
+#include "widgets/compacting_bar.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
@@ -19,8 +20,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using core::ComputerConnectionStatus;
@@ -37,7 +36,7 @@ constexpr int iconSide = 16;
 constexpr int dotSide = 10;
 constexpr QSize progressSize { 140, 6 };
 constexpr int dividerHeight = 20;
-constexpr int summaryScrollBar = 6;
+constexpr int compactProgressWidth = 48;
 // Wide enough that the title bar shows the whole title in every language.
 constexpr int confirmationMinWidth = 360;
 
@@ -60,20 +59,10 @@ ComputerManagerHeader::ComputerManagerHeader(
     row->setContentsMargins(16, 1, 16, 0);
     row->setSpacing(0);
 
-    // The summary gives way to the action buttons, which always stay whole: in a narrow window
-    // or a long language it scrolls instead of squeezing its texts.
-    auto *summaryArea = new QScrollArea(this);
-    summaryArea->setObjectName(u"summaryArea"_s);
-    summaryArea->setWidgetResizable(true);
-    summaryArea->setFrameShape(QFrame::NoFrame);
-    summaryArea->setFocusPolicy(Qt::NoFocus);
-    summaryArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    summaryArea->horizontalScrollBar()->setFixedHeight(summaryScrollBar);
-    summaryArea->viewport()->setAutoFillBackground(false);
-    summaryArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *summary = new QWidget(summaryArea->viewport());
-    summary->setAutoFillBackground(false);
+    // In a narrow window or a long language the counters show their counts alone first, then
+    // the selection box and the action buttons their icons alone: nothing is cut or scrolls.
+    auto *summary = new QWidget(this);
+    summary->setObjectName(u"summary"_s);
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(0, 0, 0, 0);
     summaryRow->setSpacing(0);
@@ -125,8 +114,7 @@ ComputerManagerHeader::ComputerManagerHeader(
     m_selectedText->setObjectName(u"selectedText"_s);
     summaryRow->addWidget(m_selectedText);
     summaryRow->addStretch(1);
-    summaryArea->setWidget(summary);
-    row->addWidget(summaryArea, 1);
+    row->addWidget(summary, 1);
     row->addSpacing(buttonGap);
 
     const auto actionButton = [this, row](const QString &name, Action action) {
@@ -144,6 +132,26 @@ ComputerManagerHeader::ComputerManagerHeader(
     m_wake = actionButton(u"powerOn"_s, Action::wake);
     m_shutDown = actionButton(u"shutDown"_s, Action::shutDown);
     m_delete = actionButton(u"delete"_s, Action::remove);
+
+    auto *compacting = new widgets::CompactingBar(this);
+    for (widgets::StatusCountLabel *counter : { m_shuttingDown, m_booting, m_offline, m_online, m_total }) {
+        QPointer<widgets::StatusCountLabel> guarded = counter;
+        compacting->add({ counter, [guarded](bool compact) { return guarded ? guarded->widthFor(compact) : 0; },
+            [guarded](bool compact) {
+                if (guarded)
+                    guarded->setCompact(compact);
+            } });
+    }
+    QPointer<QProgressBar> progress = m_progress;
+    compacting->add({ m_progress,
+        [](bool compact) { return compact ? compactProgressWidth : progressSize.width(); },
+        [progress](bool compact) {
+            if (progress)
+                progress->setFixedWidth(compact ? compactProgressWidth : progressSize.width());
+        } });
+    compacting->addButton(m_selectAll);
+    for (QPushButton *button : { m_delete, m_shutDown, m_wake })
+        compacting->addButton(button);
 
     m_counterPaint = new widgets::RepaintPacer(
         { m_total, m_online, m_booting, m_shuttingDown, m_offline }, counterRepaintPause, this);
@@ -187,7 +195,7 @@ void ComputerManagerHeader::showSelected()
 void ComputerManagerHeader::retranslate()
 {
     const auto &texts = l10n::AppLocalizations::of(this);
-    m_selectAll->setText(widgets::escapedMnemonic(texts.selectAllLabel()));
+    widgets::setButtonText(m_selectAll, texts.selectAllLabel());
     m_total->setLabel(texts.computers());
     m_online->setLabel(texts.online());
     m_booting->setLabel(texts.starting());

@@ -124,13 +124,21 @@ QWidget *resultRow(const ComputerScanResult &result, bool ticked, const l10n::Ap
     setTextColor(detail, widgets::ThemeRoles::of(parent).secondaryText);
     lines->addWidget(detail, 0, Qt::AlignLeft);
     layout->addLayout(lines, 1);
-    auto *badge = widgets::makePlainLabel(QString::number(result.latencyMs) + u"ms"_s, row, 0, QFont::DemiBold);
+    auto *badge = widgets::makePlainLabel(texts.millisecondsValue(result.latencyMs), row, 0, QFont::DemiBold);
     badge->setObjectName(u"latency"_s);
     badge->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 8px; padding: 1px 8px; }"_s.arg(
         green().name()));
     layout->addWidget(badge);
     return row;
 }
+
+// The dialog's pages and results: as high as a long list of results wants, and lower on a small
+// screen, where the results scroll.
+class ScanContent : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return { ComputerScanDialog::contentWidth, ComputerScanDialog::contentHeight }; }
+};
 
 } // namespace
 
@@ -147,8 +155,8 @@ ComputerScanDialog::ComputerScanDialog(ComputerScanSetup setup, AddCallback onAd
     column->setSpacing(12);
     column->addLayout(buildTitle());
 
-    auto *content = new QWidget(this);
-    content->setFixedSize(contentWidth, contentHeight);
+    auto *content = new ScanContent(this);
+    content->setFixedWidth(contentWidth);
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(10);
@@ -386,19 +394,20 @@ void ComputerScanDialog::done(int result)
 QCoro::Task<void> ComputerScanDialog::loadScanInterfaces()
 {
     QPointer self = this;
-    const auto lister = m_setup.localInterfaces;
-    QList<core::LocalInterface> found;
+    const auto lister = m_setup.adapterAddresses;
+    QList<core::NetworkAdapter> found;
     if (lister) {
         // Listing the adapters may take a moment on some systems; the window stays free.
-        QFuture<QList<core::LocalInterface>> listing = QtConcurrent::run(lister);
+        QFuture<QList<core::NetworkAdapter>> listing = QtConcurrent::run(lister);
         found = co_await std::move(listing);
     }
     if (!self || m_closed)
         co_return;
     m_interfaces = found;
+    m_interfaces.removeIf([](const core::NetworkAdapter &adapter) { return adapter.ipv4.isEmpty(); });
     m_loadingInterfaces = false;
     const auto wired = std::find_if(m_interfaces.cbegin(), m_interfaces.cend(),
-        [](const core::LocalInterface &adapter) { return !adapter.isWireless; });
+        [](const core::NetworkAdapter &adapter) { return !adapter.isWireless(); });
     fillAdapters();
     if (!m_interfaces.isEmpty())
         selectInterface(wired != m_interfaces.cend() ? int(wired - m_interfaces.cbegin()) : 0);
@@ -411,9 +420,9 @@ void ComputerScanDialog::fillAdapters()
     const int current = m_adapters->currentIndex();
     m_adapters->clear();
     const auto &texts = l10n::AppLocalizations::of(this);
-    for (const core::LocalInterface &adapter : std::as_const(m_interfaces)) {
-        m_adapters->addItem(adapter.alias + u" ("_s + adapter.ip + u") ["_s
-            + (adapter.isWireless ? texts.wireless() : texts.wired()) + u']');
+    for (const core::NetworkAdapter &adapter : std::as_const(m_interfaces)) {
+        m_adapters->addItem(adapter.name + u" ("_s + adapter.address().text() + u") ["_s
+            + (adapter.isWireless() ? texts.wireless() : texts.wired()) + u']');
     }
     m_adapters->setCurrentIndex(current);
 }
@@ -462,7 +471,7 @@ QCoro::Task<void> ComputerScanDialog::scan()
     } else if (useAdapter) {
         const auto hosts = subnetHostRange(*m_selectedInterface);
         if (!hosts)
-            failure = texts.invalidIpAddress() + u": "_s + m_selectedInterface->ip;
+            failure = texts.invalidIpAddress() + u": "_s + m_selectedInterface->address().text();
         else
             range = expandIpRange(hosts->first, hosts->second);
     } else {

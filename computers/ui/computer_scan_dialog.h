@@ -2,7 +2,7 @@
 
 #include "computers/computer_scan.h"
 #include "core/computer_node.h"
-#include "core/local_interfaces.h"
+#include "core/network_adapters.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -35,7 +35,8 @@ namespace computers {
 // the probe settings (tests point these at a simulator).
 struct ComputerScanSetup {
     std::function<std::shared_ptr<ScanTools>()> scanTools;
-    std::function<QList<core::LocalInterface>()> localInterfaces;
+    // The addresses of the machine's adapters, each apart (see core::listAdapterAddresses).
+    core::NetworkAdapterLister adapterAddresses;
     ComputerScanOptions options;
 };
 
@@ -54,8 +55,8 @@ public:
 
     bool isScanning() const { return m_scanning; }
     bool isLoadingInterfaces() const { return m_loadingInterfaces; }
-    const QList<core::LocalInterface> &interfaces() const { return m_interfaces; }
-    const std::optional<core::LocalInterface> &selectedInterface() const { return m_selectedInterface; }
+    const QList<core::NetworkAdapter> &interfaces() const { return m_interfaces; }
+    const std::optional<core::NetworkAdapter> &selectedInterface() const { return m_selectedInterface; }
     const QList<ComputerScanResult> &results() const { return m_results; }
     const QSet<QString> &selectedIps() const { return m_selectedIps; }
     int progressDone() const { return m_progressDone; }
@@ -101,8 +102,8 @@ private:
     std::shared_ptr<ScanCancel> m_cancel;
     bool m_closed = false;
 
-    QList<core::LocalInterface> m_interfaces;
-    std::optional<core::LocalInterface> m_selectedInterface;
+    QList<core::NetworkAdapter> m_interfaces; // one address each
+    std::optional<core::NetworkAdapter> m_selectedInterface;
     bool m_loadingInterfaces = true;
     QList<ComputerScanResult> m_results;
     QSet<QString> m_selectedIps;

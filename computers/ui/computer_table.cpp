@@ -38,7 +38,8 @@ constexpr std::size_t appendedOneByOne = 64;
 constexpr int placePasses = 4;
 
 // Each column at its own width, or wider when its bold title and the sort arrow need more in
-// this language: the table has room to the side, a title need not be cut.
+// this language: the table has room to the side, a title need not be cut. The width the table
+// has beyond that goes to the names and the notes, which are cut otherwise.
 void fitColumns(QTableView &table)
 {
     QHeaderView *header = table.horizontalHeader();
@@ -46,10 +47,21 @@ void fitColumns(QTableView &table)
     bold.setWeight(QFont::Bold);
     const QFontMetrics metrics(bold);
     constexpr int arrowAndGaps = widgets::SortHeader::arrowSize + 4 + 4;
+    std::array<int, computerColumnCount> widths {};
     for (int i = 0; i < computerColumnCount; ++i) {
         const QString title = table.model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
         const int needed = title.isEmpty() ? 0 : cellPaddingX + metrics.horizontalAdvance(title) + arrowAndGaps;
-        header->resizeSection(i, std::max(ComputerTableMetrics::widths[std::size_t(i)], needed));
+        widths[std::size_t(i)] = std::max(ComputerTableMetrics::widths[std::size_t(i)], needed);
+    }
+    const int spare = table.viewport()->width() - std::accumulate(widths.cbegin(), widths.cend(), 0);
+    if (spare > 0) {
+        const int toName = spare * ComputerTableMetrics::spareToNamePercent / 100;
+        widths[std::size_t(ComputerColumn::name)] += toName;
+        widths[std::size_t(ComputerColumn::notes)] += spare - toName;
+    }
+    for (int i = 0; i < computerColumnCount; ++i) {
+        if (header->sectionSize(i) != widths[std::size_t(i)])
+            header->resizeSection(i, widths[std::size_t(i)]);
     }
 }
 constexpr qreal selectedTint = 0.10;
@@ -84,7 +96,7 @@ QString statusText(ComputerConnectionStatus status, const l10n::AppLocalizations
     return texts.offline();
 }
 
-QString cellText(const core::ComputerNode &computer, ComputerColumn column)
+QString cellText(const core::ComputerNode &computer, ComputerColumn column, const l10n::AppLocalizations &texts)
 {
     switch (column) {
     case ComputerColumn::name:
@@ -100,7 +112,7 @@ QString cellText(const core::ComputerNode &computer, ComputerColumn column)
         // dash, not a 0 ms that reads as the fastest answer of all.
         if (computer.connectionStatus != ComputerConnectionStatus::online)
             return QString(QChar(0x2014));
-        return QString::number(computer.latencyMs) + u"ms"_s;
+        return texts.millisecondsValue(computer.latencyMs);
     case ComputerColumn::selection:
     case ComputerColumn::status:
         break;
@@ -170,7 +182,7 @@ public:
             const QRect area = option.rect.adjusted(cellPaddingX, 0, -cellPaddingX, 0);
             painter->setFont(option.font);
             painter->setPen(roles.onSurface);
-            const QString text = oneLine(cellText(computer, column));
+            const QString text = oneLine(cellText(computer, column, l10n::AppLocalizations::of(option.widget)));
             const QString shown = widgets::elidedLine(QFontMetrics(option.font), text, area.width());
             // At the start of the cell in the window's reading order, but laid out in the text's
             // own direction: a Latin name cut in an Arabic window reads "Render node 13 (ma…",
@@ -460,7 +472,7 @@ QVariant ComputerTableModel::data(const QModelIndex &index, int role) const
     if (column == ComputerColumn::selection && role == Qt::CheckStateRole)
         return computer.isSelected ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::DisplayRole)
-        return cellText(computer, column);
+        return cellText(computer, column, l10n::AppLocalizations::of(this));
     return {};
 }
 
@@ -595,6 +607,9 @@ bool ComputerTable::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave)
         setHovered(std::nullopt);
+    // The window's width, or a scroll bar come or gone.
+    if (event->type() == QEvent::Resize)
+        fitColumns(*this);
     return QTableView::viewportEvent(event);
 }
 

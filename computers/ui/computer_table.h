@@ -23,6 +23,8 @@ struct ComputerTableMetrics {
     static constexpr int headerHeight = 48;
     static constexpr int rowHeight = 44;
     static constexpr std::array<int, computerColumnCount> widths { 50, 84, 140, 130, 140, 122, 84 };
+    // Of the width the table has beyond these, the names take this share, the notes the rest.
+    static constexpr int spareToNamePercent = 60;
     static constexpr int statusDot = 12;
     static constexpr int checkBox = 16;
 };

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyleOptionSlider>
@@ -302,6 +303,7 @@ LinkNoticeLine::LinkNoticeLine(QWidget *parent)
     : QWidget(parent)
     , m_icon(new QLabel(this))
     , m_text(labelWith(this, 12, QFont::Normal))
+    , m_retry(new QPushButton(this))
 {
     setObjectName(u"linkNotice"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -318,6 +320,12 @@ LinkNoticeLine::LinkNoticeLine(QWidget *parent)
     m_text->setWordWrap(true);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);
+    m_retry->setObjectName(u"retryLogin"_s);
+    widgets::setButtonVariant(m_retry, widgets::ButtonVariant::text);
+    m_retry->setAutoDefault(false);
+    m_retry->hide();
+    row->addWidget(m_retry, 0, Qt::AlignVCenter);
+    connect(m_retry, &QPushButton::clicked, this, &LinkNoticeLine::retryRequested);
     hide();
 }
 
@@ -325,6 +333,7 @@ void LinkNoticeLine::setProblem(const std::optional<LinkProblem> &problem)
 {
     m_problem = problem;
     retranslate();
+    m_retry->setVisible(problem && problem->kind == LinkProblem::Kind::wrongLogin);
     setVisible(problem.has_value());
 }
 
@@ -347,6 +356,7 @@ void LinkNoticeLine::retranslate()
         return;
     }
     const auto &texts = l10n::AppLocalizations::of(this);
+    m_retry->setText(widgets::escapedMnemonic(texts.retry()));
     switch (m_problem->kind) {
     case LinkProblem::Kind::noAnswer:
         m_text->setText(texts.adjustNoAnswer());
@@ -402,6 +412,17 @@ AdjustmentDialog::AdjustmentDialog(bool closeIcon, QWidget *parent)
     m_body->setContentsMargins(20, 12, 20, 16);
     m_body->setSpacing(8);
     column->addLayout(m_body, 1);
+}
+
+void AdjustmentDialog::follow(AdjustmentSession *session, QWidget *controls)
+{
+    const auto show = [this, session, controls] {
+        m_notice->setProblem(session->problem());
+        controls->setEnabled(!session->isLoginRefused());
+    };
+    connect(session, &AdjustmentSession::problemChanged, this, show);
+    connect(m_notice, &LinkNoticeLine::retryRequested, session, &AdjustmentSession::retry);
+    show();
 }
 
 void AdjustmentDialog::present(AdjustmentDialog *dialog, QWidget *parent)

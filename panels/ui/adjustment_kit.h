@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/adjustment_link.h"
+#include "panels/adjustment_session.h"
 
 #include "widgets/frameless_popup.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 
 class QButtonGroup;
+class QPushButton;
 class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -99,13 +101,18 @@ private:
     QButtonGroup *m_group;
 };
 
-// A one-line warning under a dialog's title: the projector does not answer or refuses.
+// A one-line warning under a dialog's title: the projector does not answer or refuses. A
+// refused login offers to try again.
 class LinkNoticeLine : public QWidget {
     Q_OBJECT
 public:
     explicit LinkNoticeLine(QWidget *parent = nullptr);
     void setProblem(const std::optional<LinkProblem> &problem);
     QString text() const;
+    QPushButton *retryButton() const { return m_retry; }
+
+Q_SIGNALS:
+    void retryRequested();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -116,6 +123,7 @@ private:
     std::optional<LinkProblem> m_problem;
     QLabel *m_icon;
     QLabel *m_text;
+    QPushButton *m_retry;
 };
 
 // The frame of the per-projector dialogs: a title row, a divider, the notice line and the body.
@@ -134,6 +142,9 @@ protected:
     AdjustmentDialog(bool closeIcon, QWidget *parent);
 
     QVBoxLayout *body() const { return m_body; }
+    // Shows the session's problems in the notice line and offers its retry; `controls` take no
+    // input while the projector is known to refuse the login.
+    void follow(AdjustmentSession *session, QWidget *controls);
     void setTitle(const QString &title);
     void closeLater();
     virtual void retranslate() = 0;

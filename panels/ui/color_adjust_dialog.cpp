@@ -190,8 +190,7 @@ ColorAdjustDialog::ColorAdjustDialog(const core::ProjectorNode &node, core::Proj
     connect(m_temperature, &widgets::SettingDropDown::chosen, this,
         [this](int index) { m_session->chooseTemperature(tempModes.at(std::size_t(index))); });
     connect(m_session, &AdjustmentSession::changed, this, &ColorAdjustDialog::showState);
-    connect(m_session, &AdjustmentSession::problemChanged, this,
-        [this] { notice()->setProblem(m_session->problem()); });
+    follow(m_session, m_pages);
 
     retranslate();
     showState();

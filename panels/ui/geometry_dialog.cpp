@@ -94,8 +94,7 @@ GeometryDialog::GeometryDialog(
     connect(m_mode, &widgets::SettingDropDown::chosen, this,
         [this](int index) { m_session->chooseMode(geometryModes.at(std::size_t(index))); });
     connect(m_session, &AdjustmentSession::changed, this, &GeometryDialog::showState);
-    connect(m_session, &AdjustmentSession::problemChanged, this,
-        [this] { notice()->setProblem(m_session->problem()); });
+    follow(m_session, m_pages);
 
     retranslate();
     showState();

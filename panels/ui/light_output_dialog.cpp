@@ -106,8 +106,7 @@ LightOutputDialog::LightOutputDialog(const core::ProjectorNode &node, core::Proj
     connect(m_max, &ValueSlider::moved, m_session, &LightOutputSession::dragMaxLightOutput);
     connect(m_max, &ValueSlider::released, m_session, &LightOutputSession::releaseMaxLightOutput);
     connect(m_session, &AdjustmentSession::changed, this, &LightOutputDialog::showState);
-    connect(m_session, &AdjustmentSession::problemChanged, this,
-        [this] { notice()->setProblem(m_session->problem()); });
+    follow(m_session, m_pages);
 
     retranslate();
     showState();

@@ -4,10 +4,12 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +43,7 @@ NumberSpinnerField::NumberSpinnerField(const QString &text, SpinnerRange range,
     std::function<void(const QString &)> onCommitted, QWidget *parent, SpinnerTimings timings)
     : QWidget(parent)
     , m_text(text)
+    , m_committed(text)
     , m_range(range)
     , m_onCommitted(std::move(onCommitted))
     , m_timings(timings)
@@ -89,7 +92,13 @@ void NumberSpinnerField::setText(const QString &text)
 {
     const bool changed = text != m_text;
     m_text = text;
-    if (changed && !m_edit->hasFocus())
+    if (!changed)
+        return;
+    // What the owner made of a value handed to it (an offset in its dead zone kept at 0) is its
+    // answer to that value: the field keeps counting the value as handed on.
+    if (!m_reporting)
+        m_committed = text;
+    if (!m_edit->hasFocus())
         m_edit->setText(text);
 }
 
@@ -101,8 +110,19 @@ QString NumberSpinnerField::shownText() const
 void NumberSpinnerField::report(const QString &text)
 {
     m_edit->setText(text);
-    if (m_onCommitted)
+    m_committed = text;
+    if (m_onCommitted) {
+        const QScopedValueRollback reporting(m_reporting, true);
         m_onCommitted(text);
+    }
+}
+
+// The same number, however it is written ("2" and "2.0").
+bool NumberSpinnerField::isCommitted(const QString &text) const
+{
+    const auto value = parseSpinnerNumber(text);
+    const auto committed = parseSpinnerNumber(m_committed);
+    return value && committed ? *value == *committed : text == m_committed;
 }
 
 void NumberSpinnerField::stepValue(int direction)
@@ -116,7 +136,12 @@ void NumberSpinnerField::stepValue(int direction)
 
 void NumberSpinnerField::commitText()
 {
-    report(commitSpinnerText(m_edit->text(), m_range).value_or(m_text));
+    // What does not parse gives way to the value the owner has.
+    const QString text = commitSpinnerText(m_edit->text(), m_range).value_or(m_committed);
+    if (isCommitted(text))
+        m_edit->setText(text);
+    else
+        report(text);
 }
 
 void NumberSpinnerField::startHold(int direction)
@@ -144,6 +169,12 @@ bool NumberSpinnerField::eventFilter(QObject *watched, QEvent *event)
                 if (edit && edit->isVisible() && edit->hasFocus())
                     edit->selectAll();
             });
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && !isCommitted(m_edit->text())) {
+            // Dropped, not sent; the Esc goes no further, so a second one closes the dialog.
+            m_edit->setText(m_committed);
+            m_edit->selectAll();
+            return true;
         } else if (event->type() == QEvent::FocusOut) {
             m_focused = false;
             update();

@@ -20,7 +20,9 @@ struct SpinnerTimings {
 };
 
 // A compact number box with an up and a down arrow. It only normalises what is typed or stepped
-// and hands the text to its owner, which keeps the value.
+// and hands the text to its owner, which keeps the value. Every arrow step is handed on; a typed
+// number only when it differs from the value last handed on or given (Enter, then leaving the
+// field, hands it on once; leaving without typing hands on nothing). Esc drops what was typed.
 class NumberSpinnerField : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +46,13 @@ private:
     void startHold(int direction);
     void stopHold();
     void report(const QString &text);
+    bool isCommitted(const QString &text) const;
 
     QString m_text;
+    // The value the owner has: what it gave last, or what was handed to it since.
+    QString m_committed;
+    // Handing a value on; what the owner gives meanwhile is its answer to it.
+    bool m_reporting = false;
     SpinnerRange m_range;
     std::function<void(const QString &)> m_onCommitted;
     SpinnerTimings m_timings;

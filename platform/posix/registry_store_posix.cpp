@@ -1,8 +1,10 @@
 #include "platform/registry_store.h"
+#include "platform/regular_file.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace platform {
 namespace {
@@ -30,20 +32,22 @@ public:
     {
         if (!isPlainValueName(name))
             return std::nullopt;
-        QFile file(pathOf(name));
-        if (!file.exists())
+        const QString path = pathOf(name);
+        QFile file(path);
+        if (!QFileInfo::exists(path))
             return std::nullopt;
         const auto unusable = [&](const QString &reason) -> std::optional<QByteArray> {
             if (problem)
-                *problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.fileName()), reason);
+                *problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
             return std::nullopt;
         };
+        QString openError;
+        if (!openRegularFile(file, &openError))
+            return unusable(openError);
         const QString tooLarge = QStringLiteral("larger than %1 KiB").arg(maxValueBytes / 1024);
         // Refused by its size before anything is read; the read below is bounded all the same.
         if (file.size() > maxValueBytes)
             return unusable(tooLarge);
-        if (!file.open(QIODevice::ReadOnly))
-            return unusable(file.errorString());
         QByteArray bytes = file.read(maxValueBytes + 1);
         if (file.error() != QFileDevice::NoError)
             return unusable(file.errorString());

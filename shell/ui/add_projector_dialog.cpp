@@ -65,7 +65,7 @@ void AddProjectorDialog::open(QWidget *parent, core::ProjectorService &projector
     for (const auto &node : projectors.store().state())
         existing.insert(node.ipAddress);
     QPointer<core::ProjectorService> target = &projectors;
-    ScanSetup setup { std::move(link), std::make_shared<core::SystemNetworkInterfaces>() };
+    ScanSetup setup { std::move(link), core::listLanAdapters };
     QPointer<QWidget> window = parent;
     AddProjectorDialog dialog(
         existing,

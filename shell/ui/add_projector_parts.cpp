@@ -47,7 +47,7 @@ QSet<QString> comparableAddresses(const QSet<QString> &addresses)
 {
     QSet<QString> result;
     for (const QString &address : addresses)
-        result.insert(core::comparableIpv4(address));
+        result.insert(core::comparableAddress(address));
     return result;
 }
 

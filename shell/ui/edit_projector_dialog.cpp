@@ -24,7 +24,7 @@ EditProjectorDialog::EditProjectorDialog(const core::ProjectorNode &node, const 
     , m_storedAddress(node.ipAddress)
 {
     for (const QString &ip : otherIps)
-        m_otherIps.insert(core::comparableIpv4(ip));
+        m_otherIps.insert(core::comparableAddress(ip));
     setObjectName(u"EditProjectorDialog"_s);
     setModal(true);
     setFixedWidth(width);
@@ -78,7 +78,7 @@ void EditProjectorDialog::save()
         error = texts.ipAddressIsRequired();
     else if (!address)
         error = texts.invalidIpAddressFormat();
-    else if (m_otherIps.contains(core::comparableIpv4(*address)))
+    else if (m_otherIps.contains(core::comparableAddress(*address)))
         error = texts.ipAddressAlreadyUse();
     m_address->setError(error);
     if (!error.isEmpty())

@@ -4,6 +4,7 @@
 #include "shell/ui/dialog_parts.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/dialog_kit.h"
+#include "widgets/elided_text.h"
 #include "widgets/outside_click.h"
 #include "widgets/theme_roles.h"
 
@@ -179,7 +180,7 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget *parent)
             layout->setContentsMargins(0, rowPadding, 0, rowPadding);
             layout->setSpacing(keyToText);
             layout->addWidget(keyArea(shortcut.keys, row));
-            auto *description = widgets::makePlainLabel(shortcut.description, row);
+            auto *description = widgets::makePlainLabel(widgets::withoutOrphan(shortcut.description), row);
             description->setObjectName(u"description"_s);
             description->setWordWrap(true);
             QFont descriptionFont = description->font();

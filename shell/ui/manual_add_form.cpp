@@ -152,7 +152,7 @@ void ManualAddForm::submitManualAdd()
     if (!m_isRange) {
         // Checked above, so the canonical form exists.
         const QString ip = core::typedAddress(m_single->text()).value_or(m_single->text());
-        if (m_existingIps.contains(ip)) {
+        if (m_existingIps.contains(core::comparableAddress(ip))) {
             widgets::showMessageBar(this, texts.ipAddressAlreadyExistsProject());
             return;
         }

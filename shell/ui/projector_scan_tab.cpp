@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using core::DiscoveryStatus;
 using core::ProjectorEntry;
@@ -66,7 +68,7 @@ ProjectorScanTab::ProjectorScanTab(
         m_adapters->setObjectName(u"adapter"_s);
         m_adapters->setMinimumHeight(30);
         for (const auto &interface : std::as_const(m_interfaces)) {
-            const QString address = interface.ipv4Addresses.constFirst();
+            const QString address = interface.address().text();
             m_adapters->addItem(interface.name + u"  "_s + address, address);
         }
         if (m_selectedAddress)
@@ -158,16 +160,16 @@ ProjectorScanTab::~ProjectorScanTab() = default;
 void ProjectorScanTab::loadScanNetworkInterfaces()
 {
     try {
-        if (m_setup.interfaces)
-            m_interfaces = m_setup.interfaces->list();
+        if (m_setup.listAdapters)
+            m_interfaces = m_setup.listAdapters();
     } catch (...) {
         m_interfaces.clear();
     }
     // Only adapters with an address can be scanned.
-    m_interfaces.removeIf([](const core::NetworkInterfaceInfo &i) { return i.ipv4Addresses.isEmpty(); });
+    m_interfaces.removeIf([](const core::NetworkAdapter &adapter) { return adapter.ipv4.isEmpty(); });
     if (!m_interfaces.isEmpty()) {
         m_selectedInterface = m_interfaces.constFirst();
-        m_selectedAddress = m_selectedInterface->ipv4Addresses.constFirst();
+        m_selectedAddress = m_selectedInterface->address().text();
     }
 }
 
@@ -175,7 +177,9 @@ void ProjectorScanTab::selectAddress(const QString &address)
 {
     m_selectedAddress = address;
     for (const auto &interface : std::as_const(m_interfaces)) {
-        if (interface.ipv4Addresses.contains(address)) {
+        const bool holds = std::any_of(interface.ipv4.cbegin(), interface.ipv4.cend(),
+            [&address](const core::AdapterAddress &own) { return own.text() == address; });
+        if (holds) {
             m_selectedInterface = interface;
             return;
         }
@@ -189,12 +193,12 @@ int ProjectorScanTab::portValue() const
 
 void ProjectorScanTab::startProjectorScan()
 {
-    if (!m_selectedInterface || m_selectedInterface->ipv4Addresses.isEmpty())
+    if (!m_selectedInterface || m_selectedInterface->ipv4.isEmpty())
         return;
     m_results.clear();
     m_selectedIps.clear();
     clearRows();
-    const QStringList parts = m_selectedInterface->ipv4Addresses.constFirst().split(u'.');
+    const QStringList parts = m_selectedInterface->address().text().split(u'.');
     if (parts.size() != 4) {
         refresh();
         return;
@@ -218,7 +222,7 @@ void ProjectorScanTab::stopProjectorScan()
 void ProjectorScanTab::receive(const QList<core::ScanResult> &results)
 {
     for (const core::ScanResult &result : results) {
-        if (m_existingIps.contains(core::comparableIpv4(result.ip)))
+        if (m_existingIps.contains(core::comparableAddress(result.ip)))
             continue;
         m_results.append(result);
         m_selectedIps.insert(result.ip);
@@ -337,7 +341,7 @@ void ProjectorScanTab::addSelectedScanResults()
     const int port = portValue();
     QList<ProjectorEntry> entries;
     for (const core::ScanResult &result : std::as_const(m_results)) {
-        if (!m_selectedIps.contains(result.ip) || m_existingIps.contains(core::comparableIpv4(result.ip)))
+        if (!m_selectedIps.contains(result.ip) || m_existingIps.contains(core::comparableAddress(result.ip)))
             continue;
         entries.append(
             ProjectorEntry { result.ip, result.name, port, m_login->text(), m_password->text(), result.status });

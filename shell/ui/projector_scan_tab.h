@@ -2,7 +2,7 @@
 
 #include "core/projector_link.h"
 #include "core/projector_scan.h"
-#include "core/network_interfaces.h"
+#include "core/network_adapters.h"
 #include "shell/ui/add_projector_parts.h"
 
 #include <QList>
@@ -33,7 +33,9 @@ using FormField = widgets::FormField;
 // takes, shared with the poll) and the machine's adapters.
 struct ScanSetup {
     core::ProjectorLink link;
-    std::shared_ptr<const core::NetworkInterfaces> interfaces;
+    // The machine's adapters that can reach a LAN (see core::listLanAdapters); a failure counts
+    // as none.
+    core::NetworkAdapterLister listAdapters;
 };
 
 // The second tab: scans the /24 of one adapter and lists the projectors that answered.
@@ -47,7 +49,7 @@ public:
     bool isScanning() const { return m_scan != nullptr; }
     const QList<core::ScanResult> &results() const { return m_results; }
     const QSet<QString> &selectedIps() const { return m_selectedIps; }
-    const QList<core::NetworkInterfaceInfo> &interfaces() const { return m_interfaces; }
+    const QList<core::NetworkAdapter> &interfaces() const { return m_interfaces; }
     std::optional<QString> selectedAddress() const { return m_selectedAddress; }
 
     void startProjectorScan();
@@ -69,8 +71,8 @@ private:
     QSet<QString> m_existingIps;
     EntriesCallback m_onAdd;
     ScanSetup m_setup;
-    QList<core::NetworkInterfaceInfo> m_interfaces;
-    std::optional<core::NetworkInterfaceInfo> m_selectedInterface;
+    QList<core::NetworkAdapter> m_interfaces;
+    std::optional<core::NetworkAdapter> m_selectedInterface;
     std::optional<QString> m_selectedAddress;
     std::unique_ptr<core::ProjectorScan> m_scan;
     QList<core::ScanResult> m_results;

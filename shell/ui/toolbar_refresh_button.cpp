@@ -1,6 +1,7 @@
 #include "shell/ui/toolbar_refresh_button.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 
@@ -83,7 +84,7 @@ void ToolbarRefreshButton::updateIcon()
 
 void ToolbarRefreshButton::retranslate()
 {
-    setText(l10n::AppLocalizations::of(this).refreshStatus().replace(u'&', u"&&"_s));
+    widgets::setButtonText(this, l10n::AppLocalizations::of(this).refreshStatus());
 }
 
 void ToolbarRefreshButton::changeEvent(QEvent *event)

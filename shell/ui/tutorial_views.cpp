@@ -300,9 +300,15 @@ QWidget *makeTutorialPageView(const TutorialPage &page, const QString &zoomLabel
             auto *label = textLabel(block.text, 13, roles.onSurface, view, QFont::Bold);
             label->setWordWrap(false);
             row->addWidget(label);
-            if (!block.secondText.isEmpty())
-                row->addWidget(textLabel(block.secondText, 10.5, roles.secondaryText, view));
-            row->addStretch(1);
+            if (block.secondText.isEmpty()) {
+                row->addStretch(1);
+            } else {
+                // Beside the heading in the width the page has, not wrapped into a narrow column
+                // (where a Latin word inside a right-to-left line lost its first letter).
+                QLabel *second = textLabel(block.secondText, 10.5, roles.secondaryText, view);
+                second->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+                row->addWidget(second, 1);
+            }
             column->addLayout(row);
             column->addSpacing(8);
             break;

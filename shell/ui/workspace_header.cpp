@@ -5,19 +5,21 @@
 #include "shell/shell_actions.h"
 #include "shell/ui/toolbars.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/compacting_bar.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_rules.h"
 #include "widgets/icons.h"
 #include "widgets/theme_roles.h"
 #include "widgets/widget_lifetime.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -41,16 +43,7 @@ WorkspaceHeader::WorkspaceHeader(ShellActions &actions, ShellScreens screens, QW
     row->setContentsMargins(12, 0, 12, 1);
     row->setSpacing(0);
 
-    m_area = new QScrollArea(this);
-    m_area->setWidgetResizable(true);
-    m_area->setFrameShape(QFrame::NoFrame);
-    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_area->viewport()->setAutoFillBackground(false);
-    m_area->horizontalScrollBar()->setFixedHeight(6);
-    // The toolbar gives way to the view switch, which always stays whole.
-    m_area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_area, 1);
+    // The toolbar of the view goes first, at the start of the row.
     row->addSpacing(8);
 
     // A large file takes seconds to read; the window stays usable and says what it is doing.
@@ -82,6 +75,9 @@ WorkspaceHeader::WorkspaceHeader(ShellActions &actions, ShellScreens screens, QW
         m_viewButtons[i] = button;
     }
     connect(views, &QButtonGroup::idClicked, this, [this](int id) { m_actions.showView(core::WorkspaceView(id)); });
+    // When the window is narrow, the view switch shows its icons alone first, then the toolbar's
+    // buttons do, from its last to its first.
+    m_compacting = new widgets::CompactingBar(this);
     connect(&m_actions.settings(), &core::AppSettingsNotifier::changed, this, &WorkspaceHeader::applyView);
     connect(&m_actions.project(), &ProjectStore::openingChanged, this, &WorkspaceHeader::showOpening);
     applyView();
@@ -106,15 +102,27 @@ void WorkspaceHeader::applyView()
     if (m_toolbar && computers == m_computerToolbar)
         return;
     m_computerToolbar = computers;
-    // Made where the area keeps it, so that it is not styled a second time on the way in.
-    QWidget *place = m_area->viewport();
-    QWidget *toolbar = computers ? static_cast<QWidget *>(new ComputerToolbar(m_actions, m_screens, place))
-                                 : new ProjectorToolbar(m_actions, m_screens, place);
+    // Made where the header keeps it, so that it is not styled a second time on the way in.
+    QWidget *toolbar = computers ? static_cast<QWidget *>(new ComputerToolbar(m_actions, m_screens, this))
+                                 : new ProjectorToolbar(m_actions, m_screens, this);
     toolbar->setAutoFillBackground(false);
-    widgets::discardLater(m_area->takeWidget());
-    m_area->setWidget(toolbar);
-    widgets::applyPanelFocusRules(m_area);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    if (m_toolbar) {
+        row->removeWidget(m_toolbar);
+        m_toolbar->hide();
+        widgets::discardLater(m_toolbar);
+    }
+    row->insertWidget(0, toolbar, 1);
+    widgets::applyPanelFocusRules(toolbar);
     m_toolbar = toolbar;
+    m_compacting->clear();
+    for (QToolButton *button : m_viewButtons)
+        m_compacting->addButton(button);
+    QList<QAbstractButton *> actions = toolbar->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+    std::reverse(actions.begin(), actions.end());
+    for (QAbstractButton *button : std::as_const(actions))
+        m_compacting->addButton(button);
+    m_compacting->refit();
 }
 
 void WorkspaceHeader::retranslate()
@@ -132,6 +140,8 @@ void WorkspaceHeader::retranslate()
     }
     tintIcons();
     showOpening();
+    // Buttons that show their icons alone take the new texts as their tooltips.
+    m_compacting->refit();
 }
 
 void WorkspaceHeader::tintIcons()

@@ -8,10 +8,10 @@
 #include <array>
 
 class QButtonGroup;
-class QScrollArea;
 class QToolButton;
 
 namespace widgets {
+class CompactingBar;
 class ElidedLabel;
 }
 
@@ -19,8 +19,8 @@ namespace shell {
 
 class ShellActions;
 
-// The bar under the menu: the current view's toolbar, scrolling when the window is narrow, and
-// the view switch at the right.
+// The bar under the menu: the current view's toolbar and the view switch at the right. When the
+// window is narrow, buttons show their icons alone, their texts as tooltips.
 class WorkspaceHeader : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +30,7 @@ public:
 
     QWidget *toolbar() const { return m_toolbar; }
     QToolButton *viewButton(core::WorkspaceView view) const { return m_viewButtons[std::size_t(view)]; }
-    QScrollArea *toolbarArea() const { return m_area; }
+    widgets::CompactingBar *compactingBar() const { return m_compacting; }
     // Shown while a project file is being opened.
     QWidget *openingMark() const { return m_openingMark; }
 
@@ -45,7 +45,7 @@ private:
 
     ShellActions &m_actions;
     ShellScreens m_screens;
-    QScrollArea *m_area = nullptr;
+    widgets::CompactingBar *m_compacting = nullptr;
     QWidget *m_toolbar = nullptr;
     bool m_computerToolbar = false;
     QWidget *m_openingMark = nullptr;

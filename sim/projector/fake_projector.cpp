@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -33,6 +34,13 @@ constexpr qint64 floodLimitBytes = 64 * 1024 * 1024;
 QByteArray randomChallenge()
 {
     return QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+}
+
+std::chrono::milliseconds drawDelay(std::chrono::milliseconds least, std::chrono::milliseconds most)
+{
+    if (most <= least)
+        return least;
+    return least + std::chrono::milliseconds(QRandomGenerator::global()->bounded(qint64(most.count() - least.count()) + 1));
 }
 
 bool isHexDigits(QByteArrayView text)
@@ -74,7 +82,8 @@ public:
             m_socket->write(script.beforeGreeting);
             m_socket->flush();
         }
-        QTimer::singleShot(script.greetingDelay, this, &FakeProjectorSession::greet);
+        QTimer::singleShot(
+            drawDelay(script.greetingDelay, script.greetingDelayMost), this, &FakeProjectorSession::greet);
     }
 
 private:
@@ -141,7 +150,16 @@ private:
                 startFlood();
                 return false;
             }
-            QTimer::singleShot(m_owner->m_script.replyDelay, this, [this, reply] { answer(reply); });
+            const auto &script = m_owner->m_script;
+            ++m_answering;
+            m_owner->m_mostAnswering = std::max(m_owner->m_mostAnswering, ++m_owner->m_answering);
+            QTimer::singleShot(drawDelay(script.replyDelay, script.replyDelayMost), this, [this, reply] {
+                if (m_finished)
+                    return;
+                --m_answering;
+                --m_owner->m_answering;
+                answer(reply);
+            });
         }
         return true;
     }
@@ -158,6 +176,9 @@ private:
 
     void finish()
     {
+        // Replies still waiting go nowhere now.
+        m_finished = true;
+        m_owner->m_answering -= std::exchange(m_answering, 0);
         --m_owner->m_openConnections;
         Q_EMIT m_owner->connectionClosed();
         deleteLater();
@@ -167,6 +188,8 @@ private:
     QTcpSocket *m_socket;
     QByteArray m_challenge;
     QByteArray m_buffer;
+    int m_answering = 0;
+    bool m_finished = false;
 };
 
 FakeProjector::FakeProjector(QObject *parent)
@@ -231,7 +254,13 @@ void FakeProjector::setResponder(Responder responder)
 
 void FakeProjector::setDelay(Step step, std::chrono::milliseconds delay)
 {
-    (step == Step::greeting ? m_script.greetingDelay : m_script.replyDelay) = delay;
+    setDelay(step, delay, delay);
+}
+
+void FakeProjector::setDelay(Step step, std::chrono::milliseconds least, std::chrono::milliseconds most)
+{
+    (step == Step::greeting ? m_script.greetingDelay : m_script.replyDelay) = least;
+    (step == Step::greeting ? m_script.greetingDelayMost : m_script.replyDelayMost) = std::max(least, most);
 }
 
 void FakeProjector::setSilent(bool silent)

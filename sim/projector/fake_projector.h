@@ -65,6 +65,8 @@ public:
     void setResponder(Responder responder);
 
     void setDelay(Step step, std::chrono::milliseconds delay);
+    // A time drawn anew, evenly between the two bounds, for every greeting or reply.
+    void setDelay(Step step, std::chrono::milliseconds least, std::chrono::milliseconds most);
     // Accepts connections and never sends a byte.
     void setSilent(bool silent);
     void setCloseAfterGreeting(bool close);
@@ -90,6 +92,8 @@ public:
     QList<QString> commands() const { return m_commands; }
     int connectionCount() const { return m_connectionCount; }
     int openConnectionCount() const { return m_openConnections; }
+    // The most commands it had received and not yet answered at one time.
+    int mostAnsweringAtOnce() const { return m_mostAnswering; }
     // What the endless streams have handed to the sockets so far.
     qint64 streamedBytes() const { return m_streamedBytes; }
 
@@ -119,7 +123,9 @@ private:
         QHash<QString, QByteArray> replies;
         Responder responder;
         std::chrono::milliseconds greetingDelay { 0 };
+        std::chrono::milliseconds greetingDelayMost { 0 };
         std::chrono::milliseconds replyDelay { 0 };
+        std::chrono::milliseconds replyDelayMost { 0 };
         bool silent = false;
         bool closeAfterGreeting = false;
         bool closeAfterReply = false;
@@ -138,6 +144,8 @@ private:
     QList<QString> m_commands;
     int m_connectionCount = 0;
     int m_openConnections = 0;
+    int m_answering = 0;
+    int m_mostAnswering = 0;
     qint64 m_streamedBytes = 0;
 };
 

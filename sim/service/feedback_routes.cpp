@@ -36,6 +36,7 @@ const QList<std::pair<FeedbackRoutes::Mode, QString>> &modeTable()
         { M::endless, u"endless"_s },
         { M::trickle, u"trickle"_s },
         { M::redirectElsewhere, u"redirect-elsewhere"_s },
+        { M::redirectPlain, u"redirect-plain"_s },
         { M::redirectChain, u"redirect-chain"_s },
         { M::redirectLoop, u"redirect-loop"_s },
     };
@@ -187,7 +188,7 @@ void FeedbackRoutes::handle(const QString &call, const QHttpServerRequest &reque
 {
     const bool post = request.method() == QHttpServerRequest::Method::Post;
     m_requests.append({ post ? u"POST"_s : u"GET"_s, request.url().path(), request.value("content-type"),
-        request.body() });
+        request.body(), request.value("accept-encoding") });
     if (m_mode == Mode::unreachable) {
         responder.socket()->abort();
         return;
@@ -222,14 +223,25 @@ void FeedbackRoutes::handle(const QString &call, const QHttpServerRequest &reque
         body = R"([{"ok":true,"ticket_no":"FB-9999"}])";
         break;
     case Mode::html:
-        responder.write("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html",
-            QHttpServerResponder::StatusCode::InternalServerError);
+        reply(responder, "<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html", 500);
         return;
     default:
         body = answer(call, request, status);
         break;
     }
-    responder.write(body, "application/json", QHttpServerResponder::StatusCode(status));
+    reply(responder, body, "application/json", status);
+}
+
+void FeedbackRoutes::reply(QHttpServerResponder &responder, const QByteArray &body, const QByteArray &contentType, int status)
+{
+    if (m_compression == Compression::none) {
+        responder.write(body, contentType, QHttpServerResponder::StatusCode(status));
+        return;
+    }
+    const QByteArray bytes = encodedBody(m_compression, body);
+    QTcpSocket *socket = responder.socket();
+    socket->write(answerHead(status, contentType, bytes.size(), encodingHeaders(m_compression)) + bytes);
+    socket->disconnectFromHost();
 }
 
 QByteArray FeedbackRoutes::answer(const QString &call, const QHttpServerRequest &request, int &status)
@@ -367,18 +379,29 @@ bool FeedbackRoutes::misbehave(const QHttpServerRequest &request, QHttpServerRes
     // 307: the call is sent again as it was, a POST with its body.
     const auto redirect = [&responder](const QByteArray &location) { redirectBy(responder, location, 307); };
     QPointer<QTcpSocket> socket = responder.socket();
+    const auto head = answerHead(200, "application/json", -1, encodingHeaders(m_compression));
     switch (m_mode) {
-    case Mode::endless:
-        streamEndlessly(this, socket, answerHead(200, "application/json", -1) + R"({"ok":true,"items":[)",
-            R"({"id":1,"status":"unread","content":"again"},)");
+    case Mode::endless: {
+        const EndlessEncoding stream = endlessEncoding(
+            m_compression, R"({"ok":true,"items":[)", R"({"id":1,"status":"unread","content":"again"},)");
+        streamEndlessly(this, socket, head + stream.start, stream.unit);
         return true;
+    }
     case Mode::trickle:
-        socket->write(answerHead(200, "application/json", -1));
-        servicesim::trickle(this, socket, R"({"ok":true,"items":[]})", m_trickleDelayMs);
+        socket->write(head);
+        servicesim::trickle(this, socket, encodedBody(m_compression, R"({"ok":true,"items":[]})"), m_trickleDelayMs);
         return true;
     case Mode::redirectElsewhere: {
         QUrl away = m_plainOrigin;
         away.setHost(u"localhost"_s);
+        away.setPath(request.url().path());
+        away.setQuery(u"away=1"_s);
+        redirect(away.toEncoded());
+        return true;
+    }
+    case Mode::redirectPlain: {
+        QUrl away = m_plainOrigin;
+        away.setHost(m_plainRedirectHost);
         away.setPath(request.url().path());
         away.setQuery(u"away=1"_s);
         redirect(away.toEncoded());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/service/compression.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -33,6 +35,7 @@ public:
         endless, // every call answers 200 with a body that never ends
         trickle, // every call answers 200 with a body of one byte per trickle delay
         redirectElsewhere, // every call is redirected to plain http on "localhost", a name, not an address
+        redirectPlain, // every call is redirected to the same service over plain http on a loopback address
         redirectChain, // every call reaches its answer through 3 redirects on the same address
         redirectLoop, // every call is redirected again, without end
     };
@@ -72,6 +75,7 @@ public:
         QString path;
         QByteArray contentType;
         QByteArray body;
+        QByteArray acceptEncoding; // empty when none was sent
     };
 
     explicit FeedbackRoutes(QObject *parent = nullptr);
@@ -86,6 +90,9 @@ public:
 
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
+    void setCompression(Compression compression) { m_compression = compression; }
+    // Where redirectPlain points: 127.0.0.1 unless told ("::1").
+    void setPlainRedirectHost(const QString &host) { m_plainRedirectHost = host; }
     void setPingStatus(int status) { m_pingStatus = status; }
     void setPingDelayMs(int ms) { m_pingDelayMs = ms; }
     // Every new ticket is approved and answered by the staff this long after it arrived; 0 never.
@@ -118,6 +125,8 @@ private:
     // The misbehaving answers; false when the mode answers this call as usual.
     bool misbehave(const QHttpServerRequest &request, QHttpServerResponder &responder);
     QByteArray mineAnswer(const QString &machineCode) const;
+    // A whole answer, encoded as the service is told to.
+    void reply(QHttpServerResponder &responder, const QByteArray &body, const QByteArray &contentType, int status);
     QByteArray submit(const QHttpServerRequest &request, int &status);
     Ticket *ticket(qint64 id);
     qint64 nextReplyId() { return ++m_lastReplyId; }
@@ -125,6 +134,8 @@ private:
     QUrl m_origin;
     QUrl m_plainOrigin;
     Mode m_mode = Mode::good;
+    Compression m_compression = Compression::none;
+    QString m_plainRedirectHost = QStringLiteral("127.0.0.1");
     qint64 m_longReplyBytes = 1024 * 1024;
     int m_manyTickets = 2000;
     int m_manyTicketRepliesEvery = 1;

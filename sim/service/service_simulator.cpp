@@ -33,6 +33,9 @@ QString ServiceSimulator::start(const Options &options)
     const quint16 plainPort = m_plain.listen(options.address, 0);
     if (plainPort == 0)
         return u"cannot listen on %1 for plain http"_s.arg(host);
+    // A redirect to plain http on this machine may name either loopback address.
+    if (options.address == QHostAddress(QHostAddress::LocalHost))
+        m_plainOnIpv6 = m_plain.listen(QHostAddress::LocalHostIPv6, plainPort) == plainPort;
     // Written only once the service listens, so a failed start leaves the running one's file alone.
     if (!options.certificateFile.isEmpty()) {
         QDir().mkpath(QFileInfo(options.certificateFile).absolutePath());

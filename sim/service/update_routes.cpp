@@ -44,11 +44,6 @@ const QList<std::pair<UpdateRoutes::Mode, QString>> &modeTable()
     return table;
 }
 
-QByteArray head(qint64 contentLength)
-{
-    return answerHead(200, "application/octet-stream", contentLength);
-}
-
 } // namespace
 
 std::optional<UpdateRoutes::Mode> UpdateRoutes::modeFromName(const QString &name)
@@ -133,6 +128,23 @@ void UpdateRoutes::install(QHttpServer &server)
         });
 }
 
+QByteArray UpdateRoutes::head(qint64 contentLength, const QByteArray &contentType) const
+{
+    return answerHead(200, contentType, contentLength, encodingHeaders(m_compression));
+}
+
+void UpdateRoutes::answer(QHttpServerResponder &responder, const QByteArray &body, const QByteArray &contentType)
+{
+    if (m_compression == Compression::none) {
+        responder.write(body, contentType);
+        return;
+    }
+    const QByteArray bytes = encoded(body);
+    QTcpSocket *socket = responder.socket();
+    socket->write(head(bytes.size(), contentType) + bytes);
+    socket->disconnectFromHost();
+}
+
 bool UpdateRoutes::redirectOnward(const QHttpServerRequest &request, QHttpServerResponder &responder) const
 {
     if (m_mode != Mode::redirectChain)
@@ -149,6 +161,7 @@ bool UpdateRoutes::redirectOnward(const QHttpServerRequest &request, QHttpServer
 void UpdateRoutes::serveManifest(const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
     ++m_manifestRequests;
+    m_acceptEncodings.append(request.value("accept-encoding"));
     if (redirectOnward(request, responder))
         return;
     QPointer<QTcpSocket> socket = responder.socket();
@@ -158,17 +171,17 @@ void UpdateRoutes::serveManifest(const QHttpServerRequest &request, QHttpServerR
         return;
     case Mode::manifestOversize:
         // The head alone; the body is held back for as long as the client waits.
-        socket->write(answerHead(200, "application/json", oversizeManifestBytes));
+        socket->write(head(oversizeManifestBytes, "application/json"));
         return;
     case Mode::manifestPadded: {
         QByteArray body = manifestJson();
         body.append(QByteArray(oversizeManifestBytes - body.size(), ' '));
-        socket->write(answerHead(200, "application/json", -1) + body);
+        socket->write(head(-1, "application/json") + encoded(body));
         socket->disconnectFromHost();
         return;
     }
     default:
-        responder.write(manifestJson(), "application/json");
+        answer(responder, manifestJson(), "application/json");
         return;
     }
 }
@@ -176,6 +189,7 @@ void UpdateRoutes::serveManifest(const QHttpServerRequest &request, QHttpServerR
 void UpdateRoutes::serveInstaller(const QString &file, const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
     ++m_installerRequests;
+    m_acceptEncodings.append(request.value("accept-encoding"));
     const bool missing = m_mode == Mode::missing || (m_mode == Mode::missingOnce && m_installerRequests == 1);
     if (file != installerFileName() || missing) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
@@ -185,36 +199,39 @@ void UpdateRoutes::serveInstaller(const QString &file, const QHttpServerRequest 
         return;
     // The misbehaving answers are written by hand on the connection, which then closes.
     QPointer<QTcpSocket> socket = responder.socket();
+    const QByteArray body = m_mode == Mode::endless || m_mode == Mode::hugeSize ? QByteArray() : encoded(m_installer);
     switch (m_mode) {
     case Mode::truncated:
-        socket->write(head(m_installer.size()) + m_installer.left(m_installer.size() / 2));
+        socket->write(head(body.size()) + body.left(body.size() / 2));
         socket->disconnectFromHost();
         return;
     case Mode::oversize:
-        socket->write(head(-1) + m_installer);
+        socket->write(head(-1) + body);
         socket->disconnectFromHost();
         return;
     case Mode::slow: {
-        socket->write(head(m_installer.size()));
-        const int chunk = int((m_installer.size() + m_slowChunks - 1) / m_slowChunks);
-        servicesim::trickle(this, socket, m_installer, m_slowDelayMs, chunk);
+        socket->write(head(body.size()));
+        const int chunk = int((body.size() + m_slowChunks - 1) / m_slowChunks);
+        servicesim::trickle(this, socket, body, m_slowDelayMs, chunk);
         return;
     }
     case Mode::trickle:
-        socket->write(head(m_installer.size()));
-        servicesim::trickle(this, socket, m_installer, m_slowDelayMs, 1);
+        socket->write(head(body.size()));
+        servicesim::trickle(this, socket, body, m_slowDelayMs, 1);
         return;
     case Mode::endless:
-    case Mode::hugeSize:
-        streamEndlessly(this, socket, head(-1), m_installer.left(64 * 1024), m_endlessBytes);
+    case Mode::hugeSize: {
+        const EndlessEncoding stream = endlessEncoding(m_compression, {}, m_installer.left(64 * 1024));
+        streamEndlessly(this, socket, head(-1) + stream.start, stream.unit, m_endlessBytes);
         return;
+    }
     case Mode::redirectHttp: {
         QUrl target = m_plainOrigin.resolved(QUrl(QString::fromLatin1(pathPrefix) + u"download/"_s + file));
         redirectBy(responder, target.toEncoded());
         return;
     }
     default:
-        responder.write(m_installer, "application/octet-stream");
+        answer(responder, m_installer, "application/octet-stream");
         return;
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "sim/service/compression.h"
+
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -53,6 +56,7 @@ public:
     QUrl baseUrl() const;
 
     void setMode(Mode mode) { m_mode = mode; }
+    void setCompression(Compression compression) { m_compression = compression; }
     void setOfferedVersion(const QString &version) { m_version = version; }
     void setNotes(const QStringList &notes) { m_notes = notes; }
     // A deterministic installer body of this many bytes.
@@ -69,6 +73,8 @@ public:
     QUrl installerUrl() const;
     int manifestRequests() const { return m_manifestRequests; }
     int installerRequests() const { return m_installerRequests; }
+    // The Accept-Encoding of every request, in order (empty where none was sent).
+    const QByteArrayList &acceptEncodings() const { return m_acceptEncodings; }
     QByteArray manifestJson() const;
 
 private:
@@ -76,10 +82,17 @@ private:
     void serveInstaller(const QString &file, const QHttpServerRequest &request, QHttpServerResponder &&responder);
     // In the redirect chain: the next hop's answer, when this request is not the last hop.
     bool redirectOnward(const QHttpServerRequest &request, QHttpServerResponder &responder) const;
+    // The status line and headers of an answer of `contentLength` encoded bytes (-1: not said).
+    QByteArray head(qint64 contentLength, const QByteArray &contentType = "application/octet-stream") const;
+    // A whole answer of 200, encoded as the service is told to.
+    void answer(QHttpServerResponder &responder, const QByteArray &body, const QByteArray &contentType);
+    QByteArray encoded(const QByteArray &body) const { return encodedBody(m_compression, body); }
 
     QUrl m_origin;
     QUrl m_plainOrigin;
     Mode m_mode = Mode::good;
+    Compression m_compression = Compression::none;
+    QByteArrayList m_acceptEncodings;
     QString m_version = QStringLiteral("1.6.0");
     QStringList m_notes;
     QByteArray m_installer;

@@ -8,6 +8,7 @@
 #include "platform/registry_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QCoro/QCoroTask>
@@ -191,6 +192,7 @@ private Q_SLOTS:
     void unreadableRecordIsSaidAtStart_data();
     void unreadableRecordIsSaidAtStart();
     void fullDiskIsSaidAndNothingIsLost();
+    void alertsFileThatIsNotAFileHoldsNothing();
 };
 
 void TestAppLock::pbkdf2MatchesKnownVectors_data()
@@ -991,6 +993,23 @@ void TestAppLock::fullDiskIsSaidAndNothingIsLost()
 #else
     QSKIP("no file size limit on this system");
 #endif
+}
+
+// A named pipe where the alerts go: locking must not wait for a reader that never comes.
+void TestAppLock::alertsFileThatIsNotAFileHoldsNothing()
+{
+    LockRig rig;
+    rig.restart();
+    const testing::NamedPipeInPlace pipe(rig.store().alertsFilePath());
+    if (!pipe.made())
+        QSKIP("named pipes are a POSIX thing");
+    QVERIFY(QCoro::waitFor(rig.lock->enableLock(u"123"_s)));
+    rig.log.clearEventLog();
+    rig.lock->lockNow();
+    QVERIFY(rig.state().locked);
+    QCOMPARE(rig.logKeys(), QStringList { u"logLockAlertNotWritten"_s });
+    QVERIFY2(rig.newestLogValue(u"error"_s).contains(u"a named pipe"_s), qPrintable(rig.newestLogValue(u"error"_s)));
+    QVERIFY(!pipe.heldAWriter());
 }
 
 QTEST_GUILESS_MAIN(TestAppLock)

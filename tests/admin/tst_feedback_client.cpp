@@ -52,6 +52,8 @@ private Q_SLOTS:
     void answersCountOnlyAsJsonObjects();
     void answersAreBoundedWhileTheyStream_data();
     void answersAreBoundedWhileTheyStream();
+    void answerCapHoldsToTheByte_data();
+    void answerCapHoldsToTheByte();
     void redirectsKeepToTheAddressRule_data();
     void redirectsKeepToTheAddressRule();
     void pingIsTrueOnlyFor200InTime_data();
@@ -260,32 +262,70 @@ void TestFeedbackClient::answersAreBoundedWhileTheyStream()
     QCOMPARE(FeedbackRig::await(client->pingFeedbackService()), mode == Mode::longReply);
 }
 
+void TestFeedbackClient::answerCapHoldsToTheByte_data()
+{
+    QTest::addColumn<qint64>("over"); // bytes by which the answer passes the cap
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("at the cap") << qint64(0) << true;
+    QTest::newRow("one byte over") << qint64(1) << false;
+}
+
+void TestFeedbackClient::answerCapHoldsToTheByte()
+{
+    QFETCH(qint64, over);
+    QFETCH(bool, answered);
+    FeedbackRig rig;
+    const auto client = rig.client();
+    rig.routes().addTicket(client->installationId(), u"Shutter stays closed after PON"_s);
+    const QByteArray body = R"({"machine_code":")" + client->installationId().toLatin1() + R"("})";
+    const auto call = [&](qint64 cap) {
+        admin::ServiceCall mine { "POST", QUrl(rig.baseUrl() + u"/api/feedback/mine"_s), "application/json", body, cap };
+        return FeedbackRig::await(admin::callService(mine, rig.trust(), FeedbackRig::shortTimings().call));
+    };
+    const auto whole = call(admin::maxServiceAnswerBytes);
+    QVERIFY(whole);
+    const auto capped = call(whole->body.size() - over);
+    QCOMPARE(capped.has_value(), answered);
+    if (answered)
+        QCOMPARE(capped->body, whole->body);
+}
+
 void TestFeedbackClient::redirectsKeepToTheAddressRule_data()
 {
     QTest::addColumn<bool>("plainBase"); // http on this machine, else https
     QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("plainHost"); // where redirectPlain points
     QTest::addColumn<bool>("answered");
-    QTest::newRow("https, three hops on the service") << false << Mode::redirectChain << true;
-    QTest::newRow("http on this machine, three hops there") << true << Mode::redirectChain << true;
-    QTest::newRow("http on this machine, to a host by name") << true << Mode::redirectElsewhere << false;
-    QTest::newRow("https, to plain http") << false << Mode::redirectElsewhere << false;
-    QTest::newRow("without end") << false << Mode::redirectLoop << false;
+    const QString v4 = u"127.0.0.1"_s;
+    QTest::newRow("https, three hops on the service") << false << Mode::redirectChain << v4 << true;
+    QTest::newRow("http on this machine, three hops there") << true << Mode::redirectChain << v4 << true;
+    QTest::newRow("http on this machine, to a host by name") << true << Mode::redirectElsewhere << v4 << false;
+    QTest::newRow("https, to plain http by name") << false << Mode::redirectElsewhere << v4 << false;
+    // Plain http on this machine may be called, but a call that began on https never leaves it.
+    QTest::newRow("https, to plain http on 127.0.0.1") << false << Mode::redirectPlain << v4 << false;
+    QTest::newRow("https, to plain http on [::1]") << false << Mode::redirectPlain << u"::1"_s << false;
+    QTest::newRow("http on this machine, to [::1]") << true << Mode::redirectPlain << u"::1"_s << true;
+    QTest::newRow("without end") << false << Mode::redirectLoop << v4 << false;
 }
 
 void TestFeedbackClient::redirectsKeepToTheAddressRule()
 {
     QFETCH(bool, plainBase);
     QFETCH(Mode, mode);
+    QFETCH(QString, plainHost);
     QFETCH(bool, answered);
     FeedbackRig rig;
     rig.routes().setMode(mode);
+    rig.routes().setPlainRedirectHost(plainHost);
+    if (plainHost == u"::1" && !rig.service.plainOnIpv6())
+        QSKIP("this system has no IPv6 loopback");
     const QString base = plainBase ? rig.routes().plainBaseUrl().toString() : rig.baseUrl();
     const auto client = std::make_shared<const admin::SiteApiClient>(
         base, rig.installation, rig.trust(), FeedbackRig::shortTimings());
     const auto answer = FeedbackRig::await(client->fetchMyFeedback(client->installationId()));
     QCOMPARE(admin::feedbackAnswerOk(answer), answered);
     // Nothing, the machine code least of all, went where the rule does not allow.
-    QCOMPARE(rig.routes().followedAway(), 0);
+    QCOMPARE(rig.routes().followedAway(), mode == Mode::redirectPlain && answered ? 1 : 0);
     if (mode == Mode::redirectLoop)
         QCOMPARE(rig.routes().requests().size(), 1 + admin::maxRedirects);
 }

@@ -5,6 +5,7 @@
 #include "core/app_settings_notifier.h"
 #include "l10n/app_localizations.h"
 #include "tests/admin/feedback_rig.h"
+#include "tests/support/named_pipe.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void screenshotsFollowThePickRules_data();
     void screenshotsFollowThePickRules();
     void removedScreenshotIsNotSent();
+    void screenshotThatIsNotAFileIsRefusedAtOnce();
 
     void screenshotChangedSincePickedIsNotSent_data();
     void screenshotChangedSincePickedIsNotSent();
@@ -233,6 +235,22 @@ void TestFeedbackDialogs::removedScreenshotIsNotSent()
     const auto &images = s.rig.routes().tickets().first().images;
     QCOMPARE(images.size(), 1);
     QCOMPARE(images.first().fileName, u"second.png"_s);
+}
+
+void TestFeedbackDialogs::screenshotThatIsNotAFileIsRefusedAtOnce()
+{
+    Screens s;
+    const QString path = s.rig.folders.root() + u"/shot.png"_s;
+    const testing::NamedPipeInPlace pipe(path);
+    if (!pipe.made())
+        QSKIP("named pipes are a POSIX thing");
+    s.picked = { path };
+    admin::FeedbackDialog dialog(s.screens);
+    dialog.show();
+    QCoro::waitFor(dialog.pickScreenshots());
+    QCOMPARE(dialog.attachmentNote()->text(), u"Only PNG, JPEG, WebP, BMP or GIF images can be attached."_s);
+    QVERIFY(dialog.attachedImages().isEmpty());
+    QVERIFY(!pipe.heldAReader());
 }
 
 void TestFeedbackDialogs::screenshotChangedSincePickedIsNotSent_data()

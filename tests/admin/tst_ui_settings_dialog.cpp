@@ -1,5 +1,4 @@
 #include "admin/app_lock_notifier.h"
-#include "admin/network_adapters.h"
 #include "admin/ui/settings_dialog.h"
 #include "automation/automation_providers.h"
 #include "automation/osc_server_notifier.h"
@@ -8,9 +7,11 @@
 #include "core/ipv4_number.h"
 #include "core/providers.h"
 #include "core/secure_store.h"
+#include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "platform/registry_store.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/listed_adapters.h"
 #include "tests/support/osc_bytes.h"
 #include "tests/support/own_network.h"
 #include "tests/support/temporary_folders.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkDatagram>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -31,7 +33,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using admin::NetworkAdapter;
+using core::NetworkAdapter;
 using admin::SettingsDialog;
 
 namespace {
@@ -51,7 +53,7 @@ struct SettingsRig {
     std::unique_ptr<SettingsDialog> open(admin::AppLockNotifier *appLock = nullptr)
     {
         auto dialog = std::make_unique<SettingsDialog>(SettingsDialog::Stores { settings(), core.projectorService(),
-            automation.oscProvider(), [list = adapters]() -> QCoro::Task<QList<NetworkAdapter>> { co_return list; },
+            automation.oscProvider(), [list = adapters] { return list; },
             appLock });
         dialog->show();
         return dialog;
@@ -86,11 +88,14 @@ private Q_SLOTS:
     void saveWritesSettingsAndRestartsPolling_data();
     void saveWritesSettingsAndRestartsPolling();
     void languageCodesAreStoredAsListed();
+    void intervalUnitInTheLanguage_data();
+    void intervalUnitInTheLanguage();
     void outOfRangePortsAreRefusedByTheirField_data();
     void outOfRangePortsAreRefusedByTheirField();
     void cancelAppliesNothing();
     void saveTheFileDoesNotTakeStaysOpenAndSaysWhy();
     void oscSwitchStartsAndStopsTheServer();
+    void changedPortsApplyWhileTheServerRuns();
     void serverThatCannotListenSaysWhyNextToTheSwitch();
     void adapterChoicesKeepAStoredAdapterThatIsGone();
     void usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal();
@@ -217,6 +222,27 @@ void TestSettingsDialog::languageCodesAreStoredAsListed()
     QCOMPARE(language->itemText(12), u"العربية"_s);
 }
 
+void TestSettingsDialog::intervalUnitInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("en") << u"en"_s << u"s"_s;
+    QTest::newRow("ru") << u"ru"_s << u"с"_s;
+    QTest::newRow("ja") << u"ja"_s << u"秒"_s;
+    QTest::newRow("ar") << u"ar"_s << u"ث"_s;
+}
+
+// The seconds beside the polling interval are written as the language writes them.
+void TestSettingsDialog::intervalUnitInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, unit);
+    SettingsRig rig;
+    rig.localization.setLocale(*l10n::parseLocaleCode(language));
+    auto dialog = rig.open();
+    QCOMPARE(child<QLabel>(*dialog, u"intervalUnit"_s)->text(), unit);
+}
+
 void TestSettingsDialog::outOfRangePortsAreRefusedByTheirField_data()
 {
     QTest::addColumn<QString>("fieldName");
@@ -303,6 +329,63 @@ void TestSettingsDialog::oscSwitchStartsAndStopsTheServer()
     QVERIFY(probe.bind(QHostAddress::LocalHost, port));
 }
 
+void TestSettingsDialog::changedPortsApplyWhileTheServerRuns()
+{
+    SettingsRig rig;
+    automation::OscServerNotifier &osc = rig.automation.oscProvider();
+    rig.settings().setOscNetworkDevice(u"127.0.0.1"_s);
+    rig.settings().setOscReceivePort(testing::freeUdpPort());
+    rig.settings().setOscActive(true);
+    osc.startIfSwitchedOn();
+    QVERIFY(osc.isRunning());
+    const quint16 oldPort = quint16(rig.settings().state().oscReceivePort);
+
+    // The counts a show controller would see: asked for on a port, answered to the send target.
+    QUdpSocket controller;
+    QVERIFY(controller.bind(QHostAddress::LocalHost, 0));
+    const auto answersOn = [&](quint16 receivePort, QUdpSocket &target) {
+        while (target.hasPendingDatagrams())
+            target.receiveDatagram();
+        rig.clock->advance(1000); // past the repeat guard of the last request
+        controller.writeDatagram(testing::oscMessage("/brixo/status"), QHostAddress::LocalHost, receivePort);
+        return QTest::qWaitFor([&] { return target.hasPendingDatagrams(); }, 3000);
+    };
+
+    // A new receive port and send port: the listener moves at Save, the old port is let go.
+    const quint16 newPort = testing::freeUdpPort();
+    auto dialog = rig.open();
+    field(*dialog, u"receivePort"_s)->setText(QString::number(newPort));
+    field(*dialog, u"sendIp"_s)->setText(u"127.0.0.1"_s);
+    field(*dialog, u"sendPort"_s)->setText(QString::number(controller.localPort()));
+    QVERIFY(dialog->save());
+    QVERIFY(osc.isRunning());
+    QVERIFY(answersOn(newPort, controller));
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, oldPort));
+    probe.close();
+
+    // Only the send port: the listener stays where it is, the counts go to the new target.
+    QUdpSocket otherTarget;
+    QVERIFY(otherTarget.bind(QHostAddress::LocalHost, 0));
+    QSignalSpy oscChanges(&osc, &automation::OscServerNotifier::changed);
+    dialog = rig.open();
+    field(*dialog, u"sendPort"_s)->setText(QString::number(otherTarget.localPort()));
+    QVERIFY(dialog->save());
+    QCOMPARE(oscChanges.count(), 0);
+    QVERIFY(answersOn(newPort, otherTarget));
+
+    // A port another program holds: said as at a start, and the old port is not kept half open.
+    QUdpSocket occupant;
+    QVERIFY(occupant.bind(QHostAddress::LocalHost, 0));
+    dialog = rig.open();
+    field(*dialog, u"receivePort"_s)->setText(QString::number(occupant.localPort()));
+    QVERIFY(!dialog->save());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!osc.isRunning());
+    QVERIFY(!child<QLabel>(*dialog, u"oscError"_s)->isHidden());
+    QVERIFY(probe.bind(QHostAddress::LocalHost, newPort));
+}
+
 void TestSettingsDialog::serverThatCannotListenSaysWhyNextToTheSwitch()
 {
     SettingsRig rig;
@@ -342,7 +425,7 @@ void TestSettingsDialog::serverThatCannotListenSaysWhyNextToTheSwitch()
 void TestSettingsDialog::adapterChoicesKeepAStoredAdapterThatIsGone()
 {
     SettingsRig rig;
-    rig.adapters = { { u"Ethernet"_s, u"10.1.0.5"_s }, { u"Ethernet"_s, u"10.2.0.5"_s } };
+    rig.adapters = { testing::listedAdapter(u"Ethernet"_s, u"10.1.0.5"_s), testing::listedAdapter(u"Ethernet"_s, u"10.2.0.5"_s) };
     rig.settings().setOscNetworkDevice(u"10.9.9.9"_s);
 
     auto dialog = rig.open();
@@ -371,23 +454,23 @@ void TestSettingsDialog::adapterChoicesKeepAStoredAdapterThatIsGone()
 
 void TestSettingsDialog::usableAdaptersAreIpv4WithoutLoopbackOrLinkLocal()
 {
-    const auto ip = [](const QString &text) { return core::parseIpv4ToInt(text).value(); };
-    const QList<admin::InterfaceAddresses> interfaces {
-        { u"lo"_s, { ip(u"127.0.0.1"_s), ip(u"127.1.2.3"_s) } },
-        { u"Ethernet"_s, { ip(u"192.0.2.10"_s), ip(u"198.51.100.7"_s) } },
-        { u"Wi-Fi"_s, { ip(u"169.254.3.4"_s), ip(u"203.0.113.9"_s) } },
+    const QList<NetworkAdapter> interfaces {
+        testing::listedAdapter(u"lo"_s, QStringList { u"127.0.0.1"_s, u"127.1.2.3"_s }),
+        testing::listedAdapter(u"Ethernet"_s, QStringList { u"192.0.2.10"_s, u"198.51.100.7"_s }),
+        testing::listedAdapter(u"Wi-Fi"_s, QStringList { u"169.254.3.4"_s, u"203.0.113.9"_s }),
     };
-    const QList<NetworkAdapter> expected { { u"Ethernet"_s, u"192.0.2.10"_s }, { u"Ethernet"_s, u"198.51.100.7"_s },
-        { u"Wi-Fi"_s, u"203.0.113.9"_s } };
-    QCOMPARE(admin::usableIpv4Adapters(interfaces), expected);
+    const QList<NetworkAdapter> expected { testing::listedAdapter(u"Ethernet"_s, u"192.0.2.10"_s),
+        testing::listedAdapter(u"Ethernet"_s, u"198.51.100.7"_s), testing::listedAdapter(u"Wi-Fi"_s, u"203.0.113.9"_s) };
+    QCOMPARE(core::oneAddressEach(core::withoutLoopbackOrLinkLocal(interfaces)), expected);
 }
 
 void TestSettingsDialog::systemAdaptersArriveOffTheUiThread()
 {
     // Reads this machine's adapters only; nothing is sent anywhere.
-    const QList<NetworkAdapter> adapters = QCoro::waitFor(admin::systemNetworkAdapters()());
+    const QList<NetworkAdapter> adapters = core::listAdapterAddresses();
     for (const NetworkAdapter &adapter : adapters) {
-        const QHostAddress address(adapter.address);
+        QCOMPARE(adapter.ipv4.size(), 1);
+        const QHostAddress address = adapter.address().ip;
         QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
         QVERIFY(!address.isLoopback());
         QVERIFY(!adapter.name.isEmpty());

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void chip_data();
     void chip();
     void aboutChecksOnOpening();
+    void aboutSaysWhyTheCheckFailed_data();
+    void aboutSaysWhyTheCheckFailed();
     void aboutFitsItsTexts_data();
     void aboutFitsItsTexts();
 
@@ -152,7 +155,8 @@ void TestUpdateScreens::dialogShowsTheFailureAndRetries()
     dialog.mainButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(s.rig.updates->state().installPhase, UpdateInstallPhase::failed, downloadWait);
     QTRY_COMPARE(dialog.mainButton()->text(), u"Retry"_s);
-    QVERIFY(dialog.progressRow()->failure()->text().startsWith(u"download failed: HTTP 404"_s));
+    QVERIFY2(dialog.progressRow()->failure()->text().startsWith(u"Download failed: HTTP 404"_s),
+        qPrintable(dialog.progressRow()->failure()->text()));
     QVERIFY(dialog.progressRow()->failure()->isVisible());
     QVERIFY(dialog.laterButton()->isEnabled());
 
@@ -402,6 +406,56 @@ void TestUpdateScreens::aboutChecksOnOpening()
     QTRY_COMPARE(panel.statusChip()->text(), u"Check failed, try again later"_s);
     QCOMPARE(s.rig.service.update().manifestRequests(), 2);
     QVERIFY(!panel.updateNowButton()->isVisible());
+}
+
+void TestUpdateScreens::aboutSaysWhyTheCheckFailed_data()
+{
+    QTest::addColumn<QString>("authorityFile"); // "none": the service's certificate is not trusted
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("reason"); // a part of the reason shown; empty: none shown
+    QTest::newRow("authority file missing") << u"/nonexistent/kestrava-ca.pem"_s << Mode::good << u"cannot be read"_s;
+    QTest::newRow("authority file not PEM") << u"text"_s << Mode::good << u"not readable PEM"_s;
+    QTest::newRow("certificate not trusted") << u"none"_s << Mode::good << u"certificate"_s;
+    QTest::newRow("manifest 404") << QString() << Mode::manifestMissing << u"HTTP 404"_s;
+    QTest::newRow("found: no reason") << QString() << Mode::good << QString();
+}
+
+void TestUpdateScreens::aboutSaysWhyTheCheckFailed()
+{
+    QFETCH(QString, authorityFile);
+    QFETCH(Mode, mode);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    testing::UpdateRig::Options options;
+    options.trustService = authorityFile != u"none";
+    if (authorityFile == u"text") {
+        authorityFile = folder.filePath(u"ca.pem"_s);
+        QFile file(authorityFile);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("trust me") == 8);
+    }
+    if (authorityFile.startsWith(u'/'))
+        options.authorityFile = authorityFile;
+    testing::UpdateRig rig(options);
+    core::AppSettingsNotifier settings { rig.folders.folders() };
+    admin::UpdateScreens screens { *rig.updates, settings, [] { return false; },
+        []() -> QCoro::Task<core::SaveOutcome> { co_return core::SaveOutcome::saved; } };
+    rig.service.update().setMode(mode);
+    admin::AboutPanel panel(screens);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTRY_VERIFY(rig.updates->state().status != UpdateCheckStatus::idle
+        && rig.updates->state().status != UpdateCheckStatus::checking);
+    QApplication::processEvents();
+    QLabel *shown = panel.checkFailureReason();
+    QCOMPARE(shown->isVisible(), !reason.isEmpty());
+    if (reason.isEmpty())
+        return;
+    QCOMPARE(panel.statusChip()->text(), u"Check failed, try again later"_s);
+    QString text = shown->text();
+    text.remove(QChar(0x200B));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    if (options.authorityFile)
+        QVERIFY2(text.contains(*options.authorityFile), qPrintable(text));
 }
 
 void TestUpdateScreens::aboutFitsItsTexts_data()

@@ -1,6 +1,10 @@
 #include "admin/update/automatic_update_check.h"
+#include "admin/update/update_failure.h"
 #include "admin/update/start_update_install.h"
 #include "core/app_settings_notifier.h"
+#include "l10n/app_locale.h"
+#include "l10n/app_localizations.h"
+#include "l10n/log_message_text.h"
 #include "tests/admin/update_rig.h"
 
 #include <QCoro/QCoroTimer>
@@ -45,9 +49,12 @@ private Q_SLOTS:
     void dismissHoldsForThatVersionOnly();
     void installFlow_data();
     void installFlow();
+    void cancelStopsTheBodyUnderWay();
     void staleFilesAreReplaced();
     void launchFailure_data();
     void launchFailure();
+    void failureReadsInTheOperatorsLanguage_data();
+    void failureReadsInTheOperatorsLanguage();
     void standInRecordsTheVerifiedInstaller();
     void purgeEmptiesTheFolderOncePerRun();
     void startAsksAboutUnsavedChanges_data();
@@ -265,12 +272,43 @@ void TestUpdateFlow::installFlow()
     } else {
         QCOMPARE(state.installPhase, UpdateInstallPhase::failed);
         QVERIFY2(state.error && state.error->startsWith(error), qPrintable(state.error.value_or(u"none"_s)));
+        // Said in the event log too, where it stays once the dialog is closed; the failure in
+        // words of the catalogue, not the installer's own.
+        QCOMPARE(rig.log.state().size(), 1);
+        const core::LogEntry &entry = rig.log.state().first();
+        QCOMPARE(entry.severity, core::LogSeverity::error);
+        QCOMPARE(entry.message.key, u"logUpdateFailed"_s);
+        QCOMPARE(entry.message.params.value(u"version"_s).text(), rig.updates->state().manifest->version);
+        QCOMPARE(entry.message.params.value(u"reason"_s).message(), admin::updateFailureMessage(*state.error));
+        QVERIFY(entry.message.params.value(u"reason"_s).message().key.startsWith(u"logUpdate"_s));
         // No partial file, and no installer that failed its check, stays behind.
         QCOMPARE(rig.filesInUpdates(), QStringList());
         QVERIFY(rig.launches.isEmpty());
         QTest::qWait(50);
         QCOMPARE(rig.processEnds, 0);
     }
+}
+
+void TestUpdateFlow::cancelStopsTheBodyUnderWay()
+{
+    UpdateRig rig;
+    // A body that comes whole in about two seconds: let through, it would be verified and started.
+    rig.service.update().setMode(Mode::slow);
+    rig.service.update().setSlowChunkCount(20);
+    rig.service.update().setSlowChunkDelayMs(100);
+    rig.check();
+    QVERIFY(rig.updates->state().manifest);
+    rig.phases.clear();
+    auto install = rig.updates->installUpdate();
+    QTRY_VERIFY(rig.updates->state().progress > 0.0);
+    QVERIFY(rig.updates->state().progress < 0.5);
+    rig.updates->cancelInstall();
+    QCoro::waitFor(std::move(install));
+    // Ended by the cancel, not by the body's own end: back to idle, nothing kept, nothing started.
+    QCOMPARE(rig.phases, (QList { UpdateInstallPhase::downloading, UpdateInstallPhase::idle }));
+    QCOMPARE(rig.filesInUpdates(), QStringList());
+    QVERIFY(rig.launches.isEmpty());
+    QCOMPARE(rig.service.update().installerRequests(), 1);
 }
 
 void TestUpdateFlow::staleFilesAreReplaced()
@@ -327,12 +365,55 @@ void TestUpdateFlow::launchFailure()
     *limitPassed = true;
     QCOMPARE(rig.updates->state().installPhase, UpdateInstallPhase::failed);
     QCOMPARE(rig.updates->state().error, error);
+    QCOMPARE(rig.log.state().size(), 1);
+    QCOMPARE(rig.log.state().first().message, admin::updateFailedLogMessage(rig.updates->state().manifest->version, error));
     // The verified installer stays for the next run's purge; the program goes on, even once a
     // late answer has come.
     QVERIFY(QFile::exists(rig.installerPath()));
     QTRY_VERIFY(*answered);
     QTest::qWait(100);
     QCOMPARE(rig.processEnds, 0);
+}
+
+void TestUpdateFlow::failureReadsInTheOperatorsLanguage_data()
+{
+    QTest::addColumn<QString>("error"); // as the install flow above ends with it
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("shown");
+    const QString notFound = u"HTTP 404 (https://127.0.0.1:4433/kestrava-Setup-1.6.0.exe)"_s;
+    QTest::newRow("404, English") << u"download failed: "_s + notFound << u"en"_s << u"Download failed: "_s + notFound;
+    QTest::newRow("404, German") << u"download failed: "_s + notFound << u"de"_s
+                                 << u"Download fehlgeschlagen: "_s + notFound;
+    // Right to left, the address keeps its own direction.
+    QTest::newRow("404, Arabic") << u"download failed: "_s + notFound << u"ar"_s
+                                 << u"فشل التنزيل: \u2068"_s + notFound + u"\u2069"_s;
+    QTest::newRow("wrong hash, Japanese") << u"sha256 mismatch"_s << u"ja"_s
+                                          << u"ダウンロードしたパッケージがチェックサムと一致しないため、削除しました"_s;
+    QTest::newRow("no hash, Russian") << u"manifest missing sha256"_s << u"ru"_s
+                                      << u"Для версии не указана контрольная сумма для проверки пакета; пакет удалён"_s;
+    QTest::newRow("elevation refused") << u"installer launch failed: "_s << u"en"_s
+                                       << u"The installer did not start: the administrator prompt was declined"_s;
+    QTest::newRow("system error") << u"installer launch failed: Access is denied (error 5)"_s << u"de"_s
+                                  << u"Das Installationsprogramm wurde nicht gestartet: Access is denied (error 5)"_s;
+    QTest::newRow("prompt left open")
+        << u"installer launch timed out: no answer to the elevation prompt within 60 s"_s << u"ru"_s
+        << u"Установщик не запустился: нет ответа на запрос прав администратора в течение 60 с"_s;
+    QTest::newRow("installer unreadable") << u"cannot open the installer: Permission denied"_s << u"en"_s
+                                          << u"The downloaded installer cannot be read: Permission denied"_s;
+    QTest::newRow("of no known kind") << u"something else went wrong"_s << u"de"_s << u"something else went wrong"_s;
+}
+
+// What the dialog and the event log say of a failed install, in the chosen language; the
+// technical detail (status, address, the system's words) as the installer gave it.
+void TestUpdateFlow::failureReadsInTheOperatorsLanguage()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, language);
+    QFETCH(QString, shown);
+    const l10n::AppLocalizations catalogue = l10n::lookupAppLocalizations(*l10n::parseLocaleCode(language));
+    QCOMPARE(l10n::translateLogMessage(catalogue, admin::updateFailureMessage(error)), shown);
+    const QString logged = l10n::translateLogMessage(catalogue, admin::updateFailedLogMessage(u"1.6.0"_s, error));
+    QVERIFY2(logged.contains(u"1.6.0"_s) && logged.contains(shown), qPrintable(logged));
 }
 
 void TestUpdateFlow::standInRecordsTheVerifiedInstaller()

@@ -1,7 +1,9 @@
-// Whom a web transfer trusts: the extra certificate authorities named for the update and
-// feedback services, read from a file.
+// Whom a web transfer trusts (the extra certificate authorities named for the update and
+// feedback services, read from a file), and what it takes for an answer.
 #include "admin/web_transfer.h"
+#include "sim/service/service_simulator.h"
 #include "sim/service/test_certificate.h"
+#include "tests/support/named_pipe.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -11,11 +13,17 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(servicesim::Compression)
+
 class TestWebTransfer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void unreadableAuthoritiesSendNothing_data();
     void unreadableAuthoritiesSendNothing();
+    void answersComeAsTheyAre_data();
+    void answersComeAsTheyAre();
+    void errorsBesideAStatus_data();
+    void errorsBesideAStatus();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -49,12 +57,21 @@ void TestWebTransfer::unreadableAuthoritiesSendNothing_data()
     QTest::newRow("one of two damaged") << writeFile(u"two.pem"_s, good + damaged) << u"not readable PEM"_s;
     // Not passed over for the system's authorities alone.
     QTest::newRow("no such file") << m_folder.filePath(u"absent.pem"_s) << u"cannot be read"_s;
+    // Read at start: a named pipe there must not hold it.
+    QTest::newRow("named pipe") << u"pipe"_s << u"a named pipe, not a regular file"_s;
 }
 
 void TestWebTransfer::unreadableAuthoritiesSendNothing()
 {
     QFETCH(QString, file);
     QFETCH(QString, refusal);
+    std::optional<testing::NamedPipeInPlace> pipe;
+    if (file == u"pipe") {
+        file = m_folder.filePath(u"pipe.pem"_s);
+        pipe.emplace(file);
+        if (!pipe->made())
+            QSKIP("named pipes are a POSIX thing");
+    }
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     admin::WebRequest request;
@@ -69,6 +86,96 @@ void TestWebTransfer::unreadableAuthoritiesSendNothing()
     QVERIFY2(readable || outcome.error.contains(refusal), qPrintable(outcome.error));
     QCOMPARE(outcome.refused, !readable);
     QCOMPARE(server.hasPendingConnections() || server.waitForNewConnection(0), readable);
+    QVERIFY(!pipe || !pipe->heldAReader());
+}
+
+void TestWebTransfer::answersComeAsTheyAre_data()
+{
+    QTest::addColumn<servicesim::Compression>("compression");
+    QTest::addColumn<QString>("service"); // "update", "installer" or "feedback"
+    QTest::addColumn<QString>("refusal"); // empty: the answer is taken
+    for (const QString &service : { u"update"_s, u"installer"_s, u"feedback"_s }) {
+        QTest::addRow("%s, as it is", qPrintable(service)) << servicesim::Compression::none << service << QString();
+        // A service that compresses whatever was asked: refused at the head, not inflated here.
+        QTest::addRow("%s, gzip", qPrintable(service))
+            << servicesim::Compression::gzip << service << u"is encoded (gzip), which was not asked for"_s;
+        QTest::addRow("%s, gzip that cannot be inflated", qPrintable(service))
+            << servicesim::Compression::damaged << service << u"is encoded (gzip), which was not asked for"_s;
+    }
+}
+
+void TestWebTransfer::answersComeAsTheyAre()
+{
+    QFETCH(servicesim::Compression, compression);
+    QFETCH(QString, service);
+    QFETCH(QString, refusal);
+    servicesim::ServiceSimulator simulator;
+    const QString started = simulator.start({});
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    simulator.setCompression(compression);
+    admin::WebRequest request;
+    if (service == u"update") {
+        request.url = simulator.update().baseUrl().resolved(QUrl(u"latest.json"_s));
+    } else if (service == u"installer") {
+        request.url = simulator.update().installerUrl();
+    } else {
+        request.method = "POST";
+        request.url = QUrl(simulator.feedback().baseUrl().toString() + u"/api/feedback/mine"_s);
+        request.contentType = "application/json";
+        request.body = R"({"machine_code":"0123456789abcdef0123456789abcdef"})";
+    }
+    request.trust.extraAuthoritiesPem = simulator.certificate().toPem();
+    QByteArray body;
+    const admin::WebOutcome outcome = QCoro::waitFor(admin::webTransfer(std::move(request), {}, [&](QByteArrayView chunk) {
+        body.append(chunk);
+        return QString();
+    }));
+    QByteArrayList asked = simulator.update().acceptEncodings();
+    for (const auto &call : simulator.feedback().requests())
+        asked.append(call.acceptEncoding);
+    QCOMPARE(asked, QByteArrayList { "identity" });
+    if (refusal.isEmpty()) {
+        QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+        QCOMPARE(outcome.status, 200);
+        if (service == u"installer")
+            QCOMPARE(body, simulator.update().installer());
+        else
+            QVERIFY(body.startsWith('{'));
+    } else {
+        QVERIFY2(outcome.error.contains(refusal), qPrintable(outcome.error));
+        QVERIFY(outcome.refused);
+        QVERIFY(body.isEmpty());
+    }
+}
+
+void TestWebTransfer::errorsBesideAStatus_data()
+{
+    using E = QNetworkReply::NetworkError;
+    QTest::addColumn<E>("error");
+    QTest::addColumn<int>("status"); // 0: no answer came
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("200, no error") << E::NoError << 200 << false;
+    // The network layer's own failures after a good head: the answer did not come whole.
+    QTest::newRow("200, an inflation that failed") << E::UnknownContentError << 200 << true;
+    QTest::newRow("200, cut off") << E::RemoteHostClosedError << 200 << true;
+    QTest::newRow("200, broken chunks") << E::ProtocolFailure << 200 << true;
+    QTest::newRow("204, content error") << E::ContentAccessDenied << 204 << true;
+    QTest::newRow("no answer, TLS") << E::SslHandshakeFailedError << 0 << true;
+    // An answer of 400 or more is told as an error of its own kind: still the answer.
+    QTest::newRow("404, its own") << E::ContentNotFoundError << 404 << false;
+    QTest::newRow("400, its own") << E::ProtocolInvalidOperationError << 400 << false;
+    QTest::newRow("422, its own") << E::UnknownContentError << 422 << false;
+    QTest::newRow("500, its own") << E::InternalServerError << 500 << false;
+    QTest::newRow("500, cut off") << E::RemoteHostClosedError << 500 << true;
+    QTest::newRow("500, time-out") << E::TimeoutError << 500 << true;
+}
+
+void TestWebTransfer::errorsBesideAStatus()
+{
+    QFETCH(QNetworkReply::NetworkError, error);
+    QFETCH(int, status);
+    QFETCH(bool, failed);
+    QCOMPARE(admin::answerFailed(error, status), failed);
 }
 
 QTEST_GUILESS_MAIN(TestWebTransfer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/update/update_notifier.h"
+#include "core/event_log_notifier.h"
 #include "sim/service/service_simulator.h"
 #include "tests/support/temporary_folders.h"
 
@@ -18,6 +19,8 @@ struct UpdateRig {
     QList<platform::RecordedLaunch> launches;
     std::function<platform::LaunchOutcome()> launchAnswer = [] { return platform::LaunchOutcome { true, {}, false }; };
     int processEnds = 0;
+    core::SystemClock clock;
+    core::EventLogNotifier log { clock };
     std::unique_ptr<admin::UpdateNotifier> updates;
     QList<admin::UpdateInstallPhase> phases;
 
@@ -35,6 +38,8 @@ struct UpdateRig {
     struct Options {
         QString runningVersion = QStringLiteral("1.5.29");
         bool trustService = true;
+        // The extra authorities are read from this file instead, as the program reads them.
+        std::optional<QString> authorityFile;
         admin::UpdateTimings timings = shortTimings();
         // The recording launcher below when none.
         std::optional<platform::InstallerLauncher::Platform> launcher;
@@ -58,7 +63,9 @@ struct UpdateRig {
         admin::UpdateNotifier::Services services;
         services.baseUrl = service.update().baseUrl();
         services.installer.folders = folders.folders();
-        if (options.trustService)
+        if (options.authorityFile)
+            services.installer.trust = admin::trustWithAuthorityFile(*options.authorityFile);
+        else if (options.trustService)
             services.installer.trust.extraAuthoritiesPem = service.certificate().toPem();
         services.installer.timings = options.timings;
         services.installer.installerCap = options.installerCap;
@@ -66,6 +73,7 @@ struct UpdateRig {
             options.launcher ? *options.launcher : recordingLauncher());
         services.currentVersion = [runningVersion] { return runningVersion; };
         services.endProcess = [this] { ++processEnds; };
+        services.log = &log;
         updates = std::make_unique<admin::UpdateNotifier>(std::move(services));
         QObject::connect(updates.get(), &admin::UpdateNotifier::changed, updates.get(), [this] {
             if (phases.isEmpty() || phases.last() != updates->state().installPhase)

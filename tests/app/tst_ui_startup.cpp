@@ -5,7 +5,9 @@
 #include "core/secure_store.h"
 #include "platform/folders.h"
 #include "platform/registry_store.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/own_network.h"
+#include "widgets/message_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QtTest>
+
+#include <list>
 
 namespace {
 
@@ -52,6 +56,8 @@ private Q_SLOTS:
     void windowIsPreparedFromAnyState();
     void windowCannotShrinkBelowMinimum();
     void lockThatIsOnStartsLocked();
+    void lockRecordLostIsSaidInTheMessageBar_data();
+    void lockRecordLostIsSaidInTheMessageBar();
     void oscThatIsOnListensFromTheStart();
     void staleSaveTemporariesGoAtStart();
     void workWaitsForTheFirstPaint();
@@ -60,23 +66,32 @@ private Q_SLOTS:
 
 void TestStartup::windowFitsTheAvailableArea_data()
 {
+    QTest::addColumn<QSize>("wanted");
     QTest::addColumn<QSize>("available");
     QTest::addColumn<QSize>("decoration");
     QTest::addColumn<QSize>("expected");
-    QTest::newRow("full hd keeps the size") << QSize(1920, 1080) << QSize(16, 39) << QSize(1280, 720);
-    QTest::newRow("laptop 1366 x 768 keeps the size") << QSize(1366, 768) << QSize(2, 27) << QSize(1280, 720);
-    QTest::newRow("laptop 1366 x 768 with task bar") << QSize(1366, 728) << QSize(16, 39) << QSize(1280, 689);
-    QTest::newRow("full hd at 150 % with task bar") << QSize(1280, 680) << QSize(16, 39) << QSize(1264, 641);
-    QTest::newRow("exactly the screen, title bar kept") << QSize(1280, 720) << QSize(2, 24) << QSize(1278, 696);
-    QTest::newRow("netbook") << QSize(1024, 600) << QSize(0, 0) << QSize(1024, 600);
+    const QSize start(1280, 720);
+    const QSize minimum(800, 600);
+    QTest::newRow("full hd keeps the size") << start << QSize(1920, 1080) << QSize(16, 39) << QSize(1280, 720);
+    QTest::newRow("laptop 1366 x 768 keeps the size") << start << QSize(1366, 768) << QSize(2, 27) << QSize(1280, 720);
+    QTest::newRow("laptop 1366 x 768 with task bar") << start << QSize(1366, 728) << QSize(16, 39) << QSize(1280, 689);
+    QTest::newRow("full hd at 150 % with task bar") << start << QSize(1280, 680) << QSize(16, 39) << QSize(1264, 641);
+    QTest::newRow("exactly the screen, title bar kept") << start << QSize(1280, 720) << QSize(2, 24) << QSize(1278, 696);
+    QTest::newRow("netbook") << start << QSize(1024, 600) << QSize(0, 0) << QSize(1024, 600);
+    // The minimum size holds where the screen has room for it, and shrinks with it elsewhere.
+    QTest::newRow("minimum on full hd") << minimum << QSize(1920, 1040) << QSize(16, 39) << minimum;
+    QTest::newRow("minimum on a laptop at 125 %") << minimum << QSize(1093, 614) << QSize(8, 39) << QSize(800, 575);
+    QTest::newRow("minimum on a laptop at 150 %") << minimum << QSize(911, 512) << QSize(8, 39) << QSize(800, 473);
+    QTest::newRow("minimum on a small screen at 150 %") << minimum << QSize(683, 480) << QSize(8, 39) << QSize(675, 441);
 }
 
 void TestStartup::windowFitsTheAvailableArea()
 {
+    QFETCH(QSize, wanted);
     QFETCH(QSize, available);
     QFETCH(QSize, decoration);
     QFETCH(QSize, expected);
-    QCOMPARE(app::fittedWindowSize(QSize(1280, 720), available, decoration), expected);
+    QCOMPARE(app::fittedWindowSize(wanted, available, decoration), expected);
 }
 
 void TestStartup::centredOrigin_data()
@@ -158,6 +173,57 @@ void TestStartup::lockThatIsOnStartsLocked()
     auto *button = window.findChild<QToolButton *>(QStringLiteral("lockButton"));
     QVERIFY(button && !button->isHidden());
     QVERIFY(button->toolTip().endsWith(QStringLiteral("Ctrl + Alt + L")));
+}
+
+void TestStartup::lockRecordLostIsSaidInTheMessageBar_data()
+{
+    QTest::addColumn<QString>("copies"); // what stands where the two copies were
+    QTest::addColumn<QString>("said"); // a part of the reason shown
+    QTest::newRow("both unreadable") << QStringLiteral("garbage") << QStringLiteral("not sealed with this installation");
+    QTest::newRow("both deleted, the mark left") << QStringLiteral("deleted") << QStringLiteral("no copy of it is left");
+    QTest::newRow("both named pipes") << QStringLiteral("pipes") << QStringLiteral("a named pipe, not a regular file");
+}
+
+// The lock that was on cannot be read: the program opens unlocked, and says so where the owner
+// looks at start, the main window's message bar (the lock screen does not come up).
+void TestStartup::lockRecordLostIsSaidInTheMessageBar()
+{
+    QFETCH(QString, copies);
+    QFETCH(QString, said);
+    const OwnHome home;
+    const platform::Folders folders = platform::Folders::fromEnvironment();
+    const std::shared_ptr<platform::RegistryBlobStore> registry = platform::createRegistryBlobStore(folders);
+    const core::SecureStore secure(folders, registry, core::SecureStore::configuredKey());
+    const core::SystemClock clock;
+    const admin::AppLockStore store(secure, folders.appSupport, clock, folders.user);
+    QVERIFY(QCoro::waitFor(store.writeNewPin(QStringLiteral("Ctrl+Alt+L"), QStringLiteral("123"))));
+    store.markOn(true);
+    QFile settings(QDir(folders.user).filePath(QStringLiteral("app_settings.json")));
+    QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write(R"({"localeCode":"en"})") > 0);
+    settings.close();
+    const QStringList paths { secure.secureStoreFilePath(QStringLiteral("app_lock")),
+        registry->valueFilePath(QStringLiteral("app_lock")) };
+    std::list<testing::NamedPipeInPlace> pipes;
+    for (const QString &path : paths) {
+        QVERIFY(QFile::remove(path));
+        if (copies == u"garbage") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("bm90IGEgcmVjb3Jk") == 16);
+        } else if (copies == u"pipes" && !pipes.emplace_back(path).made()) {
+            QSKIP("named pipes are a POSIX thing");
+        }
+    }
+
+    QMainWindow window;
+    QVERIFY(!app::startApplication(window, {}));
+    QTRY_VERIFY(window.isVisible());
+    QTRY_VERIFY(!widgets::currentMessageBarText(&window).isEmpty());
+    const QString shown = widgets::currentMessageBarText(&window);
+    QVERIFY2(shown.startsWith(QStringLiteral("The app lock record could not be read")), qPrintable(shown));
+    QVERIFY2(shown.contains(said), qPrintable(shown));
+    QVERIFY(!window.findChild<admin::LockScreen *>() || !window.findChild<admin::LockScreen *>()->isVisible());
+    for (const testing::NamedPipeInPlace &pipe : pipes)
+        QVERIFY(!pipe.heldAReader());
 }
 
 void TestStartup::oscThatIsOnListensFromTheStart()

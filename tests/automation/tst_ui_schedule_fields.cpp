@@ -92,6 +92,48 @@ private Q_SLOTS:
         QCOMPARE(field.textField()->text(), u"02/01/2028"_s);
     }
 
+    void writtenAsTheLanguageWritesDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown"); // 02/01/2028 handed in
+        QTest::addColumn<QString>("typed"); // 31/12/2030, typed in Latin digits
+        QTest::newRow("English") << u"en"_s << u"02/01/2028"_s << u"31/12/2030"_s;
+        QTest::newRow("German") << u"de"_s << u"02.01.2028"_s << u"31.12.2030"_s;
+        QTest::newRow("Japanese") << u"ja"_s << u"2028/01/02"_s << u"2030/12/31"_s;
+        QTest::newRow("Arabic") << u"ar"_s << u"٠٢\u200f/٠١\u200f/٢٠٢٨"_s << u"٣١\u200f/١٢\u200f/٢٠٣٠"_s;
+    }
+    // The field writes the date as the calendar beside it does: in the language's order, marks
+    // and digits; what is typed takes that shape.
+    void writtenAsTheLanguageWritesDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        testing::ScheduleUiFixture f;
+        ScheduleDateField field(*f.clock, QDateTime(QDate(2028, 1, 2), QTime()));
+        field.setLocale(QLocale(locale));
+        QCOMPARE(field.textField()->text(), shown);
+        QSignalSpy changes(&field, &ScheduleDateField::dateChanged);
+        field.textField()->clear();
+        const QDate day(2030, 12, 31);
+        const core::DateFieldPattern pattern = core::DateFieldPattern::of(QLocale(locale));
+        QString digits;
+        for (const QChar c : core::DateFieldPattern().format(day)) {
+            if (c.isDigit())
+                digits += c;
+        }
+        // The digits in the language's order.
+        QString ordered;
+        for (const auto part : pattern.order())
+            ordered += part == core::DateFieldPattern::Part::day ? digits.mid(0, 2)
+                : part == core::DateFieldPattern::Part::month    ? digits.mid(2, 2)
+                                                                  : digits.mid(4, 4);
+        QTest::keyClicks(field.textField(), ordered);
+        QCOMPARE(field.textField()->text(), typed);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.last().at(0).toDateTime(), QDateTime(day, QTime(0, 0)));
+    }
+
     void calendarRangeAndPick()
     {
         testing::ScheduleUiFixture f;

@@ -3,6 +3,7 @@
 #include "core/scheduled_tasks_notifier.h"
 #include "tests/automation/schedule_ui_fixture.h"
 #include "tests/support/core_printers.h"
+#include "tests/support/image_checks.h"
 #include "widgets/compact_icon_button.h"
 #include "widgets/confirm_dialog.h"
 
@@ -90,6 +91,33 @@ private Q_SLOTS:
         panel.tiles()[1]->enabledSwitch()->click();
         QCOMPARE(store.state()[1].enabled, true);
         QTRY_VERIFY(panel.tiles()[1]->enabledSwitch()->isChecked());
+    }
+
+    void nameStandsBesideItsSwitch_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Latin name, left to right") << Qt::LeftToRight << u"Morning power on"_s;
+        QTest::newRow("Latin name in an Arabic window") << Qt::RightToLeft << u"Morning power on"_s;
+        QTest::newRow("Arabic name in an Arabic window") << Qt::RightToLeft << u"تشغيل الصباح"_s;
+    }
+    // The name starts beside its switch, at the start of the row in the window's reading order,
+    // whichever way the name itself reads.
+    void nameStandsBesideItsSwitch()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, name);
+        testing::ScheduleUiFixture f;
+        f.providers.scheduledTasksProvider().setTasks({ task(u"a"_s, name) });
+        ScheduledTasksPanel panel(f.schedule());
+        panel.setLayoutDirection(direction);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QLabel *label = panel.tiles()[0]->nameLabel();
+        const QRect drawn = testing::drawnArea(label->grab().toImage());
+        QVERIFY(!drawn.isEmpty());
+        const int gap = direction == Qt::LeftToRight ? drawn.left() : label->width() - 1 - drawn.right();
+        QVERIFY2(gap <= 4, qPrintable(u"%1 px from the switch's side"_s.arg(gap)));
     }
 
     void aRunUpdatesTheRowInPlace()

@@ -1,6 +1,7 @@
 #include "computers/computer_list_notifier.h"
 #include "platform/host_tools.h"
 #include "tests/computers/computer_rig.h"
+#include "tests/support/listed_adapters.h"
 
 #include <QCoro/QCoroTask>
 #include <QHostAddress>
@@ -68,7 +69,7 @@ ComputerRig::Options wakeOptions(quint16 port, testing::FakeProber::Answer answe
     options.wake = computers::WakeSettings { port, 3, 1ms, 15000ms };
     // The adapter facing the simulated computers: the packets leave from it on loopback.
     options.interfaces = [] {
-        return QList { core::LocalInterface { u"sim"_s, u"127.0.18.1"_s, 24, false, {}, true } };
+        return QList { testing::listedAdapter(u"sim"_s, u"127.0.18.1"_s) };
     };
     return options;
 }

@@ -8,6 +8,7 @@
 #include "core/providers.h"
 #include "sim/computer/computer_simulator.h"
 #include "tests/computers/computer_rig.h"
+#include "tests/support/listed_adapters.h"
 #include "tests/support/own_network.h"
 #include "tests/support/temporary_folders.h"
 
@@ -120,8 +121,8 @@ void TestComputersSimulated::probedWokenAndShutDown()
     settings.probe.arpDelay = 20ms;
     settings.wakeOnLan.port = simulator.ports().wake;
     settings.wakeOnLan.passPause = 5ms;
-    environment.localInterfaces = [] {
-        return QList { core::LocalInterface { u"sim"_s, computer(1), 24, false, {}, true } };
+    environment.adapterAddresses = [] {
+        return QList { testing::listedAdapter(u"sim"_s, computer(1)) };
     };
     const auto launcher = simulator.launcher(testing::computerSimulatorProgram(), wording);
     environment.hostTools = [flavour, launcher](platform::ChildProcesses &processes) {

@@ -1,4 +1,5 @@
 #include "computers/scan_addresses.h"
+#include "tests/support/listed_adapters.h"
 
 #include <QTest>
 
@@ -35,7 +36,8 @@ void TestScanAddresses::subnetHostRange_data()
     QTest::newRow("/0 does not overflow") << u"8.8.8.8"_s << 0 << u"0.0.0.1"_s << u"255.255.255.254"_s
                                           << qint64(4294967294);
     QTest::newRow("prefix above 32") << u"192.168.10.37"_s << 33 << QString() << QString() << qint64(0);
-    QTest::newRow("address does not read") << u"192.168.10"_s << 24 << QString() << QString() << qint64(0);
+    // The system gives its adapters' addresses as addresses: one without an IPv4 address has no range.
+    QTest::newRow("no address") << QString() << 24 << QString() << QString() << qint64(0);
 }
 
 void TestScanAddresses::subnetHostRange()
@@ -45,7 +47,10 @@ void TestScanAddresses::subnetHostRange()
     QFETCH(QString, first);
     QFETCH(QString, last);
     QFETCH(qint64, count);
-    const auto range = computers::subnetHostRange({ u"eth0"_s, ip, prefix, false, {}, true });
+    core::NetworkAdapter adapter = testing::listedAdapter(u"eth0"_s, ip, prefix);
+    if (ip.isEmpty())
+        adapter.ipv4.clear();
+    const auto range = computers::subnetHostRange(adapter);
     QCOMPARE(range.has_value(), !first.isEmpty());
     if (!range)
         return;

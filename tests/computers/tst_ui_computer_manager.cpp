@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +26,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using computers::ComputerColumn;
@@ -149,6 +152,8 @@ private Q_SLOTS:
     void latencyShowsOnlyForAnAnswer();
     void columnTitlesShowWhole_data();
     void columnTitlesShowWhole();
+    void columnsUseTheTablesWidth_data();
+    void columnsUseTheTablesWidth();
     void editFormChecks_data();
     void editFormChecks();
     void editFormConfirmsWithEnterAndKeepsItsSize_data();
@@ -540,20 +545,26 @@ void TestComputerManager::latencyShowsOnlyForAnAnswer_data()
 {
     QTest::addColumn<Status>("status");
     QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("online") << Status::online << 12 << u"12ms"_s;
-    QTest::newRow("online at once") << Status::online << 0 << u"0ms"_s;
-    QTest::newRow("offline") << Status::offline << 0 << u"\u2014"_s;
-    QTest::newRow("offline, a stale figure") << Status::offline << 40 << u"\u2014"_s;
-    QTest::newRow("starting") << Status::booting << 0 << u"\u2014"_s;
-    QTest::newRow("shutting down") << Status::shuttingDown << 7 << u"\u2014"_s;
+    QTest::newRow("online") << Status::online << 12 << u"en"_s << u"12 ms"_s;
+    QTest::newRow("online at once") << Status::online << 0 << u"en"_s << u"0 ms"_s;
+    QTest::newRow("online, in Russian") << Status::online << 4 << u"ru"_s << u"4 мс"_s;
+    QTest::newRow("online, in Japanese") << Status::online << 4 << u"ja"_s << u"4 ミリ秒"_s;
+    QTest::newRow("offline") << Status::offline << 0 << u"en"_s << u"\u2014"_s;
+    QTest::newRow("offline, a stale figure") << Status::offline << 40 << u"en"_s << u"\u2014"_s;
+    QTest::newRow("starting") << Status::booting << 0 << u"en"_s << u"\u2014"_s;
+    QTest::newRow("shutting down") << Status::shuttingDown << 7 << u"en"_s << u"\u2014"_s;
 }
 
 void TestComputerManager::latencyShowsOnlyForAnAnswer()
 {
     QFETCH(Status, status);
     QFETCH(int, latencyMs);
+    QFETCH(QString, language);
     QFETCH(QString, shown);
+    m_scope.setLocale(l10n::AppLocale { language, {}, {} });
+    const auto english = qScopeGuard([this] { m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} }); });
     auto node = computer(u"1"_s, u"Media server"_s, u"10.0.0.5"_s, status);
     node.latencyMs = latencyMs;
     Page page({ node });
@@ -698,6 +709,42 @@ void TestComputerManager::columnTitlesShowWhole()
         QTRY_VERIFY2(title.isEmpty() || header->sectionSize(i) >= needed,
             qPrintable(u"%1: %2 px for %3 px"_s.arg(title).arg(header->sectionSize(i)).arg(needed)));
         QVERIFY(header->sectionSize(i) >= computers::ComputerTableMetrics::widths[std::size_t(i)]);
+    }
+}
+
+void TestComputerManager::columnsUseTheTablesWidth_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::newRow("wide window") << 1280;
+    QTest::newRow("just wider than the columns") << 800;
+    QTest::newRow("narrower than the columns") << 600;
+}
+
+// A table wider than its columns gives the room to the names and the notes, which are cut
+// otherwise; a narrower one keeps each column's own width and scrolls sideways.
+void TestComputerManager::columnsUseTheTablesWidth()
+{
+    QFETCH(int, windowWidth);
+    Page page({ computer(u"1"_s, u"Lighting desk PC in the control room behind the balcony"_s, u"10.0.0.1"_s) });
+    page.window.resize(windowWidth, 600);
+    page.view->resize(page.window.size());
+    QHeaderView *header = page.table()->horizontalHeader();
+    const auto &own = computers::ComputerTableMetrics::widths;
+    const int ownTotal = std::accumulate(own.cbegin(), own.cend(), 0);
+    const int shown = page.table()->viewport()->width();
+    const auto width = [header](ComputerColumn column) { return header->sectionSize(int(column)); };
+    if (shown > ownTotal) {
+        QTRY_COMPARE(header->length(), shown);
+        const int spare = shown - ownTotal;
+        QVERIFY(width(ComputerColumn::name) - own[std::size_t(ComputerColumn::name)] >= spare / 2);
+        QVERIFY(width(ComputerColumn::notes) > own[std::size_t(ComputerColumn::notes)]);
+        for (const auto column : { ComputerColumn::selection, ComputerColumn::status, ComputerColumn::ipAddress,
+                 ComputerColumn::macAddress, ComputerColumn::latency })
+            QCOMPARE(width(column), own[std::size_t(column)]);
+        QCOMPARE(page.table()->horizontalScrollBar()->maximum(), 0);
+    } else {
+        QTRY_COMPARE(header->length(), ownTotal);
+        QVERIFY(page.table()->horizontalScrollBar()->maximum() > 0);
     }
 }
 

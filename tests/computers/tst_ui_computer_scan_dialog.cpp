@@ -3,6 +3,7 @@
 #include "computers/ui/computer_scan_dialog.h"
 #include "l10n/app_localizations.h"
 #include "scan_rig.h"
+#include "tests/support/listed_adapters.h"
 #include "widgets/form_field.h"
 #include "widgets/message_bar.h"
 
@@ -19,11 +20,11 @@
 
 using namespace Qt::StringLiterals;
 using computers::ComputerScanDialog;
-using core::LocalInterface;
+using LocalInterface = core::NetworkAdapter;
 using testing::ComputerSimulator;
 using testing::ScanRig;
 
-Q_DECLARE_METATYPE(QList<core::LocalInterface>)
+Q_DECLARE_METATYPE(QList<core::NetworkAdapter>)
 
 namespace {
 
@@ -48,7 +49,7 @@ struct DialogRig {
             lastTools = tools;
             return tools;
         };
-        setup.localInterfaces = [adapters] { return adapters; };
+        setup.adapterAddresses = [adapters] { return adapters; };
         setup.options = scan.options();
         dialog = new ComputerScanDialog(
             setup,
@@ -97,7 +98,7 @@ struct DialogRig {
 
 LocalInterface adapter(const QString &alias, const QString &ip, int prefix, bool wireless)
 {
-    return { alias, ip, prefix, wireless, {}, true };
+    return testing::listedAdapter(alias, ip, prefix, wireless);
 }
 
 } // namespace
@@ -323,7 +324,7 @@ void TestComputerScanDialog::adapterChoice()
     QCOMPARE(*rig.dialog->selectedInterface(), adapters.at(chosen));
     auto *combo = rig.dialog->findChild<QComboBox *>(u"adapter"_s);
     QCOMPARE(combo->currentIndex(), chosen);
-    QVERIFY(combo->currentText().startsWith(adapters.at(chosen).alias + u" ("_s + adapters.at(chosen).ip + u") ["_s));
+    QVERIFY(combo->currentText().startsWith(adapters.at(chosen).name + u" ("_s + adapters.at(chosen).address().text() + u") ["_s));
     QVERIFY(rig.dialog->findChild<QLabel *>(u"scanRange"_s)->text().contains(range));
 }
 

@@ -1,5 +1,6 @@
 #include "computers/wake_on_lan_service.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/listed_adapters.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkDatagram>
@@ -10,15 +11,15 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using core::LocalInterface;
+using LocalInterface = core::NetworkAdapter;
 
-Q_DECLARE_METATYPE(std::optional<core::LocalInterface>)
+Q_DECLARE_METATYPE(std::optional<core::NetworkAdapter>)
 
 namespace {
 
 LocalInterface adapter(const QString &alias, const QString &ip, int prefix)
 {
-    return { alias, ip, prefix, false, {}, true };
+    return testing::listedAdapter(alias, ip, prefix);
 }
 
 } // namespace
@@ -119,7 +120,7 @@ void TestWakeOnLan::findsTheAdapterFacingAnAddress()
     testing::FakeClock clock;
     computers::WakeOnLanService service(clock, [adapters] { return adapters; });
     const auto found = service.findInterfaceForIp(ip);
-    QCOMPARE(found ? found->alias : QString(), alias);
+    QCOMPARE(found ? found->name : QString(), alias);
 }
 
 void TestWakeOnLan::keepsAListingFor15Seconds()

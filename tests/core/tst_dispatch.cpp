@@ -2,6 +2,7 @@
 #include "core/custom_command_slug.h"
 #include "core/workspace_notifier.h"
 #include "sim/projector/fake_projector.h"
+#include "sim/projector/simulated_projector.h"
 #include "tests/support/workspace_harness.h"
 
 #include <QCoro/QCoroTask>
@@ -76,6 +77,12 @@ private Q_SLOTS:
     void failedShutterReadKeepsTheState();
     void removedProjectorIsNotReRead();
     void disposalCancelsPendingReRead();
+
+    void cuesReachEveryProjectorInTheirOrder_data();
+    void cuesReachEveryProjectorInTheirOrder();
+    void laterCueFollowsTheEarlierOneDownTheList();
+    void projectorFoundDeadMeanwhileIsSkipped_data();
+    void projectorFoundDeadMeanwhileIsSkipped();
 };
 
 void TestDispatch::commandLabels_data()
@@ -404,6 +411,117 @@ void TestDispatch::disposalCancelsPendingReRead()
     QSignalSpy accepted(fake.get(), &FakeProjector::connectionAccepted);
     QVERIFY(!accepted.wait(int(testing::quickWorkspaceTimings().shutterReadAfterPowerOff.count()) * 4));
     QCOMPARE(fake->connectionCount(), 1);
+}
+
+void TestDispatch::cuesReachEveryProjectorInTheirOrder_data()
+{
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("all at once") << 0;
+    QTest::newRow("5 ms apart") << 5;
+}
+
+void TestDispatch::cuesReachEveryProjectorInTheirOrder()
+{
+    QFETCH(int, gapMs);
+    const QStringList cues { u"OSH:1"_s, u"OSH:0"_s, u"OSH:1"_s, u"OSH:0"_s };
+    std::vector<std::unique_ptr<FakeProjector>> fakes;
+    std::vector<std::unique_ptr<testing::SimulatedProjector>> projectors;
+    QList<ProjectorNode> nodes;
+    for (int i = 0; i < 4; ++i) {
+        auto fake = std::make_unique<FakeProjector>();
+        QVERIFY(fake->listen());
+        auto simulated = std::make_unique<testing::SimulatedProjector>(i);
+        fake->setResponder([s = simulated.get()](const QString &command) { return s->reply(command); });
+        // Every exchange takes a time of its own, as real firmware does.
+        fake->setDelay(FakeProjector::Step::reply, 1ms, 40ms);
+        nodes << nodeFor(*fake, u"p%1"_s.arg(i), ConnectionStatus::unprotected, false);
+        fakes.push_back(std::move(fake));
+        projectors.push_back(std::move(simulated));
+    }
+    WorkspaceHarness ws;
+    ws->setProjectors(nodes);
+
+    std::vector<QCoro::Task<void>> sending;
+    for (int i = 0; i < cues.size(); ++i) {
+        QTimer::singleShot(i * gapMs, this, [&, i] { sending.push_back(ws.service().sendFromOsc(cues.at(i), {}, true)); });
+    }
+    QTRY_COMPARE(sending.size(), std::size_t(cues.size()));
+    for (auto &cue : sending)
+        run(std::move(cue));
+
+    for (std::size_t i = 0; i < fakes.size(); ++i) {
+        QCOMPARE(fakes[i]->commands(), cues);
+        QCOMPARE(fakes[i]->mostAnsweringAtOnce(), 1);
+        QVERIFY(!projectors[i]->isShutterClosed());
+        QCOMPARE(ws->state().at(qsizetype(i)).shutterStatus, ShutterStatus::open);
+    }
+}
+
+void TestDispatch::laterCueFollowsTheEarlierOneDownTheList()
+{
+    // The second cue waits at a projector only while the first is there: it leaves the first
+    // projector as soon as the first cue has, not once the first cue has reached the last one.
+    auto first = acceptingFake();
+    auto slow = acceptingFake();
+    auto last = acceptingFake();
+    slow->setDelay(FakeProjector::Step::reply, 300ms);
+    QStringList arrivals;
+    // The line as it arrives: "00" and the command.
+    connect(first.get(), &FakeProjector::lineReceived, this,
+        [&](const QByteArray &line) { arrivals << u"first "_s + QString::fromLatin1(line.mid(2)); });
+    connect(last.get(), &FakeProjector::lineReceived, this,
+        [&](const QByteArray &line) { arrivals << u"last "_s + QString::fromLatin1(line.mid(2)); });
+    WorkspaceHarness ws;
+    ws->setProjectors({ nodeFor(*first, u"a"_s, ConnectionStatus::unprotected),
+        nodeFor(*slow, u"b"_s, ConnectionStatus::unprotected), nodeFor(*last, u"c"_s, ConnectionStatus::unprotected) });
+    auto closing = ws.service().sendToAll(u"OSH:1"_s);
+    auto opening = ws.service().sendToAll(u"OSH:0"_s);
+    run(std::move(closing));
+    run(std::move(opening));
+    QCOMPARE(arrivals, QStringList({ u"first OSH:1"_s, u"first OSH:0"_s, u"last OSH:1"_s, u"last OSH:0"_s }));
+    QCOMPARE(slow->commands(), QList<QString>({ u"OSH:1"_s, u"OSH:0"_s }));
+}
+
+void TestDispatch::projectorFoundDeadMeanwhileIsSkipped_data()
+{
+    QTest::addColumn<bool>("mute");
+    // A pass found it while the cue was on its way to it.
+    QTest::newRow("found offline before the cue came") << false;
+    // The cue waited behind the very probe that found it mute.
+    QTest::newRow("mute, found by the probe ahead of the cue") << true;
+}
+
+void TestDispatch::projectorFoundDeadMeanwhileIsSkipped()
+{
+    QFETCH(bool, mute);
+    auto first = acceptingFake();
+    auto dead = acceptingFake();
+    first->setDelay(FakeProjector::Step::reply, 200ms);
+    dead->setSilent(mute);
+    WorkspaceHarness ws;
+    const ProjectorNode deadNode = nodeFor(*dead, u"b"_s, ConnectionStatus::connected);
+    ws->setProjectors({ nodeFor(*first, u"a"_s, ConnectionStatus::connected), deadNode });
+
+    std::optional<QCoro::Task<void>> probing;
+    if (mute)
+        probing = ws.service().pollProjector(deadNode);
+    auto sending = ws.service().sendToSelected(u"OSH:1"_s);
+    if (!mute) {
+        ws->updateProjector(
+            u"b"_s, [](const ProjectorNode &n) { return n.withConnectionStatus(ConnectionStatus::offline); });
+    }
+    run(std::move(sending));
+    if (probing)
+        run(std::move(*probing));
+
+    QCOMPARE(dead->commands(), QList<QString>());
+    QCOMPARE(dead->connectionCount(), mute ? 1 : 0); // the probe alone
+    QCOMPARE(ws->state().at(1).connectionStatus, ConnectionStatus::offline);
+    QCOMPARE(ws->state().at(1).shutterStatus, deadNode.shutterStatus);
+    QStringList expected { u"logCommandSent"_s };
+    if (mute)
+        expected << u"logDeviceOffline"_s;
+    QCOMPARE(ws.logKeys(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDispatch)

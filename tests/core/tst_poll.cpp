@@ -91,7 +91,10 @@ private Q_SLOTS:
     void refusalWithACodeInFront_data();
     void refusalWithACodeInFront();
     void transitionsAreLoggedOnce();
+    void portThatIsNoProjectorStaysOffline_data();
     void portThatIsNoProjectorStaysOffline();
+    void readingOlderThanACommandKeepsItsValue_data();
+    void readingOlderThanACommandKeepsItsValue();
     void hardwareErrorIsLoggedWhenItChanges();
     void requestDuringPassJoinsIt();
     void chainReArmsAfterEachPass();
@@ -277,30 +280,113 @@ void TestPoll::transitionsAreLoggedOnce()
     run(ws.service().refreshAllStatus());
     QVERIFY(ws.log().isEmpty());
 
-    // Back again: connected at once, then read.
+    // Back again: answering as soon as it greeted, before its status is read.
     QVERIFY(flaky->listen(QHostAddress::LocalHost, quint16(port)));
     QList<ConnectionStatus> seen;
-    QObject::connect(
-        &ws.store(), &core::WorkspaceNotifier::stateChanged, [&] { seen << ws->state().at(1).connectionStatus; });
+    QList<qsizetype> linesSeen;
+    const qsizetype linesBefore = flaky->lines().size();
+    QObject::connect(&ws.store(), &core::WorkspaceNotifier::stateChanged, [&](const QStringList &ids) {
+        if (!ids.contains(u"f"_s))
+            return;
+        seen << ws->state().at(1).connectionStatus;
+        linesSeen << flaky->lines().size() - linesBefore;
+    });
     run(ws.service().refreshAllStatus());
-    QVERIFY(seen.contains(ConnectionStatus::connected));
+    QCOMPARE(seen, QList<ConnectionStatus>({ ConnectionStatus::unprotected, ConnectionStatus::unprotected }));
+    QCOMPARE(linesSeen.constFirst(), 1); // the identity probe alone
     QCOMPARE(ws->state().at(1).connectionStatus, ConnectionStatus::unprotected);
     QCOMPARE(ws.logKeys(), QStringList({ u"logDeviceOnline"_s }));
 }
 
+void TestPoll::portThatIsNoProjectorStaysOffline_data()
+{
+    QTest::addColumn<bool>("mute");
+    QTest::newRow("greets as something else") << false;
+    QTest::newRow("accepts and never greets") << true;
+}
+
 void TestPoll::portThatIsNoProjectorStaysOffline()
 {
+    QFETCH(bool, mute);
     FakeProjector stranger;
     QVERIFY(stranger.listen());
-    stranger.setGreeting("SSH-2.0-OpenSSH_9.2");
+    if (mute)
+        stranger.setSilent(true);
+    else
+        stranger.setGreeting("SSH-2.0-OpenSSH_9.2");
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(stranger, u"s"_s, ConnectionStatus::offline) });
+    // Every state the record takes, told to the OSC status or not.
     QList<ConnectionStatus> seen;
-    QObject::connect(&ws.store(), &core::WorkspaceNotifier::stateChanged,
-        [&] { seen << ws->state().constFirst().connectionStatus; });
-    run(ws.service().refreshAllStatus());
-    QCOMPARE(seen, QList<ConnectionStatus>({ ConnectionStatus::connected, ConnectionStatus::offline }));
+    QObject::connect(
+        &ws.store(), &core::WorkspaceNotifier::changed, [&] { seen << ws->state().constFirst().connectionStatus; });
+    // An open port is no projector until it greets: commands never wait on it, pass after pass.
+    for (int pass = 0; pass < 2; ++pass)
+        run(ws.service().refreshAllStatus());
+    QVERIFY(!seen.contains(ConnectionStatus::connected));
+    QCOMPARE(ws->state().constFirst().connectionStatus, ConnectionStatus::offline);
     QVERIFY(ws.log().isEmpty());
+}
+
+void TestPoll::readingOlderThanACommandKeepsItsValue_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("sentAfter"); // the status query after which the command goes; none: before the read
+    QTest::addColumn<QString>("changedMeanwhile"); // sent straight to the projector between the command and the read
+    QTest::addColumn<PowerStatus>("power");
+    QTest::addColumn<ShutterStatus>("shutter");
+
+    QTest::newRow("shutter closed after its reading") << u"OSH:1"_s << u"QSH"_s << QString() << PowerStatus::on
+                                                      << ShutterStatus::closed;
+    QTest::newRow("standby after its reading") << u"POF"_s << u"QIN"_s << QString() << PowerStatus::standby
+                                               << ShutterStatus::open;
+    // A reading asked for after the command shows what the projector did since.
+    QTest::newRow("a later reading wins") << u"OSH:1"_s << QString() << u"OSH:0"_s << PowerStatus::on
+                                          << ShutterStatus::open;
+}
+
+void TestPoll::readingOlderThanACommandKeepsItsValue()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, sentAfter);
+    QFETCH(QString, changedMeanwhile);
+    QFETCH(PowerStatus, power);
+    QFETCH(ShutterStatus, shutter);
+    auto fake = std::make_unique<FakeProjector>();
+    QVERIFY(fake->listen());
+    testing::SimulatedProjector simulated;
+    simulated.reply(u"PON"_s);
+    fake->setResponder([&simulated](const QString &c) { return simulated.reply(c); });
+    fake->setDelay(FakeProjector::Step::reply, 20ms);
+    WorkspaceHarness ws;
+    ws->setProjectors({ nodeFor(*fake, u"a"_s, ConnectionStatus::unprotected) });
+
+    std::optional<QCoro::Task<void>> sending;
+    if (sentAfter.isEmpty()) {
+        run(ws.service().sendToAll(command));
+        const core::ProjectorLink link(testing::quickLinkTimeouts());
+        QVERIFY(QCoro::waitFor(link.sendCommand(fake->ip(), fake->port(), login, password, changedMeanwhile)));
+    } else {
+        // The line as it arrives: "00" and the command.
+        connect(fake.get(), &FakeProjector::lineReceived, this, [&](const QByteArray &line) {
+            if (!sending && line.mid(2) == sentAfter.toLatin1())
+                sending = ws.service().sendToAll(command);
+        });
+    }
+    run(ws.service().refreshAllStatus());
+    QVERIFY(!sentAfter.isEmpty() == sending.has_value());
+    if (sending)
+        run(std::move(*sending));
+    QCOMPARE(ws->state().constFirst().powerStatus, power);
+    QCOMPARE(ws->state().constFirst().shutterStatus, shutter);
+
+    // The next reading is newer than every command: it shows the projector as it is.
+    run(ws.service().refreshAllStatus());
+    QCOMPARE(ws->state().constFirst().powerStatus, simulated.isPowerOn() ? PowerStatus::on : PowerStatus::standby);
+    QCOMPARE(ws->state().constFirst().shutterStatus,
+        simulated.isShutterClosed() ? ShutterStatus::closed : ShutterStatus::open);
+    QCOMPARE(ws->state().constFirst().powerStatus, power);
+    QCOMPARE(ws->state().constFirst().shutterStatus, shutter);
 }
 
 void TestPoll::hardwareErrorIsLoggedWhenItChanges()

@@ -2,6 +2,8 @@
 #include "core/project_codec.h"
 #include "tests/support/core_printers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -203,26 +205,53 @@ void TestProjectCodec::malformedSectionsFail()
 void TestProjectCodec::addressIsStoredCanonicalOrRefused_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("stored"); // empty: the file is refused
-    QTest::newRow("leading zeros") << u"127.0.0.010"_s << u"127.0.0.10"_s;
-    QTest::newRow("zeros everywhere") << u"192.168.001.010"_s << u"192.168.1.10"_s;
-    QTest::newRow("host name") << u"projector-7.local"_s << u"projector-7.local"_s;
-    QTest::newRow("short") << u"127.1"_s << QString();
-    QTest::newRow("hexadecimal") << u"0x7f.0.0.1"_s << QString();
-    QTest::newRow("octet above 255") << u"127.0.0.256"_s << QString();
-    QTest::newRow("empty") << QString() << QString();
+    QTest::addColumn<QString>("stored"); // empty: the file is refused, saying `refusal`
+    QTest::addColumn<QString>("refusal");
+    const QString numbers = u"four decimal numbers"_s;
+    QTest::newRow("leading zeros") << u"127.0.0.010"_s << u"127.0.0.10"_s << QString();
+    QTest::newRow("zeros everywhere") << u"192.168.001.010"_s << u"192.168.1.10"_s << QString();
+    QTest::newRow("host name") << u"projector-7.local"_s << u"projector-7.local"_s << QString();
+    QTest::newRow("short") << u"127.1"_s << QString() << numbers;
+    QTest::newRow("hexadecimal") << u"0x7f.0.0.1"_s << QString() << numbers;
+    QTest::newRow("octet above 255") << u"127.0.0.256"_s << QString() << numbers;
+    QTest::newRow("empty") << QString() << QString() << numbers;
+    // Digits of other kinds that the name lookup writes as ASCII digits: what would be dialled
+    // reads as numbers (127.30.0.1), so the text is held to four decimal numbers.
+    QTest::newRow("circled digit") << u"127.30.\u2460"_s << QString() << numbers;
+    QTest::newRow("octal and superscript") << u"0177.30.0.\u00b9"_s << QString() << numbers;
+    QTest::newRow("superscript, four parts") << u"127.30.0.\u00b9"_s << QString() << numbers;
+    QTest::newRow("ideographic full stops") << u"127\u30020\u30020\u30021"_s << QString() << numbers;
+    QTest::newRow("fullwidth digits") << u"\uff11\uff12\uff17.0.0.1"_s << QString() << numbers;
+    QTest::newRow("international name") << u"b\u00fchne-3.local"_s << u"b\u00fchne-3.local"_s << QString();
+    // IPv6 as QHostAddress reads it, stored in that form; nothing a lenient reading alone takes.
+    QTest::newRow("::1") << u"::1"_s << u"::1"_s << QString();
+    QTest::newRow("0::1") << u"0::1"_s << u"::1"_s << QString();
+    QTest::newRow("::1 in full") << u"0:0:0:0:0:0:0:1"_s << u"::1"_s << QString();
+    QTest::newRow("documentation prefix") << u"2001:DB8::1"_s << u"2001:db8::1"_s << QString();
+    QTest::newRow("scoped") << u"fe80::1%eth0"_s << u"fe80::1%eth0"_s << QString();
+    QTest::newRow("IPv4 written as IPv6") << u"::ffff:a00:6"_s << u"::ffff:10.0.0.6"_s << QString();
+    QTest::newRow("as written back") << u"::ffff:10.0.0.6"_s << u"::ffff:10.0.0.6"_s << QString();
+    QTest::newRow("octal in the tail") << u"::ffff:0177.0.0.1"_s << QString() << numbers;
+    QTest::newRow("carriage return") << u"::\r5"_s << QString() << u"control character"_s;
+    QTest::newRow("tab") << u"::\t1"_s << QString() << u"control character"_s;
+    QTest::newRow("line feed in a name") << u"projector\n-7.local"_s << QString() << u"control character"_s;
+    // What only a lenient reading takes is stored as it was read, which is what is dialled.
+    QTest::newRow("sign") << u"f00::+1"_s << u"f00::1"_s << QString();
+    QTest::newRow("hexadecimal group") << u"::0x1"_s << u"::1"_s << QString();
+    QTest::newRow("blanks around") << u" ::1 "_s << u"::1"_s << QString();
 }
 
 void TestProjectCodec::addressIsStoredCanonicalOrRefused()
 {
     QFETCH(QString, address);
     QFETCH(QString, stored);
-    const QByteArray value = '"' + address.toLatin1() + '"';
-    const auto nodes = projectNodesFromJson(withProjectorValue("ipAddress"_L1, value));
+    QFETCH(QString, refusal);
+    // The text as JSON writes it (escapes included), without the brackets around it.
+    const QByteArray array = QJsonDocument(QJsonArray { address }).toJson(QJsonDocument::Compact);
+    const auto nodes = projectNodesFromJson(withProjectorValue("ipAddress"_L1, array.mid(1, array.size() - 2)));
     if (stored.isEmpty()) {
         QVERIFY(!nodes.ok());
-        QVERIFY2(nodes.error().contains(u"ipAddress"_s) && nodes.error().contains(u"four decimal numbers"_s),
-            qPrintable(nodes.error()));
+        QVERIFY2(nodes.error().contains(u"ipAddress"_s) && nodes.error().contains(refusal), qPrintable(nodes.error()));
         return;
     }
     QVERIFY2(nodes.ok(), qPrintable(nodes.error()));

@@ -9,6 +9,7 @@
 #include "platform/file_dialogs.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temporary_folders.h"
 
 #include "core/secure_store.h"
@@ -217,6 +218,8 @@ void TestProjectState::failedOpenChangesNothing_data()
     QTest::newRow("group colour not a number") << QByteArray(
         R"({"version":3,"groups":[],"nodes":[],"scheduledTasks":[],"computerGroups":[{"id":"c","name":"n","color":"red"}]})")
                                                << u"color"_s;
+    // Nothing to read, nor anything to wait for: refused as it is opened.
+    QTest::newRow("named pipe") << QByteArray() << u"a named pipe, not a regular file"_s;
 }
 
 void TestProjectState::failedOpenChangesNothing()
@@ -233,9 +236,17 @@ void TestProjectState::failedOpenChangesNothing()
     const auto before = p.state.state();
     const auto projectors = p.workspace.state();
 
-    p.write(u"broken.brixo"_s, text);
+    std::optional<testing::NamedPipeInPlace> pipe;
+    if (errorContains.contains(u"named pipe"_s)) {
+        pipe.emplace(p.path(u"broken.brixo"_s));
+        if (!pipe->made())
+            QSKIP("named pipes are a POSIX thing");
+    } else {
+        p.write(u"broken.brixo"_s, text);
+    }
     QSignalSpy refused(&p.state, &core::ProjectStateNotifier::openFailed);
     QVERIFY(!QCoro::waitFor(p.state.openProject(p.path(u"broken.brixo"_s))));
+    QVERIFY(!pipe || !pipe->heldAReader());
 
     QVERIFY(p.lastLogIsOpenFailure(errorContains));
     // The window hears it too, with the same reason.

@@ -85,6 +85,12 @@ private Q_SLOTS:
     void cancelReachesEveryExchangeLeft_data();
     void cancelReachesEveryExchangeLeft();
 
+    void sharedLinksTakeTurnsAtAProjector_data();
+    void sharedLinksTakeTurnsAtAProjector();
+    void turnsAreKeptPerProjector();
+    void cancelEndsOnlyTheOwnersWaits();
+    void dueCommandIsAskedWhenItsTurnComes();
+
 private:
     NtcontrolReply exchange(const QString &command, const core::ntcontrol::Timeouts &timeouts = quick);
     void applyBehaviour(Behaviour behaviour);
@@ -766,6 +772,123 @@ void TestProjectorLink::cancelReachesEveryExchangeLeft()
         QCOMPARE(QCoro::waitFor(std::move(exchanges[std::size_t(i)])), NtcontrolReply::timeout());
     }
     QTRY_COMPARE(m_fake->openConnectionCount(), 0);
+}
+
+void TestProjectorLink::sharedLinksTakeTurnsAtAProjector_data()
+{
+    // Who asks, in the order asked: the links share one memory, as the application's do (the
+    // poll's, a dialog's, the commands'), but each has its own exchanges.
+    QTest::addColumn<QStringList>("askers");
+    QTest::newRow("two links, alternating") << QStringList { u"a"_s, u"b"_s, u"a"_s, u"b"_s, u"a"_s, u"b"_s };
+    QTest::newRow("one link, a burst") << QStringList { u"a"_s, u"a"_s, u"a"_s, u"a"_s, u"a"_s, u"a"_s };
+    QTest::newRow("a status read among commands") << QStringList { u"a"_s, u"status"_s, u"b"_s, u"reach"_s, u"a"_s };
+}
+
+void TestProjectorLink::sharedLinksTakeTurnsAtAProjector()
+{
+    QFETCH(QStringList, askers);
+    m_fake->setResponder([](const QString &command) { return "00" + command.toLatin1(); });
+    // A time of its own for every reply: a later exchange would often overtake an earlier one.
+    m_fake->setDelay(FakeProjector::Step::reply, 1ms, 40ms);
+    const auto memory = std::make_shared<core::ntcontrol::DigestCaseMemory>();
+    const core::ProjectorLink a(quick, memory);
+    const core::ProjectorLink b(quick, memory);
+
+    std::vector<QCoro::Task<NtcontrolReply>> exchanges;
+    std::vector<QCoro::Task<std::optional<core::StatusMap>>> reads;
+    std::vector<QCoro::Task<bool>> reaches;
+    QStringList expected;
+    // A status read asks its first query now and each further one when the one before has ended,
+    // behind whatever was asked meanwhile.
+    QStringList askedLater;
+    for (int i = 0; i < askers.size(); ++i) {
+        const QString &asker = askers.at(i);
+        if (asker == u"status"_s) {
+            reads.push_back(a.queryStatus(m_fake->ip(), m_fake->port(), login, password));
+            for (const auto &query : core::ntcontrol::statusQueries)
+                (askedLater.isEmpty() && !expected.contains(u"QID"_s) ? expected : askedLater) << QString(query.command);
+        } else if (asker == u"reach"_s) {
+            reaches.push_back(b.isReachable(m_fake->ip(), m_fake->port()));
+        } else {
+            const QString command = u"C%1"_s.arg(i);
+            exchanges.push_back((asker == u"a"_s ? a : b).exchange(m_fake->ip(), m_fake->port(), login, password, command));
+            expected << command;
+        }
+    }
+    for (auto &exchange : exchanges)
+        QVERIFY(QCoro::waitFor(std::move(exchange)).reply.startsWith(u'C'));
+    for (auto &read : reads)
+        QVERIFY(QCoro::waitFor(std::move(read)));
+    for (auto &reach : reaches)
+        QVERIFY(QCoro::waitFor(std::move(reach)));
+
+    expected += askedLater;
+    QCOMPARE(m_fake->commands(), expected);
+    QCOMPARE(m_fake->mostAnsweringAtOnce(), 1);
+    QCOMPARE(memory->turns().busyProjectors(), 0);
+}
+
+void TestProjectorLink::turnsAreKeptPerProjector()
+{
+    // A slow projector holds up nobody at another one.
+    FakeProjector quickOne;
+    QVERIFY(quickOne.listen());
+    quickOne.setReply(u"QPW"_s, "00001");
+    m_fake->setReply(u"QPW"_s, "00000");
+    m_fake->setDelay(FakeProjector::Step::reply, 300ms);
+    const core::ProjectorLink link(quick, std::make_shared<core::ntcontrol::DigestCaseMemory>());
+    auto slow = link.exchange(m_fake->ip(), m_fake->port(), login, password, u"QPW"_s);
+    auto fast = link.exchange(quickOne.ip(), quickOne.port(), login, password, u"QPW"_s);
+    QCOMPARE(QCoro::waitFor(std::move(fast)).reply, u"001"_s);
+    QVERIFY(!slow.isReady());
+    QCOMPARE(QCoro::waitFor(std::move(slow)).reply, u"000"_s);
+}
+
+void TestProjectorLink::cancelEndsOnlyTheOwnersWaits()
+{
+    const core::ntcontrol::Timeouts patient { 60s, 60s, 60s, 60s };
+    m_fake->setResponder([](const QString &command) { return "00" + command.toLatin1(); });
+    m_fake->setDelay(FakeProjector::Step::reply, 200ms);
+    const auto memory = std::make_shared<core::ntcontrol::DigestCaseMemory>();
+    core::ProjectorLink going(patient, memory);
+    const core::ProjectorLink staying(patient, memory);
+    auto first = going.exchange(m_fake->ip(), m_fake->port(), login, password, u"A1"_s);
+    auto other = staying.exchange(m_fake->ip(), m_fake->port(), login, password, u"B1"_s);
+    auto queued = going.exchange(m_fake->ip(), m_fake->port(), login, password, u"A2"_s);
+    QTRY_COMPARE(m_fake->commands().size(), 1);
+
+    going.cancelExchanges();
+    QVERIFY(first.isReady());
+    QVERIFY(queued.isReady());
+    QCOMPARE(QCoro::waitFor(std::move(queued)), NtcontrolReply::timeout());
+    // The other owner's exchange takes the turn the cancelled ones leave.
+    QCOMPARE(QCoro::waitFor(std::move(other)).reply, u"B1"_s);
+    QCOMPARE(m_fake->commands(), QList<QString>({ u"A1"_s, u"B1"_s }));
+    QCOMPARE(memory->turns().busyProjectors(), 0);
+}
+
+void TestProjectorLink::dueCommandIsAskedWhenItsTurnComes()
+{
+    m_fake->setResponder([](const QString &command) { return "00" + command.toLatin1(); });
+    m_fake->setDelay(FakeProjector::Step::reply, 100ms);
+    const core::ProjectorLink link(quick, std::make_shared<core::ntcontrol::DigestCaseMemory>());
+    bool wanted = true;
+    int asked = 0;
+    const auto stillWanted = [&] {
+        ++asked;
+        return wanted;
+    };
+    auto earlier = link.exchange(m_fake->ip(), m_fake->port(), login, password, u"A"_s);
+    auto dropped = link.sendCommandWhenDue(m_fake->ip(), m_fake->port(), login, password, u"B"_s, stillWanted);
+    QCOMPARE(asked, 0); // not before the earlier exchange has ended
+    wanted = false;
+    QCOMPARE(QCoro::waitFor(std::move(dropped)), std::nullopt);
+    QCOMPARE(asked, 1);
+    wanted = true;
+    QCOMPARE(QCoro::waitFor(link.sendCommandWhenDue(m_fake->ip(), m_fake->port(), login, password, u"C"_s, stillWanted)),
+        std::optional(true));
+    QVERIFY(earlier.isReady());
+    QCOMPARE(m_fake->commands(), QList<QString>({ u"A"_s, u"C"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestProjectorLink)

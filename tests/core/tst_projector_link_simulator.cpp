@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -40,6 +41,9 @@ private Q_SLOTS:
     void offlineProjectorRefuses();
 
     void upperCaseDigestIsAccepted();
+    void slowAndMuteProjectors();
+    void badDelayIsRefused_data();
+    void badDelayIsRefused();
 
 private:
     static QList<Projector> start(QProcess &simulator, const QStringList &options);
@@ -176,6 +180,52 @@ void TestProjectorLinkSimulator::upperCaseDigestIsAccepted()
     QCOMPARE(QCoro::waitFor(link.sendRaw(projector.ip, projector.port, login, u"guess"_s, u"QPW"_s)), u"ERRA"_s);
     simulator.kill();
     simulator.waitForFinished();
+}
+
+void TestProjectorLinkSimulator::slowAndMuteProjectors()
+{
+    QProcess simulator;
+    const auto projectors = start(simulator, { u"--count"_s, u"2"_s, u"--mute"_s, u"50%"_s, u"--delay"_s, u"150-200"_s });
+    QCOMPARE(projectors.size(), 2);
+    QCOMPARE(projectors.at(0).mode, u"protected"_s);
+    QCOMPARE(projectors.at(1).mode, u"mute"_s);
+    const core::ProjectorLink link({ 3000ms, 1000ms, 3000ms, 1500ms });
+
+    // A mute projector takes the connection and never says a word.
+    const Projector &mute = projectors.at(1);
+    QVERIFY(QCoro::waitFor(link.isReachable(mute.ip, mute.port)));
+    QCOMPARE(int(QCoro::waitFor(link.probe(mute.ip, mute.port, login, password))), int(ProbeResult::offline));
+
+    // Every exchange of a slow one takes at least the least time asked for.
+    const Projector &slow = projectors.at(0);
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer exchange;
+        exchange.start();
+        QCOMPARE(int(QCoro::waitFor(link.probe(slow.ip, slow.port, login, password))), int(ProbeResult::online));
+        QVERIFY2(exchange.elapsed() >= 150, qPrintable(QString::number(exchange.elapsed())));
+    }
+    simulator.kill();
+    simulator.waitForFinished();
+}
+
+void TestProjectorLinkSimulator::badDelayIsRefused_data()
+{
+    QTest::addColumn<QString>("delay");
+    QTest::newRow("bounds the wrong way round") << u"150-20"_s;
+    QTest::newRow("not a number") << u"slow"_s;
+    QTest::newRow("three bounds") << u"1-2-3"_s;
+    QTest::newRow("beyond a minute") << u"70000"_s;
+}
+
+void TestProjectorLinkSimulator::badDelayIsRefused()
+{
+    QFETCH(QString, delay);
+    QProcess simulator;
+    simulator.start(QDir(testing::binaryDir()).filePath(u"tools/projector_sim/kestrava-projector-sim"_s),
+        { u"--port"_s, u"0"_s, u"--delay"_s, delay });
+    QVERIFY(simulator.waitForFinished(10000));
+    QCOMPARE(simulator.exitCode(), 2);
+    QVERIFY(simulator.readAllStandardError().contains("--delay"));
 }
 
 QTEST_GUILESS_MAIN(TestProjectorLinkSimulator)

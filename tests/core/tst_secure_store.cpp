@@ -1,4 +1,5 @@
 #include "core/secure_store.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QDir>
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void copiesAreReadableByTheUserAlone();
     void oversizedCopyIsRefusedUnread_data();
     void oversizedCopyIsRefusedUnread();
+    void namedPipeCopyIsRefusedAtOnce_data();
+    void namedPipeCopyIsRefusedAtOnce();
 };
 
 void TestSecureStore::writeThenReadGivesBothCopiesFileFirst()
@@ -233,6 +236,32 @@ void TestSecureStore::oversizedCopyIsRefusedUnread()
     // The next write replaces it with a copy of the record's own size.
     QVERIFY(f.store.secureWrite(lockKey, lockRecord()));
     QVERIFY(QFileInfo(grown).size() < 4096);
+}
+
+void TestSecureStore::namedPipeCopyIsRefusedAtOnce_data()
+{
+    QTest::addColumn<bool>("registryCopy"); // which copy a named pipe stands for
+    QTest::newRow("file copy") << false;
+    QTest::newRow("registry copy") << true;
+}
+
+// Read at start, before any window: a named pipe in a copy's place must not hold the program
+// until something writes to it. The other copy is read, and the refusal is said.
+void TestSecureStore::namedPipeCopyIsRefusedAtOnce()
+{
+    QFETCH(bool, registryCopy);
+    Fixture f;
+    QVERIFY(f.store.secureWrite(lockKey, lockRecord()));
+    const QString path = registryCopy ? f.registry->valueFilePath(lockKey) : f.store.secureStoreFilePath(lockKey);
+    testing::NamedPipeInPlace pipe(path);
+    if (!pipe.made())
+        QSKIP("named pipes are a POSIX thing");
+    QStringList problems;
+    QCOMPARE(f.store.secureRead(lockKey, &problems), QList<QJsonObject> { lockRecord() });
+    QVERIFY(!pipe.heldAReader());
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(QDir::toNativeSeparators(path) + u": a named pipe, not a regular file"_s),
+        qPrintable(problems.first()));
 }
 
 QTEST_GUILESS_MAIN(TestSecureStore)

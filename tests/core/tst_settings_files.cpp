@@ -5,6 +5,7 @@
 #include "core/user_file.h"
 #include "tests/support/core_printers.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QDir>
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void failedCommandWriteChangesNothing();
     void copyThatCannotBeMadeKeepsTheFile();
     void unreadableFileIsLeftAsItIs();
+    void namedPipeIsRefusedAtOnce_data();
+    void namedPipeIsRefusedAtOnce();
     void staleSaveTemporariesAreRemoved();
 };
 
@@ -550,6 +553,43 @@ void TestSettingsFiles::unreadableFileIsLeftAsItIs()
     QCOMPARE(said.keys(), QStringList { u"logFileLeftAsItIs"_s });
     QVERIFY(!store.setCommands({ { u"1"_s, u"A"_s, u"PON"_s } }));
     QVERIFY(store.lastWriteError().contains(u"not written over"_s));
+}
+
+void TestSettingsFiles::namedPipeIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::newRow("settings") << u"settings"_s;
+    QTest::newRow("custom commands") << u"commands"_s;
+}
+
+// A named pipe in place of a store's file would hold the start until something wrote to it: it is
+// refused without waiting, said, and not written over.
+void TestSettingsFiles::namedPipeIsRefusedAtOnce()
+{
+    QFETCH(QString, store);
+    testing::TemporaryFolders temp;
+    const bool settings = store == u"settings";
+    const QString path = settings ? appSettingsFilePath(temp.folders()) : customCommandsFilePath(temp.folders());
+    testing::NamedPipeInPlace pipe(path);
+    if (!pipe.made())
+        QSKIP("named pipes are a POSIX thing");
+    Reports said;
+    bool written = true;
+    if (settings) {
+        AppSettingsNotifier notifier(temp.folders(), &said.reports);
+        QCOMPARE(notifier.state(), AppSettings());
+        written = notifier.setShowLogs(true);
+    } else {
+        CustomCommandsNotifier notifier(temp.folders(), &said.reports);
+        QVERIFY(notifier.state().isEmpty());
+        written = notifier.setCommands({ { u"1"_s, u"A"_s, u"PON"_s } });
+    }
+    QVERIFY(!pipe.heldAReader());
+    QCOMPARE(said.keys().first(), u"logFileLeftAsItIs"_s);
+    QVERIFY2(said.param(said.log.state().size() - 1, u"error"_s).contains(u"named pipe, not a regular file"_s),
+        qPrintable(said.param(said.log.state().size() - 1, u"error"_s)));
+    QVERIFY(!written);
+    QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
 }
 
 void TestSettingsFiles::staleSaveTemporariesAreRemoved()

@@ -1,14 +1,21 @@
 // Every screen, dialog, menu, drop-down list, tooltip and notice of the program, with content, in
-// every language and every theme, on a 1280x720 screen: it fails on a text that does not fit, siblings
-// that overlap, a text too faint against its background, or a widget reaching outside what holds it.
+// every language and every theme, on a 1280x720 screen, and in a sample of them on the screens and
+// window sizes operators have (a laptop at 125 % and 150 %, a window made small): it fails on a
+// text that does not fit, siblings that overlap, a text too faint against its background, a widget
+// reaching outside what holds it, or a window outside the screen's available area.
 //
 // The program is built by its own start-up, on simulated projectors and a simulated web service
 // (see the rig). KESTRAVA_LAYOUT_LANGUAGES and KESTRAVA_LAYOUT_THEMES (comma-separated) pick some
 // languages and themes, so that the run can be split; KESTRAVA_LAYOUT_SHOTS=<folder> keeps a
 // picture of each screen looked at, KESTRAVA_LAYOUT_TRACE prints each with the time it took.
+// KESTRAVA_LAYOUT_SCREEN=<width>x<height> gives the screen in device pixels (with QT_SCALE_FACTOR
+// for a display scale), KESTRAVA_LAYOUT_WINDOW=<width>x<height> the size the operator gave the
+// main window.
 
 #include "admin/admin_providers.h"
 #include "admin/app_lock_notifier.h"
+#include "admin/ui/lock_screen.h"
+#include "admin/ui/my_feedback_dialog.h"
 #include "admin/update/update_notifier.h"
 #include "automation/osc_reference.h"
 #include "automation/ui/custom_commands_panel.h"
@@ -27,11 +34,14 @@
 #include "panels/ui/geometry_dialog.h"
 #include "panels/ui/light_output_dialog.h"
 #include "shell/ui/edit_projector_dialog.h"
+#include "shell/ui/group_bar.h"
 #include "shell/ui/main_menu_bar.h"
 #include "shell/ui/projector_canvas.h"
+#include "shell/ui/tutorial_dialog.h"
 #include "tests/layout/tst_ui_layout_check_rig.h"
 #include "tests/support/layout_check.h"
 #include "widgets/compact_icon_button.h"
+#include "widgets/compacting_bar.h"
 #include "widgets/hover_tooltip.h"
 #include "widgets/message_bar.h"
 
@@ -86,6 +96,24 @@ const QList<std::pair<QString, core::AppThemeVariant>> allThemes {
 // How long a screen may take to appear or settle on a loaded machine; conditions end the wait
 // as soon as they hold.
 constexpr int patience = 30000;
+
+// A size given as "<width>x<height>" in `variable`, or `fallback`.
+QSize sizeFromEnvironment(const char *variable, QSize fallback)
+{
+    const QStringList parts = qEnvironmentVariable(variable).split(u'x');
+    if (parts.size() != 2)
+        return fallback;
+    bool wide = false;
+    bool high = false;
+    const QSize size(parts[0].toInt(&wide), parts[1].toInt(&high));
+    return wide && high && !size.isEmpty() ? size : fallback;
+}
+
+// The screen in device pixels; the display scale (QT_SCALE_FACTOR) makes it smaller in points.
+QSize screenPixels()
+{
+    return sizeFromEnvironment("KESTRAVA_LAYOUT_SCREEN", QSize(1280, 720));
+}
 
 // What the check finds and is known. `screen`, `widget` and `measure` are regular expressions
 // matched against the screen's name, the widget's description and the measure; `languages` and
@@ -194,6 +222,7 @@ private:
 
     // The parts of the program, in the order an operator meets them.
     void views();
+    void groupBarOverflow();
     void controlPanel();
     void menus();
     void projectorDialogs();
@@ -217,12 +246,24 @@ private:
 
 void TestLayoutCheck::initTestCase()
 {
-    QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1280, 720));
+    // The screen in points is its pixels over the scale, rounded.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSizeF pixels = QSizeF(screen->geometry().size()) * screen->devicePixelRatio();
+    QVERIFY2(std::abs(pixels.width() - screenPixels().width()) < screen->devicePixelRatio()
+            && std::abs(pixels.height() - screenPixels().height()) < screen->devicePixelRatio(),
+        qPrintable(u"screen of %1x%2 points at %3"_s.arg(screen->geometry().width())
+                       .arg(screen->geometry().height())
+                       .arg(screen->devicePixelRatio())));
     // Pages the program opens in the browser come here.
     QDesktopServices::setUrlHandler(u"file"_s, &m_pages, "open");
     m_rig = std::make_unique<layoutcheck::Rig>();
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->window().isVisible(), patience);
     QVERIFY(QTest::qWaitForWindowExposed(&m_rig->window()));
+    // The window as small as the operator made it.
+    if (const QSize window = sizeFromEnvironment("KESTRAVA_LAYOUT_WINDOW", {}); window.isValid()) {
+        m_rig->window().resize(window);
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->window().size(), window, patience);
+    }
     m_rig->fill();
     m_rig->scan();
 }
@@ -314,7 +355,7 @@ void TestLayoutCheck::look(const QString &screen, QWidget *window)
         window->grab().save(u"%1/%2-%3-%4.png"_s.arg(shots, QString(screen).replace(u'/', u'-'), m_language, m_theme)
                                 .replace(u' ', u'_'));
     testing::LayoutCheckOptions options;
-    options.screen = QGuiApplication::primaryScreen()->geometry();
+    options.screen = QGuiApplication::primaryScreen()->availableGeometry();
     // Qt's size grip sits in the corner over whatever is there.
     options.floating << u"QSizeGrip"_s;
     const QList<Known> all = knownByDesign;
@@ -496,8 +537,9 @@ void TestLayoutCheck::clickNamed(QWidget *root, const QString &name)
 
 void TestLayoutCheck::clickText(QWidget *root, const QString &text)
 {
+    // A button that shows its icon alone when room is short keeps its text for its tooltip.
     for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
-        if (button->isVisible() && button->text().remove(u'&') == QString(text).remove(u'&')) {
+        if (button->isVisible() && widgets::fullButtonText(button).remove(u'&') == QString(text).remove(u'&')) {
             button->click();
             return;
         }
@@ -667,6 +709,7 @@ void TestLayoutCheck::everyScreenLooksRight()
     apply(language, core::AppThemeVariant(theme));
 
     views();
+    groupBarOverflow();
     controlPanel();
     menus();
     projectorDialogs();
@@ -709,6 +752,29 @@ void TestLayoutCheck::views()
     scrollThrough(u"controls with the event log"_s, window, log);
     lookAtDropDowns(u"event log"_s, log);
     settings.setShowLogs(false);
+    settle(window);
+}
+
+void TestLayoutCheck::groupBarOverflow()
+{
+    QWidget *window = &m_rig->window();
+    core::WorkspaceNotifier &workspace = m_rig->providers().workspaceProvider();
+    // More groups than the bar shows: the rest are "+N", and its list holds every one.
+    const QList<core::ProjectorGroup> groups = workspace.groups();
+    QList<core::ProjectorGroup> many = groups;
+    for (int i = 1; i <= 24; ++i) {
+        const QString name = i % 3 == 0 ? u"Truss %1, %2"_s.arg(i).arg(LongNames::group) : u"Truss %1"_s.arg(i);
+        many << core::ProjectorGroup { u"extra%1"_s.arg(i), name, 0xff2196f3u, u"/group/truss-%1"_s.arg(i) };
+    }
+    workspace.setGroups(many);
+    settle(window);
+    look(u"group bar with +N"_s, window);
+    auto *flow = window->findChild<shell::ChipFlow *>();
+    QVERIFY(flow);
+    QTRY_VERIFY_WITH_TIMEOUT(flow->overflowChip() && flow->overflowChip()->isVisible(), patience);
+    whenShown(u"group bar: +N list"_s, [&] { flow->overflowChip()->openPopup(); },
+        [&](QWidget *popup) { explore(u"group bar: +N list"_s, popup); });
+    workspace.setGroups(groups);
     settle(window);
 }
 
@@ -935,8 +1001,19 @@ void TestLayoutCheck::helpScreens()
     const auto &t = l10n::AppLocalizations::of(qApp);
     whenShown(u"keyboard shortcuts"_s, [&] { trigger(3, t.keyboardShortcuts()); },
         [&](QWidget *dialog) { explore(u"keyboard shortcuts"_s, dialog); });
-    whenShown(u"user guide"_s, [&] { trigger(3, t.userGuide()); },
-        [&](QWidget *dialog) { explore(u"user guide"_s, dialog); });
+    whenShown(u"user guide"_s, [&] { trigger(3, t.userGuide()); }, [&](QWidget *dialog) {
+        explore(u"user guide"_s, dialog);
+        // Every chapter, each scrolled through.
+        auto *guide = qobject_cast<shell::TutorialDialog *>(dialog);
+        QVERIFY(guide);
+        for (int page = 1; page < guide->pageCount(); ++page) {
+            guide->showPage(page);
+            settle(dialog);
+            const QString screen = u"user guide: chapter %1"_s.arg(page + 1);
+            look(screen, dialog);
+            scrollThrough(screen, dialog, dialog);
+        }
+    });
     // The OSC reference is a page for the browser: it is written and handed over, and nothing
     // is said in the window.
     m_pages.opened.clear();
@@ -948,8 +1025,12 @@ void TestLayoutCheck::helpScreens()
     whenShown(u"about"_s, [&] { trigger(4, {}); }, [&](QWidget *dialog) { explore(u"about"_s, dialog); });
     whenShown(u"feedback"_s, [&] { trigger(3, t.feedback()); }, [&](QWidget *dialog) { explore(u"feedback"_s, dialog); });
     whenShown(u"my feedback"_s, [&] { trigger(3, t.myFeedbackLabel()); }, [&](QWidget *dialog) {
-        // Every ticket of this installation, as the service lists them.
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->findChildren<QWidget *>(u"ticketCard"_s).size(), 3, patience);
+        // Every ticket of this installation, as the service lists them; on a low screen only
+        // the cards in view are made, the others as the list is scrolled through.
+        auto *tickets = qobject_cast<admin::MyFeedbackDialog *>(dialog);
+        QVERIFY(tickets);
+        QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 3, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChildren<QWidget *>(u"ticketCard"_s).isEmpty(), patience);
         settle(dialog);
         explore(u"my feedback"_s, dialog);
         whenShown(u"feedback reply"_s, [&] { clickNamed(dialog, u"reply"_s); },
@@ -1065,6 +1146,14 @@ void TestLayoutCheck::fileDialogs()
         QVERIFY(qobject_cast<QFileDialog *>(dialog));
         explore(u"save as"_s, dialog);
     });
+    // Opening a project asks about the changes first; dropping them leads to the file dialog,
+    // which is cancelled: the project stays as it is.
+    whenShown(u"open: unsaved changes"_s, [&] { trigger(0, t.openProjectLabel()); }, [&](QWidget *prompt) {
+        whenShown(u"open"_s, [&] { clickText(prompt, t.discard()); }, [&](QWidget *dialog) {
+            QVERIFY(qobject_cast<QFileDialog *>(dialog));
+            explore(u"open"_s, dialog);
+        });
+    });
 }
 
 void TestLayoutCheck::notices()
@@ -1098,9 +1187,18 @@ void TestLayoutCheck::lockScreen()
         }(),
         patience);
     // It is a window of its own over the main window.
-    QWidget *lockScreen = window->findChild<QWidget *>(u"LockScreen"_s);
+    auto *lockScreen = window->findChild<admin::LockScreen *>(u"LockScreen"_s);
+    QVERIFY(lockScreen);
     settle(lockScreen);
     look(u"lock screen"_s, lockScreen);
+    // A wrong PIN says so on the screen.
+    auto *pin = lockScreen->findChild<QLineEdit *>(u"pin"_s);
+    QVERIFY(pin);
+    pin->setText(u"999"_s);
+    QCoro::waitFor(lockScreen->submitPin());
+    QTRY_VERIFY_WITH_TIMEOUT(!lockScreen->errorText().isEmpty(), patience);
+    settle(lockScreen);
+    look(u"lock screen: wrong PIN"_s, lockScreen);
     QCOMPARE(QCoro::waitFor(lock.unlock(u"123"_s)), admin::UnlockOutcome::success);
     QVERIFY(lock.disableLock());
     settle(window);
@@ -1122,13 +1220,17 @@ void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QStr
 
 int main(int argc, char *argv[])
 {
-    // A screen of 1280x720 points, whatever the offscreen platform would pick.
+    // A screen of 1280x720 pixels, or the one asked for, whatever the offscreen platform would pick.
     QTemporaryDir screenFolder;
     const QString config = screenFolder.filePath(u"screen.json"_s);
     QFile file(config);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(R"({"screens":[{"name":"layout","x":0,"y":0,"width":1280,"height":720,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
-            <= 0)
+    const QSize screen = screenPixels();
+    const QByteArray description
+        = QStringLiteral(R"({"screens":[{"name":"layout","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
+              .arg(screen.width())
+              .arg(screen.height())
+              .toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(description) != description.size())
         return 1;
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));

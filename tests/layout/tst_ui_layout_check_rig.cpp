@@ -1,6 +1,7 @@
 #include "tests/layout/tst_ui_layout_check_rig.h"
 
 #include "admin/admin_providers.h"
+#include "admin/display_text.h"
 #include "admin/feedback/installation_id.h"
 #include "app/startup.h"
 #include "automation/automation_providers.h"
@@ -19,7 +20,7 @@
 #include "core/providers.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/workspace_notifier.h"
-#include "tests/support/listed_interfaces.h"
+#include "tests/support/listed_adapters.h"
 #include "tests/support/program_environment.h"
 
 #include <QCoro/QCoroTask>
@@ -45,6 +46,8 @@ Rig::Rig()
         qFatal("service simulator: %s", qPrintable(error));
     qputenv("KESTRAVA_FEEDBACK_URL", m_service.feedback().baseUrl().toString().toUtf8());
     qputenv("KESTRAVA_FEEDBACK_CA_FILE", QFile::encodeName(certificate));
+    // A release whose version is as long as the update screens show one.
+    m_service.update().setOfferedVersion(u"12.345.6789-preview.15+build.2026.1231.19"_s.left(admin::shownVersionChars));
     qputenv("KESTRAVA_UPDATE_URL", m_service.update().baseUrl().toString().toUtf8());
     qputenv("KESTRAVA_UPDATE_CA_FILE", QFile::encodeName(certificate));
 
@@ -220,8 +223,7 @@ void Rig::scan()
     QVERIFY(m_subnet.listen());
     auto *projectors = new shell::AddProjectorDialog({}, [](const auto &) {},
         shell::ScanSetup { core::ProjectorLink(core::ntcontrol::Timeouts { 60s, 60s, 60s, 60s }),
-            std::make_shared<testing::ListedInterfaces>(QList<core::NetworkInterfaceInfo> {
-                { u"Ethernet"_s, { m_subnet.address(9) } } }) },
+            [address = m_subnet.address(9)] { return QList { testing::listedAdapter(u"Ethernet"_s, address) }; } },
         &m_window);
     m_projectorScan = projectors;
     shell::ProjectorScanTab *tab = projectors->scanTab();
@@ -237,7 +239,7 @@ void Rig::scan()
     QVERIFY(m_computers.start());
     computers::ComputerScanSetup setup;
     setup.scanTools = [this] { return m_computers.tools(); };
-    setup.localInterfaces = [] { return QList<core::LocalInterface> {}; };
+    setup.adapterAddresses = [] { return QList<core::NetworkAdapter> {}; };
     setup.options = m_computers.options();
     auto *computers = new computers::ComputerScanDialog(setup, [](const auto &) {}, &m_window);
     m_computerScan = computers;

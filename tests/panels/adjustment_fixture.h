@@ -12,6 +12,7 @@
 #include "tests/support/workspace_harness.h"
 
 #include <QCoro/QCoroTask>
+#include <QApplication>
 #include <QPointer>
 #include <QStringList>
 #include <QStyle>
@@ -199,6 +200,45 @@ void typeInto(Field *field, const QString &text)
     field->editor()->selectAll();
     QTest::keyClicks(field->editor(), text);
     QTest::keyClick(field->editor(), Qt::Key_Return);
+}
+
+// From `field`, round the whole dialog with Tab and back with Backtab, through every field,
+// typing nothing.
+template<typename Field>
+void roundTheDialog(QWidget *dialog, Field *field)
+{
+    field->editor()->setFocus();
+    QTRY_VERIFY(field->editor()->hasFocus());
+    const int fields = int(dialog->findChildren<Field *>().size());
+    for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+        for (int i = 0; i < 3 * fields + 10; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key);
+    }
+}
+
+// A typo in `field` dropped with Esc, then Tab.
+template<typename Field>
+void dropTypo(Field *field)
+{
+    field->editor()->setFocus();
+    QTRY_VERIFY(field->editor()->hasFocus());
+    QTest::keyClicks(field->editor(), QStringLiteral("9"));
+    QTest::keyClick(field->editor(), Qt::Key_Escape);
+    QTest::keyClick(field->editor(), Qt::Key_Tab);
+}
+
+// `text` typed into `field` and confirmed with Enter; then the field is left, visited again and left.
+template<typename Field>
+void typeEnterAndLeave(Field *field, const QString &text)
+{
+    field->editor()->setFocus();
+    QTRY_VERIFY(field->editor()->hasFocus());
+    field->editor()->selectAll();
+    QTest::keyClicks(field->editor(), text);
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    QTest::keyClick(field->editor(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
 inline QString noticeKind(const std::optional<panels::LinkProblem> &problem)

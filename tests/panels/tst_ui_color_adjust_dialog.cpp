@@ -8,9 +8,11 @@
 #include "widgets/compact_icon_button.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QTabBar>
 #include <QToolButton>
@@ -32,6 +34,9 @@ private Q_SLOTS:
     void operatorActionsSend_data();
     void operatorActionsSend();
     void closesWithItsButtonAfterUse();
+    void keyboardThroughEveryFieldSendsOnlyChanges_data();
+    void keyboardThroughEveryFieldSendsOnlyChanges();
+    void refusedLoginSendsNothingUntilRetried();
     void rightToLeftKeepsColoursInPlace();
     void handleLeavesTheChannelLetterFree_data();
     void handleLeavesTheChannelLetterFree();
@@ -255,6 +260,77 @@ void TestColorAdjustDialog::closesWithItsButtonAfterUse()
     QTRY_VERIFY(child<QComboBox>(u"temperatureMode"_s));
     QTest::mouseClick(m_dialog.child<widgets::CompactIconButton>(u"closeIcon"_s)->button(), Qt::LeftButton);
     QTRY_VERIFY(!m_dialog.get());
+}
+
+void TestColorAdjustDialog::keyboardThroughEveryFieldSendsOnlyChanges_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("field"); // the field typed into at the end
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    // The simulated projectors: 3-colour matching with a custom temperature, and User 1.
+    QTest::newRow("3-colour matching") << 2 << 0 << u"matching0G"_s << u"1000"_s << u"VMR:1980,1000,0000"_s;
+    QTest::newRow("custom temperature") << 2 << 1 << u"kelvinField"_s << u"12000"_s << u"OTE:12000"_s;
+    QTest::newRow("white balance") << 1 << 1 << u"gainG"_s << u"200"_s << u"VHG:200"_s;
+    // The offset keeps 0 for what lies in its dead zone; the field still shows what was typed.
+    QTest::newRow("white balance low, into the dead zone") << 1 << 1 << u"offsetB"_s << u"2"_s << u"VOB:128"_s;
+}
+
+void TestColorAdjustDialog::keyboardThroughEveryFieldSendsOnlyChanges()
+{
+    QFETCH(int, index);
+    QFETCH(int, tab);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    AdjustmentProjector projector(index);
+    open(projector);
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->tabs()->setCurrentIndex(tab);
+    auto *row = child<SliderFieldRow>(field);
+    panels::NumberSpinnerField *input = row ? row->field() : child<panels::NumberSpinnerField>(field);
+    QVERIFY(input);
+
+    testing::roundTheDialog(m_dialog.get(), input);
+    QCOMPARE(projector.settings(), QStringList());
+    // A typo dropped with Esc goes nowhere; Enter then leaving the field sends once.
+    testing::dropTypo(input);
+    QCOMPARE(projector.settings(), QStringList());
+    testing::typeEnterAndLeave(input, typed);
+    QTRY_COMPARE(projector.settings(), QStringList { sent });
+    QTest::qWait(50);
+    QCOMPARE(projector.settings(), QStringList { sent });
+}
+
+void TestColorAdjustDialog::refusedLoginSendsNothingUntilRetried()
+{
+    AdjustmentProjector projector(2, ProjectorMood::wrongPassword);
+    open(projector);
+    QCOMPARE(m_dialog->session().isLoginRefused(), true);
+    const int refusedLogins = projector.connectionsSince();
+    QCOMPARE(refusedLogins, 2); // once in each letter case
+    auto *retry = m_dialog->notice()->retryButton();
+    QVERIFY(retry->isVisible());
+
+    // The controls take nothing, and a change that reaches the session anyway goes nowhere.
+    auto *threeColour = child<QToolButton>(u"segment1"_s);
+    QVERIFY(!threeColour->isEnabled());
+    QTest::mouseClick(threeColour, Qt::LeftButton);
+    m_dialog->session().setColorMatchingMode(2);
+    m_dialog->session().chooseTemperature(panels::TempMode::user1);
+    QTest::qWait(100);
+    QCOMPARE(projector.connectionsSince(), refusedLogins);
+
+    // The projector's password is put right; the operator retries.
+    projector.fake().setProtected(projector.node().login, projector.node().password);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTRY_VERIFY(!m_dialog->session().state().isLoading && !m_dialog->session().problem());
+    QVERIFY(!m_dialog->notice()->isVisible());
+    QVERIFY(child<QToolButton>(u"segment1"_s)->isEnabled());
+    QCOMPARE(m_dialog->session().state().matchingMode, 1); // the projector's own, read again
+    child<QToolButton>(u"segment2"_s)->click();
+    QTRY_COMPARE(projector.settings(), QStringList { u"VXX:CMAI0=+00002"_s });
 }
 
 namespace {

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void eachModeIsReadOnce();
     void cornerPreviewRepaintsOnlyWhatChanged();
     void tabPassesTheLockedFields();
+    void keyboardThroughEveryFieldSendsOnlyChanges_data();
+    void keyboardThroughEveryFieldSendsOnlyChanges();
 
 private:
     void open(AdjustmentProjector &projector)
@@ -335,6 +337,50 @@ void TestGeometryDialog::tabPassesTheLockedFields()
         reached = locked->isAncestorOf(QApplication::focusWidget());
     }
     QVERIFY(reached);
+}
+
+void TestGeometryDialog::keyboardThroughEveryFieldSendsOnlyChanges_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("mode"); // chosen after opening; -1 keeps the projector's
+    QTest::addColumn<QString>("typed"); // the field typed into at the end: a row's item or the throw ratio
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("keystone") << 2 << -1 << u"throwRatio"_s << u"VXX:GMKS0=+09.0"_s;
+    QTest::newRow("curved") << 0 << 2 << u"GMCI3"_s << u"VXX:GMCI3=+00009"_s;
+    QTest::newRow("corner, manual linearity") << 1 << -1 << u"GMFIB"_s << u"VXX:GMFIB=+00009"_s;
+}
+
+void TestGeometryDialog::keyboardThroughEveryFieldSendsOnlyChanges()
+{
+    QFETCH(int, index);
+    QFETCH(int, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    AdjustmentProjector projector(index);
+    open(projector);
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    if (mode >= 0)
+        chooseMode(mode);
+    if (typed == u"GMFIB"_s) {
+        m_dialog->findChild<panels::SegmentedSelector *>(u"linearityMode"_s)->findChild<QToolButton *>(u"segment1"_s)->click();
+    }
+    QTRY_COMPARE(projector.settings().size(), mode >= 0 || typed == u"GMFIB"_s ? 1 : 0);
+    const QStringList before = projector.settings();
+    panels::NumberSpinnerField *field = typed == u"throwRatio"_s
+        ? m_dialog.visibleChild<panels::NumberSpinnerField>(typed)
+        : row(typed)->field();
+    QVERIFY(field);
+
+    testing::roundTheDialog(m_dialog.get(), field);
+    QCOMPARE(projector.settings(), before);
+    // A typo dropped with Esc goes nowhere; Enter then leaving the field sends once.
+    testing::dropTypo(field);
+    QCOMPARE(projector.settings(), before);
+    testing::typeEnterAndLeave(field, u"9"_s);
+    QTRY_COMPARE(projector.settings(), before + QStringList { sent });
+    QTest::qWait(50);
+    QCOMPARE(projector.settings(), before + QStringList { sent });
 }
 
 QTEST_MAIN(TestGeometryDialog)

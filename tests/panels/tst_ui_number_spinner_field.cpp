@@ -1,5 +1,7 @@
 #include "panels/ui/number_spinner_field.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -14,6 +16,9 @@ private Q_SLOTS:
     void cleanup();
     void enterCommitsTypedText();
     void leavingWithLettersRestoresOwnerText();
+    void onlyAChangedValueIsHandedOn_data();
+    void onlyAChangedValueIsHandedOn();
+    void escDropsTypingThenClosesTheDialog();
     void arrowStepsThenFocusLossSnaps();
     void holdingRepeatsUntilRelease();
     void ownerUpdateWaitsWhileTyping();
@@ -69,13 +74,75 @@ void TestNumberSpinnerField::leavingWithLettersRestoresOwnerText()
     QTRY_VERIFY(m_field->editor()->hasFocus());
     m_field->editor()->setText(u"abc"_s);
     m_other->setFocus();
-    QTRY_COMPARE(m_reported, QStringList { u"5"_s });
+    QTRY_VERIFY(!m_field->editor()->hasFocus());
     QCOMPARE(m_field->shownText(), u"5"_s);
-    // Leaving again without typing reports the same value once more.
-    m_field->editor()->setFocus();
-    QTRY_VERIFY(m_field->editor()->hasFocus());
-    m_other->setFocus();
-    QTRY_COMPARE(m_reported, (QStringList { u"5"_s, u"5"_s }));
+    // The owner's value is what it has already: nothing to hand on.
+    QCOMPARE(m_reported, QStringList());
+}
+
+void TestNumberSpinnerField::onlyAChangedValueIsHandedOn_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: nothing typed
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("reported");
+    QTest::addColumn<QString>("shown");
+
+    const int enter = Qt::Key_Return;
+    const int tab = Qt::Key_Tab;
+    const int backtab = Qt::Key_Backtab;
+    const int esc = Qt::Key_Escape;
+    QTest::newRow("Tab without typing") << QString() << QList<int> { tab } << QStringList() << u"5"_s;
+    QTest::newRow("Backtab without typing") << QString() << QList<int> { backtab } << QStringList() << u"5"_s;
+    QTest::newRow("the same number written otherwise") << u"5.0"_s << QList<int> { tab } << QStringList() << u"5"_s;
+    QTest::newRow("typed, then Tab") << u"12"_s << QList<int> { tab } << QStringList { u"12"_s } << u"12"_s;
+    QTest::newRow("Enter, then Tab") << u"12"_s << QList<int> { enter, tab } << QStringList { u"12"_s } << u"12"_s;
+    QTest::newRow("Enter twice") << u"12"_s << QList<int> { enter, enter } << QStringList { u"12"_s } << u"12"_s;
+    // Snapped to the same value the owner has.
+    QTest::newRow("snaps to the owner's value") << u"5.3"_s << QList<int> { enter, tab } << QStringList() << u"5"_s;
+    QTest::newRow("Esc drops it") << u"9"_s << QList<int> { esc, tab } << QStringList() << u"5"_s;
+    QTest::newRow("Esc after Enter keeps what was sent")
+        << u"12"_s << QList<int> { enter, esc, tab } << QStringList { u"12"_s } << u"12"_s;
+}
+
+void TestNumberSpinnerField::onlyAChangedValueIsHandedOn()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, reported);
+    QFETCH(QString, shown);
+    make(u"5"_s, { 0, 255, 1 });
+    QLineEdit *editor = m_field->editor();
+    editor->setFocus();
+    QTRY_VERIFY(editor->hasFocus());
+    if (!typed.isEmpty()) {
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+    }
+    for (const int key : std::as_const(keys)) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            QTRY_VERIFY(!editor->hasFocus());
+    }
+    QCOMPARE(m_reported, reported);
+    QCOMPARE(m_field->shownText(), shown);
+}
+
+void TestNumberSpinnerField::escDropsTypingThenClosesTheDialog()
+{
+    QDialog dialog;
+    QStringList reported;
+    auto *field = new NumberSpinnerField(u"1.5"_s, { 0.7, 16.5, 0.1 }, [&](const QString &t) { reported << t; }, &dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    field->editor()->setFocus();
+    QTRY_VERIFY(field->editor()->hasFocus());
+    QTest::keyClicks(field->editor(), u"9"_s);
+    QTest::keyClick(field->editor(), Qt::Key_Escape);
+    QVERIFY(dialog.isVisible()); // the first Esc only drops the typing
+    QCOMPARE(field->shownText(), u"1.5"_s);
+    QTest::keyClick(field->editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(reported, QStringList());
 }
 
 void TestNumberSpinnerField::arrowStepsThenFocusLossSnaps()

@@ -1,4 +1,5 @@
-// The loop the program runs on Linux: Qt's own Unix dispatcher unless the environment chose.
+// The loop the program runs on Linux: Qt's own Unix dispatcher unless the environment chose. Run
+// through the program's own main and a stand-in application library, linked as the two are.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QtTest>
@@ -18,14 +19,15 @@ void TestEventDispatcher::loopFollowsTheEnvironment_data()
     QTest::addColumn<bool>("glibLoop");
     QTest::addColumn<QString>("dialogs");
     // The programs it starts (ping, ip, shutdown) get the variable as the caller set it, never
-    // the program's own choice of loop.
+    // the program's own choice of loop. A GTK file dialog needs the glib loop turning; it is only
+    // offered where that loop runs.
     QTest::addColumn<QString>("child");
     // glib's loop wakes itself once more for every socket watched or dropped.
     QTest::newRow("not set: Unix loop, own dialogs")
         << std::optional<QByteArray>() << false << u"own dialogs"_s << u"child: unset"_s;
-    // A GTK file dialog needs the glib loop turning; it is only offered where that loop runs.
-    QTest::newRow("set empty: glib loop, native dialogs")
-        << std::optional<QByteArray>("") << true << u"native dialogs"_s << u"child: \"\""_s;
+    // Qt reads an empty variable as unset: the program chooses, and its children get the empty one.
+    QTest::newRow("set empty: Unix loop, own dialogs")
+        << std::optional<QByteArray>("") << false << u"own dialogs"_s << u"child: \"\""_s;
     QTest::newRow("set to 1 by the caller: Unix loop")
         << std::optional<QByteArray>("1") << false << u"native dialogs"_s << u"child: \"1\""_s;
 }

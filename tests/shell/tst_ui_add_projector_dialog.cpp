@@ -5,7 +5,7 @@
 #include "shell/ui/projector_scan_tab.h"
 #include "sim/projector/fake_subnet.h"
 #include "tests/shell/applied_theme.h"
-#include "tests/support/listed_interfaces.h"
+#include "tests/support/listed_adapters.h"
 #include "tests/support/own_network.h"
 #include "widgets/message_bar.h"
 
@@ -39,12 +39,16 @@ constexpr core::ntcontrol::Timeouts quick { 3000ms, 300ms, 300ms, 300ms };
 
 // A main window to carry the notices, and the dialog on it.
 struct Harness {
-    explicit Harness(QSet<QString> existing, QList<core::NetworkInterfaceInfo> interfaces = {})
+    // The adapters listed: a name and its addresses each.
+    explicit Harness(QSet<QString> existing, QList<std::pair<QString, QStringList>> interfaces = {})
     {
         window.resize(1280, 720);
+        QList<core::NetworkAdapter> adapters;
+        for (const auto &[name, addresses] : interfaces)
+            adapters.append(testing::listedAdapter(name, addresses));
         dialog = std::make_unique<AddProjectorDialog>(
             std::move(existing), [this](const QList<ProjectorEntry> &entries) { handedOver.append(entries); },
-            shell::ScanSetup { core::ProjectorLink(quick), std::make_shared<testing::ListedInterfaces>(std::move(interfaces)) }, &window);
+            shell::ScanSetup { core::ProjectorLink(quick), [adapters] { return adapters; } }, &window);
         dialog->show();
     }
     FormField *field(QWidget *tab, const QString &name) { return tab->findChild<FormField *>(name); }
@@ -76,6 +80,8 @@ private Q_SLOTS:
     void singleFieldChecks();
     void singleAddressAlreadyInProject_data();
     void singleAddressAlreadyInProject();
+    void ipv6IsTakenAsQtReadsIt_data();
+    void ipv6IsTakenAsQtReadsIt();
     void range_data();
     void range();
     void modeSwitchShowsTheSideChosen_data();
@@ -103,9 +109,13 @@ void TestAddProjectorDialog::singleFieldChecks_data()
     QTest::newRow("valid") << u"192.168.1.10"_s << u"1024"_s << QString() << QString();
     QTest::newRow("IPv6 loopback") << u"::1"_s << u"1024"_s << QString() << QString();
     QTest::newRow("IPv6 with a zone") << u"fe80::1%1"_s << u"1024"_s << QString() << QString();
+    QTest::newRow("IPv6 documentation prefix") << u"2001:db8::1"_s << u"1024"_s << QString() << QString();
+    QTest::newRow("IPv6 with a tab") << u"::\t1"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("IPv6 with a sign") << u"f00::+1"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
+    QTest::newRow("IPv6 in hexadecimal notation") << u"::0x1"_s << u"1024"_s << t.invalidIpAddressFormat()
+                                                   << QString();
     QTest::newRow("host name") << u"localhost"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
-    QTest::newRow("IPv6 ending in octets") << u"::ffff:1.2.3.4"_s << u"1024"_s << t.invalidIpAddressFormat()
-                                           << QString();
+    QTest::newRow("IPv6 ending in octets") << u"::ffff:1.2.3.4"_s << u"1024"_s << QString() << QString();
     QTest::newRow("empty address") << QString() << u"1024"_s << t.ipAddressIsRequired() << QString();
     QTest::newRow("octet 256") << u"256.1.1.1"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
     QTest::newRow("three octets") << u"1.2.3"_s << u"1024"_s << t.invalidIpAddressFormat() << QString();
@@ -153,6 +163,11 @@ void TestAddProjectorDialog::singleAddressAlreadyInProject_data()
     QTest::newRow("same text") << u"192.168.1.10"_s << u"192.168.1.10"_s;
     QTest::newRow("leading zeros typed") << u"192.168.1.10"_s << u"192.168.001.010"_s;
     QTest::newRow("leading zeros stored") << u"192.168.001.010"_s << u"192.168.1.10"_s;
+    // Compared as addresses, not as text.
+    QTest::newRow("::1 as ::0:1") << u"::1"_s << u"::0:1"_s;
+    QTest::newRow("::1 in full") << u"::1"_s << u"0:0:0:0:0:0:0:1"_s;
+    QTest::newRow("upper-case groups") << u"2001:db8::1"_s << u"2001:DB8:0::1"_s;
+    QTest::newRow("IPv4 written as IPv6") << u"10.0.0.6"_s << u"::ffff:a00:6"_s;
 }
 
 void TestAddProjectorDialog::singleAddressAlreadyInProject()
@@ -166,6 +181,29 @@ void TestAddProjectorDialog::singleAddressAlreadyInProject()
     QCOMPARE(h.notice(), texts().ipAddressAlreadyExistsProject());
     QVERIFY(h.handedOver.isEmpty());
     QVERIFY(h.dialog->isVisible());
+}
+
+void TestAddProjectorDialog::ipv6IsTakenAsQtReadsIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("handed");
+    // A last group that starts with a digit is no IPv4 address.
+    QTest::newRow("0::1") << u"0::1"_s << u"::1"_s;
+    QTest::newRow("::1 in full") << u"0:0:0:0:0:0:0:1"_s << u"::1"_s;
+    QTest::newRow("documentation prefix") << u"2001:DB8::1"_s << u"2001:db8::1"_s;
+    QTest::newRow("zone") << u"FE80::0:1%1"_s << u"fe80::1%1"_s;
+}
+
+void TestAddProjectorDialog::ipv6IsTakenAsQtReadsIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, handed);
+    Harness h({});
+    QWidget *tab = h.dialog->manualTab();
+    h.type(tab, u"ipAddress"_s, typed);
+    h.button(tab, u"add"_s)->click();
+    QCOMPARE(h.field(tab, u"ipAddress"_s)->error(), QString());
+    QCOMPARE(h.handedOver, (QList<QList<ProjectorEntry>> { { manualEntry(handed, 1024, {}, {}) } }));
 }
 
 void TestAddProjectorDialog::range_data()

@@ -38,10 +38,19 @@ void TestEditProjectorDialog::addressCheck_data()
     QTest::newRow("stored name with a space") << u"localhost"_s << u"localhost "_s << t.invalidIpAddressFormat()
                                               << QString();
     QTest::newRow("IPv6 with a space") << u"10.0.0.5"_s << u"::1 "_s << t.invalidIpAddressFormat() << QString();
-    // The link would refuse it: the resolver reads its end as an IPv4 address.
-    QTest::newRow("IPv6 ending in octets") << u"10.0.0.5"_s << u"::ffff:1.2.3.4"_s << t.invalidIpAddressFormat()
-                                           << QString();
+    // A dotted tail of an IPv6 address is no IPv4 address of its own.
+    QTest::newRow("IPv6 ending in octets") << u"10.0.0.5"_s << u"::ffff:1.2.3.4"_s << QString() << u"::ffff:1.2.3.4"_s;
     QTest::newRow("another projector's IPv6") << u"10.0.0.5"_s << u"::2"_s << t.ipAddressAlreadyUse() << QString();
+    // Read as Qt reads them, saved in that form, compared as addresses.
+    QTest::newRow("0::1") << u"10.0.0.5"_s << u"0::1"_s << QString() << u"::1"_s;
+    QTest::newRow("documentation prefix") << u"10.0.0.5"_s << u"2001:db8::1"_s << QString() << u"2001:db8::1"_s;
+    QTest::newRow("::1 in full") << u"10.0.0.5"_s << u"0:0:0:0:0:0:0:1"_s << QString() << u"::1"_s;
+    QTest::newRow("another projector's IPv6, written long") << u"10.0.0.5"_s << u"0:0::0:2"_s
+                                                            << t.ipAddressAlreadyUse() << QString();
+    QTest::newRow("another projector's, as IPv6") << u"10.0.0.5"_s << u"::ffff:a00:6"_s << t.ipAddressAlreadyUse()
+                                                  << QString();
+    QTest::newRow("IPv6 with a carriage return") << u"10.0.0.5"_s << u"::\r5"_s << t.invalidIpAddressFormat()
+                                                 << QString();
     QTest::newRow("free address") << u"10.0.0.5"_s << u"10.0.0.9"_s << QString() << u"10.0.0.9"_s;
     QTest::newRow("leading zeros stored canonical") << u"10.0.0.5"_s << u"010.000.000.009"_s << QString() << u"10.0.0.9"_s;
     QTest::newRow("another projector's") << u"10.0.0.5"_s << u"10.0.0.6"_s << t.ipAddressAlreadyUse() << QString();

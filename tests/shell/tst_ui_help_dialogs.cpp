@@ -1,7 +1,10 @@
+#include "l10n/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "shell/ui/keyboard_shortcuts_dialog.h"
 #include "shell/ui/tutorial_dialog.h"
 #include "shell/ui/tutorial_views.h"
+#include "tests/support/image_checks.h"
+#include "widgets/elided_text.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,6 +32,10 @@ private Q_SLOTS:
     void arabicAddressRangeReadsInOrder();
     void bulletsPointAtTheirText_data();
     void bulletsPointAtTheirText();
+    void legendLeavesNoCharacterAlone_data();
+    void legendLeavesNoCharacterAlone();
+    void headingSubtitleStandsBesideIt_data();
+    void headingSubtitleStandsBesideIt();
 
 private:
     const l10n::AppLocalizations &texts() { return m_scope.localizations(); }
@@ -226,6 +233,91 @@ void TestHelpDialogs::bulletsPointAtTheirText()
     QCOMPARE(textOnTheRight, direction == Qt::LeftToRight);
     QVERIFY2(textOnTheRight ? rightInk < leftInk : leftInk < rightInk,
         qPrintable(u"ink %1 at the left, %2 at the right"_s.arg(leftInk).arg(rightInk)));
+}
+
+void TestHelpDialogs::legendLeavesNoCharacterAlone_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : { "ja", "zh-Hans", "zh-Hant", "ko", "en" })
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// Wherever a legend line wraps, its last line holds more than one character: a Chinese,
+// Japanese or Korean line may break between any two, and "閉じる" would end as "閉じ" and "る".
+void TestHelpDialogs::legendLeavesNoCharacterAlone()
+{
+    QFETCH(QString, language);
+    const l10n::AppLocalizations catalogue = l10n::lookupAppLocalizations(*l10n::parseLocaleCode(language));
+    QFont font = QApplication::font();
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    for (const auto &section : shell::shortcutSections(catalogue)) {
+        for (const ShortcutRow &row : section.rows) {
+            const QString shown = widgets::withoutOrphan(row.description);
+            const qreal full = metrics.horizontalAdvance(row.description);
+            QCOMPARE(metrics.horizontalAdvance(shown), full); // nothing seen added
+            for (qreal width = full - 1; width > full / 2; width -= 3) {
+                QTextLayout layout(shown, font);
+                QTextOption option;
+                option.setWrapMode(QTextOption::WordWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QTextLine last;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(width);
+                    last = line;
+                }
+                layout.endLayout();
+                const QString ending = shown.mid(last.textStart(), last.textLength()).remove(QChar(0x2060)).trimmed();
+                QVERIFY2(ending.size() > 1, qPrintable(row.description + u" at "_s + QString::number(width)));
+            }
+        }
+    }
+}
+
+void TestHelpDialogs::headingSubtitleStandsBesideIt_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << u"en"_s;
+    QTest::newRow("de") << u"de"_s;
+    QTest::newRow("ar") << u"ar"_s;
+}
+
+// "BIOS / UEFI power settings" beside "Enable Wake On LAN" stands on one line where the page has
+// the room, right beside its heading: not wrapped into a narrow column.
+void TestHelpDialogs::headingSubtitleStandsBesideIt()
+{
+    QFETCH(QString, language);
+    m_scope.setLocale(*l10n::parseLocaleCode(language));
+    const auto english = qScopeGuard([this] { m_scope.setLocale(l10n::AppLocale { u"en"_s, {}, {} }); });
+    const bool rtl = texts().isRightToLeft();
+    QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    const auto back = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    TutorialDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.showPage(4);
+    auto *page = dialog.findChild<QWidget *>(u"tutorialPage"_s);
+    QVERIFY(page);
+    QLabel *heading = nullptr;
+    QLabel *subtitle = nullptr;
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->text() == texts().enableWakeOnLan())
+            heading = label;
+        if (label->text() == texts().biosUefiPowerSettings())
+            subtitle = label;
+    }
+    QVERIFY(heading && subtitle);
+    QTRY_VERIFY(subtitle->width() > 0);
+    // One line.
+    QVERIFY2(subtitle->heightForWidth(subtitle->width()) < 2 * subtitle->fontMetrics().height(),
+        qPrintable(u"%1 px for %2"_s.arg(subtitle->width()).arg(subtitle->fontMetrics().horizontalAdvance(subtitle->text()))));
+    // Its text starts next to the heading, whichever way the page reads.
+    const QRect drawn = testing::drawnArea(subtitle->grab().toImage());
+    QVERIFY(!drawn.isEmpty());
+    const int gap = rtl ? heading->geometry().left() - (subtitle->geometry().left() + drawn.right())
+                        : subtitle->geometry().left() + drawn.left() - heading->geometry().right();
+    QVERIFY2(gap < 24, qPrintable(u"%1 px apart"_s.arg(gap)));
 }
 
 QTEST_MAIN(TestHelpDialogs)

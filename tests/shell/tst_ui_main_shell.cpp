@@ -12,6 +12,7 @@
 #include "shell_fixture.h"
 #include "tests/shell/applied_theme.h"
 #include "widgets/compact_icon_button.h"
+#include "widgets/compacting_bar.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
 
@@ -553,15 +554,22 @@ void TestMainShell::lockStandsRightAfterTheMenus()
 void TestMainShell::toolbarsFitTheWindowInEveryLanguage_data()
 {
     QTest::addColumn<QString>("language");
-    for (const l10n::AppLocale &locale : l10n::appSupportedLocales())
-        QTest::newRow(qPrintable(locale.toLanguageTag())) << locale.toLanguageTag();
+    QTest::addColumn<int>("width");
+    for (const l10n::AppLocale &locale : l10n::appSupportedLocales()) {
+        for (const int width : { 1280, 1024, 800, 560 }) {
+            QTest::addRow("%s, %d px", qPrintable(locale.toLanguageTag()), width)
+                << locale.toLanguageTag() << width;
+        }
+    }
 }
 
 // At the window's own size, 1280 px, both toolbars stand whole beside the view switch in every
-// language with its own fonts: none scrolls, so no button is cut at the edge.
+// language with its own fonts. In a narrower window buttons show their icons alone, their texts
+// as tooltips: at every width every action stays whole inside the bar, none cut or hidden.
 void TestMainShell::toolbarsFitTheWindowInEveryLanguage()
 {
     QFETCH(QString, language);
+    QFETCH(int, width);
     const l10n::AppLocale locale = *l10n::parseLocaleCode(language);
     const testing::AppliedTheme theme(0, locale,
         l10n::lookupAppLocalizations(locale).isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -571,19 +579,45 @@ void TestMainShell::toolbarsFitTheWindowInEveryLanguage()
     screens.scanComputers = screens.addComputer = nothing;
     screens.refreshComputers = []() -> QCoro::Task<void> { co_return; };
     ShellUnderTest t(screens);
+    // As narrow as the main window lets the operator make it, whatever its content would like.
+    t.shell.setMinimumSize(1, 1);
+    t.shell.resize(width, 720);
+    QCOMPARE(t.shell.width(), width);
     t.localization.setLocale(locale);
+    shell::WorkspaceHeader *header = t.shell.header();
     for (const auto view : { core::WorkspaceView::controls, core::WorkspaceView::computerManager }) {
         t.providers.appSettingsProvider().setWorkspaceView(view);
-        QScrollArea *area = t.shell.header()->toolbarArea();
-        QTRY_VERIFY(area->widget() && area->widget()->isVisible());
+        QTRY_VERIFY(header->toolbar() && header->toolbar()->isVisible());
         // The texts of the new language, and the sizes they make, are laid out over a few turns.
         for (int turn = 0; turn < 5; ++turn) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
-        const int needed = area->widget()->sizeHint().width();
-        QVERIFY2(needed <= area->viewport()->width(),
-            qPrintable(u"%1: the toolbar needs %2 px of %3"_s.arg(int(view)).arg(needed).arg(area->viewport()->width())));
+        QList<QAbstractButton *> buttons = header->toolbar()->findChildren<QAbstractButton *>();
+        for (core::WorkspaceView each : { core::WorkspaceView::controls, core::WorkspaceView::monitoring,
+                 core::WorkspaceView::computerManager })
+            buttons << header->viewButton(each);
+        QCOMPARE(buttons.size(), 7);
+        const QRect bar = header->rect();
+        QRect previous;
+        for (QAbstractButton *button : std::as_const(buttons)) {
+            const QString text = widgets::fullButtonText(button);
+            const QRect placed(button->mapTo(header, QPoint(0, 0)), button->size());
+            QVERIFY2(button->isVisible() && bar.contains(placed),
+                qPrintable(u"%1 at %2,%3 %4x%5"_s.arg(text).arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(
+                    placed.height())));
+            QVERIFY2(placed.width() >= button->sizeHint().width(), qPrintable(text + u" is squeezed"_s));
+            QVERIFY2(!placed.intersects(previous) || button->parentWidget() != header->toolbar(),
+                qPrintable(text + u" overlaps its neighbour"_s));
+            previous = button->parentWidget() == header->toolbar() ? placed : QRect();
+            // Its text, or its icon alone and the text as its tooltip.
+            if (widgets::isButtonCompact(button)) {
+                QCOMPARE(button->toolTip(), QString(text).replace(u"&&"_s, u"&"_s));
+                QVERIFY(!button->icon().isNull());
+            }
+        }
+        if (width == 1280)
+            QCOMPARE(header->compactingBar()->compactCount(), 0);
     }
 }
 

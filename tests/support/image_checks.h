@@ -38,4 +38,21 @@ template<typename IsInk> QImage inkIn(const QImage &image, const QRect &area, Is
     return ink.isEmpty() ? QImage() : image.copy(ink);
 }
 
+// Where in a widget's picture anything differs from its background (the colour of its top
+// corners), in the widget's logical pixels: the place its text is drawn in. Null when nothing is.
+inline QRect drawnArea(const QImage &image)
+{
+    const QRgb left = image.pixel(0, 0);
+    const QRgb right = image.pixel(image.width() - 1, 0);
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != left && image.pixel(x, y) != right)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    const qreal ratio = image.devicePixelRatio();
+    return drawn.isEmpty() ? QRect() : QRectF(QPointF(drawn.topLeft()) / ratio, QSizeF(drawn.size()) / ratio).toAlignedRect();
+}
+
 } // namespace testing

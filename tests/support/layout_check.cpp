@@ -549,7 +549,9 @@ private:
             if (text.isEmpty())
                 continue;
             const QRect rect(header->sectionViewportPosition(section), 0, header->sectionSize(section), header->height());
-            if (!header->viewport()->rect().intersects(rect))
+            // A title scrolled partly out of sight shows too little of itself to be measured; it
+            // is measured where the table is wide enough to show it whole.
+            if (rect.left() < 0 || rect.right() >= header->viewport()->width())
                 continue;
             // The style cuts a section's text that does not fit with an ellipsis itself.
             const QRect inView = rect.translated(header->viewport()->pos());

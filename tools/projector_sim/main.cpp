@@ -9,6 +9,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -18,6 +22,22 @@ namespace {
 
 constexpr quint32 loopbackNet = 0x7f000000; // 127.0.0.0/8
 constexpr int maxCount = 4000;
+constexpr int maxDelayMs = 60000;
+
+// "MS" or "MIN-MAX", in milliseconds.
+std::optional<std::pair<int, int>> parseDelay(const QString &text)
+{
+    const QStringList bounds = text.split(u'-');
+    if (bounds.size() > 2)
+        return std::nullopt;
+    bool leastOk = false;
+    bool mostOk = false;
+    const int least = bounds.first().toInt(&leastOk);
+    const int most = bounds.size() == 2 ? bounds.last().toInt(&mostOk) : (mostOk = leastOk, least);
+    if (!leastOk || !mostOk || least < 0 || most < least || most > maxDelayMs)
+        return std::nullopt;
+    return std::pair { least, most };
+}
 
 struct Options {
     int count = 4;
@@ -29,6 +49,10 @@ struct Options {
     QString login;
     QString password;
     double offlineShare = 0;
+    double muteShare = 0;
+    // The time each exchange takes, drawn anew between the two for every one.
+    int leastDelayMs = 0;
+    int mostDelayMs = 0;
     bool changing = false;
     bool verbose = false;
 };
@@ -55,11 +79,18 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
         u"password"_s, u"Password of protected projectors (default secret)."_s, u"password"_s, u"secret"_s);
     const QCommandLineOption offline(
         u"offline"_s, u"Share of projectors that stay unreachable, as 0.25 or 25%."_s, u"share"_s, u"0"_s);
+    const QCommandLineOption mute(u"mute"_s,
+        u"Share of projectors that accept connections and never greet, as 0.25 or 25% (--offline wins where both pick one)."_s,
+        u"share"_s, u"0"_s);
+    const QCommandLineOption delay(u"delay"_s,
+        u"Time each exchange takes before the reply, in ms: fixed (80), or drawn anew for every exchange between two bounds (20-150)."_s,
+        u"ms"_s, u"0"_s);
     const QCommandLineOption changing(
         u"changing"_s, u"Temperatures, signal and mains voltage read differently every time."_s);
     const QCommandLineOption verbose({ u"v"_s, u"verbose"_s }, u"Print every command received."_s);
     parser.addOptions(
-        { count, first, port, protectedMode, upperCaseDigest, refusal, login, password, offline, changing, verbose });
+        { count, first, port, protectedMode, upperCaseDigest, refusal, login, password, offline, mute, delay, changing,
+            verbose });
     parser.process(application);
 
     Options options;
@@ -88,6 +119,18 @@ std::optional<Options> parseOptions(const QCoreApplication &application, QString
         return std::nullopt;
     }
     options.offlineShare = *share;
+    const auto muteShare = sim::parseShare(parser.value(mute));
+    if (!muteShare) {
+        error = u"--mute must be a share from 0 to 1, or a percentage"_s;
+        return std::nullopt;
+    }
+    options.muteShare = *muteShare;
+    const auto delays = parseDelay(parser.value(delay));
+    if (!delays) {
+        error = u"--delay must be milliseconds from 0 to %1, or two such as 20-150"_s.arg(maxDelayMs);
+        return std::nullopt;
+    }
+    std::tie(options.leastDelayMs, options.mostDelayMs) = *delays;
     options.isProtected = parser.isSet(protectedMode);
     options.upperCaseDigest = parser.isSet(upperCaseDigest);
     if (options.upperCaseDigest && !options.isProtected) {
@@ -135,12 +178,23 @@ int main(int argc, char *argv[])
         const QHostAddress address(options->first + quint32(i));
         auto state = std::make_unique<testing::SimulatedProjector>(i);
         state->setChangingReadings(options->changing);
-        const QString mode = options->isProtected ? u"protected"_s : u"unprotected"_s;
+        QString mode = options->isProtected ? u"protected"_s : u"unprotected"_s;
         if (sim::isInShare(i, options->offlineShare)) {
             out << address.toString() << ':' << options->port << ' ' << state->model() << " offline" << Qt::endl;
             continue;
         }
         auto projector = std::make_unique<testing::FakeProjector>();
+        if (sim::isInShare(i, options->muteShare)) {
+            mode = u"mute"_s;
+            projector->setSilent(true);
+            if (options->verbose) {
+                QObject::connect(projector.get(), &testing::FakeProjector::connectionAccepted, [address] {
+                    QTextStream(stdout) << address.toString() << " <- connection, never greeted" << Qt::endl;
+                });
+            }
+        }
+        projector->setDelay(testing::FakeProjector::Step::reply, std::chrono::milliseconds(options->leastDelayMs),
+            std::chrono::milliseconds(options->mostDelayMs));
         if (options->isProtected)
             projector->setProtected(options->login, options->password);
         if (options->upperCaseDigest)

@@ -39,8 +39,13 @@ int main(int argc, char *argv[])
         u"Feedback many-tickets mode: one ticket in this many has replies (1: all)."_s, u"count"_s, u"1"_s);
     const QCommandLineOption trickleDelay(u"trickle-delay"_s,
         u"Feedback trickle mode: milliseconds between single bytes."_s, u"ms"_s, u"1000"_s);
+    const QCommandLineOption compressed(u"compressed"_s,
+        u"Both services: "_s + servicesim::compressionNames().join(u", "_s)
+            + u" (gzip: every answer gzip-compressed whatever the client asked for; damaged: a gzip stream that "
+              u"cannot be inflated)."_s,
+        u"encoding"_s, u"none"_s);
     parser.addOptions({ address, port, certificate, mode, offer, size, delay, note, feedbackMode, staffReply,
-        replyBytes, ticketCount, repliesEvery, trickleDelay });
+        replyBytes, ticketCount, repliesEvery, trickleDelay, compressed });
     parser.process(application);
 
     const QHostAddress host(parser.value(address));
@@ -52,6 +57,7 @@ int main(int argc, char *argv[])
     bool sizeOk = false;
     const qint64 bytes = parser.value(size).toLongLong(&sizeOk);
     const auto feedback = servicesim::FeedbackRoutes::modeFromName(parser.value(feedbackMode));
+    const auto compression = servicesim::compressionFromName(parser.value(compressed));
     bool replyOk = false;
     const int replySeconds = parser.value(staffReply).toInt(&replyOk);
     bool longOk = false;
@@ -64,13 +70,15 @@ int main(int argc, char *argv[])
     const int trickleMs = parser.value(trickleDelay).toInt(&trickleOk);
     if (!updateMode || !sizeOk || bytes <= 0 || bytes > (qint64(1) << 30) || !feedback || !replyOk
         || replySeconds < 0 || replySeconds > 24 * 3600 || !longOk || longReply < 0 || longReply > (qint64(1) << 30)
-        || !ticketsOk || tickets < 0 || tickets > 1000000 || !everyOk || every < 1 || !trickleOk || trickleMs < 1) {
+        || !ticketsOk || tickets < 0 || tickets > 1000000 || !everyOk || every < 1 || !trickleOk || trickleMs < 1
+        || !compression) {
         std::fprintf(stderr, "bad --mode, --size, --feedback-mode, --staff-reply-after, --reply-bytes, --tickets, "
-                             "--ticket-replies-every or --trickle-delay\n");
+                             "--ticket-replies-every, --trickle-delay or --compressed\n");
         return 2;
     }
 
     servicesim::ServiceSimulator simulator;
+    simulator.setCompression(*compression);
     servicesim::UpdateRoutes &update = simulator.update();
     update.setMode(*updateMode);
     update.setOfferedVersion(parser.value(offer));
@@ -95,6 +103,8 @@ int main(int argc, char *argv[])
     }
     std::printf("update service %s (mode %s, offers %s)\n", qUtf8Printable(update.baseUrl().toString()),
         qUtf8Printable(parser.value(mode)), qUtf8Printable(update.offeredVersion()));
+    if (*compression != servicesim::Compression::none)
+        std::printf("answers encoded: %s\n", qUtf8Printable(parser.value(compressed)));
     std::printf("feedback service %s (mode %s, staff reply after %d s)\n",
         qUtf8Printable(feedbackRoutes.baseUrl().toString()), qUtf8Printable(parser.value(feedbackMode)), replySeconds);
     std::printf("feedback service over plain http %s\n", qUtf8Printable(feedbackRoutes.plainBaseUrl().toString()));

@@ -1,21 +1,22 @@
-// A stand-in program that starts as kestrava does and prints the event dispatcher it runs on,
-// whether it asks for the system's native dialogs, and what a program it starts the way it
-// starts ping or ip finds in QT_NO_GLIB, one line each.
+// A stand-in for the application library, loaded by the real program's main: it prints the event
+// dispatcher the program runs on, whether it asks for the system's native dialogs, and what a
+// program it starts the way it starts ping or ip finds in QT_NO_GLIB, one line each.
+#include "app/app_main.h"
 #include "platform/program_runner.h"
-#include "runner/event_dispatcher.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
-int main(int argc, char *argv[])
+namespace kestrava {
+
+std::optional<int> appMain(QMainWindow &, const QStringList &, const QList<platform::OwnVariable> &ownEnvironment)
 {
-    runner::chooseEventDispatcher();
-    QApplication application(argc, argv);
+    platform::adoptOwnEnvironmentVariables(ownEnvironment);
     const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     std::printf("%s\n%s\n", dispatcher ? dispatcher->metaObject()->className() : "none",
         QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs) ? "own dialogs" : "native dialogs");
@@ -28,5 +29,8 @@ int main(int argc, char *argv[])
         std::printf("child: unset\n");
     else
         std::printf("child: \"%s\"\n", child.standardOutput.trimmed().constData());
+    std::fflush(stdout);
     return 0;
 }
+
+} // namespace kestrava
