@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -11,6 +12,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -134,7 +136,9 @@ private:
     WebChunkSink m_sink;
     WebOutcome m_outcome;
     QList<QSslCertificate> m_authorities;
-    // A client per transfer: destroying it closes its connections, whatever happened.
+    // A client per transfer: destroying it closes its connections, whatever happened. Its parent
+    // is the application, so that one let go of when the loop no longer runs (a transfer ended as
+    // the program quits) is still destroyed, and its thread ended, before the process exits.
     std::unique_ptr<QNetworkAccessManager> m_client;
     QNetworkReply *m_reply = nullptr;
     QTimer m_deadline;
@@ -177,7 +181,9 @@ QCoro::Task<WebOutcome> WebTransfer::run()
         co_return m_outcome;
     }
     listenForCancel();
-    m_client = std::make_unique<QNetworkAccessManager>();
+    QObject *const application = QCoreApplication::instance();
+    m_client = std::make_unique<QNetworkAccessManager>(
+        application && application->thread() == QThread::currentThread() ? application : nullptr);
     m_deadline.start(m_request.limits.connect + m_request.limits.head);
     std::optional<Hop> hop = Hop { m_request.url, m_request.method, m_request.body };
     for (int hops = 0; hop; ++hops) {

@@ -236,6 +236,9 @@ std::optional<int> startApplication(QMainWindow &window, const QStringList &argu
         if (guard.result == platform::SingleInstanceResult::error)
             std::fprintf(stderr, "kestrava: cannot take the single-instance guard (%s); exiting.\n",
                 qUtf8Printable(guard.reason));
+        else // whoever started this one looks here first when no window comes
+            std::fprintf(stderr, "kestrava: already running on this machine (%s is held); exiting.\n",
+                qUtf8Printable(platform::singleInstanceLockPath()));
         return 0;
     }
     // The title bar is dark or light as the system says, now and whenever the setting changes.

@@ -46,8 +46,11 @@ test_jobs() {
     echo "${CTEST_PARALLEL_LEVEL:-$(build_jobs)}"
 }
 
+# Configures with the CMake options given, then builds everything, or only the targets named in
+# build_targets when it is set (scripts/run: what it starts).
+build_targets=()
 configure_and_build() {
     local type="${KESTRAVA_BUILD_TYPE:-Debug}"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
-    cmake --build "$build" --parallel "$(build_jobs)"
+    cmake --build "$build" --parallel "$(build_jobs)" ${build_targets[@]+--target "${build_targets[@]}"}
 }

@@ -1,4 +1,5 @@
 #include "sim/computer/computer_simulator.h"
+#include "sim/held_port.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QUdpSocket>
 
 #include <optional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -38,26 +38,12 @@ std::unique_ptr<QTcpServer> listener(const QString &address, quint16 port)
     return server;
 }
 
-// One port free on every address, for a service all hosts share.
-quint16 sharedFreePort(const QStringList &addresses)
+std::unique_ptr<QTcpSocket> heldPort(const QString &address, quint16 port)
 {
-    if (addresses.isEmpty())
-        return 0;
-    for (int attempt = 0; attempt < bindAttempts; ++attempt) {
-        std::vector<std::unique_ptr<QTcpServer>> held;
-        held.push_back(listener(addresses.first(), 0));
-        if (!held.back())
-            return 0;
-        const quint16 port = held.back()->serverPort();
-        bool all = true;
-        for (qsizetype i = 1; i < addresses.size() && all; ++i) {
-            held.push_back(listener(addresses.at(i), port));
-            all = held.back() != nullptr;
-        }
-        if (all)
-            return port;
-    }
-    return 0;
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!sim::holdPort(*socket, address, port))
+        return nullptr;
+    return socket;
 }
 
 std::optional<QString> magicPacketMac(const QByteArray &packet)
@@ -77,7 +63,11 @@ std::optional<QString> magicPacketMac(const QByteArray &packet)
 
 } // namespace
 
+// A host's two service ports: held from the start to the end, so that no one else takes them
+// while the host is off, and listened on while it runs.
 struct ComputerSimulator::Listeners {
+    std::unique_ptr<QTcpSocket> smbHeld;
+    std::unique_ptr<QTcpSocket> rpcHeld;
     std::unique_ptr<QTcpServer> smb;
     std::unique_ptr<QTcpServer> rpc;
 };
@@ -113,11 +103,7 @@ ComputerSimulator::Host &ComputerSimulator::addHost(const QString &address, Stat
 bool ComputerSimulator::start(Ports ports)
 {
     m_ports = ports;
-    if (m_ports.smb == 0)
-        m_ports.smb = sharedFreePort(m_order);
-    if (m_ports.rpc == 0)
-        m_ports.rpc = sharedFreePort(m_order);
-    if (!m_order.isEmpty() && (m_ports.smb == 0 || m_ports.rpc == 0))
+    if (!holdServicePort(&Listeners::smbHeld, m_ports.smb) || !holdServicePort(&Listeners::rpcHeld, m_ports.rpc))
         return false;
     for (const QString &address : std::as_const(m_order)) {
         if (m_hosts[address].state == State::online && !bindServices(address))
@@ -138,6 +124,36 @@ bool ComputerSimulator::start(Ports ports)
     return true;
 }
 
+bool ComputerSimulator::holdServicePort(std::unique_ptr<QTcpSocket> Listeners::*held, quint16 &port)
+{
+    if (m_order.isEmpty())
+        return true;
+    // Port 0: the first host's address is given a free one, which then must be free on the others.
+    const bool chosen = port != 0;
+    for (int attempt = 0; attempt < (chosen ? 1 : bindAttempts); ++attempt) {
+        quint16 trying = port;
+        bool all = true;
+        for (const QString &address : std::as_const(m_order)) {
+            auto &listeners = m_listeners[address];
+            if (!listeners)
+                listeners = std::make_unique<Listeners>();
+            listeners.get()->*held = heldPort(address, trying);
+            if (!(listeners.get()->*held)) {
+                all = false;
+                break;
+            }
+            trying = (listeners.get()->*held)->localPort();
+        }
+        if (all) {
+            port = trying;
+            return true;
+        }
+        for (auto &[address, listeners] : m_listeners)
+            (listeners.get()->*held).reset();
+    }
+    return false;
+}
+
 QString ComputerSimulator::controlAddress() const
 {
     return u"127.0.0.1:%1"_s.arg(m_ports.control);
@@ -146,18 +162,23 @@ QString ComputerSimulator::controlAddress() const
 bool ComputerSimulator::bindServices(const QString &address)
 {
     const Host &host = m_hosts.at(address);
-    auto listeners = std::make_unique<Listeners>();
-    if (host.smb && !(listeners->smb = listener(address, m_ports.smb)))
+    const auto held = m_listeners.find(address);
+    if (held == m_listeners.end())
+        return true; // not started: start() binds it
+    Listeners &listeners = *held->second;
+    if (host.smb && !(listeners.smb = listener(address, m_ports.smb)))
         return false;
-    if (host.rpc && !(listeners->rpc = listener(address, m_ports.rpc)))
+    if (host.rpc && !(listeners.rpc = listener(address, m_ports.rpc)))
         return false;
-    m_listeners[address] = std::move(listeners);
     return true;
 }
 
 void ComputerSimulator::closeServices(const QString &address)
 {
-    m_listeners.erase(address);
+    if (const auto held = m_listeners.find(address); held != m_listeners.end()) {
+        held->second->smb.reset();
+        held->second->rpc.reset();
+    }
 }
 
 ComputerSimulator::State ComputerSimulator::state(const QString &address) const

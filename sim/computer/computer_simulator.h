@@ -12,6 +12,7 @@
 #include <memory>
 
 class QTcpServer;
+class QTcpSocket;
 class QUdpSocket;
 
 namespace testing {
@@ -45,7 +46,8 @@ public:
         int pingMs = 1;
     };
 
-    // 0 picks a free port (one port shared by all hosts for each service).
+    // 0 picks a free port (one port shared by all hosts for each service); ports() then says
+    // which. Each host holds its two service ports from start() on, listening while it runs.
     struct Ports {
         quint16 smb = 445;
         quint16 rpc = 135;
@@ -63,7 +65,7 @@ public:
     void setBootDelay(std::chrono::milliseconds delay) { m_bootDelay = delay; }
     void setShutdownDelay(std::chrono::milliseconds delay) { m_shutdownDelay = delay; }
 
-    // Binds every online host's services, the wake port and the control port.
+    // Binds every host's service ports, the wake port and the control port, each once.
     bool start(Ports ports);
     const Ports &ports() const { return m_ports; }
     QString controlAddress() const;
@@ -90,6 +92,7 @@ Q_SIGNALS:
 private:
     struct Listeners;
 
+    bool holdServicePort(std::unique_ptr<QTcpSocket> Listeners::*held, quint16 &port);
     bool bindServices(const QString &address);
     void closeServices(const QString &address);
     void onWakeDatagrams();

@@ -13,6 +13,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/listed_adapters.h"
 #include "tests/support/osc_bytes.h"
+#include "tests/support/own_network.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
 #include "widgets/toggle_switch.h"

@@ -9,8 +9,11 @@
 
 #include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -327,38 +330,48 @@ void TestUpdateFlow::staleFilesAreReplaced()
 void TestUpdateFlow::launchFailure_data()
 {
     QTest::addColumn<platform::LaunchOutcome>("answer");
-    QTest::addColumn<int>("answerAfterMs");
+    QTest::addColumn<bool>("inTime"); // else the answer comes only once the limit has passed
     QTest::addColumn<QString>("error");
-    QTest::newRow("elevation refused") << platform::LaunchOutcome { false, {}, false } << 0
+    QTest::newRow("elevation refused") << platform::LaunchOutcome { false, {}, false } << true
                                        << u"installer launch failed: "_s;
-    QTest::newRow("system error") << platform::LaunchOutcome { false, u" Access is denied (error 5)\n"_s, false } << 0
+    QTest::newRow("system error") << platform::LaunchOutcome { false, u" Access is denied (error 5)\n"_s, false } << true
                                   << u"installer launch failed: Access is denied (error 5)"_s;
-    QTest::newRow("prompt left open") << platform::LaunchOutcome { true, {}, false } << 1500
+    QTest::newRow("prompt left open") << platform::LaunchOutcome { true, {}, false } << false
                                       << u"installer launch timed out: no answer to the elevation prompt within 0 s"_s;
 }
 
 void TestUpdateFlow::launchFailure()
 {
     QFETCH(platform::LaunchOutcome, answer);
-    QFETCH(int, answerAfterMs);
+    QFETCH(bool, inTime);
     QFETCH(QString, error);
     UpdateRig::Options options;
     options.timings = UpdateRig::shortTimings();
-    options.timings.launchLimit = std::chrono::milliseconds(300);
+    // An answer in time is waited for however long a busy machine takes to give it; one left
+    // open meets a short limit and is held back until the limit has passed.
+    options.timings.launchLimit = inTime ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300);
     UpdateRig rig(options);
-    rig.launchAnswer = [answer, answerAfterMs] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(answerAfterMs));
+    const auto limitPassed = std::make_shared<std::atomic<bool>>(false);
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    rig.launchAnswer = [answer, inTime, limitPassed, answered] {
+        const QDeadlineTimer bound(60000);
+        while (!inTime && !*limitPassed && !bound.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        *answered = true;
         return answer;
     };
     rig.check();
     rig.install();
+    *limitPassed = true;
     QCOMPARE(rig.updates->state().installPhase, UpdateInstallPhase::failed);
     QCOMPARE(rig.updates->state().error, error);
     QCOMPARE(rig.log.state().size(), 1);
     QCOMPARE(rig.log.state().first().message, admin::updateFailedLogMessage(rig.updates->state().manifest->version, error));
-    // The verified installer stays for the next run's purge; the program goes on.
+    // The verified installer stays for the next run's purge; the program goes on, even once a
+    // late answer has come.
     QVERIFY(QFile::exists(rig.installerPath()));
-    QTest::qWait(answerAfterMs + 100);
+    QTRY_VERIFY(*answered);
+    QTest::qWait(100);
     QCOMPARE(rig.processEnds, 0);
 }
 

@@ -6,10 +6,16 @@
 #include "tests/support/named_pipe.h"
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +30,7 @@ private Q_SLOTS:
     void answersComeAsTheyAre();
     void errorsBesideAStatus_data();
     void errorsBesideAStatus();
+    void clientEndsWithTheApplication();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -178,5 +185,77 @@ void TestWebTransfer::errorsBesideAStatus()
     QCOMPARE(admin::answerFailed(error, status), failed);
 }
 
-QTEST_GUILESS_MAIN(TestWebTransfer)
+namespace {
+
+// What the child process of clientEndsWithTheApplication does.
+constexpr char transferThenEnd[] = "--transfer-then-end";
+
+// The threads of this process that Qt's network access runs its connections on.
+int clientThreads()
+{
+    int count = 0;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + u"/comm"_s));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccessM"))
+            ++count;
+    }
+    return count;
+}
+
+// One transfer to a server that never answers, ended by its limit as the program quits: the loop
+// never runs again. Prints the client threads left once the application object is gone.
+int transferThenEndProcess(int argc, char *argv[])
+{
+    {
+        QCoreApplication application(argc, argv);
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost))
+            return 2;
+        admin::WebRequest request;
+        request.url = QUrl(u"http://127.0.0.1:%1/x"_s.arg(server.serverPort()));
+        request.limits.connect = std::chrono::milliseconds(100);
+        request.limits.head = std::chrono::milliseconds(100);
+        const admin::WebOutcome outcome = QCoro::waitFor(admin::webTransfer(std::move(request), {}, {}));
+        if (outcome.error.isEmpty() || clientThreads() == 0)
+            return 3; // the transfer did not get as far as a client of its own
+    }
+    // A thread its client has ended may take a moment more to leave the system's list; one whose
+    // client was never destroyed stays until the bound.
+    const QDeadlineTimer bound(10000);
+    int left = clientThreads();
+    while (left > 0 && !bound.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        left = clientThreads();
+    }
+    std::printf("client threads left: %d\n", left);
+    return 0;
+}
+
+} // namespace
+
+// A client thread still running while the process tears down its globals can bring down the
+// program as it quits.
+void TestWebTransfer::clientEndsWithTheApplication()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("counts the threads in /proc");
+#endif
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(transferThenEnd) });
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("client threads left: 0"));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && qstrcmp(argv[1], transferThenEnd) == 0)
+        return transferThenEndProcess(argc, argv);
+    QCoreApplication application(argc, argv);
+    TestWebTransfer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_web_transfer.moc"

@@ -18,6 +18,7 @@
 #include "shell/ui/workspace_content.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/osc_bytes.h"
+#include "tests/support/own_network.h"
 #include "tests/support/program_environment.h"
 #include "tests/support/temporary_folders.h"
 #include "widgets/theme_roles.h"
@@ -38,7 +39,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -792,7 +792,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
 
     // Projectors on addresses of this run's own, so that runs side by side do not meet.
-    const QString first = u"127.0.%1.10"_s.arg(QRandomGenerator::global()->bounded(100, 250));
+    const QString first = testing::OwnNetwork::get().address(10);
     const QString simulatorLog = root + u"/simulator.log"_s;
     QProcess simulator;
     simulator.setStandardOutputFile(simulatorLog);

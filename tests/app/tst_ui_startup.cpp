@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 #include "platform/registry_store.h"
 #include "tests/support/named_pipe.h"
+#include "tests/support/own_network.h"
 #include "widgets/message_bar.h"
 
 #include <QCoro/QCoroTask>
@@ -229,12 +230,7 @@ void TestStartup::oscThatIsOnListensFromTheStart()
 {
     const OwnHome home;
     const platform::Folders folders = platform::Folders::fromEnvironment();
-    quint16 port = 0;
-    {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::Any, 0));
-        port = probe.localPort();
-    }
+    const quint16 port = testing::freeUdpPort();
     QVERIFY(QDir().mkpath(folders.user));
     QFile settings(QDir(folders.user).filePath(QStringLiteral("app_settings.json")));
     QVERIFY(settings.open(QIODevice::WriteOnly));

@@ -8,6 +8,7 @@
 #include "sim/projector/fake_projector.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/osc_bytes.h"
+#include "tests/support/own_network.h"
 #include "tests/support/temporary_folders.h"
 #include "tests/support/workspace_harness.h"
 

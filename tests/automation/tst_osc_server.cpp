@@ -4,6 +4,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/osc_bytes.h"
+#include "tests/support/own_network.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>

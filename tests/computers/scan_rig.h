@@ -8,6 +8,7 @@
 #include "platform/child_processes.h"
 #include "platform/host_tools.h"
 #include "sim/computer/computer_simulator.h"
+#include "tests/support/own_network.h"
 
 #include <QString>
 
@@ -17,8 +18,8 @@
 namespace testing {
 
 struct ScanRig {
-    // Kept apart from the other computer tests' 127.0.18.x.
-    static QString address(int host) { return QStringLiteral("127.0.41.%1").arg(host); }
+    // On this test's own network, kept apart from its other peers.
+    static QString address(int host) { return OwnNetwork::get().address(host, 41); }
 
     ComputerSimulator simulator;
 

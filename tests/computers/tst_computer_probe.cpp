@@ -2,7 +2,9 @@
 #include "computers/computer_probe_isolate.h"
 #include "platform/child_processes.h"
 #include "platform/host_tools.h"
+#include "sim/held_port.h"
 #include "tests/computers/computer_rig.h"
+#include "tests/support/own_network.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -23,38 +25,43 @@ Q_DECLARE_METATYPE(platform::ToolFlavour)
 
 namespace {
 
-const QString host = u"127.0.18.21"_s;
+// On this test's own network: no other test's listener answers there.
+const QString host = testing::OwnNetwork::get().address(21, 18);
 
 platform::ProgramRun ran(int exitCode, const QString &output, qint64 elapsedMs = 5)
 {
     return { true, exitCode, output.toUtf8(), elapsedMs };
 }
 
-const QString windowsReply = u"Reply from 127.0.18.21: bytes=32 time=3ms TTL=128\r\n"_s;
-const QString chineseReply = u"来自 127.0.18.21 的回复: 字节=32 时间=12ms TTL=64\r\n"_s;
-const QString windowsReplyNoTime = u"Reply from 127.0.18.21: bytes=32 TTL=128\r\n"_s;
+const QString windowsReply = u"Reply from "_s + host + u": bytes=32 time=3ms TTL=128\r\n"_s;
+const QString chineseReply = u"来自 "_s + host + u" 的回复: 字节=32 时间=12ms TTL=64\r\n"_s;
+const QString windowsReplyNoTime = u"Reply from "_s + host + u": bytes=32 TTL=128\r\n"_s;
 const QString routerUnreachable = u"Reply from 127.0.18.254: Destination host unreachable.\r\n"_s;
-const QString linuxReply = u"64 bytes from 127.0.18.21: icmp_seq=1 ttl=64 time=2.2 ms\n"_s;
-const QString windowsArp = u"  127.0.18.21           00-1a-2b-3c-4d-5e     dynamic\r\n"_s;
-const QString linuxNeighbour = u"127.0.18.21 dev eth0 lladdr 00:1a:2b:3c:4d:5e STALE\n"_s;
+const QString linuxReply = u"64 bytes from "_s + host + u": icmp_seq=1 ttl=64 time=2.2 ms\n"_s;
+const QString windowsArp = u"  "_s + host + u"           00-1a-2b-3c-4d-5e     dynamic\r\n"_s;
+const QString linuxNeighbour = host + u" dev eth0 lladdr 00:1a:2b:3c:4d:5e STALE\n"_s;
 
-// Two ports on the host: one listening for each open service, the others refusing.
+// Two ports on the host: one listening for each open service, the others refusing (bound and
+// never listened on, so that no one else takes them).
 struct Services {
     QTcpServer smb;
     QTcpServer rpc;
+    QTcpSocket smbRefusing;
+    QTcpSocket rpcRefusing;
     quint16 smbPort = 0;
     quint16 rpcPort = 0;
 
     bool open(bool smbOpen, bool rpcOpen)
     {
-        if (!smb.listen(QHostAddress(host), 0) || !rpc.listen(QHostAddress(host), 0))
+        return service(smbOpen, smb, smbRefusing, smbPort) && service(rpcOpen, rpc, rpcRefusing, rpcPort);
+    }
+
+private:
+    static bool service(bool open, QTcpServer &listening, QTcpSocket &refusing, quint16 &port)
+    {
+        if (!(open ? listening.listen(QHostAddress(host), 0) : sim::holdPort(refusing, host)))
             return false;
-        smbPort = smb.serverPort();
-        rpcPort = rpc.serverPort();
-        if (!smbOpen)
-            smb.close();
-        if (!rpcOpen)
-            rpc.close();
+        port = open ? listening.serverPort() : refusing.localPort();
         return true;
     }
 };
@@ -63,16 +70,16 @@ struct Services {
 // full and not taken from, so the system drops further attempts unanswered).
 struct PortStates {
     QTcpServer open;
+    QTcpSocket closed;
     QTcpServer silent;
     QTcpSocket filler;
     quint16 closedPort = 0;
 
     bool start()
     {
-        QTcpServer closed;
-        if (!open.listen(QHostAddress(host), 0) || !closed.listen(QHostAddress(host), 0))
+        if (!open.listen(QHostAddress(host), 0) || !sim::holdPort(closed, host))
             return false;
-        closedPort = closed.serverPort();
+        closedPort = closed.localPort();
         silent.setListenBacklogSize(0);
         if (!silent.listen(QHostAddress(host), 0))
             return false;

@@ -9,6 +9,7 @@
 #include "sim/computer/computer_simulator.h"
 #include "tests/computers/computer_rig.h"
 #include "tests/support/listed_adapters.h"
+#include "tests/support/own_network.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QCoro/QCoroTask>
@@ -28,11 +29,16 @@ Q_DECLARE_METATYPE(platform::ToolFlavour)
 
 namespace {
 
-const QString smbOnly = u"127.0.18.101"_s;
-const QString rpcOnly = u"127.0.18.102"_s;
-const QString pingOnly = u"127.0.18.103"_s;
-const QString unreachable = u"127.0.18.104"_s;
-const QString asleep = u"127.0.18.105"_s;
+// On this test's own network: what answers there is this test's simulator alone.
+QString computer(int host)
+{
+    return testing::OwnNetwork::get().address(host, 18);
+}
+const QString smbOnly = computer(101);
+const QString rpcOnly = computer(102);
+const QString pingOnly = computer(103);
+const QString unreachable = computer(104);
+const QString asleep = computer(105);
 
 QByteArray projectWith(const QStringList &addresses)
 {
@@ -116,7 +122,7 @@ void TestComputersSimulated::probedWokenAndShutDown()
     settings.wakeOnLan.port = simulator.ports().wake;
     settings.wakeOnLan.passPause = 5ms;
     environment.adapterAddresses = [] {
-        return QList { testing::listedAdapter(u"sim"_s, u"127.0.18.1"_s) };
+        return QList { testing::listedAdapter(u"sim"_s, computer(1)) };
     };
     const auto launcher = simulator.launcher(testing::computerSimulatorProgram(), wording);
     environment.hostTools = [flavour, launcher](platform::ChildProcesses &processes) {

@@ -11,6 +11,7 @@
 #include "sim/computer/computer_simulator.h"
 #include "tests/computers/computer_rig.h"
 #include "tests/support/child_count.h"
+#include "tests/support/own_network.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QCoro/QCoroTask>
@@ -27,7 +28,7 @@ using testing::ComputerSimulator;
 
 namespace {
 
-const QString silent = u"127.0.18.91"_s;
+const QString silent = testing::OwnNetwork::get().address(91, 18);
 
 quint32 ip(const QString &text)
 {
@@ -178,7 +179,7 @@ void TestProgramRunner::outputIsReadUpToTheLimit()
 void TestProgramRunner::oneBudgetForEveryUserOfPrograms()
 {
     // Nothing answers on these addresses: every probe and scan pings, and each ping waits.
-    const auto silent = [](int host) { return u"127.0.42.%1"_s.arg(host); };
+    const auto silent = [](int host) { return testing::OwnNetwork::get().address(host, 42); };
     ComputerSimulator simulator;
     QVERIFY(simulator.start({ 0, 0, 0, 0 }));
     testing::TemporaryFolders temp;

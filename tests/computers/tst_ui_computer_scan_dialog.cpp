@@ -230,7 +230,7 @@ void TestComputerScanDialog::foundHostsAreTickedAndAdded()
     QCOMPARE(first.latencyMs, 4);
     QCOMPARE(first.connectionStatus, core::ComputerConnectionStatus::online);
     QCOMPARE(first.powerStatus, core::ComputerPowerStatus::on);
-    QVERIFY(first.id.endsWith(u"_127_0_41_9"_s));
+    QVERIFY(first.id.endsWith(u'_' + QString(ScanRig::address(9)).replace(u'.', u'_')));
     QCOMPARE(rig.added.at(1).ipAddress, ScanRig::address(15));
     QTRY_VERIFY(!rig.dialog);
 }

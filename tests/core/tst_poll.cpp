@@ -4,6 +4,7 @@
 #include "core/providers.h"
 #include "core/status_display.h"
 #include "core/workspace_notifier.h"
+#include "sim/held_port.h"
 #include "sim/projector/fake_projector.h"
 #include "sim/projector/simulated_projector.h"
 #include "tests/support/temporary_folders.h"
@@ -11,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -30,10 +32,10 @@ const QString login = u"admin"_s;
 const QString password = u"secret"_s;
 
 // A projector that answers like the real thing, in its reply formats.
-std::unique_ptr<FakeProjector> simulatedFake(int index = 0)
+std::unique_ptr<FakeProjector> simulatedFake(int index = 0, quint16 port = 0)
 {
     auto fake = std::make_unique<FakeProjector>();
-    fake->listen();
+    fake->listen(QHostAddress::LocalHost, port);
     auto simulated = std::make_shared<testing::SimulatedProjector>(index);
     fake->setResponder([simulated](const QString &command) { return simulated->reply(command); });
     return fake;
@@ -247,7 +249,10 @@ void TestPoll::transitionsAreLoggedOnce()
 {
     auto refusing = simulatedFake();
     refusing->setProtected(login, u"other password"_s);
-    auto flaky = simulatedFake();
+    // Its port stays held while it is away, so that it comes back on it.
+    QTcpSocket flakysPort;
+    QVERIFY(sim::holdPort(flakysPort, u"127.0.0.1"_s));
+    auto flaky = simulatedFake(0, flakysPort.localPort());
     WorkspaceHarness ws;
     ws->setProjectors({ nodeFor(*refusing, u"r"_s, ConnectionStatus::connected),
         nodeFor(*flaky, u"f"_s, ConnectionStatus::offline) });

@@ -17,10 +17,10 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QSignalSpy>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
+#include <ctime>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -336,15 +336,16 @@ void TestProjectState::largeFilesOpenWithoutHoldingTheWindow()
     Project p;
     const auto timedOpen = [&p](const QString &name, const QByteArray &content) {
         p.write(name, content);
-        QElapsedTimer clock;
-        clock.start();
+        // The processor time of the process, the reading thread's included: what other programs
+        // on a busy machine take from it between two turns does not count.
+        const std::clock_t cpuBefore = std::clock();
         QSignalSpy openingChanged(&p.state, &core::ProjectStateNotifier::openingChanged);
         auto opening = p.state.openProject(p.path(name));
         // Read on another thread: the window's loop goes on meanwhile, and says what it waits for.
         const bool readyAtOnce = opening.isReady();
         const bool shownOpening = p.state.isOpening() && p.state.openingPath() == p.path(name);
         const bool opened = QCoro::waitFor(std::move(opening));
-        const qint64 elapsed = clock.elapsed();
+        const qint64 elapsed = qint64(std::clock() - cpuBefore) * 1000 / CLOCKS_PER_SEC;
         // Whether it opened or not, the open is over once it has ended.
         const bool notOpeningAfter = !p.state.isOpening() && openingChanged.size() == 2;
         return std::tuple { readyAtOnce, shownOpening && notOpeningAfter, opened, elapsed };
@@ -364,9 +365,10 @@ void TestProjectState::largeFilesOpenWithoutHoldingTheWindow()
         return;
     }
     // Four times the input takes about four times as long when reading is linear; reading that
-    // grows with the square of the input takes sixteen times as long. Compared within the run,
-    // so that a busy machine does not decide it.
-    QVERIFY2(ms < 8 * quarterMs + 250, qPrintable(u"%1 ms against %2 ms for a quarter"_s.arg(ms).arg(quarterMs)));
+    // grows with the square of the input takes sixteen times as long. Compared within the run, in
+    // processor time, so that a busy machine does not decide it.
+    QVERIFY2(ms < 8 * quarterMs + 250,
+        qPrintable(u"%1 ms of processor time against %2 ms for a quarter"_s.arg(ms).arg(quarterMs)));
     if (!lastGroupAddress.isEmpty())
         QCOMPARE(p.workspace.groups().last().oscAddress, lastGroupAddress);
 }

@@ -1,4 +1,5 @@
 #include "core/projector_link.h"
+#include "sim/held_port.h"
 #include "sim/projector/fake_projector.h"
 #include "sim/projector/simulated_projector.h"
 
@@ -389,8 +390,9 @@ void TestProjectorLink::lineWithoutEndStopsAtTheCap()
 
 void TestProjectorLink::refusedFailsAtOnce()
 {
-    const int port = m_fake->port();
-    m_fake->close();
+    QTcpSocket refusing;
+    QVERIFY(sim::holdPort(refusing, u"127.0.0.1"_s));
+    const int port = refusing.localPort();
     const core::ntcontrol::Timeouts longConnect { 60000ms, 400ms, 400ms, 60000ms };
     const core::ProjectorLink link(longConnect);
 

@@ -1,12 +1,12 @@
 // The projector simulator program, driven through ProjectorLink as the application drives it.
 #include "core/projector_link.h"
+#include "tests/support/own_network.h"
 #include "tests/support/temporary_folders.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -60,8 +60,8 @@ QList<Projector> TestProjectorLinkSimulator::start(QProcess &simulator, const QS
     if (!QFileInfo::exists(program))
         qFatal("no simulator at %s", qPrintable(program));
     // A loopback /24 of its own, so that parallel runs never share an address.
-    const auto net = QRandomGenerator::global()->bounded(1, 250);
-    const QString first = u"127.%1.%2.10"_s.arg(100 + net % 100).arg(net);
+    static int simulators = 0;
+    const QString first = testing::OwnNetwork::get().address(10, ++simulators);
     simulator.start(program,
         QStringList {
             u"--first"_s, first, u"--port"_s, u"0"_s, u"--protected"_s, u"--login"_s, login, u"--password"_s, password }
@@ -72,7 +72,7 @@ QList<Projector> TestProjectorLinkSimulator::start(QProcess &simulator, const QS
     QByteArray output;
     QSignalSpy outputSpy(&simulator, &QProcess::readyReadStandardOutput);
     while (!output.contains("ready\n")) {
-        if (!outputSpy.wait(10000)) {
+        if (!outputSpy.wait(60000)) {
             qWarning("%s", simulator.readAllStandardError().constData());
             return {};
         }

@@ -1,14 +1,17 @@
 #include "core/projector_scan.h"
 #include "core/projector_service.h"
 #include "core/workspace_notifier.h"
+#include "sim/held_port.h"
 #include "sim/projector/fake_subnet.h"
 #include "sim/projector/simulated_projector.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/own_network.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <cmath>
@@ -25,6 +28,12 @@ using testing::FakeProjector;
 using testing::FakeSubnet;
 
 namespace {
+
+// The scans' /24s: this test's own, where no other test's hosts answer.
+QString ownSubnet(int index = 5)
+{
+    return testing::OwnNetwork::get().subnet(index);
+}
 
 const QString login = u"admin"_s;
 const QString password = u"secret"_s;
@@ -92,7 +101,7 @@ void TestScan::probeClassifies_data()
 {
     QTest::addColumn<Host>("host");
     QTest::addColumn<std::optional<ScanResult>>("expected");
-    const QString ip = u"127.0.5.20"_s;
+    const QString ip = ownSubnet() + u".20"_s;
     QTest::newRow("unprotected") << Host::unprotected
                                  << std::optional(ScanResult { ip, u"PT-RZ990"_s, DiscoveryStatus::unprotected });
     QTest::newRow("protected, login accepted")
@@ -110,7 +119,7 @@ void TestScan::probeClassifies()
     QFETCH(Host, host);
     QFETCH(std::optional<ScanResult>, expected);
 
-    FakeSubnet subnet;
+    FakeSubnet subnet(ownSubnet());
     FakeProjector &fake = host == Host::silent ? subnet.addSilentHost(20) : subnet.addProjector(20, "PT-RZ990");
     switch (host) {
     case Host::protectedRightLogin:
@@ -125,24 +134,25 @@ void TestScan::probeClassifies()
     case Host::notAProjector:
         fake.setGreeting("HTTP/1.1 400 Bad Request");
         break;
-    case Host::refused:
-        fake.close();
-        break;
     default:
         break;
     }
-    QVERIFY(subnet.listen());
+    // A refusing host: its port held and never listened on.
+    QTcpSocket refusing;
     if (host == Host::refused)
-        subnet.at(20).close();
+        QVERIFY(sim::holdPort(refusing, subnet.address(20)));
+    else
+        QVERIFY(subnet.listen());
+    const int port = host == Host::refused ? refusing.localPort() : subnet.port();
 
     const core::ProjectorLink link(quick);
-    const auto result = QCoro::waitFor(probeScanHost(link, subnet.address(20), subnet.port(), login, password));
+    const auto result = QCoro::waitFor(probeScanHost(link, subnet.address(20), port, login, password));
     QCOMPARE(result, expected);
 }
 
 void TestScan::batchesWaitForTheirSlowestHost()
 {
-    FakeSubnet subnet;
+    FakeSubnet subnet(ownSubnet());
     subnet.addProjector(3, "FIRST").setProtected(login, password);
     subnet.addProjector(50, "FIFTIETH");
     subnet.addProjector(51, "SECOND-BATCH").setProtected(login, u"other"_s);
@@ -182,7 +192,7 @@ void TestScan::batchesWaitForTheirSlowestHost()
 void TestScan::emptySubnetEndsAfterSixBatches()
 {
     // Nothing listens on this /24: every host refuses at once.
-    auto scan = core::scanSubnet(core::ProjectorLink(quick), u"127.0.6"_s, 1024, {}, {});
+    auto scan = core::scanSubnet(core::ProjectorLink(quick), ownSubnet(6), core::ProjectorNode::defaultPort, {}, {});
     Recording recording(*scan);
     QSignalSpy finished(scan.get(), &core::ProjectorScan::finished);
     QVERIFY(finished.wait(20000));
@@ -199,7 +209,7 @@ void TestScan::stoppingEndsDelivery_data()
 void TestScan::stoppingEndsDelivery()
 {
     QFETCH(bool, destroy);
-    FakeSubnet subnet;
+    FakeSubnet subnet(ownSubnet());
     subnet.addSilentHost(10);
     subnet.addProjector(20);
     subnet.addProjector(60);
@@ -414,7 +424,7 @@ void TestScan::recordFromEntry()
 
 void TestScan::importIsOneUndoStepAndReadsState()
 {
-    FakeSubnet subnet;
+    FakeSubnet subnet(ownSubnet());
     testing::SimulatedProjector offlineModel(1);
     testing::SimulatedProjector onlineModel(2);
     subnet.addSimulated(31, offlineModel);

@@ -37,6 +37,8 @@ Rig::Rig()
     const QString root = m_folders.root();
     if (!testing::prepareProgramEnvironment(root))
         qFatal("cannot write the settings");
+    if (!m_venueFolder.isValid() || !QDir::setCurrent(m_venueFolder.path()))
+        qFatal("cannot make the venue folder");
 
     const QString certificate = root + u"/service.pem"_s;
     const QString error = m_service.start({ QHostAddress::LocalHost, 0, certificate });
@@ -120,8 +122,9 @@ void Rig::fill()
     core::ProjectorNode silent;
     silent.id = u"p9"_s;
     silent.name = u"Foyer screen with a long name nobody reads"_s;
-    silent.ipAddress = u"127.0.0.1"_s;
-    silent.port = 9; // nothing listens there: refused at once
+    // Nothing listens there: refused at once.
+    silent.ipAddress = testing::OwnNetwork::get().address(1);
+    silent.port = testing::OwnNetwork::get().port(0);
     silent.connectionStatus = core::ConnectionStatus::offline;
     silent.x = core::scan::gridOrigin;
     silent.y = core::scan::gridOrigin + core::scan::gridPitch;
@@ -212,12 +215,14 @@ void Rig::scan()
 {
     using namespace std::chrono_literals;
     // Projectors on a /24 of their own: two that answer with their model, one that wants a login.
+    // They answer from this thread, which may be slow to come round: the scan waits for them as
+    // long as it takes (the other addresses refuse at once).
     m_subnet.addProjector(21, "PT-RZ990");
     m_subnet.addProjector(22, "PT-RQ35KU");
     m_subnet.addProjector(23, "PT-MZ17K").setProtected(u"admin"_s, u"right"_s);
     QVERIFY(m_subnet.listen());
     auto *projectors = new shell::AddProjectorDialog({}, [](const auto &) {},
-        shell::ScanSetup { core::ProjectorLink(core::ntcontrol::Timeouts { 3000ms, 500ms, 500ms, 500ms }),
+        shell::ScanSetup { core::ProjectorLink(core::ntcontrol::Timeouts { 60s, 60s, 60s, 60s }),
             [address = m_subnet.address(9)] { return QList { testing::listedAdapter(u"Ethernet"_s, address) }; } },
         &m_window);
     m_projectorScan = projectors;

@@ -12,12 +12,15 @@
 
 #include "sim/projector/fake_subnet.h"
 #include "tests/computers/scan_rig.h"
+#include "tests/support/own_network.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -72,11 +75,14 @@ public:
 
 private:
     testing::TemporaryFolders m_folders;
+    // Where the file dialogs open (the working folder): a short path of the test's own, wherever
+    // the build lies.
+    QTemporaryDir m_venueFolder { QDir::temp().filePath(QStringLiteral("venue-XXXXXX")) };
     servicesim::ServiceSimulator m_service;
     QList<std::shared_ptr<testing::SimulatedProjector>> m_simulated;
     QList<testing::FakeProjector *> m_projectors;
     QMainWindow m_window;
-    testing::FakeSubnet m_subnet { QStringLiteral("127.0.44") };
+    testing::FakeSubnet m_subnet { testing::OwnNetwork::get().subnet(44) };
     testing::ScanRig m_computers;
     QPointer<QDialog> m_projectorScan;
     QPointer<QDialog> m_computerScan;

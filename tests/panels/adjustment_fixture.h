@@ -6,6 +6,7 @@
 #include "core/projector_node.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/adjustment_kit.h"
+#include "sim/held_port.h"
 #include "sim/projector/fake_projector.h"
 #include "sim/projector/simulated_projector.h"
 #include "tests/support/workspace_harness.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <cmath>
@@ -32,8 +34,10 @@ class AdjustmentProjector {
 public:
     explicit AdjustmentProjector(int index = 0, ProjectorMood mood = ProjectorMood::simulated)
         : m_simulated(std::make_shared<SimulatedProjector>(index))
+        , m_mood(mood)
     {
-        m_fake.listen();
+        if (mood != ProjectorMood::absent)
+            m_fake.listen();
         m_fake.setResponder([simulated = m_simulated](const QString &command) { return simulated->reply(command); });
         m_node = projectorNodeFor(m_fake, QStringLiteral("p1"), core::ConnectionStatus::connected);
         switch (mood) {
@@ -49,7 +53,11 @@ public:
             m_node.password = QStringLiteral("wrong");
             break;
         case ProjectorMood::absent:
-            m_fake.close();
+            // A port nobody listens on, held so that nobody comes to listen there.
+            if (sim::holdPort(m_absent, QStringLiteral("127.0.0.1"))) {
+                m_node.ipAddress = QStringLiteral("127.0.0.1");
+                m_node.port = m_absent.localPort();
+            }
             break;
         }
         if (mood == ProjectorMood::refusedBefore) {
@@ -59,8 +67,13 @@ public:
         }
     }
 
-    // A link as the program's: every link to a projector shares one memory of its logins.
-    core::ProjectorLink link() const { return core::ProjectorLink(quickLinkTimeouts(), m_logins); }
+    // A link as the program's: every link to a projector shares one memory of its logins. It
+    // gives up soon on a silent projector, and waits for one that answers as long as it takes.
+    core::ProjectorLink link() const
+    {
+        return core::ProjectorLink(
+            m_mood == ProjectorMood::silent ? quickLinkTimeouts() : patientLinkTimeouts(), m_logins);
+    }
     // The connections since the projector was set up.
     int connectionsSince() const { return m_fake.connectionCount() - m_connectionsBefore; }
 
@@ -80,11 +93,16 @@ public:
 
 private:
     std::shared_ptr<SimulatedProjector> m_simulated;
+    ProjectorMood m_mood;
     std::shared_ptr<core::ntcontrol::DigestCaseMemory> m_logins = std::make_shared<core::ntcontrol::DigestCaseMemory>();
     FakeProjector m_fake;
+    QTcpSocket m_absent;
     core::ProjectorNode m_node;
     int m_connectionsBefore = 0;
 };
+
+// How long a test waits for a state that comes as soon as the machine gets round to it.
+inline constexpr int patienceMs = 60000;
 
 // One dialog at a time in English, opened on a test projector and gone at the end of the test.
 template<typename Dialog>
@@ -100,7 +118,8 @@ public:
             qWarning("a change the dialog sent did not end");
         m_scope.reset();
     }
-    // Waits until the first read has been shown.
+    // Waits until the first read has been shown, however long a busy machine takes (the
+    // projector answers from this thread too); null when it never is.
     Dialog *open(AdjustmentProjector &projector, QSize size = {})
     {
         delete m_dialog;
@@ -108,8 +127,10 @@ public:
         if (size.isValid())
             m_dialog->resize(size);
         m_dialog->show();
-        if (!QTest::qWaitFor([this] { return !m_dialog->session().state().isLoading; }, 5000))
+        if (!QTest::qWaitFor([this] { return !m_dialog->session().state().isLoading; }, patienceMs)) {
             qWarning("the dialog kept loading");
+            return nullptr;
+        }
         return m_dialog;
     }
     Dialog *operator->() const { return m_dialog; }

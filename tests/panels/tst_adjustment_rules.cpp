@@ -600,7 +600,8 @@ void TestAdjustmentRules::readBackOffersALoginOncePerCase()
     fake.setDigestCase(projectorCase);
     fake.setSilent(outcome == u"noAnswer"_s);
     const core::ProjectorLink link(
-        testing::quickLinkTimeouts(), memory ? std::make_shared<core::ntcontrol::DigestCaseMemory>() : nullptr);
+        outcome == u"noAnswer"_s ? testing::quickLinkTimeouts() : testing::patientLinkTimeouts(),
+        memory ? std::make_shared<core::ntcontrol::DigestCaseMemory>() : nullptr);
     if (!earlier.isEmpty())
         QCoro::waitFor(link.queryValue(fake.ip(), fake.port(), u"admin"_s, earlier, u"QPW"_s));
 

@@ -43,7 +43,7 @@ private:
         QVERIFY(m_dialog.open(projector, QSize(780, 620)));
         waitForMode();
     }
-    void waitForMode() { QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->session().state().isLoadingMode, 5000); }
+    void waitForMode() { QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->session().state().isLoadingMode, testing::patienceMs); }
     void chooseMode(int index)
     {
         auto *mode = m_dialog->findChild<QComboBox *>(u"correctionMode"_s);

@@ -265,7 +265,7 @@ void TestLightOutputDialog::closingWhileReadingSendsNothing()
 {
     AdjustmentProjector projector(1);
     projector.fake().setDelay(testing::FakeProjector::Step::reply, std::chrono::milliseconds(200));
-    QPointer dialog = new LightOutputDialog(projector.node(), core::ProjectorLink(testing::quickLinkTimeouts()));
+    QPointer dialog = new LightOutputDialog(projector.node(), core::ProjectorLink(testing::patientLinkTimeouts()));
     dialog->show();
     QTRY_COMPARE(projector.fake().lines().size(), 3);
     dialog->close();

@@ -181,8 +181,11 @@ template<typename Dialog> void TestWheelOverControls::turnIn(testing::DialogUnde
     QVERIFY(dialog.open(projector, size));
     if constexpr (std::is_same_v<Dialog, panels::ColorAdjustDialog>)
         dialog->tabs()->setCurrentIndex(tab);
-    if constexpr (std::is_same_v<Dialog, panels::GeometryDialog>)
-        QTRY_VERIFY(!dialog->session().state().isLoadingMode);
+    if constexpr (std::is_same_v<Dialog, panels::GeometryDialog>) {
+        // The pane of the mode read is made once its items have been read.
+        const auto &state = dialog->session().state();
+        QTRY_VERIFY_WITH_TIMEOUT(state.isLoaded(state.mode), testing::patienceMs);
+    }
     QWidget *target = this->control(dialog.get(), control);
     QVERIFY2(target, qPrintable(control));
     QVERIFY(target->isEnabled());

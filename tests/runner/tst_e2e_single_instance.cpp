@@ -89,7 +89,10 @@ void TestSingleInstance::secondStartExitsAtOnceWhileFirstRuns()
     QVERIFY(second->waitForFinished(15000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
-    QVERIFY(!second->readAllStandardError().contains("single-instance"));
+    // Said where whoever started it looks: no window comes, and the guard's file is named.
+    const QByteArray said = second->readAllStandardError();
+    QVERIFY2(said.contains("already running") && said.contains(QFile::encodeName(lock)), said.constData());
+    QVERIFY(!said.contains("single-instance"));
 
     QCOMPARE(first->state(), QProcess::Running);
     QVERIFY(guardHeld(lock));

@@ -6,6 +6,7 @@
 #include "sim/projector/fake_subnet.h"
 #include "tests/shell/applied_theme.h"
 #include "tests/support/listed_adapters.h"
+#include "tests/support/own_network.h"
 #include "widgets/message_bar.h"
 
 #include <QCheckBox>
@@ -407,14 +408,14 @@ void TestAddProjectorDialog::scanWithoutAdapter()
 
 void TestAddProjectorDialog::scanListsNewProjectorsAndAddsTicked()
 {
-    testing::FakeSubnet subnet;
+    testing::FakeSubnet subnet(testing::OwnNetwork::get().subnet(5));
     subnet.addProjector(20, "ALREADY-THERE");
     subnet.addProjector(21, "PT-RZ990");
     subnet.addProjector(22, "PT-RQ35").setProtected(u"admin"_s, u"right"_s);
     QVERIFY(subnet.listen());
 
     // The adapter's own address decides the /24; the project already has .20 (with leading zeros).
-    Harness h({ u"127.0.5.020"_s }, { { u"eth0"_s, { subnet.address(9) } }, { u"wlan0"_s, { u"127.0.8.3"_s } } });
+    Harness h({ subnet.prefix() + u".020"_s }, { { u"eth0"_s, { subnet.address(9) } }, { u"wlan0"_s, { u"127.0.8.3"_s } } });
     auto *tab = h.dialog->scanTab();
     QCOMPARE(tab->selectedAddress(), subnet.address(9));
     h.type(tab, u"port"_s, QString::number(subnet.port()));
@@ -462,7 +463,7 @@ void TestAddProjectorDialog::scanListsNewProjectorsAndAddsTicked()
 
 void TestAddProjectorDialog::cancelScanKeepsResults()
 {
-    testing::FakeSubnet subnet;
+    testing::FakeSubnet subnet(testing::OwnNetwork::get().subnet(5));
     subnet.addProjector(2, "EARLY");
     subnet.addSilentHost(60);
     QVERIFY(subnet.listen());

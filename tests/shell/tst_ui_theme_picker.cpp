@@ -1,5 +1,6 @@
 #include "shell/ui/theme_picker.h"
 
+#include <QVariantAnimation>
 #include <QtTest>
 
 // The row of theme swatches: a change on screen slides to the new swatch; the saved theme, set
@@ -17,8 +18,10 @@ QImage settledLook(int variant)
     shell::ThemePicker picker;
     picker.show();
     picker.setCurrentVariant(variant);
-    // Long after the slide has ended.
-    QTest::qWait(shell::ThemePicker::Metrics {}.animationMs * 3);
+    // Once the slide has ended, however long a busy machine takes to play it.
+    const auto *slide = picker.findChild<QVariantAnimation *>();
+    if (!QTest::qWaitFor([slide] { return slide && slide->state() == QAbstractAnimation::Stopped; }, 60000))
+        qWarning("the slide did not end");
     return picker.grab().toImage();
 }
 

@@ -1,7 +1,5 @@
 #include "tests/support/osc_bytes.h"
 
-#include <QHostAddress>
-#include <QUdpSocket>
 #include <QtEndian>
 
 namespace testing {
@@ -25,13 +23,6 @@ QByteArray oscInt(qint32 value)
 QByteArray oscMessage(const QByteArray &address, const QByteArray &tags, const QByteArray &arguments)
 {
     return oscString(address) + oscString(tags) + arguments;
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
 }
 
 } // namespace testing

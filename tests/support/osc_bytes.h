@@ -13,7 +13,4 @@ QByteArray oscInt(qint32 value);
 QByteArray oscMessage(
     const QByteArray &address, const QByteArray &tags = QByteArrayLiteral(","), const QByteArray &arguments = {});
 
-// A UDP port on 127.0.0.1 that was free a moment ago.
-quint16 freeUdpPort();
-
 } // namespace testing

@@ -11,6 +11,11 @@ core::ntcontrol::Timeouts quickLinkTimeouts()
     return { 3000ms, 1000ms, 1000ms, 500ms };
 }
 
+core::ntcontrol::Timeouts patientLinkTimeouts()
+{
+    return { 60s, 60s, 60s, 60s };
+}
+
 core::workspace::Timings quickWorkspaceTimings()
 {
     return { 400ms, 250ms, 1000ms };

@@ -13,6 +13,9 @@ namespace testing {
 
 // Time-outs and timers cut down so that a test never waits for a real projector's patience.
 core::ntcontrol::Timeouts quickLinkTimeouts();
+// For a test whose projectors all answer: the fakes answer from the test's own thread, which a
+// busy machine may leave waiting for seconds, so the link waits as long as it takes them.
+core::ntcontrol::Timeouts patientLinkTimeouts();
 core::workspace::Timings quickWorkspaceTimings();
 
 class FakeProjector;

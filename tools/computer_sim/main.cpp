@@ -17,6 +17,7 @@ namespace {
 
 constexpr quint32 loopbackNet = 0x7f000000;
 constexpr int maxCount = 1000;
+constexpr quint16 defaultWakePort = 9;
 
 using State = testing::ComputerSimulator::State;
 
@@ -163,8 +164,8 @@ int main(int argc, char *argv[])
         host.rpc = options->rpc;
     }
     if (!simulator.start(options->ports)) {
-        err << "cannot bind the simulated computers' ports (445 and 135 need root; --smb-port 0 --rpc-port 0 pick "
-               "free ones)"
+        err << "cannot bind the simulated computers' ports (tcp 445 and 135 and udp 9 need root: start it with sudo; "
+               "--smb-port 0 --rpc-port 0 --wake-port 0 pick free ones)"
             << Qt::endl;
         return 1;
     }
@@ -174,6 +175,10 @@ int main(int argc, char *argv[])
     out << "services: tcp " << (options->smb ? QString::number(ports.smb) : u"-"_s) << " and "
         << (options->rpc ? QString::number(ports.rpc) : u"-"_s) << "; wake: udp " << ports.wake
         << "; control: " << simulator.controlAddress() << Qt::endl;
+    // kestrava sends its magic packets to udp 9 and nowhere else.
+    if (ports.wake != defaultWakePort)
+        out << "note: kestrava sends Wake-on-LAN to udp " << defaultWakePort << ": its Power On does not reach these "
+            << "computers (start the simulator as root, without --wake-port, for that)" << Qt::endl;
     out << "ready" << Qt::endl;
     if (options->verbose) {
         QObject::connect(&simulator, &testing::ComputerSimulator::stateChanged, [](const QString &address, State state) {
