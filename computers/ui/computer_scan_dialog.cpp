@@ -138,6 +138,9 @@ class ScanContent : public QWidget {
 public:
     using QWidget::QWidget;
     QSize sizeHint() const override { return { ComputerScanDialog::contentWidth, ComputerScanDialog::contentHeight }; }
+    // A window asks a content with wrapped texts for its height at its width, which is the least
+    // its texts need and leaves the results a line or two: this content asks for its own hint.
+    bool hasHeightForWidth() const override { return false; }
 };
 
 } // namespace

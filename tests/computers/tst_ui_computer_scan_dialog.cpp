@@ -112,6 +112,7 @@ private Q_SLOTS:
     void refusesMoreThanTheCap();
     void closingStopsTheProbing();
     void foundHostsAreTickedAndAdded();
+    void aLongListHasRoom();
     void nothingFound();
     void failuresAreSaid_data();
     void failuresAreSaid();
@@ -233,6 +234,28 @@ void TestComputerScanDialog::foundHostsAreTickedAndAdded()
     QVERIFY(first.id.endsWith(u'_' + QString(ScanRig::address(9)).replace(u'.', u'_')));
     QCOMPARE(rig.added.at(1).ipAddress, ScanRig::address(15));
     QTRY_VERIFY(!rig.dialog);
+}
+
+void TestComputerScanDialog::aLongListHasRoom()
+{
+    DialogRig rig;
+    constexpr int hosts = 12;
+    for (int host = 1; host <= hosts; ++host) {
+        auto &computer = rig.scan.simulator.addHost(ScanRig::address(host), ComputerSimulator::State::online);
+        computer.smb = computer.rpc = false;
+    }
+    QVERIFY(rig.start());
+    rig.setRange(1, hosts);
+    QVERIFY(rig.scanToEnd());
+    QCOMPARE(rig.dialog->results().size(), hosts);
+
+    // On a screen with room, the dialog opens as high as its content asks, and the list shows
+    // a good part of the results at once.
+    const QWidget *list = rig.dialog->findChild<QWidget *>(u"resultList"_s);
+    const QWidget *row = rig.dialog->findChild<QWidget *>(u"result:"_s + ScanRig::address(1));
+    QVERIFY(list && row);
+    const int shown = list->parentWidget()->height() / row->height();
+    QVERIFY2(shown >= 6, qPrintable(u"%1 rows in sight in a dialog of %2 px"_s.arg(shown).arg(rig.dialog->height())));
 }
 
 void TestComputerScanDialog::nothingFound()
