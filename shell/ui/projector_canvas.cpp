@@ -141,6 +141,7 @@ void ProjectorCanvas::setZoom(double value, std::optional<QPointF> focal)
     for (int axis = 0; axis < 2; ++axis)
         bars[axis]->setValue(int(std::lround(offsets[axis])));
     m_zoomControl->setZoom(m_zoom);
+    forgetDrawingOrder();
     rebuild();
 }
 
@@ -326,40 +327,66 @@ void ProjectorCanvas::queueDrawing()
 
 // Draws the cards in sight still to draw, from the top of the view down, as many as the budget
 // allows, and repaints the band they cover: each turn pays for its own cards, not for the view.
+// The order is taken once per round of drawing; a scroll, a resize or a zoom starts a new round.
 void ProjectorCanvas::drawSome()
 {
     const QFont baseFont = font();
     const qreal ratio = devicePixelRatioF();
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRectF inView = QRectF(viewport()->rect()).translated(scroll);
-    struct Waiting {
-        ProjectorCard *card;
-        QRectF box;
-    };
-    std::vector<Waiting> waiting;
-    for (auto it = m_cards.begin(); it != m_cards.end(); ++it) {
-        const QRectF box = onScreen(*it);
-        if (box.intersects(inView) && it->needsDrawing(m_colors, baseFont, ratio))
-            waiting.push_back({ &*it, box });
-    }
-    std::sort(waiting.begin(), waiting.end(), [](const Waiting &a, const Waiting &b) {
-        return a.box.top() < b.box.top() || (a.box.top() == b.box.top() && a.box.left() < b.box.left());
-    });
+    if (m_drawNext >= m_drawQueue.size())
+        queueCardsToDraw(inView, baseFont, ratio);
     QElapsedTimer spent;
     spent.start();
     QRectF band;
-    std::size_t drawn = 0;
-    for (; drawn < waiting.size(); ++drawn) {
-        if (int(drawn) >= m_drawBudget.leastCards && spent.nsecsElapsed() >= m_drawBudget.time.count())
+    int drawn = 0;
+    for (; m_drawNext < m_drawQueue.size(); ++m_drawNext) {
+        auto it = m_cards.find(m_drawQueue.at(m_drawNext));
+        if (it == m_cards.end() || !it->needsDrawing(m_colors, baseFont, ratio))
+            continue;
+        const QRectF box = onScreen(*it);
+        if (!box.intersects(inView))
+            continue;
+        if (drawn >= m_drawBudget.leastCards && spent.nsecsElapsed() >= m_drawBudget.time.count())
             break;
-        waiting[drawn].card->image(m_colors, baseFont, ratio);
-        band |= waiting[drawn].box;
+        it->image(m_colors, baseFont, ratio);
+        band |= box;
+        ++drawn;
     }
-    m_cardsLeftToDraw = int(waiting.size() - drawn);
+    m_cardsLeftToDraw = int(m_drawQueue.size() - m_drawNext);
     if (!band.isEmpty())
         viewport()->update(band.translated(-scroll).toAlignedRect().adjusted(-1, -1, 1, 1));
     if (m_cardsLeftToDraw > 0)
         queueDrawing();
+}
+
+// The cards in sight that wait to be drawn, from the top of the view down.
+void ProjectorCanvas::queueCardsToDraw(const QRectF &inView, const QFont &baseFont, qreal devicePixelRatio)
+{
+    struct Waiting {
+        QString id;
+        QPointF corner;
+    };
+    std::vector<Waiting> waiting;
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        const QRectF box = onScreen(*it);
+        if (box.intersects(inView) && it->needsDrawing(m_colors, baseFont, devicePixelRatio))
+            waiting.push_back({ it.key(), box.topLeft() });
+    }
+    std::sort(waiting.begin(), waiting.end(), [](const Waiting &a, const Waiting &b) {
+        return a.corner.y() < b.corner.y() || (a.corner.y() == b.corner.y() && a.corner.x() < b.corner.x());
+    });
+    m_drawQueue.clear();
+    m_drawQueue.reserve(qsizetype(waiting.size()));
+    for (const Waiting &card : waiting)
+        m_drawQueue.append(card.id);
+    m_drawNext = 0;
+}
+
+void ProjectorCanvas::forgetDrawingOrder()
+{
+    m_drawQueue.clear();
+    m_drawNext = 0;
 }
 
 void ProjectorCanvas::paintEvent(QPaintEvent *event)
@@ -371,12 +398,14 @@ void ProjectorCanvas::paintEvent(QPaintEvent *event)
 void ProjectorCanvas::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    forgetDrawingOrder();
     updateScrollRanges();
     placeZoomControl();
 }
 
 void ProjectorCanvas::scrollContentsBy(int, int)
 {
+    forgetDrawingOrder();
     viewport()->update();
 }
 

@@ -120,6 +120,8 @@ private:
     QRectF onScreen(const ProjectorCard &card) const;
     void queueDrawing();
     void drawSome();
+    void queueCardsToDraw(const QRectF &inView, const QFont &baseFont, qreal devicePixelRatio);
+    void forgetDrawingOrder();
 
     core::WorkspaceNotifier &m_store;
     CanvasSender *m_sender;
@@ -146,6 +148,9 @@ private:
     DrawBudget m_drawBudget;
     int m_cardsLeftToDraw = 0;
     QTimer m_drawTimer;
+    // The ids of the cards the turns of drawing go through, and the next one to look at.
+    QStringList m_drawQueue;
+    qsizetype m_drawNext = 0;
 
     QPixmap m_gridTile;
     QColor m_gridTileColor;
