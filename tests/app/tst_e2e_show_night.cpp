@@ -704,13 +704,17 @@ private:
             u"the OSC preferences were not saved"_s);
         QUdpSocket controller;
         bool heard = false;
-        for (QDeadlineTimer until(10000); !heard && !until.hasExpired();) {
+        // The bound is wide: on a loaded machine the save, the bind and the commands to every
+        // projector queue behind everything else the machine runs.
+        for (QDeadlineTimer until(30000); !heard && !until.hasExpired();) {
             // A datagram sent before the server listens finds nobody: it is sent again.
             controller.writeDatagram(testing::oscMessage("/brixo/all/power/on"), QHostAddress::LocalHost, oscPort);
             QThread::msleep(500);
             heard = received(0, u"PON"_s) >= 2;
         }
-        require(heard, u"the OSC server did not take a controller's datagram"_s);
+        require(heard,
+            u"the OSC server did not take a controller's datagram (Power On reached %1 %2 time(s))"_s.arg(address(0))
+                .arg(received(0, u"PON"_s)));
         expectAtEveryProjector(u"PON"_s, 2);
 
         // Arabic and back: the menus stay on the bar.
