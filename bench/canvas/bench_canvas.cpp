@@ -240,9 +240,11 @@ int main(int argc, char **argv)
             repaint50, repaint50 / baseline, repaint100, repaint100 / baseline, zoomed.paints, zoomed.longestMs,
             worstStepTargetMs, verdict(zoomed.longestMs <= worstStepTargetMs));
 
-        // Every card selected; the pointer takes the first card and moves a few pixels a step.
+        // Every card selected and drawn so (the drag is measured, not the drawing of the selection);
+        // the pointer takes the first card and moves a few pixels a step.
         store.selectAll();
         bench::spin(100);
+        runUntilDrawn(*canvas, painted);
         const QPointF grab = canvas->canvasToViewport(QPointF(nodes.first().x + 60, nodes.first().y + 50));
         std::vector<double> steps;
         std::vector<double> firstMoves;
@@ -253,6 +255,13 @@ int main(int argc, char **argv)
         int overTarget = 0;
         int overTargetWitnessed = 0;
         double witnessWorst = 0;
+        const auto tally = [&](double spent) {
+            if (spent > worstStepTargetMs) {
+                ++overTarget;
+                overTargetWitnessed += witness.worstPieceMs() >= spent / 2;
+            }
+            witnessWorst = std::max(witnessWorst, witness.worstPieceMs());
+        };
         double slowestWait = 0;
         std::vector<bench::TimedApplication::Delivery> slowestDeliveries;
         std::vector<bench::TimedApplication::Delivery> firstDeliveries;
@@ -269,11 +278,7 @@ int main(int argc, char **argv)
             runUntilPainted(painted);
             const double first = ms(bench::threadCpuNs() - start);
             firstMoves.push_back(first);
-            if (first > worstStepTargetMs) {
-                ++overTarget;
-                overTargetWitnessed += witness.worstPieceMs() >= first / 2;
-            }
-            witnessWorst = std::max(witnessWorst, witness.worstPieceMs());
+            tally(first);
             if (first > firstStep) {
                 firstStep = first;
                 firstDeliveries = application.longest(3);
@@ -289,11 +294,7 @@ int main(int argc, char **argv)
                 delivered = runUntilPainted(painted) && delivered;
                 const double spent = ms(bench::threadCpuNs() - start);
                 roundSteps.push_back(spent);
-                if (spent > worstStepTargetMs) {
-                    ++overTarget;
-                    overTargetWitnessed += witness.worstPieceMs() >= spent / 2;
-                }
-                witnessWorst = std::max(witnessWorst, witness.worstPieceMs());
+                tally(spent);
                 if (spent > slowest) {
                     slowest = spent;
                     slowestWait = ms(bench::runQueueWaitNs() - wait);
