@@ -332,12 +332,32 @@ void WorkspaceNotifier::endMarquee()
 
 // --- Dragging ---
 
+// A drag's undo step holds only where the cards it moves stood, noted as it first moves each:
+// starting a drag costs nothing, whatever the size of the list. Where ids repeat, an id does not
+// name one card, and the step holds the whole list.
 void WorkspaceNotifier::beginNodeDrag()
 {
     if (m_dragging)
         return;
     m_dragging = true;
-    pushUndoSnapshot();
+    if (m_idsRepeat) {
+        pushUndoSnapshot();
+        return;
+    }
+    WorkspaceSnapshot step;
+    step.positions.emplace();
+    pushStep(std::move(step));
+    m_dragStepOpen = true;
+}
+
+void WorkspaceNotifier::noteDragOrigin(const ProjectorNode &node)
+{
+    if (!m_dragStepOpen)
+        return;
+    Q_ASSERT(m_undoStack.last().positions);
+    QHash<QString, QPointF> &origins = *m_undoStack.last().positions;
+    if (!origins.contains(node.id))
+        origins.insert(node.id, QPointF(node.x, node.y));
 }
 
 // A step of a drag writes the dragged records in place, found by their ids: its cost is that of
@@ -357,6 +377,7 @@ void WorkspaceNotifier::moveDraggedNodes(
         const QPointF position = clampedPosition(start.x() + offset.x(), start.y() + offset.y());
         if (node.x == position.x() && node.y == position.y())
             return;
+        noteDragOrigin(node);
         ProjectorNode &moved = m_nodes[i];
         moved.x = position.x();
         moved.y = position.y();
@@ -392,6 +413,7 @@ void WorkspaceNotifier::snapDraggedNodes(const QString &id)
         const double y = snapped(node.y, maxY);
         if (x == node.x && y == node.y)
             continue;
+        noteDragOrigin(node);
         ProjectorNode &moved = m_nodes[i];
         moved.x = x;
         moved.y = y;
@@ -404,6 +426,7 @@ void WorkspaceNotifier::snapDraggedNodes(const QString &id)
 void WorkspaceNotifier::endNodeDrag()
 {
     m_dragging = false;
+    m_dragStepOpen = false;
 }
 
 // --- List edits ---
@@ -523,7 +546,13 @@ WorkspaceSnapshot WorkspaceNotifier::snapshot() const
 
 void WorkspaceNotifier::pushUndoSnapshot()
 {
-    m_undoStack.append(snapshot());
+    pushStep(snapshot());
+}
+
+void WorkspaceNotifier::pushStep(WorkspaceSnapshot step)
+{
+    m_dragStepOpen = false;
+    m_undoStack.append(std::move(step));
     if (m_undoStack.size() > maxUndoSteps)
         m_undoStack.removeFirst();
     m_redoStack.clear();
@@ -546,10 +575,55 @@ void WorkspaceNotifier::stepThroughHistory(QList<WorkspaceSnapshot> &from, QList
 {
     if (from.isEmpty())
         return;
-    to.append(snapshot());
+    m_dragStepOpen = false;
     const WorkspaceSnapshot target = from.takeLast();
+    to.append(target.positions ? positionsNow(*target.positions) : snapshot());
     Q_EMIT historyChanged();
-    restore(target);
+    if (target.positions)
+        restorePositions(*target.positions);
+    else
+        restore(target);
+}
+
+WorkspaceSnapshot WorkspaceNotifier::positionsNow(const QHash<QString, QPointF> &of) const
+{
+    WorkspaceSnapshot step;
+    QHash<QString, QPointF> &now = step.positions.emplace();
+    now.reserve(of.size());
+    for (auto it = of.cbegin(); it != of.cend(); ++it) {
+        if (const ProjectorNode *node = find(it.key()))
+            now.insert(it.key(), QPointF(node->x, node->y));
+    }
+    return step;
+}
+
+// In place: the cards of the step go back where they stood, and nothing stays selected, as after
+// every step of the history. The rest of each record is as the poll and the edits since left it.
+void WorkspaceNotifier::restorePositions(const QHash<QString, QPointF> &positions)
+{
+    QStringList placed;
+    bool any = false;
+    for (qsizetype i = 0; i < m_nodes.size(); ++i) {
+        const ProjectorNode &node = m_nodes.at(i);
+        const auto stood = positions.constFind(node.id);
+        const bool named = stood != positions.cend();
+        const bool moves = named && (node.x != stood->x() || node.y != stood->y());
+        if (named)
+            placed.append(node.id);
+        if (!moves && !node.isSelected)
+            continue;
+        ProjectorNode &written = m_nodes[i];
+        if (moves) {
+            written.x = stood->x();
+            written.y = stood->y();
+        }
+        written.isSelected = false;
+        noteWritten(i);
+        any = true;
+    }
+    tellWritten(any);
+    if (!placed.isEmpty())
+        notifyStateChanged(placed);
 }
 
 // What the poll learned since the snapshot (name, power, shutter, connection, texts) survives;
@@ -592,8 +666,10 @@ void WorkspaceNotifier::clearHistory()
 {
     if (m_undoStack.isEmpty() && m_redoStack.isEmpty())
         return;
+    m_dragStepOpen = false;
     const auto large = [](const WorkspaceSnapshot &shot) {
-        return shot.groups.size() >= releaseApartFrom || shot.nodes.size() >= releaseApartFrom;
+        return shot.groups.size() >= releaseApartFrom || shot.nodes.size() >= releaseApartFrom
+            || (shot.positions && shot.positions->size() >= releaseApartFrom);
     };
     if (std::any_of(m_undoStack.cbegin(), m_undoStack.cend(), large)
         || std::any_of(m_redoStack.cbegin(), m_redoStack.cend(), large))

@@ -35,10 +35,12 @@ inline constexpr qsizetype maxUndoSteps = 50;
 } // namespace workspace
 
 // One step of the undo history: the stored fields of every projector (run-time state reset)
-// and the groups.
+// and the groups; or, for a drag, only where the cards it moved stood, by id.
 struct WorkspaceSnapshot {
     QList<ProjectorNode> nodes;
     QList<ProjectorGroup> groups;
+    // A drag's step: nodes and groups stay empty, and undo puts these cards back where they stood.
+    std::optional<QHash<QString, QPointF>> positions;
 };
 
 // What changed in one turn of the event loop.
@@ -180,13 +182,23 @@ private:
     // Tells of the records written in place, when there were any.
     void tellWritten(bool any);
     WorkspaceSnapshot snapshot() const;
+    // Onto the undo stack, within its limit; the redo stack is forgotten.
+    void pushStep(WorkspaceSnapshot step);
     void restore(const WorkspaceSnapshot &snapshot);
+    // Where the cards a drag's step names stand now, for the step that goes the other way.
+    WorkspaceSnapshot positionsNow(const QHash<QString, QPointF> &of) const;
+    void restorePositions(const QHash<QString, QPointF> &positions);
+    // Keeps where a card stood before the drag first writes it, in the drag's own step.
+    void noteDragOrigin(const ProjectorNode &node);
     void stepThroughHistory(QList<WorkspaceSnapshot> &from, QList<WorkspaceSnapshot> &to);
     QString groupOscAddressFor(const ProjectorGroup &group) const;
 
     QList<WorkspaceSnapshot> m_undoStack;
     QList<WorkspaceSnapshot> m_redoStack;
     bool m_dragging = false;
+    // The drag in progress writes where its cards stood into the last step of the undo stack;
+    // any other step pushed or taken closes it.
+    bool m_dragStepOpen = false;
     QList<ProjectorNode> m_nodes;
     // Where each id sits in m_nodes (the first place, should an id ever come twice).
     QHash<QString, qsizetype> m_indexOf;

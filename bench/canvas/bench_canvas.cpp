@@ -7,7 +7,8 @@
 // press and first move that start a drag of every card, and steps of that drag: the pointer
 // moves, the store's change reaches every view on the next turn and the window paints. Each step's figure is the UI thread's CPU time
 // (CLOCK_THREAD_CPUTIME_ID) from the move to the paint; the run-queue wait beside the slowest
-// step tells whether the machine, not the program, took the time.
+// step, and what a fixed piece of work on a thread of its own was charged meanwhile, tell whether
+// the machine, not the program, took the time.
 
 #include "app/startup.h"
 #include "bench/common/event_timer.h"
@@ -202,6 +203,7 @@ int main(int argc, char **argv)
     };
 
     PaintCounter painted(viewport);
+    bench::FixedWorkWitness witness;
     for (const int count : { 500, 1000, 2000 }) {
         const bench::MachineLoad load;
         const QList<core::ProjectorNode> nodes = venue(count);
@@ -238,12 +240,28 @@ int main(int argc, char **argv)
             repaint50, repaint50 / baseline, repaint100, repaint100 / baseline, zoomed.paints, zoomed.longestMs,
             worstStepTargetMs, verdict(zoomed.longestMs <= worstStepTargetMs));
 
-        // Every card selected; the pointer takes the first card and moves a few pixels a step.
+        // Every card selected and drawn so (the drag is measured, not the drawing of the selection);
+        // the pointer takes the first card and moves a few pixels a step.
         store.selectAll();
         bench::spin(100);
+        runUntilDrawn(*canvas, painted);
         const QPointF grab = canvas->canvasToViewport(QPointF(nodes.first().x + 60, nodes.first().y + 50));
         std::vector<double> steps;
+        std::vector<double> firstMoves;
         std::vector<double> roundMedians;
+        // Steps over the target, and of those the ones during which the fixed work on the witness
+        // thread was charged at least half as much: a machine that takes the processor away
+        // without reporting it charges the time to whichever thread was running.
+        int overTarget = 0;
+        int overTargetWitnessed = 0;
+        double witnessWorst = 0;
+        const auto tally = [&](double spent) {
+            if (spent > worstStepTargetMs) {
+                ++overTarget;
+                overTargetWitnessed += witness.worstPieceMs() >= spent / 2;
+            }
+            witnessWorst = std::max(witnessWorst, witness.worstPieceMs());
+        };
         double slowestWait = 0;
         std::vector<bench::TimedApplication::Delivery> slowestDeliveries;
         std::vector<bench::TimedApplication::Delivery> firstDeliveries;
@@ -253,11 +271,15 @@ int main(int argc, char **argv)
         for (int round = 0; round < dragRounds; ++round) {
             // The press and the first move that starts the drag, to the paint.
             application.record(true);
+            witness.clear();
             const qint64 start = bench::threadCpuNs();
             sendMouse(viewport, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
             sendMouse(viewport, QEvent::MouseMove, grab + QPointF(10, 0), Qt::NoButton, Qt::LeftButton);
             runUntilPainted(painted);
-            if (const double first = ms(bench::threadCpuNs() - start); first > firstStep) {
+            const double first = ms(bench::threadCpuNs() - start);
+            firstMoves.push_back(first);
+            tally(first);
+            if (first > firstStep) {
                 firstStep = first;
                 firstDeliveries = application.longest(3);
             }
@@ -265,12 +287,14 @@ int main(int argc, char **argv)
             for (int step = 1; step <= stepsPerRound; ++step) {
                 const qint64 wait = bench::runQueueWaitNs();
                 application.record(true);
+                witness.clear();
                 const qint64 start = bench::threadCpuNs();
                 sendMouse(viewport, QEvent::MouseMove, grab + QPointF(10 + step % 30, step % 17), Qt::NoButton,
                     Qt::LeftButton);
                 delivered = runUntilPainted(painted) && delivered;
                 const double spent = ms(bench::threadCpuNs() - start);
                 roundSteps.push_back(spent);
+                tally(spent);
                 if (spent > slowest) {
                     slowest = spent;
                     slowestWait = ms(bench::runQueueWaitNs() - wait);
@@ -291,9 +315,13 @@ int main(int argc, char **argv)
         const bench::Spread medians = bench::spreadOf(roundMedians);
         std::sort(steps.begin(), steps.end());
         const double p99 = steps[std::size_t(0.99 * double(steps.size() - 1))];
-        std::printf("  the press and first move of a drag of all %d selected, to the paint: the most of %d rounds "
-                    "%.2f ms   [target <= %.0f ms: %s]\n",
-            count, dragRounds, firstStep, worstStepTargetMs, verdict(count < 2000 || firstStep <= worstStepTargetMs));
+        QString firstFigures;
+        for (const double first : firstMoves)
+            firstFigures += (firstFigures.isEmpty() ? u""_s : u" / "_s) + QString::number(first, 'f', 2);
+        std::printf("  the press and first move of a drag of all %d selected, to the paint: %s ms in %d rounds, the "
+                    "most %.2f ms   [target <= %.0f ms: %s]\n",
+            count, qPrintable(firstFigures), dragRounds, firstStep, worstStepTargetMs,
+            verdict(count < 2000 || firstStep <= worstStepTargetMs));
         std::printf("  drag step of all %d selected, %d rounds of %d steps (UI thread CPU from the move to the paint):\n"
                     "    median %.2f ms (round medians %.2f / %.2f / %.2f)   [target <= %.0f ms: %s]\n"
                     "    p99 %.2f ms, slowest %.2f ms   [target: none over %.0f ms: %s]; the slowest step's thread "
@@ -303,6 +331,10 @@ int main(int argc, char **argv)
             worstStepTargetMs, verdict(count < 2000 || spread.max <= worstStepTargetMs), slowestWait);
         printDeliveries("the longest first move", firstDeliveries);
         printDeliveries("the slowest step", slowestDeliveries);
+        std::printf("    first moves and steps over %.0f ms: %d of %d; of those, %d while the same %.2f ms of work on a "
+                    "thread of its own was charged at least half as much (the most it was charged in all: %.2f ms)\n",
+            worstStepTargetMs, overTarget, dragRounds * (stepsPerRound + 1), overTargetWitnessed, witness.pieceMs(),
+            witnessWorst);
         std::printf("  %s\n", qPrintable(load.text()));
     }
     std::printf("targets at 2,000 projectors: %s\n", allMet ? "all met" : "NOT ALL MET");

@@ -71,6 +71,9 @@ private Q_SLOTS:
     void snap();
     void oneDragIsOneUndoStep();
     void undoRedoAcrossDragsAndGroupEdits();
+    void undoRedoOfADragIsExact_data();
+    void undoRedoOfADragIsExact();
+    void dragStepHoldsNothingOfTheCardsLeftAlone();
     void undoKeepsWhatThePollLearned();
     void undoOfDeletionBringsBackResetRecord();
     void historyIsCappedAndEditClearsRedo();
@@ -327,6 +330,102 @@ void TestWorkspace::undoRedoAcrossDragsAndGroupEdits()
         QCOMPARE(ws->groups(), groupsAt.at(step));
     }
     QVERIFY(!ws->canRedo());
+}
+
+void TestWorkspace::undoRedoOfADragIsExact_data()
+{
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("meanwhile");
+
+    QTest::newRow("the selection, one card clamped at the edge") << u"a"_s << QString();
+    QTest::newRow("an unselected card alone") << u"b"_s << QString();
+    QTest::newRow("the poll writes during the drag") << u"a"_s << u"poll"_s;
+    QTest::newRow("a removal and a card selected during the drag") << u"a"_s << u"remove"_s;
+    QTest::newRow("an id twice, each in its own place") << u"d"_s << u"twice"_s;
+    QTest::newRow("never moved, snapped off the grid") << u"a"_s << u"still"_s;
+}
+
+// Every step of the history undone brings back the list as it was before the drag (nothing
+// selected, what the poll learned kept); every step redone, the list as the drag left it.
+void TestWorkspace::undoRedoOfADragIsExact()
+{
+    QFETCH(QString, pressed);
+    QFETCH(QString, meanwhile);
+    QList<ProjectorNode> nodes = fiveProjectors(u"a c"_s);
+    nodes[2].x = 2850; // the drag takes c past the right edge
+    nodes[2].y = 2870;
+    if (meanwhile == "remove"_L1)
+        nodes[3].x = 610; // off the grid
+    if (meanwhile == "twice"_L1) {
+        ProjectorNode again = nodes.at(3);
+        again.x = 500;
+        nodes << again;
+    }
+    WorkspaceHarness ws;
+    ws->setProjectors(nodes);
+    QHash<QString, QPointF> starts;
+    for (const ProjectorNode &node : ws->state()) {
+        if (node.id == pressed || (node.isSelected && ws->find(pressed)->isSelected))
+            starts.insert(node.id, { node.x, node.y });
+    }
+
+    ws->beginNodeDrag();
+    if (meanwhile != "still"_L1) {
+        ws->moveDraggedNodes(pressed, { 33, 47 }, starts);
+        if (meanwhile == "poll"_L1) {
+            ws->updateProjector(u"a"_s, [](const ProjectorNode &n) {
+                return n.withName(u"PT-RZ120"_s).withPowerStatus(PowerStatus::on);
+            });
+            nodes[0] = nodes.at(0).withName(u"PT-RZ120"_s).withPowerStatus(PowerStatus::on);
+        } else if (meanwhile == "remove"_L1) {
+            // Its own step; then a card off the grid joins the selection, for the snap alone.
+            ws->removeProjector(u"e"_s);
+            ws->selectOnTap(u"d"_s, true);
+        }
+        ws->moveDraggedNodes(pressed, { 141, 113 }, starts);
+    }
+    ws->snapDraggedNodes(pressed);
+    ws->endNodeDrag();
+    QList<ProjectorNode> moved = ws->state();
+    for (ProjectorNode &node : moved)
+        node.isSelected = false;
+    for (ProjectorNode &node : nodes)
+        node.isSelected = false;
+
+    int steps = 0;
+    while (ws->canUndo()) {
+        ws->undo();
+        ++steps;
+    }
+    QCOMPARE(ws->state(), nodes);
+    for (; steps > 0; --steps)
+        ws->redo();
+    QCOMPARE(ws->state(), moved);
+    QVERIFY(!ws->canRedo());
+}
+
+// Starting a drag copies nothing of the list: the history keeps where the dragged cards stood,
+// and no part of any other record.
+void TestWorkspace::dragStepHoldsNothingOfTheCardsLeftAlone()
+{
+    QList<ProjectorNode> nodes = fiveProjectors(u"a"_s);
+    for (ProjectorNode &node : nodes) {
+        // Texts of their own, not shared with the test's literals.
+        node.name = u"Projector "_s + node.id;
+        node.ipAddress = u"192.168.0."_s + QString::number(node.x / 100 + 1);
+    }
+    WorkspaceHarness ws;
+    ws->setProjectors(nodes);
+    nodes.clear();
+    ws->beginNodeDrag();
+    ws->moveDraggedNodes(u"a"_s, { 20, 20 }, { { u"a"_s, { 0, 0 } } });
+    ws->endNodeDrag();
+    for (const ProjectorNode &node : ws->state()) {
+        QVERIFY2(node.name.isDetached(), qPrintable(node.id));
+        QVERIFY2(node.ipAddress.isDetached(), qPrintable(node.id));
+    }
+    ws->undo();
+    QCOMPARE(positions(ws.store()), u"a:0,0 b:200,0 c:400,0 d:600,0 e:800,0"_s);
 }
 
 void TestWorkspace::undoKeepsWhatThePollLearned()
