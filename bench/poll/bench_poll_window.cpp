@@ -19,6 +19,7 @@
 #include "bench/common/machine_load.h"
 #include "bench/common/private_home.h"
 #include "bench/common/thread_counts.h"
+#include "bench/common/unticked_cpu.h"
 #include "bench/poll/bare_client.h"
 #include "bench/poll/fleet.h"
 #include "core/app_settings_notifier.h"
@@ -56,6 +57,8 @@ constexpr int rounds = 7;
 constexpr int latenessRounds = 3;
 // Passes with every view shown, from the fleet's first.
 constexpr int turnPasses = 5;
+// A turn of the UI loop longer than this is a frame the operator sees missed.
+constexpr double longTurnMs = 16;
 constexpr int largeFleet = 2000;
 // A venue of this many with this many silent projectors among them.
 constexpr int silentVenue = 53;
@@ -225,9 +228,12 @@ int main(int argc, char *argv[])
         settings.setShowLogs(true);
         bench::LatenessProbe turns;
         turns.setWatchSystem(true);
+        turns.setLongTurnMs(longTurnMs);
         bench::FixedWorkWitness witness;
-        // Passes whose longest turn passed 16 ms while the fixed work was charged less than half as much.
-        int unexplained = 0;
+        const bench::UntickedCpu unticked;
+        // Turns over 16 ms, and those of them that stay over 16 ms without what ran unticked.
+        int longTurns = 0;
+        int ownLongTurns = 0;
         for (const core::WorkspaceView view : { core::WorkspaceView::controls, core::WorkspaceView::monitoring }) {
             settings.setWorkspaceView(view);
             store.setProjectors({});
@@ -251,6 +257,22 @@ int main(int argc, char *argv[])
                 const CpuSplit splitAfter = cpuSplit(RUSAGE_THREAD);
                 const double deliveredMs = application.deliveredMs();
                 const auto longest = application.longest(2);
+                QString turnLines;
+                for (const bench::LongTurn &turn : turns.longTurns()) {
+                    const double untickedMs = unticked.untickedMs(turn.fromCpuNs, turn.toCpuNs);
+                    const bool own = turn.ms() - untickedMs > longTurnMs;
+                    const auto delivered = application.deliveredWithin(turn.fromCpuNs, turn.toCpuNs);
+                    QString inside;
+                    for (const auto &delivery : application.longestWithin(turn.fromCpuNs, turn.toCpuNs, 3))
+                        inside += u"; %1 %2 ms"_s.arg(delivery.what).arg(delivery.ms, 0, 'f', 1);
+                    turnLines += QString::asprintf("    a turn of %.1f ms (%.1f ms in the kernel), %.1f ms of it unticked: %s; %d event "
+                                                     "deliveries in it took %.1f ms%s\n",
+                        turn.ms(), turn.systemMs, untickedMs,
+                        own ? "the program's own work" : "the machine's (its processor was taken away)",
+                        delivered.count, delivered.ms, qPrintable(inside));
+                    ++longTurns;
+                    ownLongTurns += own;
+                }
                 application.record(false);
                 QString deliveries;
                 for (const auto &delivery : longest)
@@ -265,13 +287,14 @@ int main(int argc, char *argv[])
                     witness.worstPieceMs(), threadMs, (splitAfter.user - splitBefore.user) * 1000,
                     (splitAfter.system - splitBefore.system) * 1000, threadMs - deliveredMs,
                     qlonglong(providers->eventLogProvider().state().size()), qPrintable(deliveries));
-                const double longestTurn = turns.result().worstOwnWorkMs;
-                unexplained += longestTurn > 16 && witness.worstPieceMs() < longestTurn / 2;
+                std::printf("%s", qPrintable(turnLines));
             }
         }
-        std::printf("passes with a turn over 16 ms that the same small work on another thread was not charged as "
-                    "much as half of, meanwhile (the program's, not the machine's): %d of %d   [target: none: %s]\n",
-            unexplained, 2 * turnPasses, unexplained == 0 ? "met" : "NOT MET");
+        std::printf("turns over %.0f ms during the passes: %d; over %.0f ms of the program's own work, once what ran "
+                    "while the processor did not tick (taken away by the host, a tick every %.1f ms otherwise) is "
+                    "left out: %d   [target: none: %s]\n",
+            longTurnMs, longTurns, longTurnMs, unticked.isWatching() ? unticked.tickMs() : -1.0, ownLongTurns,
+            !unticked.isWatching() ? "not counted" : ownLongTurns == 0 ? "met" : "NOT MET");
         settings.setWorkspaceView(core::WorkspaceView::controls);
         settings.setShowLogs(false);
         if (turnsOnly)
