@@ -59,6 +59,8 @@ constexpr int latenessRounds = 3;
 constexpr int turnPasses = 5;
 // A turn of the UI loop longer than this is a frame the operator sees missed.
 constexpr double longTurnMs = 16;
+// The most own work one turn of the loop may hold while a settled pass runs.
+constexpr double passTurnTargetMs = 4;
 constexpr int largeFleet = 2000;
 // A venue of this many with this many silent projectors among them.
 constexpr int silentVenue = 53;
@@ -443,16 +445,33 @@ int main(int argc, char *argv[])
 
         // The lateness probe's own timer costs the loop time: it runs in rounds of its own.
         probe.clear();
-        for (int round = 0; round < latenessRounds; ++round) {
-            probe.start();
-            QCoro::waitFor(service.refreshAllStatus());
-            settle();
-            probe.stop();
+        // Every turn of more than a tick of the probe is kept, so that the longest can be told without
+        // what the host took.
+        probe.setLongTurnMs(1);
+        // What ran while the processor did not tick is the host's, not the program's.
+        double ownWorkMs = 0;
+        double untickedMs = 0;
+        {
+            const bench::UntickedCpu unticked;
+            for (int round = 0; round < latenessRounds; ++round) {
+                probe.start();
+                QCoro::waitFor(service.refreshAllStatus());
+                settle();
+                probe.stop();
+            }
+            ownWorkMs = std::min(probe.result().worstOwnWorkMs, 1.0);
+            for (const bench::LongTurn &turn : probe.longTurns()) {
+                const double away = unticked.untickedMs(turn.fromCpuNs, turn.toCpuNs);
+                untickedMs = std::max(untickedMs, away);
+                ownWorkMs = std::max(ownWorkMs, turn.ms() - away);
+            }
         }
         const bench::Lateness passing = probe.result();
         std::printf("  longest own work on the UI loop during a pass (%d rounds with a 1 ms probe): %.2f ms   [target "
-                    "< 4 ms]; the latest tick %.2f ms late, while the thread waited %.2f ms for a CPU\n",
-            latenessRounds, passing.worstOwnWorkMs, passing.worstMs, passing.waitAtWorstMs);
+                    "< %.0f ms]; the longest turn %.2f ms, the most of a turn that ran while the processor did not tick "
+                    "%.2f ms; the latest tick %.2f ms late, while the thread waited %.2f ms for a CPU\n",
+            latenessRounds, ownWorkMs, passTurnTargetMs, passing.worstOwnWorkMs, untickedMs,
+            passing.worstMs, passing.waitAtWorstMs);
         std::printf("  %s\n", qPrintable(load.text()));
     }
     if (medianToBlocking.size() > 1) {
