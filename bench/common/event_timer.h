@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -28,6 +30,8 @@ public:
     struct Delivery {
         QString what;
         double ms = 0;
+        // Where it started on the thread's CPU clock (threadCpuNs()).
+        qint64 startCpuNs = 0;
     };
 
     // With `paints`, each widget's paint is recorded too, inside the delivery that asked for it.
@@ -36,6 +40,7 @@ public:
         m_paints = paints;
         m_recording = on;
         m_deliveries.clear();
+        m_spans.clear();
         m_outerMs = 0;
     }
     // The deliveries at the outermost level since record(true), the longest first.
@@ -45,6 +50,33 @@ public:
         std::sort(sorted.begin(), sorted.end(), [](const Delivery &a, const Delivery &b) { return a.ms > b.ms; });
         sorted.resize(std::min(count, sorted.size()));
         return sorted;
+    }
+    // The same, of those that started between two readings of the thread's CPU clock.
+    std::vector<Delivery> longestWithin(qint64 fromCpuNs, qint64 toCpuNs, std::size_t count) const
+    {
+        std::vector<Delivery> within;
+        std::copy_if(m_deliveries.cbegin(), m_deliveries.cend(), std::back_inserter(within),
+            [&](const Delivery &d) { return d.startCpuNs >= fromCpuNs && d.startCpuNs < toCpuNs; });
+        std::sort(within.begin(), within.end(), [](const Delivery &a, const Delivery &b) { return a.ms > b.ms; });
+        within.resize(std::min(count, within.size()));
+        return within;
+    }
+    // How many outermost deliveries started between two readings of the thread's CPU clock, and
+    // their CPU.
+    struct Share {
+        int count = 0;
+        double ms = 0;
+    };
+    Share deliveredWithin(qint64 fromCpuNs, qint64 toCpuNs) const
+    {
+        Share share;
+        for (const auto &[start, end] : m_spans) {
+            if (start >= fromCpuNs && start < toCpuNs) {
+                ++share.count;
+                share.ms += double(end - start) / 1e6;
+            }
+        }
+        return share;
     }
     // The CPU of all outermost deliveries since record(true).
     double deliveredMs() const { return m_outerMs; }
@@ -63,14 +95,17 @@ public:
         ++m_depth;
         const bool done = QApplication::notify(receiver, event);
         --m_depth;
-        const double ms = double(threadCpuNs() - start) / 1e6;
-        if (m_depth == 0)
+        const qint64 end = threadCpuNs();
+        const double ms = double(end - start) / 1e6;
+        if (m_depth == 0) {
             m_outerMs += ms;
+            m_spans.emplace_back(start, end);
+        }
         if (ms >= 0.5) {
             const char *typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
             m_deliveries.push_back({ QString::fromLatin1(className) + u' '
                     + (typeName ? QString::fromLatin1(typeName) : QString::number(int(type))),
-                ms });
+                ms, start });
         }
         return done;
     }
@@ -81,6 +116,8 @@ private:
     int m_depth = 0;
     double m_outerMs = 0;
     std::vector<Delivery> m_deliveries;
+    // Where each outermost delivery started and ended on the thread's CPU clock.
+    std::vector<std::pair<qint64, qint64>> m_spans;
 };
 
 } // namespace bench

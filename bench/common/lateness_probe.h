@@ -58,6 +58,16 @@ struct Lateness {
     double waitAtWorstMs = 0;
 };
 
+// A turn of the loop that took more of the thread's CPU than the probe was told to keep: where it
+// lies on the thread's CPU clock (threadCpuNs()), and its share in the kernel (when watched).
+struct LongTurn {
+    qint64 fromCpuNs = 0;
+    qint64 toCpuNs = 0;
+    double systemMs = 0;
+
+    double ms() const { return double(toCpuNs - fromCpuNs) / 1e6; }
+};
+
 // Samples gather over every start/stop period until clear().
 class LatenessProbe {
 public:
@@ -78,6 +88,8 @@ public:
                     m_waitAtWorstNs = wait - m_lastWait;
                 }
                 m_late.push_back(late);
+                if (m_longTurnNs > 0 && cpu - m_lastCpu > m_longTurnNs)
+                    m_longTurns.push_back({ m_lastCpu, cpu, double(system - m_lastSystem) / 1e6 });
                 if (cpu - m_lastCpu > m_worstCpuNs) {
                     m_worstCpuNs = cpu - m_lastCpu;
                     m_worstSystemNs = system - m_lastSystem;
@@ -104,11 +116,15 @@ public:
         m_worstSystemNs = 0;
         m_worstLateNs = 0;
         m_waitAtWorstNs = 0;
+        m_longTurns.clear();
     }
     // Reads, at every tick, how long the thread waited for a CPU (a file read per tick).
     void setWatchRunQueue(bool watch) { m_watchRunQueue = watch; }
     // Reads, at every tick, the thread's CPU in the kernel (a system call per tick).
     void setWatchSystem(bool watch) { m_watchSystem = watch; }
+    // Keeps every turn that takes more than this much of the thread's CPU (none when 0).
+    void setLongTurnMs(double ms) { m_longTurnNs = qint64(ms * 1e6); }
+    const std::vector<LongTurn> &longTurns() const { return m_longTurns; }
 
     Lateness result() const
     {
@@ -142,6 +158,8 @@ private:
     bool m_watchRunQueue = false;
     bool m_watchSystem = false;
     std::vector<qint64> m_late;
+    qint64 m_longTurnNs = 0;
+    std::vector<LongTurn> m_longTurns;
 };
 
 inline QString figures(const Lateness &l)

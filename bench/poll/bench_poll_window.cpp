@@ -19,6 +19,7 @@
 #include "bench/common/machine_load.h"
 #include "bench/common/private_home.h"
 #include "bench/common/thread_counts.h"
+#include "bench/common/unticked_cpu.h"
 #include "bench/poll/bare_client.h"
 #include "bench/poll/fleet.h"
 #include "core/app_settings_notifier.h"
@@ -56,6 +57,10 @@ constexpr int rounds = 7;
 constexpr int latenessRounds = 3;
 // Passes with every view shown, from the fleet's first.
 constexpr int turnPasses = 5;
+// A turn of the UI loop longer than this is a frame the operator sees missed.
+constexpr double longTurnMs = 16;
+// The most own work one turn of the loop may hold while a settled pass runs.
+constexpr double passTurnTargetMs = 4;
 constexpr int largeFleet = 2000;
 // A venue of this many with this many silent projectors among them.
 constexpr int silentVenue = 53;
@@ -225,9 +230,12 @@ int main(int argc, char *argv[])
         settings.setShowLogs(true);
         bench::LatenessProbe turns;
         turns.setWatchSystem(true);
+        turns.setLongTurnMs(longTurnMs);
         bench::FixedWorkWitness witness;
-        // Passes whose longest turn passed 16 ms while the fixed work was charged less than half as much.
-        int unexplained = 0;
+        const bench::UntickedCpu unticked;
+        // Turns over 16 ms, and those of them that stay over 16 ms without what ran unticked.
+        int longTurns = 0;
+        int ownLongTurns = 0;
         for (const core::WorkspaceView view : { core::WorkspaceView::controls, core::WorkspaceView::monitoring }) {
             settings.setWorkspaceView(view);
             store.setProjectors({});
@@ -251,6 +259,22 @@ int main(int argc, char *argv[])
                 const CpuSplit splitAfter = cpuSplit(RUSAGE_THREAD);
                 const double deliveredMs = application.deliveredMs();
                 const auto longest = application.longest(2);
+                QString turnLines;
+                for (const bench::LongTurn &turn : turns.longTurns()) {
+                    const double untickedMs = unticked.untickedMs(turn.fromCpuNs, turn.toCpuNs);
+                    const bool own = turn.ms() - untickedMs > longTurnMs;
+                    const auto delivered = application.deliveredWithin(turn.fromCpuNs, turn.toCpuNs);
+                    QString inside;
+                    for (const auto &delivery : application.longestWithin(turn.fromCpuNs, turn.toCpuNs, 3))
+                        inside += u"; %1 %2 ms"_s.arg(delivery.what).arg(delivery.ms, 0, 'f', 1);
+                    turnLines += QString::asprintf("    a turn of %.1f ms (%.1f ms in the kernel), %.1f ms of it unticked: %s; %d event "
+                                                     "deliveries in it took %.1f ms%s\n",
+                        turn.ms(), turn.systemMs, untickedMs,
+                        own ? "the program's own work" : "the machine's (its processor was taken away)",
+                        delivered.count, delivered.ms, qPrintable(inside));
+                    ++longTurns;
+                    ownLongTurns += own;
+                }
                 application.record(false);
                 QString deliveries;
                 for (const auto &delivery : longest)
@@ -265,13 +289,14 @@ int main(int argc, char *argv[])
                     witness.worstPieceMs(), threadMs, (splitAfter.user - splitBefore.user) * 1000,
                     (splitAfter.system - splitBefore.system) * 1000, threadMs - deliveredMs,
                     qlonglong(providers->eventLogProvider().state().size()), qPrintable(deliveries));
-                const double longestTurn = turns.result().worstOwnWorkMs;
-                unexplained += longestTurn > 16 && witness.worstPieceMs() < longestTurn / 2;
+                std::printf("%s", qPrintable(turnLines));
             }
         }
-        std::printf("passes with a turn over 16 ms that the same small work on another thread was not charged as "
-                    "much as half of, meanwhile (the program's, not the machine's): %d of %d   [target: none: %s]\n",
-            unexplained, 2 * turnPasses, unexplained == 0 ? "met" : "NOT MET");
+        std::printf("turns over %.0f ms during the passes: %d; over %.0f ms of the program's own work, once what ran "
+                    "while the processor did not tick (taken away by the host, a tick every %.1f ms otherwise) is "
+                    "left out: %d   [target: none: %s]\n",
+            longTurnMs, longTurns, longTurnMs, unticked.isWatching() ? unticked.tickMs() : -1.0, ownLongTurns,
+            !unticked.isWatching() ? "not counted" : ownLongTurns == 0 ? "met" : "NOT MET");
         settings.setWorkspaceView(core::WorkspaceView::controls);
         settings.setShowLogs(false);
         if (turnsOnly)
@@ -420,16 +445,33 @@ int main(int argc, char *argv[])
 
         // The lateness probe's own timer costs the loop time: it runs in rounds of its own.
         probe.clear();
-        for (int round = 0; round < latenessRounds; ++round) {
-            probe.start();
-            QCoro::waitFor(service.refreshAllStatus());
-            settle();
-            probe.stop();
+        // Every turn of more than a tick of the probe is kept, so that the longest can be told without
+        // what the host took.
+        probe.setLongTurnMs(1);
+        // What ran while the processor did not tick is the host's, not the program's.
+        double ownWorkMs = 0;
+        double untickedMs = 0;
+        {
+            const bench::UntickedCpu unticked;
+            for (int round = 0; round < latenessRounds; ++round) {
+                probe.start();
+                QCoro::waitFor(service.refreshAllStatus());
+                settle();
+                probe.stop();
+            }
+            ownWorkMs = std::min(probe.result().worstOwnWorkMs, 1.0);
+            for (const bench::LongTurn &turn : probe.longTurns()) {
+                const double away = unticked.untickedMs(turn.fromCpuNs, turn.toCpuNs);
+                untickedMs = std::max(untickedMs, away);
+                ownWorkMs = std::max(ownWorkMs, turn.ms() - away);
+            }
         }
         const bench::Lateness passing = probe.result();
         std::printf("  longest own work on the UI loop during a pass (%d rounds with a 1 ms probe): %.2f ms   [target "
-                    "< 4 ms]; the latest tick %.2f ms late, while the thread waited %.2f ms for a CPU\n",
-            latenessRounds, passing.worstOwnWorkMs, passing.worstMs, passing.waitAtWorstMs);
+                    "< %.0f ms]; the longest turn %.2f ms, the most of a turn that ran while the processor did not tick "
+                    "%.2f ms; the latest tick %.2f ms late, while the thread waited %.2f ms for a CPU\n",
+            latenessRounds, ownWorkMs, passTurnTargetMs, passing.worstOwnWorkMs, untickedMs,
+            passing.worstMs, passing.waitAtWorstMs);
         std::printf("  %s\n", qPrintable(load.text()));
     }
     if (medianToBlocking.size() > 1) {
