@@ -121,21 +121,25 @@ double UntickedCpu::tickMs() const
 double UntickedCpu::untickedMs(qint64 fromCpuNs, qint64 toCpuNs) const
 {
     const std::vector<qint64> times = keptCpuTimes();
-    const qint64 tick = usualSpacingNs(times);
-    if (tick <= 0)
+    return double(untickedNs(times, usualSpacingNs(times), fromCpuNs, toCpuNs)) / 1e6;
+}
+
+qint64 untickedNs(const std::vector<qint64> &expiryCpuNs, qint64 tickNs, qint64 fromCpuNs, qint64 toCpuNs)
+{
+    if (tickNs <= 0)
         return 0;
     qint64 unticked = 0;
-    for (std::size_t i = 1; i < times.size(); ++i) {
-        const qint64 from = times[i - 1];
-        const qint64 to = times[i];
-        if (to <= fromCpuNs || to - from <= 2 * tick)
+    for (std::size_t i = 1; i < expiryCpuNs.size(); ++i) {
+        const qint64 from = expiryCpuNs[i - 1];
+        const qint64 to = expiryCpuNs[i];
+        if (to <= fromCpuNs || to - from <= 2 * tickNs)
             continue;
         if (from >= toCpuNs)
             break;
         // A tick's worth of the stretch would have run anyway.
-        unticked += std::max<qint64>(0, std::min(to, toCpuNs) - std::max(from + tick, fromCpuNs));
+        unticked += std::max<qint64>(0, std::min(to, toCpuNs) - std::max(from + tickNs, fromCpuNs));
     }
-    return double(unticked) / 1e6;
+    return unticked;
 }
 
 } // namespace bench

@@ -13,6 +13,8 @@
 
 #include <QtGlobal>
 
+#include <vector>
+
 namespace bench {
 
 class UntickedCpu {
@@ -33,5 +35,10 @@ private:
     void *m_timer = nullptr;
     bool m_watching = false;
 };
+
+// Of the CPU time from fromCpuNs to toCpuNs, what lies in stretches between two expiries (the
+// thread's CPU times at them, oldest first) longer than two ticks, less the tick's worth each
+// would have run anyway.
+qint64 untickedNs(const std::vector<qint64> &expiryCpuNs, qint64 tickNs, qint64 fromCpuNs, qint64 toCpuNs);
 
 } // namespace bench

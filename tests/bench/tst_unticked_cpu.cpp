@@ -5,9 +5,9 @@
 
 #include <csignal>
 
-// The watcher's timer expiries held back stand for a processor that stops ticking while the
-// thread is charged: what runs then is unticked; work that the ticks see through, however long,
-// is not.
+// A stretch of CPU time between two expiries of the thread's CPU timer far longer than the
+// processor's tick ran while no tick came: the host had the processor. Own work, however long,
+// is ticked through.
 class TestUntickedCpu : public QObject {
     Q_OBJECT
 
@@ -20,46 +20,71 @@ private:
             x = x * 6364136223846793005ULL + 1;
     }
 
-private Q_SLOTS:
-    void tellsUntickedStretchesFromLongWork_data()
+    // Expiries every tick from `from` to `to` (ms), as CPU times in ns.
+    static void tickThrough(std::vector<qint64> &times, qint64 from, qint64 to, qint64 tick)
     {
-        QTest::addColumn<bool>("ticksHeldBack");
-        QTest::addColumn<double>("leastUntickedMs");
-        QTest::addColumn<double>("mostUntickedMs");
-        // Long work of the thread's own, every tick seen.
-        QTest::newRow("ticked") << false << 0.0 << 5.0;
-        // The same work charged while no tick came: nearly all of it unticked.
-        QTest::newRow("unticked") << true << 40.0 << 61.0;
+        for (qint64 at = from; at <= to; at += tick)
+            times.push_back(at * 1'000'000);
     }
 
-    void tellsUntickedStretchesFromLongWork()
+private Q_SLOTS:
+    void countsOnlyStretchesWithinTheSpan_data()
     {
-        QFETCH(bool, ticksHeldBack);
-        QFETCH(double, leastUntickedMs);
-        QFETCH(double, mostUntickedMs);
+        QTest::addColumn<qint64>("gapFromMs");
+        QTest::addColumn<qint64>("gapToMs");
+        QTest::addColumn<qint64>("spanFromMs");
+        QTest::addColumn<qint64>("spanToMs");
+        QTest::addColumn<qint64>("untickedMs");
+        // Ticks every 2 ms from 0 to 100 ms, with no expiry between gapFrom and gapTo.
+        QTest::newRow("every tick seen") << qint64(0) << qint64(0) << qint64(0) << qint64(100) << qint64(0);
+        QTest::newRow("a stretch inside") << qint64(20) << qint64(80) << qint64(0) << qint64(100) << qint64(58);
+        QTest::newRow("two ticks are a late tick") << qint64(20) << qint64(24) << qint64(0) << qint64(100) << qint64(0);
+        QTest::newRow("three ticks are not") << qint64(20) << qint64(26) << qint64(0) << qint64(100) << qint64(4);
+        QTest::newRow("the span starts inside it") << qint64(20) << qint64(80) << qint64(50) << qint64(100) << qint64(30);
+        QTest::newRow("the span ends inside it") << qint64(20) << qint64(80) << qint64(0) << qint64(50) << qint64(28);
+        QTest::newRow("the span after it") << qint64(20) << qint64(80) << qint64(82) << qint64(100) << qint64(0);
+        QTest::newRow("the span before it") << qint64(20) << qint64(80) << qint64(0) << qint64(18) << qint64(0);
+    }
+
+    void countsOnlyStretchesWithinTheSpan()
+    {
+        QFETCH(qint64, gapFromMs);
+        QFETCH(qint64, gapToMs);
+        QFETCH(qint64, spanFromMs);
+        QFETCH(qint64, spanToMs);
+        QFETCH(qint64, untickedMs);
+        constexpr qint64 tick = 2;
+        std::vector<qint64> times;
+        if (gapFromMs == gapToMs) {
+            tickThrough(times, 0, 100, tick);
+        } else {
+            tickThrough(times, 0, gapFromMs, tick);
+            tickThrough(times, gapToMs, 100, tick);
+        }
+        QCOMPARE(bench::untickedNs(times, tick * 1'000'000, spanFromMs * 1'000'000, spanToMs * 1'000'000),
+            untickedMs * 1'000'000);
+    }
+
+    // The real timer: expiries held back while the thread works stand for a processor that
+    // stops ticking, and nearly all of that work counts as unticked. (Whether long own work is
+    // ticked through cannot be asserted on a loaded virtual machine: its host takes processors
+    // away often enough to leave stretches in any span of this length.)
+    void heldBackExpiriesLeaveAStretch()
+    {
         const bench::UntickedCpu watch;
         QVERIFY(watch.isWatching());
         busy(50); // the usual spacing of the ticks is learnt
         sigset_t expiries;
         sigemptyset(&expiries);
         sigaddset(&expiries, SIGRTMIN + 2);
-        // A host that takes this machine's processor away meanwhile adds a stretch of its own: one
-        // of a few tries comes through without.
-        QString seen;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const qint64 from = bench::threadCpuNs();
-            if (ticksHeldBack)
-                pthread_sigmask(SIG_BLOCK, &expiries, nullptr);
-            busy(60);
-            if (ticksHeldBack)
-                pthread_sigmask(SIG_UNBLOCK, &expiries, nullptr);
-            busy(20); // the next tick is seen
-            const double unticked = watch.untickedMs(from, bench::threadCpuNs());
-            if (unticked >= leastUntickedMs && unticked <= mostUntickedMs)
-                return;
-            seen += QStringLiteral("%1 ms unticked (a tick every %2 ms); ").arg(unticked).arg(watch.tickMs());
-        }
-        QFAIL(qPrintable(seen));
+        const qint64 from = bench::threadCpuNs();
+        pthread_sigmask(SIG_BLOCK, &expiries, nullptr);
+        busy(60);
+        pthread_sigmask(SIG_UNBLOCK, &expiries, nullptr);
+        busy(20); // the next tick is seen
+        const double unticked = watch.untickedMs(from, bench::threadCpuNs());
+        QVERIFY2(unticked >= 40.0,
+            qPrintable(QStringLiteral("%1 ms unticked (a tick every %2 ms)").arg(unticked).arg(watch.tickMs())));
     }
 };
 
