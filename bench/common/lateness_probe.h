@@ -78,6 +78,7 @@ public:
                     m_waitAtWorstNs = wait - m_lastWait;
                 }
                 m_late.push_back(late);
+                m_ownWork.push_back(cpu - m_lastCpu);
                 if (cpu - m_lastCpu > m_worstCpuNs) {
                     m_worstCpuNs = cpu - m_lastCpu;
                     m_worstSystemNs = system - m_lastSystem;
@@ -100,6 +101,7 @@ public:
     void clear()
     {
         m_late.clear();
+        m_ownWork.clear();
         m_worstCpuNs = 0;
         m_worstSystemNs = 0;
         m_worstLateNs = 0;
@@ -109,6 +111,13 @@ public:
     void setWatchRunQueue(bool watch) { m_watchRunQueue = watch; }
     // Reads, at every tick, the thread's CPU in the kernel (a system call per tick).
     void setWatchSystem(bool watch) { m_watchSystem = watch; }
+
+    // How many times the thread's own work between two ticks passed `ms`: the turns that long.
+    int ownWorkOver(double ms) const
+    {
+        return int(std::count_if(
+            m_ownWork.begin(), m_ownWork.end(), [ms](qint64 ns) { return double(ns) / 1e6 > ms; }));
+    }
 
     Lateness result() const
     {
@@ -142,6 +151,7 @@ private:
     bool m_watchRunQueue = false;
     bool m_watchSystem = false;
     std::vector<qint64> m_late;
+    std::vector<qint64> m_ownWork;
 };
 
 inline QString figures(const Lateness &l)
