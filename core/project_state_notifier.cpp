@@ -21,8 +21,11 @@
 #include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -88,10 +91,12 @@ struct ReadProject {
 };
 
 // Takes every section out of the file's tree into `read`, the groups (not yet checked) into
-// `groups`; false with read.error set when a section cannot be read. The tree is freed when this
-// returns: its only holder is `project`.
-bool takeSections(QCborMap project, ReadProject &read, QList<ProjectorGroup> &groups)
+// `groups`; false with read.error set when a section cannot be read. The tree is taken out of
+// `tree` and freed when this returns: a map has no move, a copy would share it.
+bool takeSections(QCborMap &tree, ReadProject &read, QList<ProjectorGroup> &groups)
 {
+    QCborMap project;
+    project.swap(tree);
     const auto nodes = projectNodesFromJson(project);
     const auto groupSection = projectGroupsFromJson(project);
     const auto tasks = scheduledTasksFromJson(project);
@@ -126,33 +131,60 @@ bool takeSections(QCborMap project, ReadProject &read, QList<ProjectorGroup> &gr
     return true;
 }
 
-// Runs on a worker thread, so a large or slow file never holds the window. The text, then its
-// tree, are let go of as soon as what comes next no longer needs them: a venue of 60 MB never
-// holds the text, the tree, the records and their checked copies at once.
-ReadProject readProjectFile(const QString &path)
+// The file's text turned into its tree, or why it cannot be.
+struct ParsedProject {
+    QString error; // empty when the file could be parsed
+    QCborMap tree;
+};
+
+// Runs on a worker thread, so a large or slow file never holds the window. The text is let go
+// of as soon as its tree is made: a venue of 60 MB never holds the text, the tree and the records
+// at once.
+ParsedProject parseProjectFile(const QString &path)
+{
+    ParsedProject parsed;
+    QFile file(path);
+    if (!platform::openRegularFile(file, &parsed.error))
+        return parsed;
+    // Read no further than the limit, whatever size the file claims or grows to meanwhile.
+    const QByteArray text = file.read(maxProjectFileBytes + 1);
+    if (text.size() > maxProjectFileBytes) {
+        parsed.error
+            = u"The file is larger than %1 MB, more than any project holds"_s.arg(maxProjectFileBytes / (1024 * 1024));
+        return parsed;
+    }
+    auto document = decodeProjectDocument(text);
+    if (!document)
+        parsed.error = document.error();
+    else
+        parsed.tree = std::move(document).value();
+    return parsed;
+}
+
+// The records are made on a thread of their own, never on the one that parsed the text: the
+// allocator gives each thread its own pool, so the records of a venue lie together in one pool
+// and the text and the tree in another. Once the tree is freed, its memory goes back to the
+// system whole, instead of staying behind as holes between records that live on (hundreds of
+// megabytes that no trim can give back, and that a trim takes long to walk).
+QThreadPool &recordsThread()
+{
+    static QThreadPool *const pool = [] {
+        auto *created = new QThreadPool; // lives as long as the program: a file may be opened until its end
+        created->setObjectName(u"records"_s);
+        created->setMaxThreadCount(1);
+        created->setExpiryTimeout(-1); // one thread, one pool, for every file
+        return created;
+    }();
+    return *pool;
+}
+
+// Takes the records out of the tree and checks them, on the records thread. The tree comes in a
+// holder that every copy of the call shares, so it is freed here, never where it was handed over.
+ReadProject takeRecords(const std::shared_ptr<QCborMap> &tree)
 {
     ReadProject read;
-    QCborMap project;
-    {
-        QFile file(path);
-        if (!platform::openRegularFile(file, &read.error))
-            return read;
-        // Read no further than the limit, whatever size the file claims or grows to meanwhile.
-        const QByteArray text = file.read(maxProjectFileBytes + 1);
-        if (text.size() > maxProjectFileBytes) {
-            read.error = u"The file is larger than %1 MB, more than any project holds"_s.arg(
-                maxProjectFileBytes / (1024 * 1024));
-            return read;
-        }
-        auto document = decodeProjectDocument(text);
-        if (!document) {
-            read.error = document.error();
-            return read;
-        }
-        project = std::move(document).value();
-    }
     QList<ProjectorGroup> groups;
-    if (!takeSections(std::move(project), read, groups))
+    if (!takeSections(*tree, read, groups))
         return read;
     read.groups = normalizedGroups(groups);
     return read;
@@ -425,16 +457,29 @@ QCoro::Task<bool> ProjectStateNotifier::openProject(QString path)
     QPointer self = this;
     m_opening.append(path);
     Q_EMIT openingChanged();
-    QFuture<ReadProject> reading = QtConcurrent::run(&readProjectFile, path);
-    co_await QFuture<void>(reading);
+    const auto done = qScopeGuard([self, &path] {
+        if (!self)
+            return;
+        self->m_opening.removeOne(path);
+        Q_EMIT self->openingChanged();
+    });
+    QFuture<ParsedProject> parsing = QtConcurrent::run(&parseProjectFile, path);
+    co_await QFuture<void>(parsing);
     if (!self)
         co_return false;
-    // Taken out of the future, whose last copy goes with its watcher in a later turn.
-    ReadProject read = reading.takeResult();
-    const auto done = qScopeGuard([this, &path] {
-        m_opening.removeOne(path);
-        Q_EMIT openingChanged();
-    });
+    // Taken out of each future, whose last copy goes with its watcher in a later turn.
+    ParsedProject parsed = parsing.takeResult();
+    if (!parsed.error.isEmpty()) {
+        logOpenFailure(parsed.error);
+        co_return false;
+    }
+    auto tree = std::make_shared<QCborMap>();
+    tree->swap(parsed.tree);
+    QFuture<ReadProject> taking = QtConcurrent::run(&recordsThread(), &takeRecords, std::move(tree));
+    co_await QFuture<void>(taking);
+    if (!self)
+        co_return false;
+    ReadProject read = taking.takeResult();
     if (!read.error.isEmpty()) {
         logOpenFailure(read.error);
         co_return false;

@@ -90,6 +90,7 @@ public:
                 m_late.push_back(late);
                 if (m_longTurnNs > 0 && cpu - m_lastCpu > m_longTurnNs)
                     m_longTurns.push_back({ m_lastCpu, cpu, double(system - m_lastSystem) / 1e6 });
+                m_ownWork.push_back(cpu - m_lastCpu);
                 if (cpu - m_lastCpu > m_worstCpuNs) {
                     m_worstCpuNs = cpu - m_lastCpu;
                     m_worstSystemNs = system - m_lastSystem;
@@ -112,6 +113,7 @@ public:
     void clear()
     {
         m_late.clear();
+        m_ownWork.clear();
         m_worstCpuNs = 0;
         m_worstSystemNs = 0;
         m_worstLateNs = 0;
@@ -125,6 +127,13 @@ public:
     // Keeps every turn that takes more than this much of the thread's CPU (none when 0).
     void setLongTurnMs(double ms) { m_longTurnNs = qint64(ms * 1e6); }
     const std::vector<LongTurn> &longTurns() const { return m_longTurns; }
+
+    // How many times the thread's own work between two ticks passed `ms`: the turns that long.
+    int ownWorkOver(double ms) const
+    {
+        return int(std::count_if(
+            m_ownWork.begin(), m_ownWork.end(), [ms](qint64 ns) { return double(ns) / 1e6 > ms; }));
+    }
 
     Lateness result() const
     {
@@ -160,6 +169,7 @@ private:
     std::vector<qint64> m_late;
     qint64 m_longTurnNs = 0;
     std::vector<LongTurn> m_longTurns;
+    std::vector<qint64> m_ownWork;
 };
 
 inline QString figures(const Lateness &l)

@@ -9,7 +9,11 @@
 // timer's lateness, and the UI thread's CPU between two ticks: the longest turn), the first paint
 // of the canvas, the switch to the monitoring view and back, the loop in the 3 s after, the
 // longest event deliveries (a per-event CPU timer), the resident memory now and at its most since
-// the open began, and the machine's load. Targets: no turn over 16 ms, under 500 MB.
+// the open began, and the machine's load. Targets: no turn over 16 ms, under 500 MB. A busy
+// machine charges its own delays to whichever thread runs: beside each long turn stands the most
+// that the same half millisecond of work on a thread of its own was charged meanwhile, and a
+// turn over 16 ms counts as the machine's, not the program's, only when that work was charged at
+// least half as much.
 #include "app/startup.h"
 #include "bench/common/event_timer.h"
 #include "bench/common/lateness_probe.h"
@@ -167,6 +171,7 @@ int main(int argc, char *argv[])
     if (auto *canvas = window.findChild<shell::ProjectorCanvas *>())
         canvas->setZoom(0.5);
     bench::LatenessProbe probe(5);
+    bench::FixedWorkWitness witness;
     const bench::Lateness idle = bench::idleLateness(probe, 1000);
     std::printf("opening a project of about 60 MB with the main window (offscreen)\n  idle loop: %s\n",
         qPrintable(bench::figures(idle)));
@@ -202,6 +207,7 @@ int main(int argc, char *argv[])
         for (int round = 1; round <= 2; ++round) {
             const bench::MachineLoad load;
             bench::resetPeakResident();
+            witness.clear();
             QElapsedTimer clock;
             probe.clear();
             probe.start();
@@ -213,6 +219,7 @@ int main(int argc, char *argv[])
             bench::spin(500);
             probe.stop();
             const bench::Lateness during = probe.result();
+            const int longDuring = probe.ownWorkOver(maxTurnMs);
             const auto longestDuringOpen = application.longest(3);
             application.record(true);
             // What the operator sees next: every card painted, then the table of the monitoring
@@ -239,6 +246,8 @@ int main(int argc, char *argv[])
             const qint64 overrun = afterClock.elapsed() - 3000;
             probe.stop();
             const bench::Lateness after = probe.result();
+            const int longAfter = probe.ownWorkOver(maxTurnMs);
+            const int longSwitching = int(canvasMs > maxTurnMs) + int(tableMs > maxTurnMs) + int(backMs > maxTurnMs);
             const double resident = bench::residentMb();
             const double peak = bench::peakResidentMb();
             const double worstTurn
@@ -259,10 +268,20 @@ int main(int argc, char *argv[])
             printLongest("painting and switching views", longestSwitching);
             std::printf("    UI loop in the 3 s after: %s; 3 s of the loop took %lld ms more\n",
                 qPrintable(bench::figures(after)), qlonglong(overrun));
+            // The machine's, not the program's, only when the fixed work was charged half as much.
+            const bool machines = witness.worstPieceMs() >= worstTurn / 2;
+            const int longTurns = longDuring + longSwitching + longAfter;
+            std::printf("    turns over %.0f ms: %d during the open and the 500 ms after, %d painting and switching "
+                        "views, %d in the 3 s after; the same %.2f ms of work on a thread of its own was charged up to "
+                        "%.2f ms meanwhile\n",
+                maxTurnMs, longDuring, longSwitching, longAfter, witness.pieceMs(), witness.worstPieceMs());
             std::printf("    longest turn %.1f ms [target < %.0f ms: %s]; resident %.0f MB, at the most since the open "
                         "began %.0f MB [target < %.0f MB: %s]\n",
-                worstTurn, maxTurnMs, worstTurn < maxTurnMs ? "met" : "NOT MET", resident, peak, maxResidentMb,
-                peak < maxResidentMb ? "met" : "NOT MET");
+                worstTurn, maxTurnMs,
+                longTurns == 0 ? "met"
+                    : machines ? "NOT MET, as long as the machine made the fixed work: not shown to be the program's"
+                               : "NOT MET",
+                resident, peak, maxResidentMb, peak < maxResidentMb ? "met" : "NOT MET");
             std::printf("    %s\n", qPrintable(load.text()));
         }
         probe.clear();

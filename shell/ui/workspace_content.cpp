@@ -217,6 +217,9 @@ void WorkspaceContent::resizeEvent(QResizeEvent *event)
     if (!m_laidOut) {
         m_laidOut = true;
         applySettings();
+        // Its table takes longer to make than a turn of the loop may take together with its
+        // first paint: made now, the switch to it is only its paint.
+        QTimer::singleShot(0, this, [this] { build(core::WorkspaceView::monitoring); });
     }
     if (m_logPanel)
         m_logPanel->setMaxHeight(logPanelHeightFor(height()));

@@ -36,7 +36,9 @@ struct WorkspaceViews {
 };
 
 // The three workspace views, each built the first time it is shown and then kept alive while
-// another one is shown, and the event-log panel under them while it is switched on.
+// another one is shown, and the event-log panel under them while it is switched on. The
+// monitoring view is built ahead, in a turn of its own once the window is laid out, so that the
+// first switch to it only shows it.
 class WorkspaceContent : public QWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "core/event_log_notifier.h"
 #include "core/project_state_notifier.h"
 #include "core/projector_service.h"
+#include "core/release_later.h"
 #include "core/scheduled_tasks_notifier.h"
 #include "core/user_file.h"
 #include "core/workspace_notifier.h"
@@ -21,6 +22,9 @@
 #include <QtTest>
 
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -156,6 +160,7 @@ private Q_SLOTS:
     void computerSectionsReplaceOnlyWhatTheyHold();
     void largeFilesOpenWithoutHoldingTheWindow_data();
     void largeFilesOpenWithoutHoldingTheWindow();
+    void aLargeVenueKeepsTheMemoryOfItsRecordsOnly();
     void openedGroupsGetAddressesOfTheirOwn_data();
     void openedGroupsGetAddressesOfTheirOwn();
     void missingFileLeavesTheRecentList();
@@ -371,6 +376,56 @@ void TestProjectState::largeFilesOpenWithoutHoldingTheWindow()
         qPrintable(u"%1 ms of processor time against %2 ms for a quarter"_s.arg(ms).arg(quarterMs)));
     if (!lastGroupAddress.isEmpty())
         QCOMPARE(p.workspace.groups().last().oscAddress, lastGroupAddress);
+}
+
+// What reading a file leaves free is given back to the system, not kept as holes between the
+// records that live on: a venue of many groups then holds little more than its records.
+void TestProjectState::aLargeVenueKeepsTheMemoryOfItsRecordsOnly()
+{
+#if defined(__GLIBC__) && defined(Q_OS_LINUX)
+    const auto residentBytes = [] {
+        QFile status(u"/proc/self/status"_s);
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+        return qint64(-1);
+    };
+    const auto inUseBytes = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    const auto settle = [] {
+        core::waitForReleases();
+        malloc_trim(0);
+    };
+    Project p;
+    QByteArray text = R"({"version":3,"nodes":[],"groups":[)";
+    const QByteArray name(120, 'n');
+    for (int i = 0; i < 60000; ++i) {
+        text += QByteArray(i ? "," : "") + R"({"id":"g)" + QByteArray::number(i) + R"(","name":")" + name
+            + QByteArray::number(i) + R"(","color":4278190080,"oscAddress":"/group/g)" + QByteArray::number(i)
+            + R"("})";
+    }
+    text += "]}";
+    p.write(u"venue.brixo"_s, text);
+    text = {};
+    settle();
+    const qint64 residentBefore = residentBytes();
+    const qint64 inUseBefore = inUseBytes();
+    QVERIFY(QCoro::waitFor(p.state.openProject(p.path(u"venue.brixo"_s))));
+    QCOMPARE(p.workspace.groups().size(), 60000);
+    settle();
+    const qint64 kept = residentBytes() - residentBefore;
+    const qint64 records = inUseBytes() - inUseBefore;
+    QVERIFY(residentBefore > 0 && records > 0);
+    QVERIFY2(kept < records * 3 / 2 + 4 * 1024 * 1024,
+        qPrintable(u"%1 MB resident for %2 MB of records"_s.arg(kept >> 20).arg(records >> 20)));
+#else
+    QSKIP("reads the allocator's figures of the GNU C library");
+#endif
 }
 
 void TestProjectState::openedGroupsGetAddressesOfTheirOwn_data()

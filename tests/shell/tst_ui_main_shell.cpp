@@ -16,6 +16,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void logPanelHeightRule();
     void logPanelFollowsTheContentHeight();
     void logPanelClosedByItsOwnButton();
+    void monitoringViewIsMadeBeforeItsFirstSwitch();
 };
 
 void TestMainShell::confirmUnsavedChanges_data()
@@ -817,6 +819,27 @@ void TestMainShell::logPanelClosedByItsOwnButton()
     // Switched on again at once, the log gets a panel of its own.
     stores.providers.appSettingsProvider().setShowLogs(true);
     QVERIFY(content.logPanel());
+}
+
+void TestMainShell::monitoringViewIsMadeBeforeItsFirstSwitch()
+{
+    testing::StoresFixture stores;
+    int made = 0;
+    shell::WorkspaceViews views;
+    views.statusTable = [&made](QWidget *parent) {
+        ++made;
+        return new QLabel(parent);
+    };
+    shell::WorkspaceContent content { stores.providers.appSettingsProvider(), views };
+    content.resize(800, 600);
+    // Not while the window is made: its first paint comes first.
+    QCOMPARE(made, 0);
+    content.show();
+    QTRY_COMPARE(made, 1);
+    QVERIFY(!content.focusScope(core::WorkspaceView::monitoring)->isVisible());
+    stores.providers.appSettingsProvider().setWorkspaceView(core::WorkspaceView::monitoring);
+    QCOMPARE(made, 1);
+    QVERIFY(content.focusScope(core::WorkspaceView::monitoring)->isVisible());
 }
 
 QTEST_MAIN(TestMainShell)
