@@ -124,7 +124,8 @@ void WorkspaceNotifier::flushChanges()
 }
 
 // Compares by position first: moves and status reads keep the order, so most changes cost one
-// pass without hashing.
+// pass without hashing. A list that only lost projectors is told as their removal, so a view takes
+// out their rows and cards instead of building itself anew.
 void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool groupsChanged)
 {
     m_pending.groupsChanged = m_pending.groupsChanged || groupsChanged;
@@ -136,22 +137,58 @@ void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool gro
             if (before.at(i) != m_nodes.at(i))
                 m_pending.projectorIds.insert(m_nodes.at(i).id);
         }
-    } else {
-        indexNodes();
-        m_pending.listChanged = true;
-        QHash<QString, const ProjectorNode *> old;
-        old.reserve(before.size());
-        for (const ProjectorNode &node : before)
-            old.insert(node.id, &node);
-        for (const ProjectorNode &node : std::as_const(m_nodes)) {
-            const auto *previous = old.take(node.id);
-            if (!previous || *previous != node)
-                m_pending.projectorIds.insert(node.id);
-        }
-        for (auto it = old.cbegin(); it != old.cend(); ++it)
-            m_pending.projectorIds.insert(it.key());
+        notePending();
+        return;
     }
+    const bool idsRepeated = m_idsRepeat;
+    indexNodes();
+    if (!idsRepeated && !m_idsRepeat && !m_pending.listChanged && noteRemovals(before)) {
+        notePending();
+        return;
+    }
+    m_pending.listChanged = true;
+    m_pending.removedIds.clear();
+    QHash<QString, const ProjectorNode *> old;
+    old.reserve(before.size());
+    for (const ProjectorNode &node : before)
+        old.insert(node.id, &node);
+    for (const ProjectorNode &node : std::as_const(m_nodes)) {
+        const auto *previous = old.take(node.id);
+        if (!previous || *previous != node)
+            m_pending.projectorIds.insert(node.id);
+    }
+    for (auto it = old.cbegin(); it != old.cend(); ++it)
+        m_pending.projectorIds.insert(it.key());
     notePending();
+}
+
+// Whether the list is `before` without some of its projectors, the rest in the same order; if
+// so, notes those gone and the records of the others that changed.
+bool WorkspaceNotifier::noteRemovals(const QList<ProjectorNode> &before)
+{
+    if (m_nodes.size() >= before.size())
+        return false;
+    QStringList gone;
+    QStringList changed;
+    qsizetype kept = 0;
+    for (const ProjectorNode &node : before) {
+        if (kept < m_nodes.size() && m_nodes.at(kept).id == node.id) {
+            if (m_nodes.at(kept) != node)
+                changed.append(node.id);
+            ++kept;
+        } else {
+            gone.append(node.id);
+        }
+    }
+    if (kept != m_nodes.size())
+        return false;
+    for (const QString &id : std::as_const(gone)) {
+        m_pending.removedIds.insert(id);
+        m_pending.projectorIds.insert(id);
+    }
+    for (const QString &id : std::as_const(changed))
+        m_pending.projectorIds.insert(id);
+    return true;
 }
 
 void WorkspaceNotifier::publish(QList<ProjectorNode> nodes)

@@ -45,7 +45,10 @@ struct WorkspaceSnapshot {
 struct WorkspaceChange {
     // Projectors whose record changed, came or went.
     QSet<QString> projectorIds;
-    // Projectors came, went or moved in the list order.
+    // Projectors that went while the others kept their order (among projectorIds too): a view
+    // takes out what it shows of them. Told only when listChanged is not.
+    QSet<QString> removedIds;
+    // Projectors came or moved in the list order, or went among other changes of the order.
     bool listChanged = false;
     bool groupsChanged = false;
 
@@ -166,6 +169,7 @@ Q_SIGNALS:
 
 private:
     void noteChanges(const QList<ProjectorNode> &before, bool groupsChanged);
+    bool noteRemovals(const QList<ProjectorNode> &before);
     void indexNodes();
     void notePending();
     void publish(QList<ProjectorNode> nodes);

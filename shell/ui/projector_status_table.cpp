@@ -360,12 +360,42 @@ void ProjectorStatusModel::resort()
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+// The rows of projectors that went are taken out where they are, a run of neighbours at a time:
+// the other rows keep their order, and the view its scroll position and selection.
+void ProjectorStatusModel::removeRows(const QSet<QString> &ids)
+{
+    QList<int> rows;
+    for (const QString &id : ids) {
+        if (m_store.find(id))
+            continue;
+        if (const auto row = m_rowOf.constFind(id); row != m_rowOf.cend())
+            rows.append(*row);
+    }
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (qsizetype i = 0; i < rows.size();) {
+        const int last = rows.at(i);
+        int first = last;
+        while (++i < rows.size() && rows.at(i) == first - 1)
+            first = rows.at(i);
+        beginRemoveRows({}, first, last);
+        for (int row = first; row <= last; ++row)
+            m_rowOf.remove(m_rows.at(row).id);
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+    }
+    for (int row = rows.constLast(); row < m_rows.size(); ++row)
+        m_rowOf.insert(m_rows.at(row).id, row);
+}
+
 void ProjectorStatusModel::apply(const core::WorkspaceChange &change)
 {
     if (change.listChanged) {
         refresh();
         return;
     }
+    removeRows(change.removedIds);
     if (change.projectorIds.isEmpty())
         return;
     bool orderMayChange = false;
