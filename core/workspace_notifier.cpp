@@ -142,12 +142,15 @@ void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool gro
     }
     const bool idsRepeated = m_idsRepeat;
     indexNodes();
-    if (!idsRepeated && !m_idsRepeat && !m_pending.listChanged && noteRemovals(before)) {
+    if (!idsRepeated && !m_idsRepeat && !m_pending.listChanged
+        && ((m_pending.insertedIds.isEmpty() && noteRemovals(before))
+            || (m_pending.removedIds.isEmpty() && noteInsertions(before)))) {
         notePending();
         return;
     }
     m_pending.listChanged = true;
     m_pending.removedIds.clear();
+    m_pending.insertedIds.clear();
     QHash<QString, const ProjectorNode *> old;
     old.reserve(before.size());
     for (const ProjectorNode &node : before)
@@ -184,6 +187,35 @@ bool WorkspaceNotifier::noteRemovals(const QList<ProjectorNode> &before)
         return false;
     for (const QString &id : std::as_const(gone)) {
         m_pending.removedIds.insert(id);
+        m_pending.projectorIds.insert(id);
+    }
+    for (const QString &id : std::as_const(changed))
+        m_pending.projectorIds.insert(id);
+    return true;
+}
+
+// Whether the list is `before` with projectors added among its own, those in the same order; if
+// so, notes those that came and the records of the others that changed.
+bool WorkspaceNotifier::noteInsertions(const QList<ProjectorNode> &before)
+{
+    if (m_nodes.size() <= before.size())
+        return false;
+    QStringList came;
+    QStringList changed;
+    qsizetype kept = 0;
+    for (const ProjectorNode &node : std::as_const(m_nodes)) {
+        if (kept < before.size() && before.at(kept).id == node.id) {
+            if (before.at(kept) != node)
+                changed.append(node.id);
+            ++kept;
+        } else {
+            came.append(node.id);
+        }
+    }
+    if (kept != before.size())
+        return false;
+    for (const QString &id : std::as_const(came)) {
+        m_pending.insertedIds.insert(id);
         m_pending.projectorIds.insert(id);
     }
     for (const QString &id : std::as_const(changed))

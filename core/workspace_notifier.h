@@ -48,7 +48,10 @@ struct WorkspaceChange {
     // Projectors that went while the others kept their order (among projectorIds too): a view
     // takes out what it shows of them. Told only when listChanged is not.
     QSet<QString> removedIds;
-    // Projectors came or moved in the list order, or went among other changes of the order.
+    // Projectors that came while the others kept their order (among projectorIds too): a view
+    // adds what it shows of them. Told only when listChanged is not, and never beside removedIds.
+    QSet<QString> insertedIds;
+    // Projectors came or went among other changes of the list order.
     bool listChanged = false;
     bool groupsChanged = false;
 
@@ -170,6 +173,7 @@ Q_SIGNALS:
 private:
     void noteChanges(const QList<ProjectorNode> &before, bool groupsChanged);
     bool noteRemovals(const QList<ProjectorNode> &before);
+    bool noteInsertions(const QList<ProjectorNode> &before);
     void indexNodes();
     void notePending();
     void publish(QList<ProjectorNode> nodes);

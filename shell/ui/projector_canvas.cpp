@@ -219,6 +219,15 @@ void ProjectorCanvas::apply(const core::WorkspaceChange &change)
         repaint(card->paintedBox());
         m_cards.erase(card);
     }
+    for (const QString &id : change.insertedIds) {
+        const core::ProjectorNode *node = m_store.find(id);
+        if (!node || m_cards.contains(id))
+            continue;
+        ProjectorCard &card = m_cards[id];
+        card.setInputs(*node, groupOf(*node), m_zoom);
+        repaint(card.paintedBox());
+        forgetDrawingOrder();
+    }
     bool unknown = false;
     m_store.forEachChanged(change, [&](const core::ProjectorNode &node) {
         const auto card = m_cards.find(node.id);

@@ -64,6 +64,7 @@ public:
 private:
     void apply(const core::WorkspaceChange &change);
     void removeRows(const QSet<QString> &ids);
+    void insertRows(const QSet<QString> &ids);
     void resort();
     void indexRows();
 

@@ -63,6 +63,8 @@ bool SummaryTally::follow(const core::WorkspaceNotifier &store, const core::Work
         --m_counts.projectors;
         m_shares.erase(gone);
     }
+    for (const QString &id : change.insertedIds)
+        m_counts.projectors += store.find(id) && !m_shares.contains(id) ? 1 : 0;
     store.forEachChanged(change, [this](const core::ProjectorNode &node) {
         const Share now = shareOf(node);
         Share &was = m_shares[node.id];

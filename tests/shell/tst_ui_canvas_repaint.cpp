@@ -150,9 +150,10 @@ void TestCanvasRepaint::oneChangedCardPaintsOnlyItsPlace_data()
     QTest::newRow("a removal") << u"remove"_s;
     QTest::newRow("a deletion of the selection") << u"delete"_s;
     QTest::newRow("the redo of a removal") << u"redo"_s;
+    QTest::newRow("the undo of a removal") << u"undo"_s;
 }
 
-// The card's place is painted, not the whole view: where it changed, or where it was once it went.
+// The card's place is painted, not the whole view: where it changed, came back, or was once it went.
 void TestCanvasRepaint::oneChangedCardPaintsOnlyItsPlace()
 {
     QFETCH(QString, edit);
@@ -160,9 +161,10 @@ void TestCanvasRepaint::oneChangedCardPaintsOnlyItsPlace()
     if (edit == u"delete"_s) {
         store.selectOnTap(u"p7"_s, false);
         settle();
-    } else if (edit == u"redo"_s) {
+    } else if (edit == u"redo"_s || edit == u"undo"_s) {
         store.removeProjector(u"p7"_s);
-        store.undo();
+        if (edit == u"redo"_s)
+            store.undo();
         settle();
     }
     PaintLog log(m_canvas->viewport());
@@ -175,11 +177,13 @@ void TestCanvasRepaint::oneChangedCardPaintsOnlyItsPlace()
         store.removeProjector(u"p7"_s);
     } else if (edit == u"delete"_s) {
         store.deleteSelectedProjectors();
-    } else {
+    } else if (edit == u"redo"_s) {
         store.redo();
+    } else {
+        store.undo();
     }
     settle();
-    QCOMPARE(store.find(u"p7"_s) == nullptr, edit != u"status"_s);
+    QCOMPARE(store.find(u"p7"_s) == nullptr, edit != u"status"_s && edit != u"undo"_s);
     QVERIFY(log.paints > 0);
     const QSize view = m_canvas->viewport()->size();
     QVERIFY(log.area.width() * log.area.height() * 10 < view.width() * view.height());
