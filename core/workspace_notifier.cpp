@@ -124,8 +124,9 @@ void WorkspaceNotifier::flushChanges()
 }
 
 // Compares by position first: moves and status reads keep the order, so most changes cost one
-// pass without hashing. A list that only lost projectors is told as their removal, so a view takes
-// out their rows and cards instead of building itself anew.
+// pass without hashing. A list that only lost or only gained projectors, the others in their
+// order, is told as the ids that went or came, so a view takes out or adds just their rows and
+// cards instead of building itself anew.
 void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool groupsChanged)
 {
     m_pending.groupsChanged = m_pending.groupsChanged || groupsChanged;
@@ -143,8 +144,8 @@ void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool gro
     const bool idsRepeated = m_idsRepeat;
     indexNodes();
     if (!idsRepeated && !m_idsRepeat && !m_pending.listChanged
-        && ((m_pending.insertedIds.isEmpty() && noteRemovals(before))
-            || (m_pending.removedIds.isEmpty() && noteInsertions(before)))) {
+        && ((m_pending.insertedIds.isEmpty() && noteApart(before, m_nodes, m_pending.removedIds))
+            || (m_pending.removedIds.isEmpty() && noteApart(m_nodes, before, m_pending.insertedIds)))) {
         notePending();
         return;
     }
@@ -165,57 +166,30 @@ void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool gro
     notePending();
 }
 
-// Whether the list is `before` without some of its projectors, the rest in the same order; if
-// so, notes those gone and the records of the others that changed.
-bool WorkspaceNotifier::noteRemovals(const QList<ProjectorNode> &before)
+// Whether `fewer` is `more` without some of its projectors, the others in the same order; if so,
+// notes those only in `more` into `apart` and the projectors whose records differ. A removal
+// compares the list before with the list now, an insertion the other way round.
+bool WorkspaceNotifier::noteApart(
+    const QList<ProjectorNode> &more, const QList<ProjectorNode> &fewer, QSet<QString> &apart)
 {
-    if (m_nodes.size() >= before.size())
+    if (fewer.size() >= more.size())
         return false;
-    QStringList gone;
+    QStringList only;
     QStringList changed;
     qsizetype kept = 0;
-    for (const ProjectorNode &node : before) {
-        if (kept < m_nodes.size() && m_nodes.at(kept).id == node.id) {
-            if (m_nodes.at(kept) != node)
+    for (const ProjectorNode &node : more) {
+        if (kept < fewer.size() && fewer.at(kept).id == node.id) {
+            if (fewer.at(kept) != node)
                 changed.append(node.id);
             ++kept;
         } else {
-            gone.append(node.id);
+            only.append(node.id);
         }
     }
-    if (kept != m_nodes.size())
+    if (kept != fewer.size())
         return false;
-    for (const QString &id : std::as_const(gone)) {
-        m_pending.removedIds.insert(id);
-        m_pending.projectorIds.insert(id);
-    }
-    for (const QString &id : std::as_const(changed))
-        m_pending.projectorIds.insert(id);
-    return true;
-}
-
-// Whether the list is `before` with projectors added among its own, those in the same order; if
-// so, notes those that came and the records of the others that changed.
-bool WorkspaceNotifier::noteInsertions(const QList<ProjectorNode> &before)
-{
-    if (m_nodes.size() <= before.size())
-        return false;
-    QStringList came;
-    QStringList changed;
-    qsizetype kept = 0;
-    for (const ProjectorNode &node : std::as_const(m_nodes)) {
-        if (kept < before.size() && before.at(kept).id == node.id) {
-            if (before.at(kept) != node)
-                changed.append(node.id);
-            ++kept;
-        } else {
-            came.append(node.id);
-        }
-    }
-    if (kept != before.size())
-        return false;
-    for (const QString &id : std::as_const(came)) {
-        m_pending.insertedIds.insert(id);
+    for (const QString &id : std::as_const(only)) {
+        apart.insert(id);
         m_pending.projectorIds.insert(id);
     }
     for (const QString &id : std::as_const(changed))

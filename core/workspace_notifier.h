@@ -172,8 +172,7 @@ Q_SIGNALS:
 
 private:
     void noteChanges(const QList<ProjectorNode> &before, bool groupsChanged);
-    bool noteRemovals(const QList<ProjectorNode> &before);
-    bool noteInsertions(const QList<ProjectorNode> &before);
+    bool noteApart(const QList<ProjectorNode> &more, const QList<ProjectorNode> &fewer, QSet<QString> &apart);
     void indexNodes();
     void notePending();
     void publish(QList<ProjectorNode> nodes);
