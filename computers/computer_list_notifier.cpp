@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace computers {
@@ -96,6 +98,66 @@ void ComputerListNotifier::indexFrom(qsizetype first)
             m_nextWithId[std::size_t(places.last)] = at;
         places.last = at;
     }
+}
+
+// The index follows the removal without hashing a name: each id that lost a computer has its
+// chain relinked past the removed places, then every place is moved up by the removed ones
+// before it.
+void ComputerListNotifier::removeAt(const QList<qsizetype> &positions)
+{
+    std::vector<bool> removed(std::size_t(m_computers.size()), false);
+    for (const qsizetype at : positions)
+        removed[std::size_t(at)] = true;
+    for (const qsizetype at : positions) {
+        const core::ComputerNode &node = m_computers.at(at);
+        m_counts.remove(node);
+        const auto places = m_placesOfId.find(node.id);
+        if (places == m_placesOfId.end() || places->first < 0)
+            continue; // relinked already, with an earlier place of its id
+        qsizetype previous = -1;
+        for (qsizetype link = std::exchange(places->first, -1); link >= 0; link = m_nextWithId[std::size_t(link)]) {
+            if (removed[std::size_t(link)])
+                continue;
+            if (previous < 0)
+                places->first = link;
+            else
+                m_nextWithId[std::size_t(previous)] = link;
+            previous = link;
+        }
+        if (previous < 0) {
+            m_placesOfId.erase(places);
+            continue;
+        }
+        m_nextWithId[std::size_t(previous)] = -1;
+        places->last = previous;
+    }
+    // Where each place goes: up by the number of removed places before it.
+    std::vector<qsizetype> moved(removed.size(), -1);
+    qsizetype kept = 0;
+    for (std::size_t at = 0; at < removed.size(); ++at) {
+        if (!removed[at])
+            moved[at] = kept++;
+    }
+    const auto move = [&moved](qsizetype at) { return at < 0 ? at : moved[std::size_t(at)]; };
+    for (PlacesOfId &places : m_placesOfId) {
+        places.first = move(places.first);
+        places.last = move(places.last);
+    }
+    std::vector<qsizetype> next;
+    next.reserve(std::size_t(kept));
+    for (std::size_t at = 0; at < removed.size(); ++at) {
+        if (!removed[at])
+            next.push_back(move(m_nextWithId[at]));
+    }
+    m_nextWithId = std::move(next);
+    for (std::size_t at = 0; at < removed.size(); ++at) {
+        if (!removed[at] && moved[at] != qsizetype(at))
+            m_computers[moved[at]] = std::move(m_computers[qsizetype(at)]);
+    }
+    m_computers.resize(kept);
+    Q_EMIT computersRemoved(positions);
+    Q_EMIT changed();
+    Q_EMIT documentChanged();
 }
 
 bool ComputerListNotifier::closing() const
@@ -289,17 +351,16 @@ void ComputerListNotifier::updateComputer(const QString &id, std::optional<QStri
 
 void ComputerListNotifier::removeSelectedComputers()
 {
-    QList<core::ComputerNode> kept;
-    for (const core::ComputerNode &node : std::as_const(m_computers)) {
-        if (!node.isSelected)
-            kept.append(node);
+    QList<qsizetype> positions;
+    for (qsizetype at = 0; at < m_computers.size(); ++at) {
+        if (m_computers.at(at).isSelected)
+            positions.append(at);
     }
-    const qsizetype removed = m_computers.size() - kept.size();
-    setComputers(std::move(kept));
-    if (removed > 0) {
-        log(core::LogSeverity::warning, core::LogEventType::command,
-            { u"logComputersRemoved"_s, { { u"count"_s, core::LogValue(qint64(removed)) } } });
-    }
+    if (positions.isEmpty())
+        return;
+    removeAt(positions);
+    log(core::LogSeverity::warning, core::LogEventType::command,
+        { u"logComputersRemoved"_s, { { u"count"_s, core::LogValue(qint64(positions.size())) } } });
 }
 
 // --- Selection ---

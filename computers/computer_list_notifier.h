@@ -112,12 +112,15 @@ public:
         std::chrono::milliseconds limit, QString timeoutKey);
 
 Q_SIGNALS:
-    // Each change is told first by one of the three signals below, then by changed().
+    // Each change is told first by one of the four signals below, then by changed().
     void changed();
     // Records changed in place: the same ids at the same places, other fields new.
     void computersUpdated(const QList<qsizetype> &positions);
     // Computers were appended: the list from `first` on is new; the rest stayed as it was.
     void computersAppended(qsizetype first);
+    // The computers at these places (ascending, as they were) were removed; the others kept
+    // their order and moved up.
+    void computersRemoved(const QList<qsizetype> &positions);
     // The list was replaced by one of other ids, length or order.
     void computersReplaced();
     // A new list was loaded.
@@ -137,6 +140,8 @@ private:
     void publishUpdated(const QList<qsizetype> &positions, bool document);
     void rebuildIndex();
     void indexFrom(qsizetype first);
+    // Takes the computers at these places (ascending) out of the list and of the index.
+    void removeAt(const QList<qsizetype> &positions);
     // Probes the first computer listed under each of these ids now (its result lands on all of
     // them), once per id, a slice of the list per turn of the loop so that tens of thousands of
     // requests never hold the window; awaits them all. A computer removed before its turn is

@@ -331,6 +331,8 @@ void ProjectStateNotifier::watchProjectors(const WorkspaceChange &change)
     if (change.listChanged) {
         m_seenProjectors = byId(workspace.state());
     } else {
+        for (const QString &id : change.removedIds)
+            m_seenProjectors.remove(id);
         workspace.forEachChanged(change, [&](const ProjectorNode &node) { m_seenProjectors.insert(node.id, node); });
     }
     m_seenGroups = groups;

@@ -124,7 +124,9 @@ void WorkspaceNotifier::flushChanges()
 }
 
 // Compares by position first: moves and status reads keep the order, so most changes cost one
-// pass without hashing.
+// pass without hashing. A list that only lost or only gained projectors, the others in their
+// order, is told as the ids that went or came, so a view takes out or adds just their rows and
+// cards instead of building itself anew.
 void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool groupsChanged)
 {
     m_pending.groupsChanged = m_pending.groupsChanged || groupsChanged;
@@ -136,22 +138,63 @@ void WorkspaceNotifier::noteChanges(const QList<ProjectorNode> &before, bool gro
             if (before.at(i) != m_nodes.at(i))
                 m_pending.projectorIds.insert(m_nodes.at(i).id);
         }
-    } else {
-        indexNodes();
-        m_pending.listChanged = true;
-        QHash<QString, const ProjectorNode *> old;
-        old.reserve(before.size());
-        for (const ProjectorNode &node : before)
-            old.insert(node.id, &node);
-        for (const ProjectorNode &node : std::as_const(m_nodes)) {
-            const auto *previous = old.take(node.id);
-            if (!previous || *previous != node)
-                m_pending.projectorIds.insert(node.id);
-        }
-        for (auto it = old.cbegin(); it != old.cend(); ++it)
-            m_pending.projectorIds.insert(it.key());
+        notePending();
+        return;
     }
+    const bool idsRepeated = m_idsRepeat;
+    indexNodes();
+    if (!idsRepeated && !m_idsRepeat && !m_pending.listChanged
+        && ((m_pending.insertedIds.isEmpty() && noteApart(before, m_nodes, m_pending.removedIds))
+            || (m_pending.removedIds.isEmpty() && noteApart(m_nodes, before, m_pending.insertedIds)))) {
+        notePending();
+        return;
+    }
+    m_pending.listChanged = true;
+    m_pending.removedIds.clear();
+    m_pending.insertedIds.clear();
+    QHash<QString, const ProjectorNode *> old;
+    old.reserve(before.size());
+    for (const ProjectorNode &node : before)
+        old.insert(node.id, &node);
+    for (const ProjectorNode &node : std::as_const(m_nodes)) {
+        const auto *previous = old.take(node.id);
+        if (!previous || *previous != node)
+            m_pending.projectorIds.insert(node.id);
+    }
+    for (auto it = old.cbegin(); it != old.cend(); ++it)
+        m_pending.projectorIds.insert(it.key());
     notePending();
+}
+
+// Whether `fewer` is `more` without some of its projectors, the others in the same order; if so,
+// notes those only in `more` into `apart` and the projectors whose records differ. A removal
+// compares the list before with the list now, an insertion the other way round.
+bool WorkspaceNotifier::noteApart(
+    const QList<ProjectorNode> &more, const QList<ProjectorNode> &fewer, QSet<QString> &apart)
+{
+    if (fewer.size() >= more.size())
+        return false;
+    QStringList only;
+    QStringList changed;
+    qsizetype kept = 0;
+    for (const ProjectorNode &node : more) {
+        if (kept < fewer.size() && fewer.at(kept).id == node.id) {
+            if (fewer.at(kept) != node)
+                changed.append(node.id);
+            ++kept;
+        } else {
+            only.append(node.id);
+        }
+    }
+    if (kept != fewer.size())
+        return false;
+    for (const QString &id : std::as_const(only)) {
+        apart.insert(id);
+        m_pending.projectorIds.insert(id);
+    }
+    for (const QString &id : std::as_const(changed))
+        m_pending.projectorIds.insert(id);
+    return true;
 }
 
 void WorkspaceNotifier::publish(QList<ProjectorNode> nodes)

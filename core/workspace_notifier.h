@@ -47,7 +47,13 @@ struct WorkspaceSnapshot {
 struct WorkspaceChange {
     // Projectors whose record changed, came or went.
     QSet<QString> projectorIds;
-    // Projectors came, went or moved in the list order.
+    // Projectors that went while the others kept their order (among projectorIds too): a view
+    // takes out what it shows of them. Told only when listChanged is not.
+    QSet<QString> removedIds;
+    // Projectors that came while the others kept their order (among projectorIds too): a view
+    // adds what it shows of them. Told only when listChanged is not, and never beside removedIds.
+    QSet<QString> insertedIds;
+    // Projectors came or went among other changes of the list order.
     bool listChanged = false;
     bool groupsChanged = false;
 
@@ -168,6 +174,7 @@ Q_SIGNALS:
 
 private:
     void noteChanges(const QList<ProjectorNode> &before, bool groupsChanged);
+    bool noteApart(const QList<ProjectorNode> &more, const QList<ProjectorNode> &fewer, QSet<QString> &apart);
     void indexNodes();
     void notePending();
     void publish(QList<ProjectorNode> nodes);

@@ -13,6 +13,12 @@
 // changes (the periodic probe and the projector poll are stopped).
 // Event log: 10,000 entries, one per turn, with the log panel shown and hidden; then Power On to
 // all of 2,000 simulated projectors with the log shown and hidden.
+// Edits: the operator's edits of a list, one at a time, against the size of the list: removing a
+// projector, deleting a selection of ten, assigning ten to a group, undo and redo, with 2,000
+// projectors in 40 groups and with 300 projectors among 277,000 groups, the canvas shown and the
+// monitoring table shown; removing a computer and deleting a selection of ten from 16,000 and
+// 65,536 computers, Computer Management shown. Each edit's UI thread CPU from the edit until the
+// loop is idle again, and the longest turn meanwhile.
 //
 // Every figure is the UI thread's CPU (CLOCK_THREAD_CPUTIME_ID) per event, the settling after the
 // last event included, beside the loop's own cost of a turn with nothing to do; and the most CPU
@@ -28,6 +34,7 @@
 #include "computers/ui/computer_table.h"
 #include "core/app_settings_notifier.h"
 #include "core/event_log_notifier.h"
+#include "core/project_codec.h"
 #include "core/project_state_notifier.h"
 #include "core/projector_service.h"
 #include "core/providers.h"
@@ -38,6 +45,7 @@
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QMainWindow>
 #include <QProcess>
 #include <QScreen>
@@ -56,6 +64,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int rounds = 3;
+constexpr int editRounds = 5;
 constexpr int powerRounds = 8;
 constexpr int resultsPerRun = 3000;
 constexpr int entriesPerRun = 10000;
@@ -191,6 +200,101 @@ bool writeFile(const QString &path, const QByteArray &text)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush();
 }
 
+struct EditCost {
+    double storeMs = 0;
+    double toldMs = 0;
+    double worstTurnMs = 0;
+};
+
+// One edit, then what it tells the views delivered at once (`tell`): the thread's CPU for the
+// edit and for the telling. Then the loop left to run until it has nothing to do, and the most
+// CPU of one turn meanwhile (the repaints among them).
+EditCost measureEdit(const std::function<void()> &edit, const std::function<void()> &tell)
+{
+    constexpr int stretchMs = 100;
+    constexpr qint64 idleNs = 1'500'000;
+    // Coarse enough that its own ticks leave a stretch idle.
+    bench::LatenessProbe probe(5);
+    probe.start();
+    bench::spin(20);
+    EditCost cost;
+    QTimer::singleShot(0, [&] {
+        const qint64 start = bench::threadCpuNs();
+        edit();
+        const qint64 edited = bench::threadCpuNs();
+        tell();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        cost.storeMs = msOf(edited - start);
+        cost.toldMs = msOf(bench::threadCpuNs() - edited);
+    });
+    for (int stretch = 0; stretch < 100; ++stretch) {
+        const qint64 before = bench::threadCpuNs();
+        bench::spin(stretchMs);
+        if (bench::threadCpuNs() - before < idleNs)
+            break;
+    }
+    probe.stop();
+    cost.worstTurnMs = probe.result().worstOwnWorkMs;
+    return cost;
+}
+
+// Each kind of edit, repeated: the medians of the edit's and the telling's CPU, and the longest
+// turn of any.
+class EditTable {
+public:
+    void add(const QString &kind, const EditCost &cost)
+    {
+        Row &row = m_rows[kind];
+        row.store.push_back(cost.storeMs);
+        row.told.push_back(cost.toldMs);
+        row.worstTurnMs = std::max(row.worstTurnMs, cost.worstTurnMs);
+        if (!m_order.contains(kind))
+            m_order.append(kind);
+    }
+    void print(const char *list) const
+    {
+        for (const QString &kind : m_order) {
+            const Row &row = m_rows[kind];
+            const double store = bench::spreadOf(row.store).median;
+            const double told = bench::spreadOf(row.told).median;
+            std::printf("    %-26s %-28s the edit %7.3f ms, the views told %7.3f ms (medians); longest turn %6.2f ms "
+                        "[target <= %.0f: %s]\n",
+                list, qPrintable(kind), store, told, row.worstTurnMs, turnTargetMs,
+                verdict(row.worstTurnMs <= turnTargetMs));
+        }
+    }
+
+private:
+    struct Row {
+        std::vector<double> store;
+        std::vector<double> told;
+        double worstTurnMs = 0;
+    };
+    QHash<QString, Row> m_rows;
+    QStringList m_order;
+};
+
+QByteArray projectWithProjectors(int projectors, int groups)
+{
+    QByteArray file = "{\"version\":3,\"groups\":[";
+    for (int g = 0; g < groups; ++g) {
+        file += (g ? ",{\"id\":\"g" : "{\"id\":\"g") + QByteArray::number(g) + "\",\"name\":\"Group "
+            + QByteArray::number(g) + "\",\"color\":" + QByteArray::number(0xFF000000u | (quint32(g) * 2654435761u >> 8))
+            + ",\"oscAddress\":\"/group/g" + QByteArray::number(g) + "\"}";
+    }
+    file += "],\"nodes\":[";
+    // A closed port of this machine: a poll finds them offline at once.
+    for (int p = 0; p < projectors; ++p) {
+        file += (p ? ",{\"id\":\"p" : "{\"id\":\"p") + QByteArray::number(p) + "\",\"name\":\"Projector "
+            + QByteArray::number(p + 1) + "\",\"ipAddress\":\"127.0.0.1"
+            "\",\"port\":9,\"login\":\"admin\",\"password\":\"secret\",\"x\":"
+            + QByteArray::number((p % 20) * 140) + ",\"y\":" + QByteArray::number((p / 20 % 20) * 140)
+            + ",\"groupId\":\"g" + QByteArray::number(qint64(p) * groups / projectors) + "\"}";
+    }
+    file += "],\"scheduledTasks\":[],\"computers\":[],\"computerGroups\":[]}";
+    return file;
+}
+
 void printRun(const char *what, const Run &run, double perEventTarget, const char *unit)
 {
     std::printf("    %-44s %.4f ms per %s [target <= %.2f: %s]; longest turn %.2f ms [target <= %.0f: %s]\n", what,
@@ -244,7 +348,7 @@ int main(int argc, char *argv[])
     // Parts may be named on the command line: ids, computers, log, power; all of them by default.
     QStringList parts = application.arguments().mid(1);
     if (parts.isEmpty())
-        parts = QStringList { u"ids"_s, u"computers"_s, u"log"_s, u"power"_s };
+        parts = QStringList { u"ids"_s, u"computers"_s, u"edits"_s, u"log"_s, u"power"_s };
 
     // --- A project whose computers repeat one id, beside one of as many distinct ids ---
     double distinctCpu = 0;
@@ -357,6 +461,112 @@ int main(int argc, char *argv[])
             size, rounds, name.min, name.median, name.max, status.min, status.median, status.max, resultTargetMs,
             verdict(std::max(name.median, status.median) <= resultTargetMs), away.median, worstShownTurn, turnTargetMs,
             verdict(worstShownTurn <= turnTargetMs));
+    }
+
+    // --- The operator's edits of the lists ---
+    if (parts.contains(u"edits"_s)) {
+        core::WorkspaceNotifier &workspace = providers->workspaceProvider();
+        settings.setShowLogs(false);
+        struct Venue {
+            int projectors;
+            int groups;
+        };
+        for (const Venue venue : { Venue { 2000, 40 }, Venue { 300, 277000 } }) {
+            // A project file holds at most 500 projectors: more come in as a scan adds them.
+            bool opened = true;
+            settings.setWorkspaceView(core::WorkspaceView::controls);
+            if (venue.projectors <= core::maxProjectNodes) {
+                const QString path = home.filePath(u"edits-%1-%2.brixo"_s.arg(venue.projectors).arg(venue.groups));
+                if (!writeFile(path, projectWithProjectors(venue.projectors, venue.groups))) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                    return 1;
+                }
+                opened = QCoro::waitFor(providers->projectStateProvider().openProject(path));
+            } else {
+                QList<core::ProjectorGroup> groups;
+                for (int g = 0; g < venue.groups; ++g)
+                    groups.append({ u"g%1"_s.arg(g), u"Group %1"_s.arg(g), 0xFF336699u, u"/group/g%1"_s.arg(g) });
+                QList<core::ProjectorNode> nodes;
+                for (int p = 0; p < venue.projectors; ++p) {
+                    core::ProjectorNode node;
+                    node.id = u"p%1"_s.arg(p);
+                    node.name = u"Projector %1"_s.arg(p + 1);
+                    node.ipAddress = u"127.0.0.1"_s;
+                    node.port = 9;
+                    node.x = double(p % 20) * 140;
+                    node.y = double(p / 20 % 20) * 140;
+                    node.groupId = u"g%1"_s.arg(qint64(p) * venue.groups / venue.projectors);
+                    nodes.append(node);
+                }
+                workspace.setGroups(groups);
+                workspace.setProjectors(nodes);
+            }
+            cpuUntilIdle();
+            std::printf("edits, %d projectors in %d groups: opened %s (%lld listed); load %s\n", venue.projectors,
+                venue.groups, opened ? "yes" : "NO", qlonglong(workspace.state().size()), loadAverage().constData());
+            const QString list = u"%1 projectors, %2 groups"_s.arg(venue.projectors).arg(venue.groups);
+            for (const auto view : { core::WorkspaceView::controls, core::WorkspaceView::monitoring }) {
+                settings.setWorkspaceView(view);
+                cpuUntilIdle();
+                EditTable table;
+                const QString where = view == core::WorkspaceView::controls ? u"canvas"_s : u"monitoring"_s;
+                const auto measured = [&](const QString &kind, const std::function<void()> &edit) {
+                    table.add(kind, measureEdit(edit, [&workspace] { workspace.flushChanges(); }));
+                };
+                // Each edit, then its undo and redo; a last undo puts the venue back as it was.
+                const auto editAndHistory = [&](const QString &kind, const std::function<void()> &edit) {
+                    measured(kind, edit);
+                    measured(u"undo "_s + kind, [&workspace] { workspace.undo(); });
+                    measured(u"redo "_s + kind, [&workspace] { workspace.redo(); });
+                    workspace.undo();
+                    cpuUntilIdle();
+                };
+                for (int round = 0; round < editRounds; ++round) {
+                    const int middle = venue.projectors / 2 + round * 7;
+                    QStringList ten;
+                    for (int i = 0; i < 10; ++i)
+                        ten.append(u"p%1"_s.arg((middle + i * 13) % venue.projectors));
+                    editAndHistory(u"remove one"_s, [&workspace, middle] { workspace.removeProjector(u"p%1"_s.arg(middle)); });
+                    for (const QString &id : std::as_const(ten))
+                        workspace.selectOnTap(id, true);
+                    cpuUntilIdle();
+                    editAndHistory(u"delete ten selected"_s, [&workspace] { workspace.deleteSelectedProjectors(); });
+                    editAndHistory(u"assign ten to a group"_s, [&workspace, ten] { workspace.assignToGroup(ten, u"g1"_s); });
+                }
+                std::printf("  %s shown\n", qPrintable(where));
+                table.print(qPrintable(list));
+            }
+        }
+        settings.setWorkspaceView(core::WorkspaceView::computerManager);
+        for (const int size : { 16000, 65536 }) {
+            const QString path = home.filePath(u"edits-computers-%1.brixo"_s.arg(size));
+            if (!writeFile(path, projectWithComputers(size))) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            const bool opened = QCoro::waitFor(providers->projectStateProvider().openProject(path));
+            settleUntilIdle(120000);
+            std::printf("edits, %d computers, Computer Management shown: opened %s; load %s\n", size,
+                opened ? "yes" : "NO", loadAverage().constData());
+            const QList<core::ComputerNode> whole = computerList.state();
+            EditTable table;
+            for (int round = 0; round < editRounds; ++round) {
+                const int middle = size / 2 + round * 7;
+                computerList.selectOnlyComputer(u"c%1"_s.arg(middle));
+                cpuUntilIdle();
+                table.add(u"remove one"_s, measureEdit([&computerList] { computerList.removeSelectedComputers(); }, [] {}));
+                computerList.setComputers(whole);
+                computerList.deselectAllComputers();
+                for (int i = 0; i < 10; ++i)
+                    computerList.toggleComputerSelection(u"c%1"_s.arg((middle + i * 13) % size));
+                cpuUntilIdle();
+                table.add(u"delete ten selected"_s, measureEdit([&computerList] { computerList.removeSelectedComputers(); }, [] {}));
+                computerList.setComputers(whole);
+                computerList.deselectAllComputers();
+                cpuUntilIdle();
+            }
+            table.print(qPrintable(u"%1 computers"_s.arg(size)));
+        }
     }
 
     // --- The event log ---

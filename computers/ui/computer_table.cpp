@@ -35,6 +35,9 @@ constexpr quint8 movingMark = 4;
 // moved, cost less than going one by one.
 constexpr std::size_t repaintedCellByCell = 64;
 constexpr std::size_t appendedOneByOne = 64;
+// Removed rows are told to the view a run of neighbours at a time; more runs than this, and the
+// rows are sorted afresh, as a new list.
+constexpr std::size_t removedRunByRun = 64;
 constexpr int placePasses = 4;
 
 // Each column at its own width, or wider when its bold title and the sort arrow need more in
@@ -211,6 +214,7 @@ ComputerTableModel::ComputerTableModel(computers::ComputerListNotifier &store, Q
     connect(m_reorderTimer, &QTimer::timeout, this, &ComputerTableModel::reorder);
     connect(&m_store, &computers::ComputerListNotifier::computersUpdated, this, &ComputerTableModel::takeUpdated);
     connect(&m_store, &computers::ComputerListNotifier::computersAppended, this, &ComputerTableModel::takeAppended);
+    connect(&m_store, &computers::ComputerListNotifier::computersRemoved, this, &ComputerTableModel::takeRemoved);
     connect(&m_store, &computers::ComputerListNotifier::computersReplaced, this, &ComputerTableModel::takeReplaced);
     sortAll();
 }
@@ -311,6 +315,60 @@ void ComputerTableModel::takeAppended(qsizetype first)
             m_rowOf[std::size_t(m_order[r])] = int(r);
         endInsertRows();
     }
+}
+
+// The rows that stay keep their order: no comparison, and the view keeps its scroll position,
+// current row and selection.
+void ComputerTableModel::takeRemoved(const QList<qsizetype> &positions)
+{
+    std::vector<int> rows;
+    rows.reserve(std::size_t(positions.size()));
+    for (const qsizetype at : positions)
+        rows.push_back(m_rowOf[std::size_t(at)]);
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    std::vector<std::pair<int, int>> runs; // last row, first row; the lowest last
+    for (const int row : rows) {
+        if (!runs.empty() && runs.back().second == row + 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    if (runs.size() > removedRunByRun) {
+        takeReplaced();
+        return;
+    }
+    // A place moves up by the number of removed places before it.
+    const auto moved = [&positions](qsizetype at) {
+        const auto below = std::lower_bound(positions.cbegin(), positions.cend(), at);
+        return below != positions.cend() && *below == at ? qsizetype(-1) : at - (below - positions.cbegin());
+    };
+    for (qsizetype &at : m_order)
+        at = moved(at);
+    const auto dropRemoved = [&moved](std::vector<qsizetype> &places) {
+        std::vector<qsizetype> kept;
+        kept.reserve(places.size());
+        for (const qsizetype at : places) {
+            if (const qsizetype to = moved(at); to >= 0)
+                kept.push_back(to);
+        }
+        places = std::move(kept);
+    };
+    dropRemoved(m_toRepaint);
+    dropRemoved(m_toPlace);
+    std::size_t markedTo = 0;
+    for (std::size_t at = 0; at < m_marks.size(); ++at) {
+        if (moved(qsizetype(at)) >= 0)
+            m_marks[markedTo++] = m_marks[at];
+    }
+    m_marks.resize(markedTo);
+    for (const auto &[last, first] : runs) {
+        beginRemoveRows({}, first, last);
+        m_order.erase(m_order.begin() + first, m_order.begin() + last + 1);
+        endRemoveRows();
+    }
+    m_rowOf.assign(m_order.size(), 0);
+    for (std::size_t row = 0; row < m_order.size(); ++row)
+        m_rowOf[std::size_t(m_order[row])] = int(row);
 }
 
 void ComputerTableModel::takeUpdated(const QList<qsizetype> &positions)

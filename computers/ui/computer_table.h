@@ -67,6 +67,7 @@ private:
     void relayout(const std::function<void()> &arrange);
     void takeUpdated(const QList<qsizetype> &positions);
     void takeAppended(qsizetype first);
+    void takeRemoved(const QList<qsizetype> &positions);
     void takeReplaced();
     void repaintChanged();
     void reorder();

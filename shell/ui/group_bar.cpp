@@ -650,6 +650,8 @@ void GroupBar::rebuild()
 void GroupBar::follow(const core::WorkspaceChange &change)
 {
     bool affected = change.listChanged || change.groupsChanged;
+    for (const QString &id : change.removedIds)
+        affected = m_memberships.remove(id) || affected;
     m_store.forEachChanged(change, [&](const core::ProjectorNode &node) {
         const Membership now { node.groupId, node.isSelected };
         const auto seen = m_memberships.constFind(node.id);

@@ -212,6 +212,22 @@ void ProjectorCanvas::apply(const core::WorkspaceChange &change)
         if (boxes.size() <= separateBoxes)
             boxes.append(dirty);
     };
+    for (const QString &id : change.removedIds) {
+        const auto card = m_cards.find(id);
+        if (card == m_cards.end() || m_store.find(id))
+            continue;
+        repaint(card->paintedBox());
+        m_cards.erase(card);
+    }
+    for (const QString &id : change.insertedIds) {
+        const core::ProjectorNode *node = m_store.find(id);
+        if (!node || m_cards.contains(id))
+            continue;
+        ProjectorCard &card = m_cards[id];
+        card.setInputs(*node, groupOf(*node), m_zoom);
+        repaint(card.paintedBox());
+        forgetDrawingOrder();
+    }
     bool unknown = false;
     m_store.forEachChanged(change, [&](const core::ProjectorNode &node) {
         const auto card = m_cards.find(node.id);

@@ -110,7 +110,12 @@ int compareIn(const core::ProjectorNode &a, const core::ProjectorNode &b, int co
 
 bool sameSortKey(const core::ProjectorNode &a, const core::ProjectorNode &b, int column)
 {
-    return compareIn(a, b, column, compareProjectorIps) == 0;
+    return compareSortKeys(a, b, column) == 0;
+}
+
+int compareSortKeys(const core::ProjectorNode &a, const core::ProjectorNode &b, int column)
+{
+    return compareIn(a, b, column, compareProjectorIps);
 }
 
 QList<core::ProjectorNode> sortProjectors(const QList<core::ProjectorNode> &nodes, int column, bool ascending)

@@ -33,6 +33,8 @@ int compareProjectorIps(const QString &a, const QString &b);
 
 // Whether a and b have the same key in that column, so a change between them keeps the order.
 bool sameSortKey(const core::ProjectorNode &a, const core::ProjectorNode &b, int column);
+// Below zero when a's key in that column comes before b's, zero when they are the same.
+int compareSortKeys(const core::ProjectorNode &a, const core::ProjectorNode &b, int column);
 
 // A sorted copy. Projectors with equal keys keep their list order, in either direction.
 QList<core::ProjectorNode> sortProjectors(const QList<core::ProjectorNode> &nodes, int column, bool ascending);

@@ -360,12 +360,73 @@ void ProjectorStatusModel::resort()
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+// The rows of projectors that went are taken out where they are, a run of neighbours at a time:
+// the other rows keep their order, and the view its scroll position and selection.
+void ProjectorStatusModel::removeRows(const QSet<QString> &ids)
+{
+    QList<int> rows;
+    for (const QString &id : ids) {
+        if (m_store.find(id))
+            continue;
+        if (const auto row = m_rowOf.constFind(id); row != m_rowOf.cend())
+            rows.append(*row);
+    }
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (qsizetype i = 0; i < rows.size();) {
+        const int last = rows.at(i);
+        int first = last;
+        while (++i < rows.size() && rows.at(i) == first - 1)
+            first = rows.at(i);
+        beginRemoveRows({}, first, last);
+        for (int row = first; row <= last; ++row)
+            m_rowOf.remove(m_rows.at(row).id);
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+    }
+    for (int row = rows.constLast(); row < m_rows.size(); ++row)
+        m_rowOf.insert(m_rows.at(row).id, row);
+}
+
+// The rows of projectors that came go where the sort puts them, equal keys in list order, as a
+// sort of the whole list would place them.
+void ProjectorStatusModel::insertRows(const QSet<QString> &ids)
+{
+    const core::ProjectorNode *listed = m_store.state().constData();
+    const auto listPlace = [&](const QString &id) {
+        const core::ProjectorNode *node = m_store.find(id);
+        return node ? node - listed : m_store.state().size();
+    };
+    for (const QString &id : ids) {
+        const core::ProjectorNode *node = m_store.find(id);
+        if (!node || m_rowOf.contains(id))
+            continue;
+        const qsizetype place = node - listed;
+        const auto after = std::partition_point(m_rows.cbegin(), m_rows.cend(), [&](const core::ProjectorNode &row) {
+            const int order = shell::compareSortKeys(row, *node, m_sortColumn);
+            if (order != 0)
+                return m_sortAscending ? order < 0 : order > 0;
+            return listPlace(row.id) < place;
+        });
+        const int row = int(after - m_rows.cbegin());
+        beginInsertRows({}, row, row);
+        m_rows.insert(row, *node);
+        m_rowOf.insert(id, row);
+        endInsertRows();
+        for (int below = row + 1; below < m_rows.size(); ++below)
+            m_rowOf.insert(m_rows.at(below).id, below);
+    }
+}
+
 void ProjectorStatusModel::apply(const core::WorkspaceChange &change)
 {
     if (change.listChanged) {
         refresh();
         return;
     }
+    removeRows(change.removedIds);
+    insertRows(change.insertedIds);
     if (change.projectorIds.isEmpty())
         return;
     bool orderMayChange = false;

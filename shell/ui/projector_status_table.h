@@ -63,6 +63,8 @@ public:
 
 private:
     void apply(const core::WorkspaceChange &change);
+    void removeRows(const QSet<QString> &ids);
+    void insertRows(const QSet<QString> &ids);
     void resort();
     void indexRows();
 

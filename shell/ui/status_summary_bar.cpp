@@ -55,6 +55,16 @@ bool SummaryTally::follow(const core::WorkspaceNotifier &store, const core::Work
         reset(store.state());
         return m_counts != before;
     }
+    for (const QString &id : change.removedIds) {
+        const auto gone = m_shares.constFind(id);
+        if (gone == m_shares.cend() || store.find(id))
+            continue;
+        add(*gone, -1);
+        --m_counts.projectors;
+        m_shares.erase(gone);
+    }
+    for (const QString &id : change.insertedIds)
+        m_counts.projectors += store.find(id) && !m_shares.contains(id) ? 1 : 0;
     store.forEachChanged(change, [this](const core::ProjectorNode &node) {
         const Share now = shareOf(node);
         Share &was = m_shares[node.id];

@@ -552,6 +552,13 @@ void TestComputerList::computersOfOneIdStayLinked_data()
     QTest::newRow("a shorter project over a longer one")
         << QStringList { u"load x x y x y"_s, u"load y x"_s, u"add x"_s } << 0;
     QTest::newRow("thousands of one id") << QStringList { u"many x"_s, u"add y"_s, u"add x"_s } << 4000;
+    QTest::newRow("a chain's first, middle and last removed")
+        << QStringList { u"load x* y x x* z x*"_s, u"remove"_s, u"add x"_s, u"add y"_s } << 0;
+    QTest::newRow("every computer of an id removed")
+        << QStringList { u"load y* x y* z"_s, u"remove"_s, u"add y"_s } << 0;
+    QTest::newRow("removals one after another")
+        << QStringList { u"load x y* x z* x"_s, u"remove"_s, u"addAll x* y*"_s, u"remove"_s, u"add x"_s } << 0;
+    QTest::newRow("thousands of one id, some removed") << QStringList { u"many x* x"_s, u"remove"_s, u"add x"_s } << 3000;
 }
 
 void TestComputerList::computersOfOneIdStayLinked()
@@ -588,7 +595,23 @@ void TestComputerList::computersOfOneIdStayLinked()
             rig->addComputers(nodes);
             probesAsked += ids.size();
         } else {
+            // Told as the places removed, the rest of the list kept in order.
+            QList<qsizetype> selected;
+            QList<core::ComputerNode> kept;
+            for (qsizetype at = 0; at < rig->state().size(); ++at) {
+                if (rig->state().at(at).isSelected)
+                    selected << at;
+                else
+                    kept << rig->state().at(at);
+            }
+            QSignalSpy replaced(rig.store.get(), &computers::ComputerListNotifier::computersReplaced);
+            QSignalSpy removed(rig.store.get(), &computers::ComputerListNotifier::computersRemoved);
             rig->removeSelectedComputers();
+            QCOMPARE(replaced.size(), 0);
+            QCOMPARE(removed.size(), 1);
+            QCOMPARE(removed.constFirst().constFirst().value<QList<qsizetype>>(), selected);
+            QCOMPARE(rig->state(), kept);
+            QCOMPARE(rig->counts(), computers::countComputers(kept));
         }
         ComputerRig::settle();
     }

@@ -138,6 +138,8 @@ private Q_SLOTS:
     void titlesSortTheRows();
     void changesMoveOnlyTheirRows_data();
     void changesMoveOnlyTheirRows();
+    void removalsTakeOutOnlyTheirRows_data();
+    void removalsTakeOutOnlyTheirRows();
     void clicksSelect_data();
     void clicksSelect();
     void doubleClickEditsTheComputer();
@@ -315,6 +317,54 @@ void TestComputerManager::changesMoveOnlyTheirRows()
     };
     QCOMPARE(unchanged(after), unchanged(before));
     QCOMPARE(model->computerAt(page.table()->currentIndex().row()).id, followed);
+}
+
+void TestComputerManager::removalsTakeOutOnlyTheirRows_data()
+{
+    // PC 1 .. PC 8 shown by name, listed in another order; PC 6 is renamed "PC 0" just before the
+    // removal (its move still pending), PC 2 renamed "PC 9" after it.
+    QTest::addColumn<QList<int>>("removed");
+    QTest::addColumn<int>("runs"); // of neighbouring rows
+    QTest::newRow("one in the middle") << QList { 3 } << 1;
+    QTest::newRow("scattered, first and last among them") << QList { 1, 4, 8 } << 3;
+    QTest::newRow("neighbours, listed apart") << QList { 3, 4, 5 } << 1;
+    QTest::newRow("the renamed one, its move pending") << QList { 6, 8 } << 2;
+    QTest::newRow("every one but the one renamed after") << QList { 1, 3, 4, 5, 6, 7, 8 } << 2;
+}
+
+// Removing computers takes their rows out where they are: no reset, the other rows keep their
+// order and the view's current row, and a later change still finds its row.
+void TestComputerManager::removalsTakeOutOnlyTheirRows()
+{
+    QFETCH(QList<int>, removed);
+    QFETCH(int, runs);
+    QList<core::ComputerNode> list;
+    for (const int number : { 5, 2, 8, 1, 7, 3, 6, 4 })
+        list << computer(QString::number(number), u"PC %1"_s.arg(number), u"10.0.0.%1"_s.arg(number));
+    Page page(list);
+    computers::ComputerTableModel *model = page.table()->computerModel();
+    const int followedRow = 1; // PC 2
+    page.table()->setCurrentIndex(model->index(followedRow, int(ComputerColumn::name)));
+    page.rig->updateComputer(u"6"_s, u"PC 0"_s, std::nullopt, std::nullopt, std::nullopt);
+    for (const int number : removed)
+        page.rig->toggleComputerSelection(QString::number(number));
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+
+    page.rig->removeSelectedComputers();
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(removals.size(), runs);
+    QCOMPARE(model->rowCount(), 8 - removed.size());
+    QCOMPARE(model->computerAt(page.table()->currentIndex().row()).id, u"2"_s);
+    page.rig->updateComputer(u"2"_s, u"PC 9"_s, std::nullopt, std::nullopt, std::nullopt);
+
+    QStringList expected;
+    for (const auto &each : page.rig->state())
+        expected << each.name;
+    expected.sort();
+    QCOMPARE(page.shownNames(), expected);
+    QCOMPARE(model->computerAt(page.table()->currentIndex().row()).id, u"2"_s);
+    QCOMPARE(resets.size(), 0);
 }
 
 void TestComputerManager::clicksSelect_data()

@@ -488,6 +488,9 @@ void TestProjectState::dirtyTracking_data()
         p.workspace.setProjectors(nodes);
     }) << true;
     QTest::newRow("select a projector") << Change([](Project &p) { p.workspace.selectAll(); }) << false;
+    QTest::newRow("remove a projector") << Change([](Project &p) {
+        p.workspace.removeProjector(p.workspace.state().constFirst().id);
+    }) << true;
     QTest::newRow("status change") << Change([](Project &p) {
         auto nodes = p.workspace.state();
         nodes[0] = nodes[0].withPowerStatus(core::PowerStatus::on).withErrors(u"NO ERRORS"_s);

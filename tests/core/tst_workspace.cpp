@@ -587,19 +587,40 @@ void TestWorkspace::changesOfOneTurnArriveOnce_data()
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<bool>("listChanged");
     QTest::addColumn<bool>("groupsChanged");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("inserted");
 
-    QTest::newRow("status reads") << u"reads"_s << QStringList { u"b"_s, u"d"_s } << false << false;
-    QTest::newRow("select all") << u"selectAll"_s << QStringList { u"b"_s, u"d"_s, u"e"_s } << false << false;
-    QTest::newRow("remove") << u"remove"_s << QStringList { u"c"_s } << true << false;
-    QTest::newRow("remove group") << u"removeGroup"_s << QStringList { u"c"_s } << false << true;
-    QTest::newRow("rename group") << u"renameGroup"_s << QStringList {} << false << true;
-    QTest::newRow("a group edit that changes nothing") << u"sameGroup"_s << QStringList {} << false << false;
-    QTest::newRow("a file's groups, equal to those shown") << u"fileGroups"_s << QStringList {} << false << true;
-    QTest::newRow("read then remove") << u"readRemove"_s << QStringList { u"a"_s, u"c"_s } << true << false;
-    QTest::newRow("nothing differs") << u"same"_s << QStringList {} << false << false;
-    QTest::newRow("drag of the selection") << u"drag"_s << QStringList { u"a"_s, u"c"_s } << false << false;
-    QTest::newRow("drag of one card") << u"dragOne"_s << QStringList { u"b"_s } << false << false;
-    QTest::newRow("snap at the end of a drag") << u"dragSnap"_s << QStringList { u"a"_s, u"c"_s } << false << false;
+    // a and c start selected.
+    QTest::newRow("status reads") << u"reads"_s << QStringList { u"b"_s, u"d"_s } << false << false << QStringList {} << QStringList {};
+    QTest::newRow("select all") << u"selectAll"_s << QStringList { u"b"_s, u"d"_s, u"e"_s } << false << false
+                                << QStringList {} << QStringList {};
+    QTest::newRow("remove") << u"remove"_s << QStringList { u"c"_s } << false << false << QStringList { u"c"_s } << QStringList {};
+    QTest::newRow("delete the selection") << u"deleteSelected"_s << QStringList { u"a"_s, u"c"_s } << false << false
+                                          << QStringList { u"a"_s, u"c"_s } << QStringList {};
+    QTest::newRow("redo of a removal") << u"redoRemove"_s << QStringList { u"c"_s } << false << false
+                                       << QStringList { u"c"_s } << QStringList {};
+    QTest::newRow("undo of a removal") << u"undoRemove"_s << QStringList { u"a"_s, u"c"_s } << false << false
+                                       << QStringList {} << QStringList { u"c"_s };
+    QTest::newRow("one added at the end") << u"append"_s << QStringList { u"f"_s } << false << false
+                                          << QStringList {} << QStringList { u"f"_s };
+    QTest::newRow("one added, another gone") << u"replaceOne"_s << QStringList { u"b"_s, u"f"_s } << true << false
+                                             << QStringList {} << QStringList {};
+    QTest::newRow("remove and undo in one turn")
+        << u"removeUndo"_s << QStringList { u"a"_s, u"c"_s } << true << false << QStringList {} << QStringList {};
+    QTest::newRow("remove group") << u"removeGroup"_s << QStringList { u"c"_s } << false << true << QStringList {} << QStringList {};
+    QTest::newRow("rename group") << u"renameGroup"_s << QStringList {} << false << true << QStringList {} << QStringList {};
+    QTest::newRow("a group edit that changes nothing") << u"sameGroup"_s << QStringList {} << false << false
+                                                       << QStringList {} << QStringList {};
+    QTest::newRow("a file's groups, equal to those shown") << u"fileGroups"_s << QStringList {} << false << true
+                                                           << QStringList {} << QStringList {};
+    QTest::newRow("read then remove") << u"readRemove"_s << QStringList { u"a"_s, u"c"_s } << false << false
+                                      << QStringList { u"c"_s } << QStringList {};
+    QTest::newRow("nothing differs") << u"same"_s << QStringList {} << false << false << QStringList {} << QStringList {};
+    QTest::newRow("drag of the selection") << u"drag"_s << QStringList { u"a"_s, u"c"_s } << false << false
+                                           << QStringList {} << QStringList {};
+    QTest::newRow("drag of one card") << u"dragOne"_s << QStringList { u"b"_s } << false << false << QStringList {} << QStringList {};
+    QTest::newRow("snap at the end of a drag") << u"dragSnap"_s << QStringList { u"a"_s, u"c"_s } << false << false
+                                               << QStringList {} << QStringList {};
 }
 
 // A poll pass writes one record per answer; listeners hear of a turn's writes once, by id.
@@ -609,6 +630,8 @@ void TestWorkspace::changesOfOneTurnArriveOnce()
     QFETCH(QStringList, ids);
     QFETCH(bool, listChanged);
     QFETCH(bool, groupsChanged);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, inserted);
 
     WorkspaceHarness ws;
     ws->setProjectors(fiveProjectors(u"a c"_s));
@@ -631,6 +654,28 @@ void TestWorkspace::changesOfOneTurnArriveOnce()
         ws->selectAll();
     } else if (operation == "remove"_L1) {
         ws->removeProjector(u"c"_s);
+    } else if (operation == "deleteSelected"_L1) {
+        ws->deleteSelectedProjectors();
+    } else if (operation == "redoRemove"_L1 || operation == "undoRemove"_L1) {
+        ws->removeProjector(u"c"_s);
+        if (operation == "redoRemove"_L1) {
+            ws->undo();
+            QCoreApplication::processEvents();
+            told.clear();
+            ws->redo();
+        } else {
+            QCoreApplication::processEvents();
+            told.clear();
+            ws->undo();
+        }
+    } else if (operation == "append"_L1 || operation == "replaceOne"_L1) {
+        QList<ProjectorNode> nodes = ws->state();
+        if (operation == "replaceOne"_L1)
+            nodes.removeAt(1);
+        ws->setProjectors(nodes << projectorNode(u"f"_s, 0, 300));
+    } else if (operation == "removeUndo"_L1) {
+        ws->removeProjector(u"c"_s);
+        ws->undo();
     } else if (operation == "removeGroup"_L1) {
         ws->removeGroup(u"g2"_s);
     } else if (operation == "renameGroup"_L1) {
@@ -680,6 +725,8 @@ void TestWorkspace::changesOfOneTurnArriveOnce()
     QCOMPARE(told.constFirst().projectorIds, QSet<QString>(ids.cbegin(), ids.cend()));
     QCOMPARE(told.constFirst().listChanged, listChanged);
     QCOMPARE(told.constFirst().groupsChanged, groupsChanged);
+    QCOMPARE(told.constFirst().removedIds, QSet<QString>(removed.cbegin(), removed.cend()));
+    QCOMPARE(told.constFirst().insertedIds, QSet<QString>(inserted.cbegin(), inserted.cend()));
 }
 
 void TestWorkspace::writesByIdFollowListEdits_data()

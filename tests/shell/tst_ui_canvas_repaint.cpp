@@ -60,6 +60,7 @@ private Q_SLOTS:
 
     void manyChangedCardsPaintOnce_data();
     void manyChangedCardsPaintOnce();
+    void oneChangedCardPaintsOnlyItsPlace_data();
     void oneChangedCardPaintsOnlyItsPlace();
     void drawingIsSpreadOverPaints_data();
     void drawingIsSpreadOverPaints();
@@ -142,16 +143,48 @@ void TestCanvasRepaint::manyChangedCardsPaintOnce()
     QCOMPARE(log.mostRects, 1);
 }
 
+void TestCanvasRepaint::oneChangedCardPaintsOnlyItsPlace_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("a status read") << u"status"_s;
+    QTest::newRow("a removal") << u"remove"_s;
+    QTest::newRow("a deletion of the selection") << u"delete"_s;
+    QTest::newRow("the redo of a removal") << u"redo"_s;
+    QTest::newRow("the undo of a removal") << u"undo"_s;
+}
+
+// The card's place is painted, not the whole view: where it changed, came back, or was once it went.
 void TestCanvasRepaint::oneChangedCardPaintsOnlyItsPlace()
 {
+    QFETCH(QString, edit);
+    core::WorkspaceNotifier &store = m_fixture->store;
+    if (edit == u"delete"_s) {
+        store.selectOnTap(u"p7"_s, false);
+        settle();
+    } else if (edit == u"redo"_s || edit == u"undo"_s) {
+        store.removeProjector(u"p7"_s);
+        if (edit == u"redo"_s)
+            store.undo();
+        settle();
+    }
     PaintLog log(m_canvas->viewport());
-    m_fixture->store.updateProjector(u"p7"_s, [](core::ProjectorNode n) {
-        n.connectionStatus = core::ConnectionStatus::connected;
-        return n;
-    });
+    if (edit == u"status"_s) {
+        store.updateProjector(u"p7"_s, [](core::ProjectorNode n) {
+            n.connectionStatus = core::ConnectionStatus::connected;
+            return n;
+        });
+    } else if (edit == u"remove"_s) {
+        store.removeProjector(u"p7"_s);
+    } else if (edit == u"delete"_s) {
+        store.deleteSelectedProjectors();
+    } else if (edit == u"redo"_s) {
+        store.redo();
+    } else {
+        store.undo();
+    }
     settle();
+    QCOMPARE(store.find(u"p7"_s) == nullptr, edit != u"status"_s && edit != u"undo"_s);
     QVERIFY(log.paints > 0);
-    // The card's place, not the whole view.
     const QSize view = m_canvas->viewport()->size();
     QVERIFY(log.area.width() * log.area.height() * 10 < view.width() * view.height());
     QVERIFY(log.area.contains(m_canvas->canvasToViewport(QPointF(40 + 260 + 60, 40 + 220 + 50)).toPoint()));

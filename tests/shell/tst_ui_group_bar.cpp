@@ -129,6 +129,20 @@ void TestGroupBar::chipsCountAndSelect()
     m_bar->clearButton()->click();
     QVERIFY(m_fixture->selectedIds().isEmpty());
     QTRY_VERIFY(!m_bar->clearButton()->isEnabled());
+
+    // Projectors that go leave their groups' counts and the selection's.
+    store.removeProjector(u"a"_s);
+    QTRY_COMPARE(chip(u"Stage"_s)->data().count, 1);
+    store.selectOnTap(u"c"_s, false);
+    QTRY_COMPARE(m_bar->selectedCount()->text(), u"1 selected"_s);
+    store.deleteSelectedProjectors();
+    QTRY_COMPARE(chip(u"Hall"_s)->data().count, 0);
+    QCOMPARE(m_bar->selectedCount()->text(), u"0 selected"_s);
+    store.undo();
+    QTRY_COMPARE(chip(u"Hall"_s)->data().count, 1);
+    store.redo();
+    QTRY_COMPARE(chip(u"Hall"_s)->data().count, 0);
+    QCOMPARE(chip(u"Stage"_s)->data().count, 1);
 }
 
 void TestGroupBar::allChipTogglesEverything()
@@ -294,6 +308,15 @@ void TestGroupBar::summaryCounts()
             { 4, 2, 1, 1 } },
         { "a projector removed", [&] { store.removeProjector(u"d"_s); }, { 3, 1, 1, 0 } },
         { "one added", [&] { store.setProjectors(QList(store.state()) << canvasNode(u"e"_s, 0, 0)); }, { 4, 1, 2, 0 } },
+        { "two deleted",
+            [&] {
+                store.selectOnTap(u"a"_s, false);
+                store.selectOnTap(u"c"_s, true);
+                store.deleteSelectedProjectors();
+            },
+            { 2, 0, 2, 0 } },
+        { "the deletion undone: they come back with their state to read", [&] { store.undo(); }, { 4, 0, 4, 0 } },
+        { "and redone", [&] { store.redo(); }, { 2, 0, 2, 0 } },
     };
     // The bar keeps its counters laid out between paints: what it draws after a change is what
     // a bar that starts from the new counts draws.

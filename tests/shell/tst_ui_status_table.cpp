@@ -31,6 +31,8 @@ private Q_SLOTS:
     void tableSortsAndFollowsHeaderClicks();
     void narrowTableScrollsWithHeader();
     void changedRowsUpdateInPlace();
+    void removalsTakeOutOnlyTheirRows_data();
+    void removalsTakeOutOnlyTheirRows();
     void rowsAlternateOnTheSurface_data();
     void rowsAlternateOnTheSurface();
     void stateTextsFitInEveryLanguage_data();
@@ -265,6 +267,106 @@ void TestStatusTable::changedRowsUpdateInPlace()
     QCOMPARE(order(), u"a c b"_s); // not sorted while hidden
     table.show();
     QCOMPARE(order(), u"c b a"_s);
+    QCOMPARE(resets.count(), 0);
+}
+
+void TestStatusTable::removalsTakeOutOnlyTheirRows_data()
+{
+    // p1 .. p8 listed in that order, shown by address in another; p2 is the view's current row.
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<int>("runs"); // of neighbouring rows taken out
+    QTest::newRow("one removed") << u"remove"_s << QStringList { u"p5"_s } << 1;
+    QTest::newRow("a selection apart in the list, together in the table")
+        << u"delete"_s << QStringList { u"p1"_s, u"p6"_s, u"p8"_s } << 1;
+    QTest::newRow("a selection scattered in the table")
+        << u"delete"_s << QStringList { u"p1"_s, u"p5"_s, u"p4"_s } << 3;
+    QTest::newRow("a deletion redone") << u"redo"_s << QStringList { u"p3"_s, u"p6"_s } << 2;
+    QTest::newRow("a removal with a status read of another in the same turn")
+        << u"removeRead"_s << QStringList { u"p4"_s } << 1;
+    // Undone, the rows come back where a sort puts them: no rows taken out.
+    QTest::newRow("a deletion undone") << u"undo"_s << QStringList { u"p8"_s, u"p3"_s, u"p4"_s } << 0;
+    QTest::newRow("a deletion undone, addresses equal to others")
+        << u"undoTie"_s << QStringList { u"p5"_s, u"p7"_s } << 0;
+}
+
+// Removals take their rows out where they stand, and their undo puts them back in sorted place:
+// no reset, the view keeps its current row, and a later change still finds its row.
+void TestStatusTable::removalsTakeOutOnlyTheirRows()
+{
+    QFETCH(QString, edit);
+    QFETCH(QStringList, gone);
+    QFETCH(int, runs);
+    testing::WorkspaceFixture fixture;
+    core::WorkspaceNotifier &store = fixture.store;
+    // Shown by address: p8 p6 p1 p3 p5 p2 p7 p4.
+    const QStringList addresses { u"10.0.0.3"_s, u"10.0.0.6"_s, u"10.0.0.4"_s, u"10.0.0.9"_s, u"10.0.0.5"_s,
+        u"10.0.0.2"_s, u"10.0.0.7"_s, u"10.0.0.1"_s };
+    QList<core::ProjectorNode> nodes;
+    for (int i = 0; i < addresses.size(); ++i)
+        nodes << node(u"p%1"_s.arg(i + 1), addresses.at(i));
+    if (edit == u"undoTie"_s) {
+        nodes[4].ipAddress = nodes[0].ipAddress; // p5 beside p1
+        nodes[6].ipAddress = nodes[3].ipAddress; // p7 beside p4
+    }
+    store.setProjectors(nodes);
+    shell::ProjectorStatusTable table(store);
+    table.resize(2000, 500);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto *model = table.statusModel();
+    const auto shown = [model] {
+        QStringList out;
+        for (int row = 0; row < model->rowCount(); ++row)
+            out << model->nodeAt(row).id;
+        return out;
+    };
+    const auto sorted = [&store] { return ids(shell::sortProjectors(store.state(), int(StatusColumn::ipAddress), true)); };
+    QCOMPARE(shown(), sorted());
+    const auto select = [&store, &gone] {
+        for (const QString &id : gone)
+            store.selectOnTap(id, true);
+    };
+    if (edit == u"redo"_s || edit.startsWith(u"undo"_s)) {
+        select();
+        store.deleteSelectedProjectors();
+        if (edit == u"redo"_s)
+            store.undo();
+    }
+    store.flushChanges();
+    table.setCurrentIndex(model->index(int(shown().indexOf(u"p2"_s)), 3));
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+
+    if (edit == u"remove"_s) {
+        store.removeProjector(gone.constFirst());
+    } else if (edit == u"delete"_s) {
+        select();
+        store.deleteSelectedProjectors();
+    } else if (edit == u"redo"_s) {
+        store.redo();
+    } else if (edit.startsWith(u"undo"_s)) {
+        store.undo();
+    } else {
+        store.updateProjector(u"p7"_s, [](const auto &n) { return n.withPowerStatus(core::PowerStatus::on); });
+        store.removeProjector(gone.constFirst());
+    }
+    store.flushChanges();
+    QCOMPARE(insertions.count(), edit.startsWith(u"undo"_s) ? gone.size() : 0);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(removals.count(), runs);
+    QCOMPARE(shown(), sorted());
+    QCOMPARE(model->nodeAt(table.currentIndex().row()).id, u"p2"_s);
+    if (edit == u"removeRead"_s)
+        QCOMPARE(model->nodeAt(int(shown().indexOf(u"p7"_s))).powerStatus, core::PowerStatus::on);
+
+    // The rows left are found by id: a new address moves the right row.
+    store.updateProjector(u"p2"_s, [](const auto &n) { return n.withIpAddress(u"10.0.0.99"_s); });
+    store.flushChanges();
+    QCOMPARE(shown(), sorted());
+    QCOMPARE(shown().constLast(), u"p2"_s);
+    QCOMPARE(model->nodeAt(table.currentIndex().row()).id, u"p2"_s);
     QCOMPARE(resets.count(), 0);
 }
 
