@@ -552,6 +552,10 @@ ProjectorStatusTable::ProjectorStatusTable(core::WorkspaceNotifier &store, QWidg
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, m_model, &ProjectorStatusModel::headerClicked);
+    connect(&m_measurement, &QFutureWatcherBase::finished, this, [this] {
+        m_awaitingWidths = false;
+        applyWidths();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         horizontalHeader()->setSortIndicator(
             m_model->sortColumn(), m_model->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -598,11 +602,7 @@ void ProjectorStatusTable::applyWidths()
         base = widthsFor(font(), { l10n::AppLocalizations::of(this) });
         if (!m_awaitingWidths) {
             m_awaitingWidths = true;
-            m_measurement = measureStatusBaseWidthsAhead(font());
-            m_measurement.then(this, [this](const Widths &) {
-                m_awaitingWidths = false;
-                applyWidths();
-            });
+            m_measurement.setFuture(measureStatusBaseWidthsAhead(font()));
         }
     }
     const auto widths = statusColumnWidths(viewport()->width(), base);

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QTableView>
 
@@ -101,7 +102,9 @@ private:
     ProjectorStatusModel *m_model;
     // The widths of every language are being measured; the columns follow when they are.
     bool m_awaitingWidths = false;
-    QFuture<std::array<int, statusColumnCount>> m_measurement;
+    // Watches the measurement, which other tables of the same font share: each table is told by
+    // its own watcher, and none is told once it is gone.
+    QFutureWatcher<std::array<int, statusColumnCount>> m_measurement;
 };
 
 } // namespace shell

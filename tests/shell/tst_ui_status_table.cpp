@@ -38,6 +38,7 @@ private Q_SLOTS:
     void stateTextsFitInEveryLanguage_data();
     void stateTextsFitInEveryLanguage();
     void stateColumnsTakeTheWidthsOfEveryLanguage();
+    void aTableGoneBeforeItsMeasurementEnds();
     void cutNameKeepsItsOwnDirection();
 
 private:
@@ -465,6 +466,32 @@ void TestStatusTable::stateColumnsTakeTheWidthsOfEveryLanguage()
     const auto widths = shell::statusColumnWidths(table.viewport()->width(), shell::statusBaseWidths(font));
     for (const StatusColumn column : { StatusColumn::connection, StatusColumn::power, StatusColumn::shutter })
         QTRY_COMPARE(table.horizontalHeader()->sectionSize(int(column)), widths[std::size_t(column)]);
+}
+
+// A table closed while the widths of its font are still being measured: the measurement ends
+// without it (no call into a table that is gone), and one still open takes the widths.
+void TestStatusTable::aTableGoneBeforeItsMeasurementEnds()
+{
+    testing::WorkspaceFixture fixture;
+    fixture.store.setProjectors({ node(u"a"_s, u"10.0.0.1"_s) });
+    shell::ProjectorStatusTable survivor(fixture.store);
+    for (int size = 30; size < 36; ++size) {
+        QFont font = survivor.font();
+        font.setPixelSize(size); // fonts no table of this run has measured yet
+        auto *gone = new shell::ProjectorStatusTable(fixture.store);
+        gone->setFont(font);
+        gone->resize(800, 300);
+        delete gone;
+    }
+    QFont font = survivor.font();
+    font.setPixelSize(19);
+    survivor.setFont(font);
+    survivor.resize(800, 300);
+    survivor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&survivor));
+    const auto widths = shell::statusColumnWidths(survivor.viewport()->width(), shell::statusBaseWidths(font));
+    QTRY_COMPARE(survivor.horizontalHeader()->sectionSize(int(StatusColumn::power)),
+        widths[std::size_t(StatusColumn::power)]);
 }
 
 // A long Latin name cut in its cell reads the same in an Arabic window as in an English one: its
