@@ -96,8 +96,7 @@ private:
     Writer()
     {
         m_pool.setObjectName(u"user files"_s);
-        m_pool.setMaxThreadCount(1);
-        m_pool.setExpiryTimeout(-1);
+        m_pool.setMaxThreadCount(1); // one after another, in order
     }
 
     void write(const QString &path)
