@@ -26,4 +26,8 @@ namespace kestrava {
 KESTRAVA_APP_API std::optional<int> appMain(
     QMainWindow &window, const QStringList &arguments, const QList<platform::OwnVariable> &ownEnvironment);
 
+// The application's end, once the window is gone: the per-user files still being written are
+// waited for, a few seconds at most (said on stderr when they did not finish).
+KESTRAVA_APP_API void appEnd();
+
 }  // namespace kestrava

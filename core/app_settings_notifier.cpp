@@ -187,7 +187,7 @@ bool AppSettingsNotifier::replace(AppSettings next)
 {
     const AppSettings previous = std::exchange(m_state, std::move(next));
     // The new value holds for this run even when the file does not take it; the failure is said.
-    const bool saved = m_file.writeJson(appSettingsToJson(m_state, m_otherKeys));
+    const bool saved = m_file.writeJsonLater(appSettingsToJson(m_state, m_otherKeys));
     publish(previous);
     return saved;
 }

@@ -27,8 +27,9 @@ AppSettings loadAppSettings(const platform::Folders &folders);
 // False when the file could not be written.
 bool saveAppSettings(const platform::Folders &folders, const AppSettings &settings, const QCborMap &otherKeys = {});
 
-// Holds the settings and writes every change through before the setter returns. A file that could
-// not be read whole is kept aside before the first write; every failed write is reported.
+// Holds the settings. A dialog's Save writes through before it returns; a single setting's change
+// holds at once and is written on the writing thread. A file that could not be read whole is kept
+// aside before the first write; every failed write is reported.
 class AppSettingsNotifier : public QObject {
     Q_OBJECT
 public:
@@ -43,8 +44,9 @@ public:
     const QString &lastWriteError() const { return m_file.lastError(); }
     const QString &filePath() const { return m_file.path(); }
 
-    // One field: it holds for this run whatever the file does; false (and reported) when the
-    // file could not be written.
+    // One field: it holds for this run whatever the file does, and the file is written on the
+    // writing thread. False (and reported) when the file is kept and not written over; a write
+    // that fails later is reported.
     bool setPollingIntervalSeconds(int seconds);
     bool setThemeVariant(AppThemeVariant variant);
     bool setOscActive(bool active);

@@ -527,7 +527,7 @@ void ProjectStateNotifier::clearRecentProjects()
 void ProjectStateNotifier::storeRecent(const QStringList &recent)
 {
     if (!m_services.recentProjectsFilePath.isEmpty())
-        m_recentFile.writeJson(QCborArray::fromStringList(recent));
+        m_recentFile.writeJsonLater(QCborArray::fromStringList(recent));
 }
 
 void ProjectStateNotifier::logOpenFailure(const QString &error)

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +40,109 @@ QString asidePathNumbered(const QString &path, QByteArrayView bytes, int n)
     return info.dir().filePath(dot <= 0 ? fileName + mark : fileName.left(dot) + mark + fileName.mid(dot));
 }
 
+// The one thread that writes the per-user files for callers that do not wait. Each path has at
+// most one write waiting, the newest; the pool's single thread takes them in the order handed over.
+class Writer {
+public:
+    static Writer &instance()
+    {
+        static Writer *const writer = new Writer; // lives as long as the program: writes may come until its end
+        return *writer;
+    }
+
+    void add(const QString &path, QByteArray bytes, UserFileReports *reports)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const bool waiting = m_waiting.contains(path);
+        m_waiting.insert(path, { std::move(bytes), reports });
+        // The write already waiting for this path takes the newer bytes in its turn.
+        if (!waiting)
+            m_pool.start([this, path] { write(path); });
+    }
+
+    // Drops the path's waiting write and waits for one under way.
+    void settle(const QString &path)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_waiting.remove(path);
+        while (m_writing == path)
+            m_done.wait(&m_mutex);
+    }
+
+    void forget(const UserFileReports *reports)
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (Waiting &waiting : m_waiting) {
+            if (waiting.reports == reports)
+                waiting.reports = nullptr;
+        }
+        if (m_writingReports == reports)
+            m_writingReports = nullptr;
+    }
+
+    bool waitForDone(std::chrono::milliseconds timeout)
+    {
+        return m_pool.waitForDone(int(timeout.count()));
+    }
+
+    void hold(bool held)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_held += held ? 1 : -1;
+        m_done.wakeAll();
+    }
+
+private:
+    Writer()
+    {
+        m_pool.setObjectName(u"user files"_s);
+        m_pool.setMaxThreadCount(1); // one after another, in order
+    }
+
+    void write(const QString &path)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_held > 0)
+            m_done.wait(&m_mutex);
+        // A write of the caller's own thread may have replaced it meanwhile.
+        const auto found = m_waiting.constFind(path);
+        if (found == m_waiting.cend())
+            return;
+        const QByteArray bytes = found->bytes;
+        m_writingReports = found->reports;
+        m_waiting.erase(found);
+        m_writing = path;
+        lock.unlock();
+
+        QString error;
+        const bool written = platform::writeWholeFile(path, bytes, platform::FileAccess::usual, &error);
+
+        lock.relock();
+        // Posted under the lock: reports being destroyed wait here, then drop what was posted.
+        if (!written && m_writingReports) {
+            QMetaObject::invokeMethod(
+                m_writingReports, [reports = m_writingReports, path, error] { reports->notSaved(path, error); },
+                Qt::QueuedConnection);
+        }
+        m_writing.clear();
+        m_writingReports = nullptr;
+        m_done.wakeAll();
+    }
+
+    struct Waiting {
+        QByteArray bytes;
+        UserFileReports *reports = nullptr;
+    };
+
+    QThreadPool m_pool;
+    QMutex m_mutex;
+    QWaitCondition m_done;
+    QHash<QString, Waiting> m_waiting;
+    QString m_writing;
+    UserFileReports *m_writingReports = nullptr;
+    int m_held = 0;
+};
+
 } // namespace
 
 // ---- UserFileReports ----
@@ -44,6 +151,11 @@ UserFileReports::UserFileReports(EventLogNotifier *log, QObject *parent)
     : QObject(parent)
     , m_log(log)
 {
+}
+
+UserFileReports::~UserFileReports()
+{
+    Writer::instance().forget(this);
 }
 
 LogMessage UserFileReports::notSavedMessage(const QString &path, const QString &reason)
@@ -188,20 +300,59 @@ void UserFile::damaged(const QString &why, Used used)
 
 bool UserFile::writeBytes(QByteArrayView bytes)
 {
-    if (m_keepOriginal) {
-        m_lastError = u"the file could not be read whole and no copy of it could be made, so it is not written over"_s;
-    } else if (platform::writeWholeFile(m_path, bytes, platform::FileAccess::usual, &m_lastError)) {
-        m_lastError.clear();
-        return true;
+    if (!keptOriginal()) {
+        Writer::instance().settle(m_path);
+        if (platform::writeWholeFile(m_path, bytes, platform::FileAccess::usual, &m_lastError)) {
+            m_lastError.clear();
+            return true;
+        }
+        if (m_reports)
+            m_reports->notSaved(m_path, m_lastError);
     }
-    if (m_reports)
-        m_reports->notSaved(m_path, m_lastError);
     return false;
 }
 
 bool UserFile::writeJson(const QCborValue &value)
 {
     return writeBytes(json::compact(value));
+}
+
+bool UserFile::writeBytesLater(QByteArray bytes)
+{
+    if (keptOriginal())
+        return false;
+    Writer::instance().add(m_path, std::move(bytes), m_reports);
+    return true;
+}
+
+bool UserFile::writeJsonLater(const QCborValue &value)
+{
+    return writeBytesLater(json::compact(value));
+}
+
+bool UserFile::keptOriginal()
+{
+    if (!m_keepOriginal)
+        return false;
+    m_lastError = u"the file could not be read whole and no copy of it could be made, so it is not written over"_s;
+    if (m_reports)
+        m_reports->notSaved(m_path, m_lastError);
+    return true;
+}
+
+bool waitForUserFileWrites(std::chrono::milliseconds timeout)
+{
+    return Writer::instance().waitForDone(timeout);
+}
+
+UserFileWritesHeld::UserFileWritesHeld()
+{
+    Writer::instance().hold(true);
+}
+
+UserFileWritesHeld::~UserFileWritesHeld()
+{
+    Writer::instance().hold(false);
 }
 
 // ---- start-up sweep ----

@@ -28,6 +28,8 @@ class UserFileReports : public QObject {
     Q_OBJECT
 public:
     explicit UserFileReports(EventLogNotifier *log = nullptr, QObject *parent = nullptr);
+    // A failure of a write still on the writing thread is no longer reported here.
+    ~UserFileReports() override;
 
     void notSaved(const QString &path, const QString &reason);
     // Part of the file was used; the whole of it is kept as `copy`.
@@ -81,19 +83,42 @@ public:
     void damaged(const QString &why, Used used = Used::part);
 
     // Replaces the file whole; false on any failure, which is reported and kept in lastError().
+    // Writes of this file handed to the writing thread and not yet begun are dropped (this one is
+    // newer), and one under way is waited for.
     bool writeBytes(QByteArrayView bytes);
     bool writeJson(const QCborValue &value);
+    // Replaces the file whole on the writing thread, for a caller that does not wait for the
+    // result: the files' writes land in the order given, and a write that a newer one for the same
+    // file replaces before it began is skipped. A failure is reported to the reports' thread.
+    // False only when the file is kept and not written over (reported at once).
+    bool writeBytesLater(QByteArray bytes);
+    bool writeJsonLater(const QCborValue &value);
     const QString &lastError() const { return m_lastError; }
 
     // Where a copy of these bytes is kept: beside the file, named after it and the content.
     static QString asidePath(const QString &path, QByteArrayView bytes);
 
 private:
+    // True, and reported, when the file is kept and not written over.
+    bool keptOriginal();
+
     QString m_path;
     UserFileReports *m_reports = nullptr;
     QByteArray m_read; // what the last read found, for the copy a damaged read keeps
     bool m_keepOriginal = false;
     QString m_lastError;
+};
+
+// Waits, at most `timeout`, for the writes handed to the writing thread; true when none is left.
+bool waitForUserFileWrites(std::chrono::milliseconds timeout);
+
+// For tests: while one is held, the writing thread begins no write.
+class UserFileWritesHeld {
+public:
+    UserFileWritesHeld();
+    ~UserFileWritesHeld();
+    UserFileWritesHeld(const UserFileWritesHeld &) = delete;
+    UserFileWritesHeld &operator=(const UserFileWritesHeld &) = delete;
 };
 
 // Temporaries that an interrupted save leaves beside one of `paths` ("recent.json.Ab12Cd"), when

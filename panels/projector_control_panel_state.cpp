@@ -27,7 +27,7 @@ ProjectorControlPanelNotifier::ProjectorControlPanelNotifier(
 void ProjectorControlPanelNotifier::storeFavorites()
 {
     // A failure is reported; the slots in memory stay as the operator set them.
-    m_favoritesFile.writeJson(testPatternFavoritesToJson(m_state.testPatternFavorites));
+    m_favoritesFile.writeJsonLater(testPatternFavoritesToJson(m_state.testPatternFavorites));
 }
 
 void ProjectorControlPanelNotifier::publish(ProjectorControlPanelState state)

@@ -27,6 +27,7 @@ int main(int argc, char *argv[])
         else
             exitCode = application.exec() == 0 ? 0 : 1;
     }
+    kestrava::appEnd();
     runner::os::finishProcess();
     return exitCode;
 }

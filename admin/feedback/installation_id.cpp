@@ -30,7 +30,7 @@ QString InstallationId::value()
     }
     // Missing or damaged: a new one, kept for this run even when the file cannot be written.
     m_cached = makeInstallationId();
-    m_file.writeBytes(m_cached->toLatin1());
+    m_file.writeBytesLater(m_cached->toLatin1());
     return *m_cached;
 }
 

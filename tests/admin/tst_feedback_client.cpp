@@ -437,6 +437,7 @@ void TestFeedbackClient::installationIdIsKeptAcrossRuns()
     const QString id = first.value();
     QVERIFY2(admin::isInstallationId(id), qPrintable(id));
     QCOMPARE(first.value(), id);
+    QVERIFY(core::waitForUserFileWrites(std::chrono::seconds(5)));
     QCOMPARE(admin::InstallationId(folder).value(), id); // the next run
     QVERIFY(admin::makeInstallationId() != id);
 
@@ -448,6 +449,7 @@ void TestFeedbackClient::installationIdIsKeptAcrossRuns()
     const QString replaced = admin::InstallationId(folder, &reports).value();
     QVERIFY(admin::isInstallationId(replaced));
     QVERIFY(replaced != id);
+    QVERIFY(core::waitForUserFileWrites(std::chrono::seconds(5)));
     QCOMPARE(admin::InstallationId(folder).value(), replaced);
     QCOMPARE(log.state().size(), 1);
     QCOMPARE(log.state().first().message.key, u"logFileSetAside"_s);
@@ -459,7 +461,7 @@ void TestFeedbackClient::installationIdIsKeptAcrossRuns()
     admin::InstallationId unstored(folder, &reports);
     QVERIFY(admin::isInstallationId(unstored.value()));
     QCOMPARE(unstored.value(), unstored.value());
-    QCOMPARE(log.state().first().message.key, u"logFileNotSaved"_s);
+    QTRY_COMPARE(log.state().first().message.key, u"logFileNotSaved"_s);
 }
 
 QTEST_GUILESS_MAIN(TestFeedbackClient)

@@ -167,6 +167,7 @@ void TestSettingsDialog::saveTheFileDoesNotTakeStaysOpenAndSaysWhy()
 {
     SettingsRig rig;
     QVERIFY(rig.settings().setPollingIntervalSeconds(7));
+    QVERIFY(core::waitForUserFileWrites(std::chrono::seconds(5)));
     core::ProjectorService &workspace = rig.core.projectorService();
     workspace.restartPolling(7);
     // Every write in the per-user folder fails, as on a full disk.

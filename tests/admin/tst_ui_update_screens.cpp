@@ -393,10 +393,11 @@ void TestUpdateScreens::aboutChecksOnOpening()
     QVERIFY(panel.checkButton()->isEnabled());
     QCOMPARE(s.rig.service.update().manifestRequests(), 1);
 
-    // The switch shows the setting and writes it at once.
+    // The switch shows the setting and writes it.
     QVERIFY(panel.automaticSwitch()->isChecked());
     panel.automaticSwitch()->click();
     QCOMPARE(s.settings.state().autoUpdateCheck, false);
+    QVERIFY(core::waitForUserFileWrites(std::chrono::seconds(5)));
     QCOMPARE(core::loadAppSettings(s.rig.folders.folders()).autoUpdateCheck, false);
 
     // Two quick presses run one check; a failed one hides "Update now".

@@ -472,6 +472,7 @@ void TestProjectState::missingFileLeavesTheRecentList()
 
     QVERIFY(!QCoro::waitFor(p.state.openProject(gone)));
     QCOMPARE(p.state.state().recentProjects, QStringList { kept });
+    QVERIFY(core::waitForUserFileWrites(std::chrono::seconds(5)));
     QCOMPARE(core::loadRecentProjects(p.recentFile()), QStringList { kept });
     QCOMPARE(p.workspace.state(), projectors);
     QVERIFY(p.log.state().isEmpty());
@@ -689,7 +690,7 @@ void TestProjectState::recentListThatCannotBeWrittenIsSaid()
     QVERIFY(p.state.saveProjectTo(file));
     // The project is saved and the list holds it for this run; recent.json's failure is said.
     QCOMPARE(p.state.state().recentProjects, QStringList { file });
-    QVERIFY(!p.log.state().isEmpty());
+    QTRY_VERIFY(!p.log.state().isEmpty());
     QCOMPARE(p.log.state().first().message.key, u"logFileNotSaved"_s);
     QCOMPARE(QDir::fromNativeSeparators(p.log.state().first().message.params.value(u"file"_s).text()), p.recentFile());
 }

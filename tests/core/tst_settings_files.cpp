@@ -15,6 +15,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace core;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -175,6 +176,7 @@ void TestSettingsFiles::damagedSettingsKeepWhatCanBeRead()
 
     // A setter writes the readable values back; the copy stays, and a second start finds nothing to say.
     store.setLocaleCode(u"fr"_s);
+    QVERIFY(waitForUserFileWrites(5s));
     Reports again;
     QCOMPARE(AppSettingsNotifier(temp.folders(), &again.reports).state(), expected.withLocaleCode(u"fr"_s));
     QVERIFY(again.keys().isEmpty());
@@ -309,6 +311,7 @@ void TestSettingsFiles::setterWritesThroughAndNotifies()
     store.setShowLogs(true);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(themeChanged.size(), 0);
+    QVERIFY(waitForUserFileWrites(5s));
     QCOMPARE(readText(appSettingsFilePath(temp.folders())),
         R"({"pollingIntervalSeconds":60,"themeVariant":"blue","oscActive":false,"oscNetworkDevice":"",)"
         R"("oscReceivePort":8000,"oscSendIp":"127.0.0.1","oscSendPort":9000,"showLogs":true,)"
@@ -320,6 +323,7 @@ void TestSettingsFiles::setterWritesThroughAndNotifies()
     QCOMPARE(changed.size(), 2);
     QCOMPARE(themeChanged.size(), 1);
 
+    QVERIFY(waitForUserFileWrites(5s));
     AppSettingsNotifier reopened(temp.folders());
     QCOMPARE(reopened.state(), store.state());
 }
@@ -329,8 +333,10 @@ void TestSettingsFiles::unchangedReplyIdWritesNothing()
     testing::TemporaryFolders temp;
     AppSettingsNotifier store(temp.folders());
     store.setFeedbackLastSeenReplyId(0);
+    QVERIFY(waitForUserFileWrites(5s));
     QVERIFY(!QFile::exists(appSettingsFilePath(temp.folders())));
     store.setFeedbackLastSeenReplyId(17);
+    QVERIFY(waitForUserFileWrites(5s));
     QCOMPARE(AppSettingsNotifier(temp.folders()).state().feedbackLastSeenReplyId, 17);
 }
 
@@ -350,10 +356,12 @@ void TestSettingsFiles::otherVersionsKeysSurviveRewrites()
     AppSettingsNotifier store(temp.folders());
     QCOMPARE(store.state().feedbackServiceUrl, u"https://feedback.example/site"_s);
     store.setShowLogs(false); // the same value: the file is rewritten as it was
+    QVERIFY(waitForUserFileWrites(5s));
     QCOMPARE(readText(path), written);
 
     store.setShowLogs(true);
     store.setFeedbackLastSeenReplyId(13);
+    QVERIFY(waitForUserFileWrites(5s));
     QByteArray expected = written;
     expected.replace(R"("showLogs":false)", R"("showLogs":true)");
     expected.replace(R"("feedbackLastSeenReplyId":12)", R"("feedbackLastSeenReplyId":13)");
@@ -371,14 +379,13 @@ void TestSettingsFiles::failedWriteIsSaidAndKeepsValuesInMemory()
     QSignalSpy reported(&said.reports, &UserFileReports::reported);
 
     // A switch of the moment holds for this run, and the operator is told it was not kept.
-    QVERIFY(!store.setWorkspaceView(WorkspaceView::monitoring));
+    store.setWorkspaceView(WorkspaceView::monitoring);
     QCOMPARE(store.state().workspaceView, WorkspaceView::monitoring);
-    QCOMPARE(reported.size(), 1);
+    QTRY_COMPARE(reported.size(), 1);
     QCOMPARE(said.keys(), QStringList { u"logFileNotSaved"_s });
     QCOMPARE(said.log.state().first().severity, LogSeverity::error);
     QCOMPARE(QDir::fromNativeSeparators(said.param(0, u"file"_s)), appSettingsFilePath(temp.folders()));
     QVERIFY(!said.param(0, u"error"_s).isEmpty());
-    QVERIFY(!store.lastWriteError().isEmpty());
 }
 
 void TestSettingsFiles::failedSaveLeavesTheSettingsAsTheyWere()
@@ -387,6 +394,7 @@ void TestSettingsFiles::failedSaveLeavesTheSettingsAsTheyWere()
     Reports said;
     AppSettingsNotifier store(temp.folders(), &said.reports);
     QVERIFY(store.setPollingIntervalSeconds(7));
+    QVERIFY(waitForUserFileWrites(5s));
     blockUserFolder(temp);
     QSignalSpy changed(&store, &AppSettingsNotifier::changed);
 

@@ -70,6 +70,8 @@ void TestTestPatternFavorites::write(const QByteArray &content) const
 
 QByteArray TestTestPatternFavorites::fileText() const
 {
+    if (!core::waitForUserFileWrites(std::chrono::seconds(5)))
+        return "still being written";
     QFile file(path());
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -140,7 +142,7 @@ void TestTestPatternFavorites::saveToUnwritablePlaceKeepsMemoryAndIsSaid()
     notifier.storeFavorite(2);
     QCOMPARE(notifier.state().testPatternFavorites[2], u"OTS:01"_s);
     QVERIFY(!QFileInfo(path()).isFile());
-    QCOMPARE(log.state().size(), 1);
+    QTRY_COMPARE(log.state().size(), 1);
     QCOMPARE(log.state().first().message.key, u"logFileNotSaved"_s);
 }
 

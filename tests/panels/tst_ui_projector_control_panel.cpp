@@ -1,4 +1,5 @@
 #include "core/ntcontrol_commands.h"
+#include "core/user_file.h"
 #include "core/workspace_notifier.h"
 #include "l10n/app_localizations.h"
 #include "panels/ui/projector_control_panel.h"
@@ -425,6 +426,7 @@ void TestProjectorControlPanel::favoriteSlots()
     m_controlHeld = true;
     slots[2]->button()->click();
     QVERIFY(!m_panel->panelState().state().testPatternFavorites[2]);
+    QVERIFY(core::waitForUserFileWrites(std::chrono::seconds(5)));
     QFile file(m_dir->filePath(u"favorites.json"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[null,null,null,null]"));

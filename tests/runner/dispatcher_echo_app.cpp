@@ -33,4 +33,6 @@ std::optional<int> appMain(QMainWindow &, const QStringList &, const QList<platf
     return 0;
 }
 
+void appEnd() {}
+
 } // namespace kestrava

@@ -268,13 +268,13 @@ void TestMainShell::perUserFileReportsReachTheMessageBar()
         qPrintable(told));
     QVERIFY(told.contains(u"custom_commands.damaged-"_s));
 
-    // A setting that the disk does not take is said at once.
+    // A setting that the disk does not take is said.
     QVERIFY(QDir(user).removeRecursively());
     QFile blocker(user);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY(!stores.providers.appSettingsProvider().setShowLogs(true));
-    QVERIFY2(widgets::currentMessageBarText(&shell).startsWith(
+    stores.providers.appSettingsProvider().setShowLogs(true);
+    QTRY_VERIFY2(widgets::currentMessageBarText(&shell).startsWith(
                  QDir::toNativeSeparators(core::appSettingsFilePath(stores.folders.folders())) + u" could not be saved: "_s),
         qPrintable(widgets::currentMessageBarText(&shell)));
 }
@@ -387,7 +387,8 @@ void TestMainShell::shortcutsReachTheirOperations()
     QCOMPARE(
         core::enumName(view), effect == u"monitoring"_s || effect == u"computerManager"_s ? effect : u"controls"_s);
     if (view != core::WorkspaceView::controls) {
-        // Stored at once, so the next start opens the same view.
+        // Stored, so the next start opens the same view.
+        QVERIFY(core::waitForUserFileWrites(std::chrono::seconds(5)));
         QCOMPARE(core::loadAppSettings(t.folders.folders()).workspaceView, view);
     }
 }
